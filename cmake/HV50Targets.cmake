@@ -1,8 +1,8 @@
-# hv50_library(<name> [DEPS <targets>...])
+# hv50_library(<name> [DEPS <targets>...] [DEFINITIONS <macros>...])
 #   A static library of every source in the calling folder. Headers are included by their
 #   path from the repository root, which is the only include folder.
 function(hv50_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;DEFINITIONS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(compiled ${sources})
@@ -17,6 +17,7 @@ function(hv50_library name)
   endif()
   target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  target_compile_definitions(${name} ${scope} ${ARG_DEFINITIONS})
 endfunction()
 
 # hv50_test(<name> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...])
