@@ -1,0 +1,29 @@
+#pragma once
+
+// Device objects (GL names) of resources released on any thread, kept until the device's own
+// thread deletes them. Resources hold the queue by shared pointer, so a resource may outlive
+// its device.
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace HV50 {
+
+struct D3DDeviceObjects {
+  uint32_t texture = 0;
+  uint32_t framebuffer = 0;
+  uint32_t depthBuffer = 0;
+};
+
+class D3DReleaseQueue {
+ public:
+  void Push(const D3DDeviceObjects& objects);
+  std::vector<D3DDeviceObjects> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<D3DDeviceObjects> released_;
+};
+
+}  // namespace HV50
