@@ -1,0 +1,40 @@
+#pragma once
+
+#include "compat/Mixer.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace HV50
+{
+
+// Feeds a mixer to an SDL audio device at 44.1 kHz 16-bit stereo.
+class MixerOutput
+{
+public:
+    explicit MixerOutput(std::shared_ptr<Mixer> mixer);
+    ~MixerOutput();
+    MixerOutput(const MixerOutput&) = delete;
+    MixerOutput& operator=(const MixerOutput&) = delete;
+
+    // Opens the default output device and starts it. When none opens (a machine without a
+    // sound card), SDL's dummy driver takes its place so that sound time still passes.
+    bool Open();
+
+private:
+    enum class AudioInit
+    {
+        None,
+        Subsystem,
+        DummyDriver
+    };
+
+    bool OpenDevice();
+    void Close();
+
+    std::shared_ptr<Mixer> m_mixer;
+    std::uint32_t m_device = 0;
+    AudioInit m_init = AudioInit::None;
+};
+
+} // namespace HV50
