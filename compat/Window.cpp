@@ -1,0 +1,182 @@
+#include "compat/Window.h"
+
+#include "compat/CompatLog.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+namespace HV50
+{
+
+namespace
+{
+
+// SDL unloads the EGL library when video shuts down, and Mesa leaves allocations behind when it
+// goes; keeping the library for the life of the process keeps them reachable and makes repeated
+// start-ups (one per test) cheaper.
+void KeepEglLoaded()
+{
+    static void* const handle = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NODELETE);
+    (void)handle;
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, int height, bool fullScreen,
+                                       const BgraImage* icon)
+{
+    if (width <= 0 || height <= 0)
+    {
+        CompatLog("Window::Create: invalid size %dx%d", width, height);
+        return nullptr;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        CompatLog("Window::Create: SDL video failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    KeepEglLoaded();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* sdlWindow = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                             width, height, flags);
+    if (!sdlWindow)
+    {
+        CompatLog("Window::Create: SDL_CreateWindow failed: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Window> window(new Window(sdlWindow));
+    window->m_fullScreen = fullScreen;
+    window->SetBackBufferSize(width, height);
+    if (icon)
+        window->SetIcon(*icon);
+    SDL_ShowWindow(sdlWindow);
+    return window;
+}
+
+Window::Window(SDL_Window* window)
+    : m_window(window)
+{
+}
+
+Window::~Window()
+{
+    SDL_DestroyWindow(m_window);
+}
+
+std::uint32_t Window::GetId() const
+{
+    return SDL_GetWindowID(m_window);
+}
+
+void Window::SetTitle(const std::string& titleUtf8)
+{
+    SDL_SetWindowTitle(m_window, titleUtf8.c_str());
+}
+
+void Window::SetIcon(const BgraImage& icon)
+{
+    if (!icon.pixels || icon.width <= 0 || icon.height <= 0)
+        return;
+    // ARGB8888 is blue, green, red, alpha in memory on the little-endian machines this runs on.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels), icon.width,
+                                                              icon.height, 32, icon.width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+    {
+        CompatLog("Window::SetIcon: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
+}
+
+bool Window::SetFullScreen(bool fullScreen)
+{
+    if (SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    {
+        CompatLog("Window::SetFullScreen(%d): %s", fullScreen ? 1 : 0, SDL_GetError());
+        return false;
+    }
+    m_fullScreen = fullScreen;
+    if (!fullScreen)
+        SDL_SetWindowSize(m_window, m_backBufferWidth, m_backBufferHeight);
+    return true;
+}
+
+void Window::SetBackBufferSize(int width, int height)
+{
+    m_backBufferWidth = width;
+    m_backBufferHeight = height;
+    if (!m_fullScreen)
+        SDL_SetWindowSize(m_window, width, height);
+}
+
+void Window::GetPixelSize(int& width, int& height) const
+{
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (width <= 0 || height <= 0)
+        SDL_GetWindowSize(m_window, &width, &height);
+}
+
+ViewRect Window::GetView() const
+{
+    int width = 0;
+    int height = 0;
+    GetPixelSize(width, height);
+    return FitBackBuffer(m_backBufferWidth, m_backBufferHeight, width, height);
+}
+
+void Window::GetCursorPos(int& x, int& y) const
+{
+    x = m_pointerX;
+    y = m_pointerY;
+}
+
+void Window::SetCursorPos(int x, int y)
+{
+    int windowX = 0;
+    int windowY = 0;
+    BackBufferToWindow(GetView(), m_backBufferWidth, m_backBufferHeight, x, y, windowX, windowY);
+    SDL_WarpMouseInWindow(m_window, windowX, windowY);
+    m_pointerX = x;
+    m_pointerY = y;
+}
+
+void Window::UpdatePointer(int windowX, int windowY, int& x, int& y)
+{
+    WindowToBackBuffer(GetView(), m_backBufferWidth, m_backBufferHeight, windowX, windowY, x, y);
+    m_pointerX = x;
+    m_pointerY = y;
+}
+
+void Window::TrackMouseEvent(UINT flags, std::uint32_t now)
+{
+    if ((flags & TME_HOVER) && !m_tracking.hoverArmed)
+    {
+        m_tracking.hoverArmed = true;
+        m_tracking.restStart = now;
+    }
+    if (flags & TME_LEAVE)
+        m_tracking.leaveArmed = true;
+}
+
+void Window::SetCapture()
+{
+    // Not every video driver can capture; the pointer then simply stops at the window edge.
+    SDL_CaptureMouse(SDL_TRUE);
+}
+
+void Window::ReleaseCapture()
+{
+    SDL_CaptureMouse(SDL_FALSE);
+}
+
+void Window::BringToFront()
+{
+    SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
+}
+
+} // namespace HV50

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "compat/ViewFit.h"
+#include "compat/WinMessages.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace HV50
+{
+
+// A picture given as rows of blue, green, red, alpha bytes, top row first.
+struct BgraImage
+{
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// What the pointer-tracking requests of the window procedure have armed (Window::TrackMouseEvent).
+struct PointerTracking
+{
+    bool hoverArmed = false;
+    bool leaveArmed = false;
+    std::uint32_t restStart = 0; // when the pointer last moved, for the hover delay
+};
+
+// The main window: an SDL window that is not resizable. Its client area, as the engine sees it, is
+// the back buffer: pointer positions come in back-buffer pixels, whatever size the window has on
+// screen (full screen shows the back buffer scaled, with black bars).
+class Window
+{
+public:
+    static std::unique_ptr<Window> Create(const std::string& titleUtf8, int width, int height, bool fullScreen,
+                                          const BgraImage* icon);
+    ~Window();
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* GetSdlWindow() const { return m_window; }
+    std::uint32_t GetId() const;
+
+    void SetTitle(const std::string& titleUtf8);
+    void SetIcon(const BgraImage& icon);
+
+    // Full screen covers the desktop; windowed uses the back-buffer size.
+    bool SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const { return m_fullScreen; }
+
+    void SetBackBufferSize(int width, int height);
+    int GetClientWidth() const { return m_backBufferWidth; }
+    int GetClientHeight() const { return m_backBufferHeight; }
+    // Where the back buffer shows inside the window's own pixels.
+    ViewRect GetView() const;
+    void GetPixelSize(int& width, int& height) const;
+
+    // The pointer in client pixels: the last position reported to the window, or set by SetCursorPos.
+    void GetCursorPos(int& x, int& y) const;
+    void SetCursorPos(int x, int y);
+    // Records a pointer position given in window pixels; returns it in client pixels.
+    void UpdatePointer(int windowX, int windowY, int& x, int& y);
+
+    // Arms hover (TME_HOVER) and leave (TME_LEAVE) reports; each is disarmed once delivered.
+    void TrackMouseEvent(UINT flags, std::uint32_t now);
+    PointerTracking& Tracking() { return m_tracking; }
+
+    void SetCapture();
+    void ReleaseCapture();
+
+    // Restores and raises the window (another instance asked for it).
+    void BringToFront();
+
+private:
+    explicit Window(SDL_Window* window);
+
+    SDL_Window* m_window = nullptr;
+    bool m_fullScreen = false;
+    int m_backBufferWidth = 0;
+    int m_backBufferHeight = 0;
+    int m_pointerX = 0;
+    int m_pointerY = 0;
+    PointerTracking m_tracking;
+};
+
+} // namespace HV50
