@@ -88,8 +88,9 @@ void EvaluateCheatFlag()
         // The cipher reads settings of its own, so no lock is held here.
         TCrypt crypt(key);
         const TString deciphered = crypt.DecryptString(cheatCode);
+        const TString computerId = GetOrEnterEmpty("computerid");
         // A code that deciphers to nothing must not match a missing computer id.
-        on = deciphered.NotEmpty() && deciphered == GetOrEnterEmpty("computerid");
+        on = deciphered.NotEmpty() && deciphered == computerId;
     }
     StoreSetting("cheatmode", on ? "1" : "0");
 }
