@@ -21,6 +21,7 @@ constexpr D3DResult D3D_OK = 0;
 constexpr D3DResult D3D_S_FALSE = 1;
 constexpr D3DResult D3DERR_OUTOFVIDEOMEMORY = MakeD3DResult(0x8876017C);
 constexpr D3DResult D3DERR_WASSTILLDRAWING = MakeD3DResult(0x8876021C);
+constexpr D3DResult D3DERR_NOTFOUND = MakeD3DResult(0x88760866);
 constexpr D3DResult D3DERR_DEVICELOST = MakeD3DResult(0x88760868);
 constexpr D3DResult D3DERR_DEVICENOTRESET = MakeD3DResult(0x88760869);
 constexpr D3DResult D3DERR_NOTAVAILABLE = MakeD3DResult(0x8876086A);
