@@ -1,0 +1,103 @@
+#include "core/files/XmlFile.h"
+
+#include "core/files/TFile.h"
+#include "core/files/ZxmlContainer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace HV50
+{
+
+namespace
+{
+
+bool Fail(TiXmlDocument& document, int error, TiXmlEncoding encoding)
+{
+    document.SetError(error, nullptr, nullptr, encoding);
+    return false;
+}
+
+// "\r\n" and a lone "\r" become "\n"; the text ends at its first NUL.
+std::string NormalisedText(const char* text, std::size_t size)
+{
+    const std::size_t length = strnlen(text, size);
+    std::string result;
+    result.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '\r')
+            result.push_back(text[i]);
+        else if (i + 1 == length || text[i + 1] != '\n')
+            result.push_back('\n');
+    }
+    return result;
+}
+
+} // namespace
+
+bool LoadXmlFile(TiXmlDocument& document, const TString& name, TiXmlEncoding encoding)
+{
+    document.SetValue(name.c_str());
+    TFile file;
+    if (!file.Open(name, TFileMode::Read))
+    {
+        document.Clear();
+        document.ClearError();
+        return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
+    }
+    return LoadXmlFile(document, file, encoding);
+}
+
+bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding)
+{
+    document.Clear();
+    document.ClearError();
+    const int32_t length = file.GetLength();
+    if (length <= 0)
+        return Fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, encoding);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    file.Seek(0, 1);
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+        return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
+    return LoadXmlBytes(document, bytes.data(), bytes.size(), encoding);
+}
+
+bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size, TiXmlEncoding encoding)
+{
+    document.Clear();
+    document.ClearError();
+    if (size == 0)
+        return Fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, encoding);
+    std::string text;
+    if (IsZxml(data, size))
+    {
+        if (!UnpackZxml(data, size, text, document.Value()))
+            return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
+        text = NormalisedText(text.data(), text.size());
+    }
+    else
+    {
+        text = NormalisedText(static_cast<const char*>(data), size);
+    }
+    document.Parse(text.c_str(), nullptr, encoding);
+    return !document.Error();
+}
+
+TString PrintXmlToString(const TiXmlDocument& document)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (!memory)
+        return TString();
+    document.Print(memory, 0);
+    std::fclose(memory);
+    TString text(buffer, static_cast<int>(size));
+    std::free(buffer);
+    return text;
+}
+
+} // namespace HV50

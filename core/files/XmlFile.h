@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/base/TString.h"
+
+#include <cstddef>
+#include <tinyxml.h>
+
+// XML documents read through the engine's file layer, so they come from the asset folder, a
+// mounted archive, a memory file or a data folder, plain or packed as ZXML (ZxmlContainer.h).
+// Line ends are normalised to "\n" before parsing, so rows count the same for CR LF files, and a
+// NUL byte ends the text.
+
+namespace HV50
+{
+
+class TFile;
+
+// Loads the document from an engine path; the name becomes the document's value. A file that
+// does not open records TinyXML's "Failed to open file". True when the document parsed.
+bool LoadXmlFile(TiXmlDocument& document, const TString& name,
+                 TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// Loads the document from the whole of an open file. An empty file records "Error document
+// empty."; a short read or a damaged container records "Failed to open file" (the container's
+// faults are also logged).
+bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// The same from a file's bytes already in memory.
+bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size,
+                  TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// The document as TinyXML prints it to a file; empty for an empty document.
+TString PrintXmlToString(const TiXmlDocument& document);
+
+} // namespace HV50
