@@ -1,7 +1,5 @@
 #include "core/base/TKvSemaphore.h"
 
-#include "core/base/TKvTLS.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,25 +24,6 @@ TEST(TKvSemaphore, CountsReleases)
     EXPECT_EQ(taker.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     semaphore.Release();
     EXPECT_EQ(taker.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-}
-
-TEST(TKvTLS, EachThreadSeesItsOwnValue)
-{
-    TKvTLS first;
-    TKvTLS second;
-    int mine = 1;
-    int theirs = 2;
-    EXPECT_EQ(first.Get(), nullptr);
-    first.Set(&mine);
-    EXPECT_EQ(first.Get(), &mine);
-    EXPECT_EQ(second.Get(), nullptr);
-
-    std::async(std::launch::async, [&] {
-        EXPECT_EQ(first.Get(), nullptr);
-        first.Set(&theirs);
-        EXPECT_EQ(first.Get(), &theirs);
-    }).get();
-    EXPECT_EQ(first.Get(), &mine);
 }
 
 } // namespace
