@@ -14,7 +14,7 @@ namespace {
 template <typename T>
 std::vector<T> ForwardWalk(const TKvList<T>& list) {
     std::vector<T> out;
-    for (auto it = list.Begin(); !(it == list.End()); ++it) {
+    for (auto it = list.Begin(); it != list.End(); ++it) {
         out.push_back(*it);
     }
     return out;
@@ -23,7 +23,7 @@ std::vector<T> ForwardWalk(const TKvList<T>& list) {
 template <typename T>
 std::vector<T> ReverseWalk(const TKvList<T>& list) {
     std::vector<T> out;
-    for (auto it = list.RBegin(); !(it == list.REnd()); ++it) {
+    for (auto it = list.RBegin(); it != list.REnd(); ++it) {
         out.push_back(*it);
     }
     return out;
@@ -240,13 +240,14 @@ TEST(KvLinkList, SortIsStableAndMovesNodesNotValues) {
     ASSERT_TRUE(list.Sort());
 
     std::string tags;
-    for (auto it = list.Begin(); !(it == list.End()); ++it) {
+    for (auto it = list.Begin(); it != list.End(); ++it) {
         tags += it->tag;
     }
     EXPECT_EQ(tags, "ebdac");
     // The iterator followed its node: it still reads 'a', now followed by 'c'.
     EXPECT_EQ(first->tag, 'a');
     ++first;
+    ASSERT_TRUE(first != list.End());
     EXPECT_EQ(first->tag, 'c');
 }
 
