@@ -81,9 +81,15 @@ std::optional<WinMessage> MessageQueue::Take()
         m_messages.pop_front();
         if (message.message == WM_TIMER)
         {
+            // The next tick is due one interval after this one is handled.
             for (Timer& timer : m_timers)
+            {
                 if (timer.window == message.window && timer.id == message.wParam)
+                {
                     timer.queued = false;
+                    timer.last = m_clock();
+                }
+            }
         }
         return message;
     }

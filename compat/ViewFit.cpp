@@ -67,9 +67,10 @@ void BackBufferToWindow(const ViewRect& view, int backBufferWidth, int backBuffe
         windowY = y;
         return;
     }
-    // The centre of the back-buffer pixel, so that mapping back lands on the same pixel.
-    windowX = view.x + FloorDiv((std::int64_t{x} * 2 + 1) * view.width, std::int64_t{backBufferWidth} * 2);
-    windowY = view.y + FloorDiv((std::int64_t{y} * 2 + 1) * view.height, std::int64_t{backBufferHeight} * 2);
+    // The first window pixel that starts inside the back-buffer pixel, so that mapping back lands
+    // on the same pixel whenever the window is at least as large as the back buffer.
+    windowX = view.x - FloorDiv(-std::int64_t{x} * view.width, backBufferWidth);
+    windowY = view.y - FloorDiv(-std::int64_t{y} * view.height, backBufferHeight);
 }
 
 } // namespace HV50

@@ -1,26 +1,12 @@
 #include "compat/Window.h"
 
 #include "compat/CompatLog.h"
+#include "compat/LoadedLibraries.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 namespace HV50
 {
-
-namespace
-{
-
-// SDL unloads the EGL library when video shuts down, and Mesa leaves allocations behind when it
-// goes; keeping the library for the life of the process keeps them reachable and makes repeated
-// start-ups (one per test) cheaper.
-void KeepEglLoaded()
-{
-    static void* const handle = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NODELETE);
-    (void)handle;
-}
-
-} // namespace
 
 std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, int height, bool fullScreen,
                                        const BgraImage* icon)
@@ -35,7 +21,6 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, 
         CompatLog("Window::Create: SDL video failed: %s", SDL_GetError());
         return nullptr;
     }
-    KeepEglLoaded();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -46,12 +31,12 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, 
         CompatLog("Window::Create: SDL_CreateWindow failed: %s", SDL_GetError());
         return nullptr;
     }
+    KeepLoadedLibraries();
     std::unique_ptr<Window> window(new Window(sdlWindow));
     window->m_fullScreen = fullScreen;
     window->SetBackBufferSize(width, height);
     if (icon)
         window->SetIcon(*icon);
-    SDL_ShowWindow(sdlWindow);
     return window;
 }
 
@@ -171,6 +156,11 @@ void Window::SetCapture()
 void Window::ReleaseCapture()
 {
     SDL_CaptureMouse(SDL_FALSE);
+}
+
+void Window::Show()
+{
+    SDL_ShowWindow(m_window);
 }
 
 void Window::BringToFront()

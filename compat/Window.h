@@ -71,6 +71,8 @@ public:
     void SetCapture();
     void ReleaseCapture();
 
+    // A new window stays hidden until it is shown.
+    void Show();
     // Restores and raises the window (another instance asked for it).
     void BringToFront();
 

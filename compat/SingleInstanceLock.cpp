@@ -1,0 +1,134 @@
+#include "compat/SingleInstanceLock.h"
+
+#include "compat/CompatLog.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace HV50
+{
+
+namespace
+{
+
+// The socket lives in the abstract namespace (no file to clean up), named after the lock file.
+socklen_t SocketAddress(const std::string& name, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string key = SingleInstanceLock::RuntimeFolder() + "/" + name + ".show";
+    const std::size_t length = std::min(key.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, key.data(), length);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+} // namespace
+
+SingleInstanceLock::~SingleInstanceLock()
+{
+    if (m_listener >= 0)
+        close(m_listener);
+    if (m_lockFile >= 0)
+        close(m_lockFile); // releases the lock
+}
+
+std::string SingleInstanceLock::RuntimeFolder()
+{
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info{};
+    if (folder && folder[0] == '/' && stat(folder, &info) == 0 && S_ISDIR(info.st_mode))
+        return folder;
+    return "/tmp";
+}
+
+SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
+{
+    if (m_lockFile >= 0)
+        return Result::Acquired;
+    if (!IsPlainFileName(name))
+    {
+        CompatLog("SingleInstanceLock: \"%s\" is not a plain file name", name.c_str());
+        return Result::Failed;
+    }
+    const std::string path = RuntimeFolder() + "/" + name;
+    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0)
+    {
+        CompatLog("SingleInstanceLock: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        return Result::Failed;
+    }
+    if (flock(file, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        close(file);
+        if (error == EWOULDBLOCK)
+            return Result::HeldElsewhere;
+        CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(error));
+        return Result::Failed;
+    }
+    m_lockFile = file;
+
+    // Without the socket the lock still works; only the raise request is lost.
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address;
+    const socklen_t length = SocketAddress(name, address);
+    if (listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0
+        && listen(listener, 4) == 0)
+    {
+        m_listener = listener;
+    }
+    else
+    {
+        CompatLog("SingleInstanceLock: no show requests for %s: %s", path.c_str(), std::strerror(errno));
+        if (listener >= 0)
+            close(listener);
+    }
+    return Result::Acquired;
+}
+
+bool SingleInstanceLock::AskHolderToShow(const std::string& name)
+{
+    if (!IsPlainFileName(name))
+        return false;
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0)
+        return false;
+    sockaddr_un address;
+    const socklen_t length = SocketAddress(name, address);
+    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    close(client);
+    return connected;
+}
+
+bool SingleInstanceLock::TakeShowRequest()
+{
+    if (m_listener < 0)
+        return false;
+    bool requested = false;
+    for (;;)
+    {
+        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            break;
+        close(connection);
+        requested = true;
+    }
+    return requested;
+}
+
+} // namespace HV50
