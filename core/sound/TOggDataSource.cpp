@@ -21,6 +21,10 @@ namespace
 
 size_t FileReadItems(void* buffer, size_t itemSize, size_t itemCount, void* source)
 {
+    if (itemSize == 0)
+    {
+        return 0;
+    }
     auto* file = static_cast<TFile*>(source);
     const size_t bytes = FileRead(file, buffer, itemSize * itemCount);
     // Leave a partly read item for the next call.
@@ -65,6 +69,10 @@ struct TMemoryFileRecord
 
 size_t MemoryReadItems(void* buffer, size_t itemSize, size_t itemCount, void* source)
 {
+    if (itemSize == 0)
+    {
+        return 0;
+    }
     auto* record = static_cast<TMemoryFileRecord*>(source);
     const size_t items = std::min(itemCount, (record->data.size() - record->readPosition) / itemSize);
     std::memcpy(buffer, record->data.data() + record->readPosition, items * itemSize);
