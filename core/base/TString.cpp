@@ -267,7 +267,7 @@ void TString::PrepareWrite(int64_t needed)
     }
     else if (shared)
     {
-        Reallocate(0);
+        Reallocate(capacity);
     }
 }
 
