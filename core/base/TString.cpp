@@ -246,7 +246,8 @@ void TString::Reallocate(uint32_t capacity) const
         fresh->cachedIndex = old->cachedIndex;
         fresh->cachedOffset = old->cachedOffset;
     }
-    const_cast<TString*>(this)->Release();
+    if (old->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeBuffer(old);
     m_buffer = fresh;
 }
 
@@ -664,7 +665,7 @@ float TString::ToFloat(int pos) const
         return 0.0f;
     const double value = std::strtod(TextAt(start), nullptr);
     if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
-        return std::copysign(HUGE_VALF, static_cast<float>(value > 0 ? 1 : -1));
+        return value > 0 ? HUGE_VALF : -HUGE_VALF;
     return static_cast<float>(value);
 }
 
@@ -693,6 +694,7 @@ TString TString::VPrintf(const char* format, va_list args)
     // Counts stay unknown: a %c of 0 may have put a NUL inside.
     const uint32_t capacity = CheckedCapacity(int64_t{length} + 1);
     TString result(NewBuffer(capacity, -1, -1));
+    result.m_buffer->text[0] = '\0';
     std::vsnprintf(result.m_buffer->text, capacity, format, args);
     return result;
 }

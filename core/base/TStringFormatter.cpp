@@ -120,8 +120,11 @@ int TruncateToInt(double value)
 
 // --- Formatting pass ------------------------------------------------------------------------
 
-TString TStringFormatter::FormatArgs(const TString& format, const TFormatArg* args, int count)
+TString TStringFormatter::FormatArgs(const TString& sharedFormat, const TFormatArg* args, int count)
 {
+    // A copy of its own, so a format constant used by several threads is read through the
+    // string's sharing rules.
+    const TString format(sharedFormat);
     TStringFormatter state;
     while (state.NextArgument(format))
     {
@@ -251,8 +254,8 @@ TString TStringFormatter::ConvertInteger(TIntegerValue value, double real) const
     case LongReal:
         return PrintReal(c, real, m_kind == LongReal);
     case Text:
-        return FormatText(value.isSigned ? TString::Printf("%lld", static_cast<long long>(value.signedValue)).c_str()
-                                         : TString::Printf("%llu", static_cast<unsigned long long>(value.unsignedValue)).c_str());
+        return FormatText(value.isSigned ? TString::Printf("%lld", static_cast<long long>(value.signedValue))
+                                         : TString::Printf("%llu", static_cast<unsigned long long>(value.unsignedValue)));
     case Integer:
         break;
     }
@@ -281,13 +284,14 @@ TString TStringFormatter::ConvertInteger(TIntegerValue value, double real) const
     }
 }
 
-TString TStringFormatter::FormatText(const char* text) const
+TString TStringFormatter::FormatText(const TString& value) const
 {
     const TConversion c = ParseConversion(m_spec);
     if (c.star)
         return TString();
     // Precision counts bytes as printf does, but never cuts a character in two.
-    const size_t available = std::strlen(text);
+    const char* text = value.c_str();
+    const auto available = static_cast<size_t>(value.ByteLength());
     size_t cut = available;
     if (c.precision >= 0 && static_cast<size_t>(c.precision) < available)
     {
@@ -297,7 +301,7 @@ TString TStringFormatter::FormatText(const char* text) const
             cut += static_cast<size_t>(step);
     }
     if (c.width <= 0 && cut == available)
-        return TString(text);
+        return value;
     const int width = std::max(c.width, 0);
     const int bytes = static_cast<int>(std::min<size_t>(cut, INT_MAX));
     return c.minus ? TString::Printf("%-*.*s", width, bytes, text) : TString::Printf("%*.*s", width, bytes, text);
@@ -341,7 +345,7 @@ TString TStringFormatter::FormatFloatValue(double value) const
     case Integer:
         return ConvertIntArg(TruncateToInt(value));
     case Text:
-        return FormatText(TString::Printf("%f", value).c_str());
+        return FormatText(TString::Printf("%f", value));
     default:
     {
         const TConversion c = ParseConversion(m_spec);
@@ -359,7 +363,7 @@ TString TStringFormatter::ConvertStringArg(const TString& value) const
     case Integer:
         return ConvertIntArg(value.ToInt(0));
     case Text:
-        return FormatText(value.c_str());
+        return FormatText(value);
     default:
         return FormatFloatValue(value.ToFloat(0));
     }
@@ -389,7 +393,7 @@ TString TStringFormatter::ConvertPointerArg(const void* value) const
     case Char:
         return TString("#");
     case Text:
-        return FormatText(value ? TString::Printf("[%lx]", static_cast<unsigned long>(address)).c_str() : "[null]");
+        return FormatText(value ? TString::Printf("[%lx]", static_cast<unsigned long>(address)) : TString("[null]"));
     default:
         return ConvertInteger({false, static_cast<int64_t>(address), address}, static_cast<double>(address));
     }

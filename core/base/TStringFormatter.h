@@ -109,7 +109,7 @@ private:
 
     void AppendLiteral(const TString& format, int from, int to);
     TString ConvertInteger(TIntegerValue value, double real) const;
-    TString FormatText(const char* text) const;
+    TString FormatText(const TString& value) const;
 
     int m_scanPos = 0;
     int m_specStart = 0;
