@@ -25,7 +25,7 @@ TEST(DxErrorTextTest, CodesGiveTheirNames)
     } cases[] = {
         {0x88760868, "D3DERR_DEVICELOST"},       {0x88760869, "D3DERR_DEVICENOTRESET"},
         {0x8876017C, "D3DERR_OUTOFVIDEOMEMORY"}, {0x8876086C, "D3DERR_INVALIDCALL"},
-        {0x88780096, "DSERR_BUFFERLOST"},        {0x80004005, "E_FAIL"},
+        {0x88780078, "DSERR_NODRIVER"},          {0x80070057, "DSERR_INVALIDPARAM"},
         {0x8007000E, "E_OUTOFMEMORY"},           {0x12345678, "Unknown"},
     };
     for (const auto& c : cases)
@@ -42,7 +42,7 @@ TEST(DxErrorTextTest, TextHasADescriptionAfterTheName)
 TEST(DxErrorTextTest, EachThreadKeepsItsOwnText)
 {
     const char* mine = DxErrorText(static_cast<int32_t>(0x88760868));
-    std::thread other([] { DxErrorText(static_cast<int32_t>(0x88780096)); });
+    std::thread other([] { DxErrorText(static_cast<int32_t>(0x88780078)); });
     other.join();
     EXPECT_EQ(std::string(mine).rfind("D3DERR_DEVICELOST", 0), 0u);
 }
