@@ -8,22 +8,25 @@
 #include <mutex>
 #include <vector>
 
-namespace HV50 {
+namespace HV50
+{
 
-struct D3DDeviceObjects {
-  uint32_t texture = 0;
-  uint32_t framebuffer = 0;
-  uint32_t depthBuffer = 0;
+struct D3DDeviceObjects
+{
+    uint32_t texture = 0;
+    uint32_t framebuffer = 0;
+    uint32_t depthBuffer = 0;
 };
 
-class D3DReleaseQueue {
- public:
-  void Push(const D3DDeviceObjects& objects);
-  std::vector<D3DDeviceObjects> Take();
+class D3DReleaseQueue
+{
+public:
+    void Push(const D3DDeviceObjects& objects);
+    std::vector<D3DDeviceObjects> Take();
 
- private:
-  std::mutex mutex_;
-  std::vector<D3DDeviceObjects> released_;
+private:
+    std::mutex mutex_;
+    std::vector<D3DDeviceObjects> released_;
 };
 
-}  // namespace HV50
+} // namespace HV50

@@ -7,26 +7,28 @@
 #include <atomic>
 #include <cstdint>
 
-namespace HV50 {
+namespace HV50
+{
 
-class D3DResource {
- public:
-  D3DResource(const D3DResource&) = delete;
-  D3DResource& operator=(const D3DResource&) = delete;
+class D3DResource
+{
+public:
+    D3DResource(const D3DResource&) = delete;
+    D3DResource& operator=(const D3DResource&) = delete;
 
-  uint32_t AddRef();
-  uint32_t Release();
+    uint32_t AddRef();
+    uint32_t Release();
 
-  // A number unique among the objects of one process, used to name objects in call logs.
-  uint32_t GetSerial() const { return serial_; }
+    // A number unique among the objects of one process, used to name objects in call logs.
+    uint32_t GetSerial() const { return serial_; }
 
- protected:
-  D3DResource();
-  virtual ~D3DResource() = default;
+protected:
+    D3DResource();
+    virtual ~D3DResource() = default;
 
- private:
-  std::atomic<uint32_t> references_{1};
-  uint32_t serial_;
+private:
+    std::atomic<uint32_t> references_{1};
+    uint32_t serial_;
 };
 
-}  // namespace HV50
+} // namespace HV50

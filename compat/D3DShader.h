@@ -3,31 +3,35 @@
 // A vertex or pixel shader of a drawing device: its GLSL text, compiled by the device when a
 // pair is first drawn with (see GLDevice.h for the text's contract).
 
-#include <string>
-
 #include "compat/D3DResource.h"
 
-namespace HV50 {
+#include <string>
 
-class D3DShader : public D3DResource {
- public:
-  const std::string& GetSource() const { return source_; }
+namespace HV50
+{
 
- protected:
-  explicit D3DShader(std::string source) : source_(std::move(source)) {}
+class D3DShader : public D3DResource
+{
+public:
+    const std::string& GetSource() const { return source_; }
 
- private:
-  std::string source_;
+protected:
+    explicit D3DShader(std::string source) : source_(std::move(source)) {}
+
+private:
+    std::string source_;
 };
 
-class D3DVertexShader final : public D3DShader {
- public:
-  explicit D3DVertexShader(std::string source) : D3DShader(std::move(source)) {}
+class D3DVertexShader final : public D3DShader
+{
+public:
+    explicit D3DVertexShader(std::string source) : D3DShader(std::move(source)) {}
 };
 
-class D3DPixelShader final : public D3DShader {
- public:
-  explicit D3DPixelShader(std::string source) : D3DShader(std::move(source)) {}
+class D3DPixelShader final : public D3DShader
+{
+public:
+    explicit D3DPixelShader(std::string source) : D3DShader(std::move(source)) {}
 };
 
-}  // namespace HV50
+} // namespace HV50

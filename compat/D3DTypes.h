@@ -6,15 +6,25 @@
 
 #include <cstdint>
 
-namespace HV50 {
+namespace HV50
+{
 
 using D3DResult = int32_t;
-using D3DCOLOR = uint32_t;   // 0xAARRGGBB; in memory the bytes are B, G, R, A
+using D3DCOLOR = uint32_t; // 0xAARRGGBB; in memory the bytes are B, G, R, A
 using D3DFORMAT = uint32_t;
 
-constexpr D3DResult MakeD3DResult(uint32_t code) { return static_cast<D3DResult>(code); }
-constexpr bool D3DSucceeded(D3DResult result) { return result >= 0; }
-constexpr bool D3DFailed(D3DResult result) { return result < 0; }
+constexpr D3DResult MakeD3DResult(uint32_t code)
+{
+    return static_cast<D3DResult>(code);
+}
+constexpr bool D3DSucceeded(D3DResult result)
+{
+    return result >= 0;
+}
+constexpr bool D3DFailed(D3DResult result)
+{
+    return result < 0;
+}
 
 // Result codes.
 constexpr D3DResult D3D_OK = 0;
@@ -217,8 +227,14 @@ constexpr uint32_t D3DPCMPCAPS_GREATEREQUAL = 0x80;
 constexpr uint32_t D3DPCMPCAPS_ALL = 0xFF;
 constexpr uint32_t D3DCAPS2_DYNAMICTEXTURES = 0x20000000;
 constexpr uint32_t D3DCAPS2_CANAUTOGENMIPMAP = 0x40000000;
-constexpr uint32_t D3DPS_VERSION(uint32_t major, uint32_t minor) { return 0xFFFF0000u | (major << 8) | minor; }
-constexpr uint32_t D3DVS_VERSION(uint32_t major, uint32_t minor) { return 0xFFFE0000u | (major << 8) | minor; }
+constexpr uint32_t D3DPS_VERSION(uint32_t major, uint32_t minor)
+{
+    return 0xFFFF0000u | (major << 8) | minor;
+}
+constexpr uint32_t D3DVS_VERSION(uint32_t major, uint32_t minor)
+{
+    return 0xFFFE0000u | (major << 8) | minor;
+}
 
 // Vertex declarations.
 constexpr uint8_t D3DDECLTYPE_FLOAT2 = 1;
@@ -232,115 +248,127 @@ constexpr uint8_t D3DDECLUSAGE_NORMAL = 3;
 constexpr uint8_t D3DDECLUSAGE_TEXCOORD = 5;
 constexpr uint8_t D3DDECLUSAGE_COLOR = 10;
 
-struct D3DVertexElement {
-  uint16_t Stream;
-  uint16_t Offset;
-  uint8_t Type;
-  uint8_t Method;
-  uint8_t Usage;
-  uint8_t UsageIndex;
+struct D3DVertexElement
+{
+    uint16_t Stream;
+    uint16_t Offset;
+    uint8_t Type;
+    uint8_t Method;
+    uint8_t Usage;
+    uint8_t UsageIndex;
 };
 // The element that ends a declaration.
 constexpr D3DVertexElement D3DDECL_END = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
 
-struct D3DRect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
+struct D3DRect
+{
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
 };
 
-struct D3DViewport {
-  uint32_t X;
-  uint32_t Y;
-  uint32_t Width;
-  uint32_t Height;
-  float MinZ;
-  float MaxZ;
+struct D3DViewport
+{
+    uint32_t X;
+    uint32_t Y;
+    uint32_t Width;
+    uint32_t Height;
+    float MinZ;
+    float MaxZ;
 };
 
 // Row-vector convention: a point p becomes p × m; the translation is in the last row.
-struct D3DMatrix {
-  float m[4][4];
+struct D3DMatrix
+{
+    float m[4][4];
 };
 
-struct D3DColorValue {
-  float r;
-  float g;
-  float b;
-  float a;
+struct D3DColorValue
+{
+    float r;
+    float g;
+    float b;
+    float a;
 };
 
-struct D3DVector {
-  float x;
-  float y;
-  float z;
+struct D3DVector
+{
+    float x;
+    float y;
+    float z;
 };
 
-struct D3DLight {
-  uint32_t Type;
-  D3DColorValue Diffuse;
-  D3DColorValue Specular;
-  D3DColorValue Ambient;
-  D3DVector Position;
-  D3DVector Direction;
-  float Range;
-  float Falloff;
-  float Attenuation0;
-  float Attenuation1;
-  float Attenuation2;
-  float Theta;
-  float Phi;
+struct D3DLight
+{
+    uint32_t Type;
+    D3DColorValue Diffuse;
+    D3DColorValue Specular;
+    D3DColorValue Ambient;
+    D3DVector Position;
+    D3DVector Direction;
+    float Range;
+    float Falloff;
+    float Attenuation0;
+    float Attenuation1;
+    float Attenuation2;
+    float Theta;
+    float Phi;
 };
 
-struct D3DMaterial {
-  D3DColorValue Diffuse;
-  D3DColorValue Ambient;
-  D3DColorValue Specular;
-  D3DColorValue Emissive;
-  float Power;
+struct D3DMaterial
+{
+    D3DColorValue Diffuse;
+    D3DColorValue Ambient;
+    D3DColorValue Specular;
+    D3DColorValue Emissive;
+    float Power;
 };
 
-struct D3DLockedRect {
-  int32_t Pitch;  // bytes from one row to the next
-  void* pBits;
+struct D3DLockedRect
+{
+    int32_t Pitch; // bytes from one row to the next
+    void* pBits;
 };
 
-struct D3DSurfaceDesc {
-  D3DFORMAT Format;
-  uint32_t Type;
-  uint32_t Usage;
-  uint32_t Pool;
-  uint32_t Width;
-  uint32_t Height;
+struct D3DSurfaceDesc
+{
+    D3DFORMAT Format;
+    uint32_t Type;
+    uint32_t Usage;
+    uint32_t Pool;
+    uint32_t Width;
+    uint32_t Height;
 };
 
-struct D3DCaps {
-  uint32_t DeviceType;
-  uint32_t Caps2;
-  uint32_t DevCaps;
-  uint32_t PrimitiveMiscCaps;
-  uint32_t RasterCaps;
-  uint32_t AlphaCmpCaps;
-  uint32_t TextureCaps;
-  uint32_t TextureAddressCaps;
-  uint32_t StretchRectFilterCaps;
-  uint32_t MaxTextureWidth;
-  uint32_t MaxTextureHeight;
-  uint32_t FVFCaps;
-  uint32_t MaxActiveLights;
-  uint32_t MaxSimultaneousTextures;
-  uint32_t MaxPrimitiveCount;
-  uint32_t VertexShaderVersion;
-  uint32_t PixelShaderVersion;
+struct D3DCaps
+{
+    uint32_t DeviceType;
+    uint32_t Caps2;
+    uint32_t DevCaps;
+    uint32_t PrimitiveMiscCaps;
+    uint32_t RasterCaps;
+    uint32_t AlphaCmpCaps;
+    uint32_t TextureCaps;
+    uint32_t TextureAddressCaps;
+    uint32_t StretchRectFilterCaps;
+    uint32_t MaxTextureWidth;
+    uint32_t MaxTextureHeight;
+    uint32_t FVFCaps;
+    uint32_t MaxActiveLights;
+    uint32_t MaxSimultaneousTextures;
+    uint32_t MaxPrimitiveCount;
+    uint32_t VertexShaderVersion;
+    uint32_t PixelShaderVersion;
 };
 
-struct D3DAdapterIdentifier {
-  char Driver[512];
-  char Description[512];
-  char DeviceName[32];
-  uint32_t VendorId;
-  uint32_t DeviceId;
+struct D3DAdapterIdentifier
+{
+    char Driver[512];
+    char Description[512];
+    char DeviceName[32];
+    uint32_t VendorId;
+    uint32_t DeviceId;
 };
 
-}  // namespace HV50
+} // namespace HV50

@@ -2,24 +2,26 @@
 
 // A vertex layout given element by element, ended by D3DDECL_END.
 
-#include <vector>
-
 #include "compat/D3DResource.h"
 #include "compat/D3DTypes.h"
 
-namespace HV50 {
+#include <vector>
 
-class D3DVertexDeclaration final : public D3DResource {
- public:
-  // Copies the elements up to the end marker.
-  explicit D3DVertexDeclaration(const D3DVertexElement* elements);
+namespace HV50
+{
 
-  const std::vector<D3DVertexElement>& GetElements() const { return elements_; }
-  // The first element of a usage in stream 0, or null.
-  const D3DVertexElement* Find(uint8_t usage, uint8_t usageIndex) const;
+class D3DVertexDeclaration final : public D3DResource
+{
+public:
+    // Copies the elements up to the end marker.
+    explicit D3DVertexDeclaration(const D3DVertexElement* elements);
 
- private:
-  std::vector<D3DVertexElement> elements_;
+    const std::vector<D3DVertexElement>& GetElements() const { return elements_; }
+    // The first element of a usage in stream 0, or null.
+    const D3DVertexElement* Find(uint8_t usage, uint8_t usageIndex) const;
+
+private:
+    std::vector<D3DVertexElement> elements_;
 };
 
-}  // namespace HV50
+} // namespace HV50

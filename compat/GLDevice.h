@@ -13,159 +13,166 @@
 // turns it into OpenGL's). A pixel shader text reads `psConstants[8]` and the samplers
 // `sampler0`..`sampler3` (declared by the shader with the type bound to that stage).
 
+#include "compat/D3DDevice.h"
+#include "compat/D3DReleaseQueue.h"
+#include "compat/GLProgramCache.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-#include "compat/D3DDevice.h"
-#include "compat/D3DReleaseQueue.h"
-#include "compat/GLProgramCache.h"
-
 struct SDL_Window;
 struct SDL_Cursor;
 
-namespace HV50 {
+namespace HV50
+{
 
-class GLDevice final : public D3DDevice {
- public:
-  // Needs the window's OpenGL context current on the calling thread; null (logged) when the
-  // context lacks framebuffer objects or BGRA vertex colours.
-  static std::unique_ptr<GLDevice> Create(SDL_Window* window, uint32_t backBufferWidth, uint32_t backBufferHeight);
-  ~GLDevice() override;
+class GLDevice final : public D3DDevice
+{
+public:
+    // Needs the window's OpenGL context current on the calling thread; null (logged) when the
+    // context lacks framebuffer objects or BGRA vertex colours.
+    static std::unique_ptr<GLDevice> Create(SDL_Window* window, uint32_t backBufferWidth,
+                                            uint32_t backBufferHeight);
+    ~GLDevice() override;
 
-  // Test hook: the next BeginScene answers D3DERR_DEVICELOST and the device stays lost until
-  // Reset, so that the engine's restore paths run.
-  void SimulateDeviceLoss() { lossPending_ = true; }
+    // Test hook: the next BeginScene answers D3DERR_DEVICELOST and the device stays lost until
+    // Reset, so that the engine's restore paths run.
+    void SimulateDeviceLoss() { lossPending_ = true; }
 
-  D3DResult GetDeviceCaps(D3DCaps* caps) override;
-  D3DResult GetAdapterIdentifier(D3DAdapterIdentifier* identifier) override;
-  D3DResult CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, D3DFORMAT adapterFormat, uint32_t usage,
-                              uint32_t resourceType, D3DFORMAT checkFormat) override;
-  D3DResult TestCooperativeLevel() override;
-  D3DResult Reset(uint32_t backBufferWidth, uint32_t backBufferHeight) override;
-  D3DResult BeginScene() override;
-  D3DResult EndScene() override;
-  D3DResult Present() override;
-  D3DResult Clear(uint32_t count, const D3DRect* rects, uint32_t flags, D3DCOLOR colour, float z,
-                  uint32_t stencil) override;
-  D3DResult SetRenderState(uint32_t state, uint32_t value) override;
-  D3DResult GetRenderState(uint32_t state, uint32_t* value) override;
-  D3DResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
-  D3DResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
-  D3DResult SetTexture(uint32_t stage, D3DBaseTexture* texture) override;
-  D3DResult SetTransform(uint32_t transform, const D3DMatrix* matrix) override;
-  D3DResult GetTransform(uint32_t transform, D3DMatrix* matrix) override;
-  D3DResult SetViewport(const D3DViewport* viewport) override;
-  D3DResult GetViewport(D3DViewport* viewport) override;
-  D3DResult SetScissorRect(const D3DRect* rect) override;
-  D3DResult LightEnable(uint32_t index, bool enable) override;
-  D3DResult SetLight(uint32_t index, const D3DLight* light) override;
-  D3DResult SetMaterial(const D3DMaterial* material) override;
-  D3DResult SetFVF(uint32_t fvf) override;
-  D3DResult CreateVertexDeclaration(const D3DVertexElement* elements, D3DVertexDeclaration** declaration) override;
-  D3DResult SetVertexDeclaration(D3DVertexDeclaration* declaration) override;
-  D3DResult CreateVertexShader(const char* source, D3DVertexShader** shader) override;
-  D3DResult CreatePixelShader(const char* source, D3DPixelShader** shader) override;
-  D3DResult SetVertexShader(D3DVertexShader* shader) override;
-  D3DResult SetPixelShader(D3DPixelShader* shader) override;
-  D3DResult SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count) override;
-  D3DResult SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count) override;
-  D3DResult DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const void* vertices,
-                            uint32_t stride) override;
-  D3DResult DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t minVertexIndex, uint32_t vertexCount,
-                                   uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
-                                   const void* vertices, uint32_t stride) override;
-  D3DResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
-                          uint32_t pool, D3DTexture** texture) override;
-  D3DResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
-                              D3DCubeTexture** texture) override;
-  D3DResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t pool,
+    D3DResult GetDeviceCaps(D3DCaps* caps) override;
+    D3DResult GetAdapterIdentifier(D3DAdapterIdentifier* identifier) override;
+    D3DResult CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, D3DFORMAT adapterFormat,
+                                uint32_t usage, uint32_t resourceType, D3DFORMAT checkFormat) override;
+    D3DResult TestCooperativeLevel() override;
+    D3DResult Reset(uint32_t backBufferWidth, uint32_t backBufferHeight) override;
+    D3DResult BeginScene() override;
+    D3DResult EndScene() override;
+    D3DResult Present() override;
+    D3DResult Clear(uint32_t count, const D3DRect* rects, uint32_t flags, D3DCOLOR colour, float z,
+                    uint32_t stencil) override;
+    D3DResult SetRenderState(uint32_t state, uint32_t value) override;
+    D3DResult GetRenderState(uint32_t state, uint32_t* value) override;
+    D3DResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    D3DResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
+    D3DResult SetTexture(uint32_t stage, D3DBaseTexture* texture) override;
+    D3DResult SetTransform(uint32_t transform, const D3DMatrix* matrix) override;
+    D3DResult GetTransform(uint32_t transform, D3DMatrix* matrix) override;
+    D3DResult SetViewport(const D3DViewport* viewport) override;
+    D3DResult GetViewport(D3DViewport* viewport) override;
+    D3DResult SetScissorRect(const D3DRect* rect) override;
+    D3DResult LightEnable(uint32_t index, bool enable) override;
+    D3DResult SetLight(uint32_t index, const D3DLight* light) override;
+    D3DResult SetMaterial(const D3DMaterial* material) override;
+    D3DResult SetFVF(uint32_t fvf) override;
+    D3DResult CreateVertexDeclaration(const D3DVertexElement* elements,
+                                      D3DVertexDeclaration** declaration) override;
+    D3DResult SetVertexDeclaration(D3DVertexDeclaration* declaration) override;
+    D3DResult CreateVertexShader(const char* source, D3DVertexShader** shader) override;
+    D3DResult CreatePixelShader(const char* source, D3DPixelShader** shader) override;
+    D3DResult SetVertexShader(D3DVertexShader* shader) override;
+    D3DResult SetPixelShader(D3DPixelShader* shader) override;
+    D3DResult SetVertexShaderConstantF(uint32_t startRegister, const float* data,
+                                       uint32_t vector4Count) override;
+    D3DResult SetPixelShaderConstantF(uint32_t startRegister, const float* data,
+                                      uint32_t vector4Count) override;
+    D3DResult DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const void* vertices,
+                              uint32_t stride) override;
+    D3DResult DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t minVertexIndex, uint32_t vertexCount,
+                                     uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                     const void* vertices, uint32_t stride) override;
+    D3DResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                            D3DFORMAT format, uint32_t pool, D3DTexture** texture) override;
+    D3DResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                uint32_t pool, D3DCubeTexture** texture) override;
+    D3DResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t pool,
+                                          D3DSurface** surface) override;
+    D3DResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                        uint32_t multiSample, uint32_t multiSampleQuality, bool discard,
                                         D3DSurface** surface) override;
-  D3DResult CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample,
-                                      uint32_t multiSampleQuality, bool discard, D3DSurface** surface) override;
-  D3DResult GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination) override;
-  D3DResult GetRenderTarget(uint32_t index, D3DSurface** surface) override;
-  D3DResult SetRenderTarget(uint32_t index, D3DSurface* surface) override;
-  D3DResult GetDepthStencilSurface(D3DSurface** surface) override;
-  D3DResult SetDepthStencilSurface(D3DSurface* surface) override;
-  D3DResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, D3DSurface* image) override;
-  void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
-  bool ShowCursor(bool show) override;
-  D3DResult SetDialogBoxMode(bool enable) override;
-  D3DResult CreateQuery(uint32_t type, D3DQuery** query) override;
+    D3DResult GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination) override;
+    D3DResult GetRenderTarget(uint32_t index, D3DSurface** surface) override;
+    D3DResult SetRenderTarget(uint32_t index, D3DSurface* surface) override;
+    D3DResult GetDepthStencilSurface(D3DSurface** surface) override;
+    D3DResult SetDepthStencilSurface(D3DSurface* surface) override;
+    D3DResult SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, D3DSurface* image) override;
+    void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
+    bool ShowCursor(bool show) override;
+    D3DResult SetDialogBoxMode(bool enable) override;
+    D3DResult CreateQuery(uint32_t type, D3DQuery** query) override;
 
- private:
-  struct SamplerCache {
-    int32_t wrapS = -1;
-    int32_t wrapT = -1;
-    int32_t magFilter = -1;
-    int32_t minFilter = -1;
-  };
-  struct VertexLayout;
+private:
+    struct SamplerCache
+    {
+        int32_t wrapS = -1;
+        int32_t wrapT = -1;
+        int32_t magFilter = -1;
+        int32_t minFilter = -1;
+    };
+    struct VertexLayout;
 
-  GLDevice(SDL_Window* window, bool hasProvokingVertex);
-  bool CreateBackBuffer(uint32_t width, uint32_t height);
-  void DestroyBackBuffer();
-  void ResetStates();
-  void DeleteReleasedObjects();
-  uint32_t TargetFramebuffer(D3DSurface* surface);
-  void BindRenderTarget();
-  uint32_t RenderAreaWidth() const;
-  uint32_t RenderAreaHeight() const;
-  bool PrepareTexture(D3DBaseTexture* texture);
-  void BindTexture(uint32_t stage, D3DBaseTexture* texture);
-  void ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture);
-  bool LayoutVertices(VertexLayout* layout) const;
-  void BindVertexArrays(const VertexLayout& layout, const uint8_t* vertices, uint32_t stride);
-  void ApplyTransforms(bool pretransformed);
-  void ApplyRasterStates();
-  void ApplyTextureStage(bool hasDiffuse);
-  void ApplyLighting(bool enabled, bool hasDiffuse);
-  bool ApplyShaders();
-  D3DResult Draw(uint32_t primitiveType, uint32_t primitiveCount, const void* indices, const void* vertices,
-                 uint32_t stride);
+    GLDevice(SDL_Window* window, bool hasProvokingVertex);
+    bool CreateBackBuffer(uint32_t width, uint32_t height);
+    void DestroyBackBuffer();
+    void ResetStates();
+    void DeleteReleasedObjects();
+    uint32_t TargetFramebuffer(D3DSurface* surface);
+    void BindRenderTarget();
+    uint32_t RenderAreaWidth() const;
+    uint32_t RenderAreaHeight() const;
+    bool PrepareTexture(D3DBaseTexture* texture);
+    void BindTexture(uint32_t stage, D3DBaseTexture* texture);
+    void ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture);
+    bool LayoutVertices(VertexLayout* layout) const;
+    void BindVertexArrays(const VertexLayout& layout, const uint8_t* vertices, uint32_t stride);
+    void ApplyTransforms(bool pretransformed);
+    void ApplyRasterStates();
+    void ApplyTextureStage();
+    void ApplyLighting(bool enabled, bool hasDiffuse);
+    bool ApplyShaders();
+    D3DResult Draw(uint32_t primitiveType, uint32_t primitiveCount, const void* indices, const void* vertices,
+                   uint32_t stride);
 
-  SDL_Window* window_;
-  bool hasProvokingVertex_;
-  std::string rendererName_;
-  int32_t maxTextureSize_ = 0;
-  std::shared_ptr<D3DReleaseQueue> releaseQueue_ = std::make_shared<D3DReleaseQueue>();
-  GLProgramCache programs_;
-  std::unordered_map<uint32_t, SamplerCache> samplerCaches_;  // by GL texture name
+    SDL_Window* window_;
+    std::string rendererName_;
+    int32_t maxTextureSize_ = 0;
+    std::shared_ptr<D3DReleaseQueue> releaseQueue_ = std::make_shared<D3DReleaseQueue>();
+    GLProgramCache programs_;
+    std::unordered_map<uint32_t, SamplerCache> samplerCaches_; // by GL texture name
 
-  // The back buffer: a framebuffer object with colour and depth renderbuffers.
-  D3DSurface* backBuffer_ = nullptr;
-  D3DSurface* autoDepthStencil_ = nullptr;
-  uint32_t backFramebuffer_ = 0;
-  uint32_t backColour_ = 0;
-  uint32_t backDepth_ = 0;
+    // The back buffer: a framebuffer object with colour and depth renderbuffers.
+    D3DSurface* backBuffer_ = nullptr;
+    D3DSurface* autoDepthStencil_ = nullptr;
+    uint32_t backFramebuffer_ = 0;
+    uint32_t backColour_ = 0;
+    uint32_t backDepth_ = 0;
 
-  D3DSurface* renderTarget_ = nullptr;
-  D3DSurface* depthStencil_ = nullptr;
-  D3DBaseTexture* textures_[D3DMaxTextureStages] = {};
-  uint32_t renderStates_[D3DRS_COUNT] = {};
-  uint32_t stageStates_[8][D3DTSS_COUNT] = {};
-  uint32_t samplerStates_[16][D3DSAMP_COUNT] = {};
-  D3DMatrix world_{};
-  D3DMatrix view_{};
-  D3DMatrix projection_{};
-  D3DViewport viewport_{};
-  D3DRect scissor_{};
-  D3DLight lights_[D3DMaxLights] = {};
-  bool lightEnabled_[D3DMaxLights] = {};
-  D3DMaterial material_{};
-  uint32_t fvf_ = 0;
-  bool useDeclaration_ = false;
-  D3DVertexDeclaration* declaration_ = nullptr;
-  D3DVertexShader* vertexShader_ = nullptr;
-  D3DPixelShader* pixelShader_ = nullptr;
-  float vertexConstants_[GLProgramCache::VertexConstantCount][4] = {};
-  float pixelConstants_[GLProgramCache::PixelConstantCount][4] = {};
+    D3DSurface* renderTarget_ = nullptr;
+    D3DSurface* depthStencil_ = nullptr;
+    D3DBaseTexture* textures_[D3DMaxTextureStages] = {};
+    uint32_t renderStates_[D3DRS_COUNT] = {};
+    uint32_t stageStates_[8][D3DTSS_COUNT] = {};
+    uint32_t samplerStates_[16][D3DSAMP_COUNT] = {};
+    D3DMatrix world_{};
+    D3DMatrix view_{};
+    D3DMatrix projection_{};
+    D3DViewport viewport_{};
+    D3DRect scissor_{};
+    D3DLight lights_[D3DMaxLights] = {};
+    bool lightEnabled_[D3DMaxLights] = {};
+    D3DMaterial material_{};
+    uint32_t fvf_ = 0;
+    bool useDeclaration_ = false;
+    D3DVertexDeclaration* declaration_ = nullptr;
+    D3DVertexShader* vertexShader_ = nullptr;
+    D3DPixelShader* pixelShader_ = nullptr;
+    float vertexConstants_[GLProgramCache::VertexConstantCount][4] = {};
+    float pixelConstants_[GLProgramCache::PixelConstantCount][4] = {};
 
-  bool lossPending_ = false;
-  bool lost_ = false;
-  SDL_Cursor* cursor_ = nullptr;
+    bool lossPending_ = false;
+    bool lost_ = false;
+    SDL_Cursor* cursor_ = nullptr;
 };
 
-}  // namespace HV50
+} // namespace HV50
