@@ -16,8 +16,6 @@ class TFileMapHandler
 public:
     // Stores the path and maps the file; false (and no mapping) when that fails.
     bool Open(const TString& path);
-    // Drops this handler's share of the mapping.
-    void Close() { m_data.reset(); }
 
     const TString& GetPath() const { return m_path; }
     // The mapped view, or null when nothing is mapped.
