@@ -4,7 +4,6 @@
 #include <ctime>
 #include <mutex>
 #include <string>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

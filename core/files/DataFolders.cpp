@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +50,7 @@ bool IsDirectory(const std::string& path)
 // next step: an existing folder is fine, a missing one shows when it is used.
 void CreateFolders(const std::string& path)
 {
-    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
     {
         std::string step = path.substr(0, slash);
         if (!IsDirectory(step))

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-
 #include <unistd.h>
 
 #ifndef HV50_VERSION

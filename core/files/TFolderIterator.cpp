@@ -1,7 +1,6 @@
 #include "core/files/TFolderIterator.h"
 
 #include <algorithm>
-
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <zlib.h>
 
 namespace HV50

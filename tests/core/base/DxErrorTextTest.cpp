@@ -1,7 +1,6 @@
 #include "core/base/DxErrorText.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 

@@ -1,18 +1,16 @@
 #include "core/base/Log.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 namespace HV50
 {
@@ -142,10 +140,12 @@ TEST_F(LogTest, LinesFromSeveralThreadsNeverMix)
     constexpr int kLines = 150;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i)
-                Log(TString::Printf("thread %d line %d", t, i));
-        });
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < kLines; ++i)
+                    Log(TString::Printf("thread %d line %d", t, i));
+            });
     for (std::thread& thread : threads)
         thread.join();
 

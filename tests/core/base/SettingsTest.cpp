@@ -3,7 +3,6 @@
 #include "core/base/TCrypt.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +47,7 @@ TEST_F(SettingsTest, BooleanIsTrueOnlyForANonZeroLeadingNumber)
     {
         const char* value;
         bool expected;
-    } cases[] = {{"1", true}, {"7", true}, {"12abc", true}, {"-1", true}, {"0", false},
+    } cases[] = {{"1", true}, {"7", true},    {"12abc", true}, {"-1", true}, {"0", false},
                  {"", false}, {"yes", false}, {"true", false}, {" 0", false}};
     for (const auto& c : cases)
     {
@@ -62,10 +61,12 @@ TEST_F(SettingsTest, HookSeesEachStoreAfterItHappened)
 {
     static std::vector<std::string> seen;
     seen.clear();
-    SetSettingHook([](const TString& name, const TString& value) {
-        // The value is already stored, and reading it from the hook must not deadlock.
-        seen.push_back(std::string(name.c_str()) + "=" + value.c_str() + "/" + GetSetting(name).c_str());
-    });
+    SetSettingHook(
+        [](const TString& name, const TString& value)
+        {
+            // The value is already stored, and reading it from the hook must not deadlock.
+            seen.push_back(std::string(name.c_str()) + "=" + value.c_str() + "/" + GetSetting(name).c_str());
+        });
     SetSetting("viewportscale", "1.5");
     SetSettingHook(nullptr);
     SetSetting("viewportscale", "2");
@@ -110,13 +111,15 @@ TEST_F(SettingsTest, ThreadsReadingAndWritingAtOnceLoseNothing)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t] {
-            for (int i = 0; i < kKeys; ++i)
+        threads.emplace_back(
+            [t]
             {
-                SetSetting(TString::Printf("t%d_%d", t, i), TString::Printf("%d", i));
-                GetSetting(TString::Printf("t%d_%d", (t + 1) % kThreads, i));
-            }
-        });
+                for (int i = 0; i < kKeys; ++i)
+                {
+                    SetSetting(TString::Printf("t%d_%d", t, i), TString::Printf("%d", i));
+                    GetSetting(TString::Printf("t%d_%d", (t + 1) % kThreads, i));
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

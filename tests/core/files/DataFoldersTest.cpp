@@ -3,9 +3,8 @@
 #include "core/base/Settings.h"
 #include "tests/core/files/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace HV50
@@ -56,7 +55,8 @@ TEST_F(DataFoldersTest, PublisherSettingPicksThePublisherFolder)
         if (c.publisher)
             SetSetting("publisher", c.publisher);
         const std::string base = DataRoot() + "/" + c.part;
-        EXPECT_EQ(std::string(GetPublisherDataFolder(false, "Mystery Manor").c_str()), base + "Mystery Manor/");
+        EXPECT_EQ(std::string(GetPublisherDataFolder(false, "Mystery Manor").c_str()),
+                  base + "Mystery Manor/");
         EXPECT_EQ(std::string(GetPublisherDataFolder(true, "Mystery Manor").c_str()), base + "common/");
         EXPECT_TRUE(fs::is_directory(base + "Mystery Manor"));
         EXPECT_TRUE(fs::is_directory(base + "common"));

@@ -5,7 +5,6 @@
 #include "tests/core/files/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace HV50
@@ -50,7 +49,8 @@ TEST_F(LoadSettingsTest, EveryChildOfTheRootBecomesASetting)
 TEST_F(LoadSettingsTest, LaterSettingsReplaceEarlierOnes)
 {
     SetSetting("windowtitle", "from the game");
-    ASSERT_TRUE(LoadSettingsFile(Put("<s><windowtitle>first</windowtitle><windowtitle>second</windowtitle></s>")));
+    ASSERT_TRUE(
+        LoadSettingsFile(Put("<s><windowtitle>first</windowtitle><windowtitle>second</windowtitle></s>")));
     EXPECT_EQ(GetSetting("windowtitle"), "second");
 }
 

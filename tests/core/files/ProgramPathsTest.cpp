@@ -2,9 +2,8 @@
 
 #include "core/base/Settings.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 

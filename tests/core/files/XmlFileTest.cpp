@@ -5,7 +5,6 @@
 #include "tests/core/files/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace HV50
@@ -36,8 +35,9 @@ protected:
 
 TEST_F(XmlFileTest, PlainAndPackedFilesGiveTheSameDocument)
 {
-    const std::string text = "<?xml version=\"1.0\"?>\n<settings>\n  <windowtitle lang=\"en\">Manor</windowtitle>\n"
-                             "  <!-- comment -->\n  <fullscreen/>\n</settings>\n";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<settings>\n  <windowtitle lang=\"en\">Manor</windowtitle>\n"
+        "  <!-- comment -->\n  <fullscreen/>\n</settings>\n";
     TiXmlDocument plain;
     const TString plainName = Put("plain.xml", text);
     ASSERT_TRUE(LoadXmlFile(plain, plainName)) << plain.ErrorDesc();
@@ -63,7 +63,10 @@ TEST_F(XmlFileTest, LineEndsCountTheSameRowsWhateverTheirForm)
             TiXmlDocument document;
             const TString name = pack ? PutPacked("rows.zxml", text) : Put("rows.xml", text);
             EXPECT_FALSE(LoadXmlFile(document, name));
-            EXPECT_EQ(document.ErrorRow(), 4) << "line end " << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF")
+            EXPECT_EQ(document.ErrorRow(), 4) << "line end "
+                                              << (end == "\n"   ? "LF"
+                                                  : end == "\r" ? "CR"
+                                                                : "CR LF")
                                               << (pack ? ", packed" : ", plain");
         }
     }
@@ -94,7 +97,8 @@ TEST_F(XmlFileTest, FailuresRecordTheirTinyXmlError)
     } cases[] = {
         {"missing file", ("::" + (m_temp / "missing.xml")).c_str(), TiXmlBase::TIXML_ERROR_OPENING_FILE},
         {"empty file", Put("empty.xml", ""), TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY},
-        {"container header cut short", Put("short.zxml", "ZXML\x05\x00"s), TiXmlBase::TIXML_ERROR_OPENING_FILE},
+        {"container header cut short", Put("short.zxml", "ZXML\x05\x00"s),
+         TiXmlBase::TIXML_ERROR_OPENING_FILE},
         {"stream cut short", Put("cut.zxml", truncatedStream), TiXmlBase::TIXML_ERROR_OPENING_FILE},
         {"plain text starting ZXM", Put("zxm.xml", "ZXM"), TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY},
         {"parse error", Put("bad.xml", "<a><b></a>"), TiXmlBase::TIXML_ERROR_READING_END_TAG},

@@ -3,11 +3,10 @@
 #include "core/base/Log.h"
 #include "tests/core/files/TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 
@@ -41,7 +40,8 @@ std::string Packed(const std::string& text)
 
 TEST(ZxmlContainerTest, PackedTextComesBackByteForByte)
 {
-    const std::string big = [] {
+    const std::string big = []
+    {
         std::string text;
         for (int i = 0; text.size() < 300000; ++i)
             text += "<row n=\"" + std::to_string(i) + "\">value</row>\r\n";
@@ -82,43 +82,50 @@ TEST(ZxmlContainerTest, DamagedContainersFailWithALogLineAndNoText)
         {"header cut short", [&] { return good.substr(0, 11); }},
         {"stream cut short", [&] { return good.substr(0, good.size() - 3); }},
         {"stated stream longer than the file",
-         [&] {
+         [&]
+         {
              std::string bytes = good;
              PutUint32(bytes, 4, 0xFFFFFFF0u);
              return bytes;
          }},
         {"stated stream shorter than the stream",
-         [&] {
+         [&]
+         {
              std::string bytes = good;
              PutUint32(bytes, 4, streamLength - 4);
              return bytes;
          }},
         {"empty stream",
-         [&] {
+         [&]
+         {
              std::string bytes = good;
              PutUint32(bytes, 4, 0);
              return bytes;
          }},
         {"unpacked length over the limit",
-         [&] {
+         [&]
+         {
              std::string bytes = good;
              PutUint32(bytes, 8, kZxmlMaxUnpackedLength + 1);
              return bytes;
          }},
         {"unpacked length smaller than the text",
-         [&] {
+         [&]
+         {
              std::string bytes = good;
              PutUint32(bytes, 8, static_cast<std::uint32_t>(text.size() - 1));
              return bytes;
          }},
         {"corrupt stream",
-         [&] {
+         [&]
+         {
              std::string bytes = good;
              for (std::size_t i = kZxmlHeaderSize + 2; i < bytes.size(); i += 3)
                  bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
              return bytes;
          }},
-        {"not a zlib stream", [&] { return good.substr(0, kZxmlHeaderSize) + std::string(streamLength, 'x'); }},
+        {"not a zlib stream",
+         [&] { return good.substr(0, kZxmlHeaderSize) + std::string(streamLength, 'x'); }},
     };
 
     TemporaryFolder logFolder;
