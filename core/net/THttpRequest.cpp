@@ -1,0 +1,250 @@
+#include "core/net/THttpRequest.h"
+
+#include "core/base/Log.h"
+#include "core/base/TThreadNumber.h"
+#include "core/files/TFile.h"
+#include "core/files/VirtualPaths.h"
+
+#include <curl/curl.h>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr char kUserAgent[] = "verav";
+constexpr char kFormContentType[] = "Content-Type: application/x-www-form-urlencoded";
+// The replies the engine asks for are small XML documents; anything this large is not one.
+constexpr size_t kMaxResponseBytes = 8u << 20;
+constexpr long kMaxRedirects = 5;
+
+bool InitCurl()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!ready)
+        Log("THttpRequest: libcurl could not be initialised");
+    return ready;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The caller's header lines, or the form content type when there are none, plus the no-cache
+// pragma for POST and HTTPS requests. The empty "Expect:" stops libcurl from waiting for a
+// "100 Continue" that many servers never send.
+curl_slist* BuildHeaders(const THttpRequest::TOptions& options)
+{
+    const bool https = StartsWith(options.url, "https:");
+    curl_slist* list = nullptr;
+    if (options.post)
+    {
+        bool any = false;
+        size_t start = 0;
+        while (start < options.headers.size())
+        {
+            size_t end = options.headers.find_first_of("\r\n", start);
+            if (end == std::string::npos)
+                end = options.headers.size();
+            if (end > start)
+            {
+                list = curl_slist_append(list, options.headers.substr(start, end - start).c_str());
+                any = true;
+            }
+            start = end + 1;
+        }
+        if (!any)
+            list = curl_slist_append(list, kFormContentType);
+        list = curl_slist_append(list, "Expect:");
+    }
+    if (options.post || https)
+        list = curl_slist_append(list, "Pragma: no-cache");
+    return list;
+}
+
+} // namespace
+
+struct THttpRequest::TCurlCallbacks
+{
+    static size_t OnData(char* data, size_t size, size_t count, void* user)
+    {
+        THttpRequest& request = *static_cast<THttpRequest*>(user);
+        const size_t bytes = size * count;
+        if (request.m_abandoned.load())
+            return 0;
+        if (request.m_response.size() + bytes > kMaxResponseBytes)
+        {
+            request.m_tooLarge = true;
+            return 0;
+        }
+        request.m_response.append(data, bytes);
+        return bytes;
+    }
+
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<THttpRequest*>(user)->m_abandoned.load() ? 1 : 0;
+    }
+};
+
+THttpRequest::THttpRequest(TOptions options) : m_options(std::move(options)) {}
+
+void THttpRequest::Start(const std::shared_ptr<THttpRequest>& request)
+{
+    if (!InitCurl())
+    {
+        request->Finish(THttpStatus::Failed);
+        return;
+    }
+    try
+    {
+        std::thread([request] { request->Run(); }).detach();
+    }
+    catch (const std::system_error& error)
+    {
+        Log(TString("THttpRequest: cannot start a request thread: ") + error.what());
+        request->Finish(THttpStatus::Failed);
+    }
+}
+
+int32_t THttpRequest::GetHttpCode() const
+{
+    return GetStatus() == THttpStatus::Running ? 0 : m_httpCode;
+}
+
+const char* THttpRequest::GetResponse() const
+{
+    return GetStatus() == THttpStatus::Finished ? m_response.c_str() : nullptr;
+}
+
+void THttpRequest::Finish(int32_t status)
+{
+    m_status.store(status, std::memory_order_release);
+}
+
+void THttpRequest::Run()
+{
+    InitThreadNumber();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+    {
+        Log("THttpRequest: libcurl cannot create a request");
+        Finish(THttpStatus::Failed);
+        return;
+    }
+    curl_slist* headers = BuildHeaders(m_options);
+
+    curl_easy_setopt(curl, CURLOPT_URL, m_options.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.transferTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TCurlCallbacks::OnData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TCurlCallbacks::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    if (m_options.post)
+    {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_options.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_options.body.size()));
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    long httpCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpCode);
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    m_httpCode = static_cast<int32_t>(httpCode);
+
+    if (m_abandoned.load())
+    {
+        Finish(THttpStatus::Failed);
+        return;
+    }
+    if (result != CURLE_OK)
+    {
+        LogTransferFailure(result, connectTime > 0);
+        Finish(THttpStatus::Failed);
+        return;
+    }
+    if (httpCode < 200 || httpCode > 299)
+    {
+        Log(TString::Printf("THttpRequest: HTTP status %ld from %s", httpCode, m_options.url.c_str()));
+        Finish(THttpStatus::Failed);
+        return;
+    }
+    if (!m_options.responseFile.empty() && !WriteResponseFile())
+    {
+        Finish(THttpStatus::FileNotWritten);
+        return;
+    }
+    Finish(THttpStatus::Finished);
+}
+
+void THttpRequest::LogTransferFailure(int result, bool connected) const
+{
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    {
+        Log(TString::Printf("THttpRequest: the response from %s is larger than %zu bytes", m_options.url.c_str(),
+                            kMaxResponseBytes));
+        return;
+    }
+    if (!connected)
+    {
+        const char* way = StartsWith(m_options.url, "https:") ? "HTTPS" : m_options.post ? "POST" : "InternetOpenUrl";
+        Log(TString::Printf("Error creating connection (%s) %d", way, result));
+        return;
+    }
+    Log(TString::Printf("THttpRequest: the request to %s failed: %s", m_options.url.c_str(),
+                        curl_easy_strerror(static_cast<CURLcode>(result))));
+}
+
+// Writes beside the file and renames into place, so a failed write never leaves half a file
+// where the previous one was.
+bool THttpRequest::WriteResponseFile() const
+{
+    const TFileLocation location = ResolveLocation(m_options.responseFile.c_str(), false);
+    if (location.kind != TFileLocation::TKind::Disk)
+    {
+        Log(TString::Printf("THttpRequest: cannot write the response to %s", m_options.responseFile.c_str()));
+        return false;
+    }
+    const std::string path = location.path.c_str();
+    const std::string partial = path + ".part";
+    bool written = false;
+    {
+        TFile file;
+        if (file.Open(("::" + partial).c_str(), TFileMode::Write))
+            written = file.Write(m_response.data(), m_response.size()) == m_response.size();
+    }
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(partial, path, error);
+    if (!written || error)
+    {
+        std::filesystem::remove(partial, error);
+        Log(TString::Printf("THttpRequest: cannot write the response to %s", m_options.responseFile.c_str()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace HV50

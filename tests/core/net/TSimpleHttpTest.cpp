@@ -1,0 +1,328 @@
+#include "core/net/TSimpleHttp.h"
+
+#include "tests/core/files/FileLayerTest.h"
+#include "tests/core/net/LoopbackServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace HV50
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+using Reply = LoopbackServer::Reply;
+
+Reply Answer(int status, const std::string& body, const std::string& extraHeaders = "")
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.extraHeaders = extraHeaders;
+    return reply;
+}
+
+// A data folder for response files and a log to read; requests to the loopback server never
+// go through a proxy the environment may name.
+class TSimpleHttpTest : public FileLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        setenv("no_proxy", "127.0.0.1", 1);
+    }
+
+    // Polls as a frame loop does until the request has ended; the last status seen.
+    static int32_t WaitForEnd(const TSimpleHttp& http, std::chrono::milliseconds limit = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (http.GetStatus() == THttpStatus::Running && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return http.GetStatus();
+    }
+
+    static std::string Response(const TSimpleHttp& http)
+    {
+        const char* response = http.GetResponse();
+        return response ? response : "<null>";
+    }
+};
+
+TEST_F(TSimpleHttpTest, NothingSentIsAFailure)
+{
+    TSimpleHttp http;
+    EXPECT_EQ(http.GetStatus(), THttpStatus::Failed);
+    EXPECT_EQ(http.GetResponse(), nullptr);
+    http.SetRequest("http://127.0.0.1:9/", false, "", "");
+    EXPECT_EQ(http.GetStatus(), THttpStatus::Failed) << "set up but not sent";
+}
+
+TEST_F(TSimpleHttpTest, GetAppendsTheEncodedParametersInOrder)
+{
+    LoopbackServer server([](const LoopbackServer::Request&) { return Answer(200, "hello"); });
+    ASSERT_TRUE(server.IsListening());
+    const struct
+    {
+        const char* target;
+        const char* expected;
+    } cases[] = {
+        {"/query", "/query?a=1&b=x%20y&k%26y=v%3D1"},
+        {"/query?game=manor", "/query?game=manor&a=1&b=x%20y&k%26y=v%3D1"},
+    };
+    for (const auto& c : cases)
+    {
+        TSimpleHttp http;
+        http.SetRequest(server.Url(c.target).c_str(), false, "", "");
+        http.AddParam("a", "1");
+        http.AddParam("b", "x y");
+        http.AddParam("k&y", "v=1");
+        http.Send(1);
+        ASSERT_EQ(WaitForEnd(http), THttpStatus::Finished) << c.target;
+        EXPECT_EQ(Response(http), "hello");
+        EXPECT_EQ(http.GetHttpCode(), 200);
+        const LoopbackServer::Request sent = server.Requests().back();
+        EXPECT_EQ(sent.method, "GET");
+        EXPECT_EQ(sent.target, c.expected);
+        EXPECT_EQ(sent.body, "");
+        EXPECT_EQ(sent.Header("User-Agent"), "verav");
+    }
+}
+
+TEST_F(TSimpleHttpTest, PostSendsTheFormBodyWithTheHeaderTextOrTheFormContentType)
+{
+    LoopbackServer server([](const LoopbackServer::Request&) { return Answer(200, "<ok/>"); });
+    ASSERT_TRUE(server.IsListening());
+    const struct
+    {
+        const char* headers;
+        const char* contentType;
+        const char* extra;
+    } cases[] = {
+        {"", "application/x-www-form-urlencoded", ""},
+        {"Content-Type: text/xml\r\nX-Game: manor\r\n", "text/xml", "manor"},
+    };
+    for (const auto& c : cases)
+    {
+        TSimpleHttp http;
+        http.SetRequest(server.Url("/servlet/exitStats").c_str(), true, c.headers, "");
+        http.AddParam("a", "1");
+        http.AddParam("b", "x y");
+        http.Send(1);
+        ASSERT_EQ(WaitForEnd(http), THttpStatus::Finished);
+        EXPECT_EQ(Response(http), "<ok/>");
+        const LoopbackServer::Request sent = server.Requests().back();
+        EXPECT_EQ(sent.method, "POST");
+        EXPECT_EQ(sent.target, "/servlet/exitStats");
+        EXPECT_EQ(sent.body, "a=1&b=x%20y");
+        EXPECT_EQ(sent.Header("Content-Type"), c.contentType);
+        EXPECT_EQ(sent.Header("X-Game"), c.extra);
+        EXPECT_EQ(sent.Header("Pragma"), "no-cache");
+    }
+}
+
+TEST_F(TSimpleHttpTest, EmptyBodyFinishesWithAnEmptyResponse)
+{
+    LoopbackServer server([](const LoopbackServer::Request&) { return Answer(200, ""); });
+    ASSERT_TRUE(server.IsListening());
+    for (const bool post : {false, true})
+    {
+        TSimpleHttp http;
+        http.SetRequest(server.Url("/empty").c_str(), post, "", "");
+        http.Send(1);
+        ASSERT_EQ(WaitForEnd(http), THttpStatus::Finished);
+        ASSERT_NE(http.GetResponse(), nullptr);
+        EXPECT_STREQ(http.GetResponse(), "");
+    }
+    EXPECT_EQ(server.Requests().back().body, "") << "a POST without parameters sends no body";
+}
+
+TEST_F(TSimpleHttpTest, ResponseFileReceivesTheBodyOfASuccessOnly)
+{
+    const std::string settings = "<settings><disablepostmetrics until=\"-1\"/></settings>";
+    LoopbackServer server([&](const LoopbackServer::Request& request) {
+        return request.target == "/postSettings" ? Answer(200, settings) : Answer(404, "gone");
+    });
+    ASSERT_TRUE(server.IsListening());
+
+    TSimpleHttp http;
+    http.SetRequest(server.Url("/postSettings").c_str(), false, "", "user:postsettings.xml");
+    http.Send(1);
+    ASSERT_EQ(WaitForEnd(http), THttpStatus::Finished);
+    EXPECT_EQ(Response(http), settings);
+    EXPECT_EQ(ReadAll("user:postsettings.xml"), settings);
+
+    // A failed request leaves the stored file as it was.
+    http.SetRequest(server.Url("/missing").c_str(), false, "", "user:postsettings.xml");
+    http.Send(1);
+    ASSERT_EQ(WaitForEnd(http), THttpStatus::Failed);
+    EXPECT_EQ(ReadAll("user:postsettings.xml"), settings);
+
+    // A file that cannot be written: its folder's name is taken by a file.
+    m_folder.Write("user/blocked", "a file, not a folder");
+    http.SetRequest(server.Url("/postSettings").c_str(), false, "", "user:blocked/postsettings.xml");
+    http.Send(1);
+    EXPECT_EQ(WaitForEnd(http), THttpStatus::FileNotWritten);
+    EXPECT_EQ(http.GetResponse(), nullptr);
+    EXPECT_NE(LogText().find("cannot write the response to user:blocked/postsettings.xml"), std::string::npos);
+}
+
+TEST_F(TSimpleHttpTest, ErrorStatusIsAFailureWithItsCode)
+{
+    for (const int status : {404, 500})
+    {
+        LoopbackServer server([&](const LoopbackServer::Request&) { return Answer(status, "<html>error</html>"); });
+        ASSERT_TRUE(server.IsListening());
+        TSimpleHttp http;
+        http.SetRequest(server.Url("/hiscores").c_str(), true, "", "user:reply.xml");
+        http.AddParam("score", "100");
+        http.Send(1);
+        ASSERT_EQ(WaitForEnd(http), THttpStatus::Failed) << status;
+        EXPECT_EQ(http.GetHttpCode(), status);
+        EXPECT_EQ(http.GetResponse(), nullptr);
+        EXPECT_FALSE(ReadAll("user:reply.xml").has_value()) << "an error page is not stored";
+        EXPECT_NE(LogText().find("HTTP status " + std::to_string(status)), std::string::npos);
+    }
+}
+
+TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
+{
+    std::string self;
+    LoopbackServer server([&](const LoopbackServer::Request& request) {
+        if (request.target == "/moved")
+            return Answer(302, "", "Location: " + self + "/final\r\n");
+        if (request.target == "/to-file")
+            return Answer(302, "", "Location: file:///etc/hostname\r\n");
+        return Answer(200, "final");
+    });
+    ASSERT_TRUE(server.IsListening());
+    self = server.Url("");
+    const struct
+    {
+        const char* target;
+        int32_t status;
+        const char* response;
+    } cases[] = {
+        {"/moved", THttpStatus::Finished, "final"},
+        {"/to-file", THttpStatus::Failed, "<null>"},
+    };
+    for (const auto& c : cases)
+    {
+        TSimpleHttp http;
+        http.SetRequest(server.Url(c.target).c_str(), false, "", "");
+        http.Send(1);
+        EXPECT_EQ(WaitForEnd(http), c.status) << c.target;
+        EXPECT_EQ(Response(http), c.response) << c.target;
+    }
+}
+
+TEST_F(TSimpleHttpTest, OversizedResponsesFail)
+{
+    const std::string large(9u << 20, 'x');
+    LoopbackServer server([&](const LoopbackServer::Request& request) {
+        Reply reply = Answer(200, large);
+        if (request.target == "/announced")
+        {
+            reply.body = "short";
+            reply.announcedLength = static_cast<long long>(large.size());
+        }
+        else
+            reply.announceLength = false;
+        return reply;
+    });
+    ASSERT_TRUE(server.IsListening());
+    for (const char* target : {"/announced", "/streamed"})
+    {
+        TSimpleHttp http;
+        http.SetRequest(server.Url(target).c_str(), false, "", "");
+        http.Send(1);
+        EXPECT_EQ(WaitForEnd(http), THttpStatus::Failed) << target;
+        EXPECT_EQ(http.GetResponse(), nullptr);
+    }
+    EXPECT_NE(LogText().find("is larger than"), std::string::npos);
+}
+
+TEST_F(TSimpleHttpTest, SecondSendAbandonsTheFirstRequest)
+{
+    // The first request is answered at once and the second later, so a client that still
+    // reported the first one would show its response.
+    LoopbackServer server([](const LoopbackServer::Request& request) {
+        if (request.target == "/first")
+            return Answer(200, "first");
+        Reply reply = Answer(200, "second");
+        reply.delayMs = 300;
+        return reply;
+    });
+    ASSERT_TRUE(server.IsListening());
+    TSimpleHttp http;
+    http.SetRequest(server.Url("/first").c_str(), false, "", "");
+    http.Send(1);
+    http.SetRequest(server.Url("/second").c_str(), false, "", "");
+    http.Send(1);
+    EXPECT_EQ(http.GetStatus(), THttpStatus::Running);
+    ASSERT_EQ(WaitForEnd(http), THttpStatus::Finished);
+    EXPECT_EQ(Response(http), "second");
+}
+
+TEST_F(TSimpleHttpTest, ServerThatNeverAnswersTimesOut)
+{
+    LoopbackServer server([](const LoopbackServer::Request&) {
+        Reply reply;
+        reply.silent = true;
+        return reply;
+    });
+    ASSERT_TRUE(server.IsListening());
+    TSimpleHttp http;
+    http.SetTimeouts(1000, 300);
+    http.SetRequest(server.Url("/silent").c_str(), true, "", "");
+    const auto start = std::chrono::steady_clock::now();
+    http.Send(1);
+    ASSERT_EQ(WaitForEnd(http, 5s), THttpStatus::Failed);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 250ms);
+    EXPECT_LT(elapsed, 3s);
+    EXPECT_EQ(http.GetHttpCode(), 0);
+    EXPECT_TRUE(server.WaitForHangUps(1, 2s));
+    EXPECT_NE(LogText().find("failed"), std::string::npos);
+}
+
+TEST_F(TSimpleHttpTest, AbandonedRequestHangsUpWhileTheOwnerMovesOn)
+{
+    // Destroying the client or beginning another request must stop the one under way without
+    // waiting for it; its worker then drops the connection by itself.
+    for (const bool destroy : {true, false})
+    {
+        LoopbackServer server([](const LoopbackServer::Request&) {
+            Reply reply;
+            reply.silent = true;
+            return reply;
+        });
+        ASSERT_TRUE(server.IsListening());
+        auto http = std::make_unique<TSimpleHttp>();
+        http->SetRequest(server.Url("/silent").c_str(), false, "", "user:never.xml");
+        http->Send(1);
+        ASSERT_TRUE([&] {
+            for (int i = 0; i < 400 && server.Requests().empty(); ++i)
+                std::this_thread::sleep_for(5ms);
+            return !server.Requests().empty();
+        }());
+        const auto start = std::chrono::steady_clock::now();
+        if (destroy)
+            http.reset();
+        else
+            http->SetRequest(server.Url("/next").c_str(), false, "", "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms) << "the owner never waits";
+        EXPECT_TRUE(server.WaitForHangUps(1, 5s)) << (destroy ? "destroyed" : "replaced");
+        EXPECT_FALSE(ReadAll("user:never.xml").has_value());
+    }
+}
+
+} // namespace
+} // namespace HV50
