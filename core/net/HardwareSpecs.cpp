@@ -10,14 +10,14 @@ namespace HV50
 namespace
 {
 
-constexpr const char* kSystemItems[] = {"MachineName", "OperatingSystem", "Language", "PageFile", "Processor",
-                                        "Memory", "DirectXVersion", "Processor"};
-constexpr const char* kDisplayItems[] = {"CardName", "Manufacturer", "ChipType", "DACType", "DeviceKey",
-                                         "DisplayMemory", "CurrentMode", "MonitorMaxRes", "DriverVersion",
-                                         "DriverDate", "DriverSize", "DDIVersion", "DeviceIdentifier",
-                                         "VendorID", "DeviceID", "RevisionID"};
-constexpr const char* kSoundItems[] = {"Description", "HardwareID", "DriverDate", "DriverSize", "DriverProvider",
-                                       "PrimaryBuffers"};
+constexpr const char* kSystemItems[] = {"MachineName", "OperatingSystem", "Language",       "PageFile",
+                                        "Processor",   "Memory",          "DirectXVersion", "Processor"};
+constexpr const char* kDisplayItems[] = {"CardName",         "Manufacturer",  "ChipType",    "DACType",
+                                         "DeviceKey",        "DisplayMemory", "CurrentMode", "MonitorMaxRes",
+                                         "DriverVersion",    "DriverDate",    "DriverSize",  "DDIVersion",
+                                         "DeviceIdentifier", "VendorID",      "DeviceID",    "RevisionID"};
+constexpr const char* kSoundItems[] = {"Description", "HardwareID",     "DriverDate",
+                                       "DriverSize",  "DriverProvider", "PrimaryBuffers"};
 
 void AddItem(TiXmlElement& specs, const char* name, const TString& text)
 {
@@ -29,10 +29,12 @@ void AddItem(TiXmlElement& specs, const char* name, const TString& text)
 void AddCaps(TiXmlElement& specs, const D3DCaps& caps)
 {
     AddItem(specs, "MaxTextureSize",
-            TString::Printf("%dx%d", static_cast<int>(caps.MaxTextureWidth), static_cast<int>(caps.MaxTextureHeight)));
+            TString::Printf("%dx%d", static_cast<int>(caps.MaxTextureWidth),
+                            static_cast<int>(caps.MaxTextureHeight)));
     AddItem(specs, "PixelShaderMask", TString::Printf("%x", caps.PixelShaderVersion));
     AddItem(specs, "VertexShaderMask", TString::Printf("%x", caps.VertexShaderVersion));
-    AddItem(specs, "MaxSimultaneousTextures", TString::Printf("%d", static_cast<int>(caps.MaxSimultaneousTextures)));
+    AddItem(specs, "MaxSimultaneousTextures",
+            TString::Printf("%d", static_cast<int>(caps.MaxSimultaneousTextures)));
     AddItem(specs, "MaxPrimitiveCount", TString::Printf("%d", static_cast<int>(caps.MaxPrimitiveCount)));
     AddItem(specs, "StretchRectFilterCaps", TString::Printf("%x", caps.StretchRectFilterCaps));
     AddItem(specs, "TextureAddressCaps", TString::Printf("%x", caps.TextureAddressCaps));

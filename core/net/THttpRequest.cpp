@@ -203,13 +203,15 @@ void THttpRequest::LogTransferFailure(int result, bool connected) const
 {
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
     {
-        Log(TString::Printf("THttpRequest: the response from %s is larger than %zu bytes", m_options.url.c_str(),
-                            kMaxResponseBytes));
+        Log(TString::Printf("THttpRequest: the response from %s is larger than %zu bytes",
+                            m_options.url.c_str(), kMaxResponseBytes));
         return;
     }
     if (!connected)
     {
-        const char* way = StartsWith(m_options.url, "https:") ? "HTTPS" : m_options.post ? "POST" : "InternetOpenUrl";
+        const char* way = StartsWith(m_options.url, "https:") ? "HTTPS"
+                          : m_options.post                    ? "POST"
+                                                              : "InternetOpenUrl";
         Log(TString::Printf("Error creating connection (%s) %d", way, result));
         return;
     }

@@ -12,7 +12,8 @@ TSimpleHttp::~TSimpleHttp()
     Abandon();
 }
 
-void TSimpleHttp::SetRequest(const TString& url, bool post, const TString& headers, const TString& responseFile)
+void TSimpleHttp::SetRequest(const TString& url, bool post, const TString& headers,
+                             const TString& responseFile)
 {
     Abandon();
     m_url = url;

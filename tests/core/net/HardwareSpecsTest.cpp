@@ -4,7 +4,6 @@
 #include "tests/core/files/FileLayerTest.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +22,8 @@ protected:
     static Items Parse(const TString& report)
     {
         TiXmlDocument document;
-        EXPECT_TRUE(LoadXmlBytes(document, report.c_str(), static_cast<size_t>(report.ByteLength()))) << report.c_str();
+        EXPECT_TRUE(LoadXmlBytes(document, report.c_str(), static_cast<size_t>(report.ByteLength())))
+            << report.c_str();
         const TiXmlElement* specs = document.RootElement();
         EXPECT_TRUE(specs && specs->ValueStr() == "specs") << report.c_str();
         Items items;
@@ -68,18 +68,26 @@ protected:
 };
 
 const Items kCapsItems = {
-    {"MaxTextureSize", "4096x2048"}, {"PixelShaderMask", "ffff0200"},   {"VertexShaderMask", "fffe0300"},
-    {"MaxSimultaneousTextures", "8"}, {"MaxPrimitiveCount", "1048575"}, {"StretchRectFilterCaps", "3030300"},
-    {"TextureAddressCaps", "3f"},    {"PrimitiveMiscCaps", "2cef2"},    {"RasterCaps", "7732191"},
-    {"DevCaps", "1bbef0"},           {"FVFCaps", "100008"},
+    {"MaxTextureSize", "4096x2048"},
+    {"PixelShaderMask", "ffff0200"},
+    {"VertexShaderMask", "fffe0300"},
+    {"MaxSimultaneousTextures", "8"},
+    {"MaxPrimitiveCount", "1048575"},
+    {"StretchRectFilterCaps", "3030300"},
+    {"TextureAddressCaps", "3f"},
+    {"PrimitiveMiscCaps", "2cef2"},
+    {"RasterCaps", "7732191"},
+    {"DevCaps", "1bbef0"},
+    {"FVFCaps", "100008"},
 };
 
 TEST_F(HardwareSpecsTest, WithoutADiagnosticFileTheDeviceAndTheSystemReport)
 {
     const D3DCaps caps = Caps();
     Items expected = kCapsItems;
-    expected.insert(expected.end(),
-                    {{"Processor", "Model Z (4 CPUs)"}, {"Memory", "7860MB RAM"}, {"Processor", "Model Z (4 CPUs)"}});
+    expected.insert(
+        expected.end(),
+        {{"Processor", "Model Z (4 CPUs)"}, {"Memory", "7860MB RAM"}, {"Processor", "Model Z (4 CPUs)"}});
     EXPECT_EQ(Parse(CollectSpecs(&caps, m_system)), expected);
 
     EXPECT_EQ(Parse(CollectSpecs(&caps, TSystemSpecs{})), kCapsItems) << "unknown values are left out";
@@ -90,32 +98,65 @@ TEST_F(HardwareSpecsTest, WithoutADiagnosticFileTheDeviceAndTheSystemReport)
 TEST_F(HardwareSpecsTest, DiagnosticFileGivesItsElementsInTheReportOrder)
 {
     // Written in another order than the report's, with an empty and a missing element.
-    WriteDiagnostic("<DirectSound><SoundDevices><SoundDevice>"
-                    "<PrimaryBuffers>1</PrimaryBuffers><Description>Speakers</Description><HardwareID>HDA</HardwareID>"
-                    "<DriverDate>2020</DriverDate><DriverSize>123</DriverSize><DriverProvider>Acme</DriverProvider>"
-                    "</SoundDevice></SoundDevices></DirectSound>"
-                    "<SystemInformation><Memory>2048MB RAM</Memory><MachineName>DESK</MachineName>"
-                    "<OperatingSystem>Windows XP</OperatingSystem><Language>English</Language>"
-                    "<PageFile>100MB used</PageFile><Processor>Pentium 4</Processor>"
-                    "<DirectXVersion>DirectX 9.0c</DirectXVersion></SystemInformation>"
-                    "<DisplayDevices><DisplayDevice><CardName>Card</CardName><Manufacturer>Maker</Manufacturer>"
-                    "<ChipType>Chip</ChipType><DACType>Internal</DACType><DeviceKey>Key</DeviceKey>"
-                    "<DisplayMemory>256 MB</DisplayMemory><CurrentMode>1024 x 768</CurrentMode>"
-                    "<MonitorMaxRes></MonitorMaxRes><DriverVersion>6.14</DriverVersion><DriverDate>2008</DriverDate>"
-                    "<DriverSize>99</DriverSize><DDIVersion>9</DDIVersion><DeviceIdentifier>{id}</DeviceIdentifier>"
-                    "<VendorID>0x10DE</VendorID><DeviceID>0x0191</DeviceID>"
-                    "</DisplayDevice></DisplayDevices>");
+    WriteDiagnostic(
+        "<DirectSound><SoundDevices><SoundDevice>"
+        "<PrimaryBuffers>1</PrimaryBuffers><Description>Speakers</Description><HardwareID>HDA</HardwareID>"
+        "<DriverDate>2020</DriverDate><DriverSize>123</DriverSize><DriverProvider>Acme</DriverProvider>"
+        "</SoundDevice></SoundDevices></DirectSound>"
+        "<SystemInformation><Memory>2048MB RAM</Memory><MachineName>DESK</MachineName>"
+        "<OperatingSystem>Windows XP</OperatingSystem><Language>English</Language>"
+        "<PageFile>100MB used</PageFile><Processor>Pentium 4</Processor>"
+        "<DirectXVersion>DirectX 9.0c</DirectXVersion></SystemInformation>"
+        "<DisplayDevices><DisplayDevice><CardName>Card</CardName><Manufacturer>Maker</Manufacturer>"
+        "<ChipType>Chip</ChipType><DACType>Internal</DACType><DeviceKey>Key</DeviceKey>"
+        "<DisplayMemory>256 MB</DisplayMemory><CurrentMode>1024 x 768</CurrentMode>"
+        "<MonitorMaxRes></MonitorMaxRes><DriverVersion>6.14</DriverVersion><DriverDate>2008</DriverDate>"
+        "<DriverSize>99</DriverSize><DDIVersion>9</DDIVersion><DeviceIdentifier>{id}</DeviceIdentifier>"
+        "<VendorID>0x10DE</VendorID><DeviceID>0x0191</DeviceID>"
+        "</DisplayDevice></DisplayDevices>");
     const D3DCaps caps = Caps();
     const Items items = Parse(CollectSpecs(&caps, m_system));
 
-    const std::vector<std::string> expected = {
-        "MaxTextureSize", "PixelShaderMask", "VertexShaderMask", "MaxSimultaneousTextures", "MaxPrimitiveCount",
-        "StretchRectFilterCaps", "TextureAddressCaps", "PrimitiveMiscCaps", "RasterCaps", "DevCaps", "FVFCaps",
-        "MachineName", "OperatingSystem", "Language", "PageFile", "Processor", "Memory", "DirectXVersion",
-        "Processor", "CardName", "Manufacturer", "ChipType", "DACType", "DeviceKey", "DisplayMemory",
-        "CurrentMode", "MonitorMaxRes", "DriverVersion", "DriverDate", "DriverSize", "DDIVersion",
-        "DeviceIdentifier", "VendorID", "DeviceID", "Description", "HardwareID", "DriverDate", "DriverSize",
-        "DriverProvider", "PrimaryBuffers"};
+    const std::vector<std::string> expected = {"MaxTextureSize",
+                                               "PixelShaderMask",
+                                               "VertexShaderMask",
+                                               "MaxSimultaneousTextures",
+                                               "MaxPrimitiveCount",
+                                               "StretchRectFilterCaps",
+                                               "TextureAddressCaps",
+                                               "PrimitiveMiscCaps",
+                                               "RasterCaps",
+                                               "DevCaps",
+                                               "FVFCaps",
+                                               "MachineName",
+                                               "OperatingSystem",
+                                               "Language",
+                                               "PageFile",
+                                               "Processor",
+                                               "Memory",
+                                               "DirectXVersion",
+                                               "Processor",
+                                               "CardName",
+                                               "Manufacturer",
+                                               "ChipType",
+                                               "DACType",
+                                               "DeviceKey",
+                                               "DisplayMemory",
+                                               "CurrentMode",
+                                               "MonitorMaxRes",
+                                               "DriverVersion",
+                                               "DriverDate",
+                                               "DriverSize",
+                                               "DDIVersion",
+                                               "DeviceIdentifier",
+                                               "VendorID",
+                                               "DeviceID",
+                                               "Description",
+                                               "HardwareID",
+                                               "DriverDate",
+                                               "DriverSize",
+                                               "DriverProvider",
+                                               "PrimaryBuffers"};
     EXPECT_EQ(Names(items), expected) << "RevisionID is missing from the file";
     ASSERT_EQ(items.size(), expected.size());
     EXPECT_EQ(items[15], (std::pair<std::string, std::string>{"Processor", "Pentium 4"})) << "the file wins";
@@ -173,8 +214,10 @@ TEST(SystemSpecsTest, ProcessorAndMemoryAreWordedLikeTheDiagnosticReport)
         const char* processor;
         const char* memory;
     } cases[] = {
-        {twoCores, "MemTotal:       16318412 kB\nMemFree:  1 kB\n", "Acme Z1 @ 3.00GHz (2 CPUs)", "15935MB RAM"},
-        {"processor : 0\nmodel name : One\n", "MemFree: 5 kB\nMemTotal: 1048576 kB\n", "One (1 CPU)", "1024MB RAM"},
+        {twoCores, "MemTotal:       16318412 kB\nMemFree:  1 kB\n", "Acme Z1 @ 3.00GHz (2 CPUs)",
+         "15935MB RAM"},
+        {"processor : 0\nmodel name : One\n", "MemFree: 5 kB\nMemTotal: 1048576 kB\n", "One (1 CPU)",
+         "1024MB RAM"},
         {"processor : 0\nBogoMIPS : 50\n", "MemTotal: x kB\n", "", ""},
         {"", "", "", ""},
     };

@@ -207,12 +207,13 @@ void LoopbackServer::Serve(int connection)
         }
         else if (Pause(std::chrono::milliseconds(reply.delayMs)))
         {
-            std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n" +
-                               "Connection: close\r\n" + reply.extraHeaders;
+            std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+                               "\r\n" + "Connection: close\r\n" + reply.extraHeaders;
             if (reply.announceLength)
             {
-                const long long length = reply.announcedLength >= 0 ? reply.announcedLength
-                                                                    : static_cast<long long>(reply.body.size());
+                const long long length = reply.announcedLength >= 0
+                                             ? reply.announcedLength
+                                             : static_cast<long long>(reply.body.size());
                 text += "Content-Length: " + std::to_string(length) + "\r\n";
             }
             text += "\r\n" + reply.body;
@@ -222,7 +223,8 @@ void LoopbackServer::Serve(int connection)
                 pollfd waiting{connection, POLLOUT, 0};
                 if (poll(&waiting, 1, kPollMs) <= 0)
                     continue;
-                const ssize_t count = send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                const ssize_t count =
+                    send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                     continue;
                 if (count <= 0)

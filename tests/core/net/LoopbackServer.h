@@ -33,10 +33,10 @@ public:
     {
         int status = 200;
         std::string body;
-        std::string extraHeaders;    // lines ending in CR LF
-        int delayMs = 0;             // wait before answering
-        bool silent = false;         // never answer; wait for the client to hang up
-        bool announceLength = true;  // send Content-Length; else the body ends with the connection
+        std::string extraHeaders;       // lines ending in CR LF
+        int delayMs = 0;                // wait before answering
+        bool silent = false;            // never answer; wait for the client to hang up
+        bool announceLength = true;     // send Content-Length; else the body ends with the connection
         long long announcedLength = -1; // a Content-Length other than the body's size
     };
 

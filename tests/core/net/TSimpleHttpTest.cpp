@@ -147,9 +147,9 @@ TEST_F(TSimpleHttpTest, EmptyBodyFinishesWithAnEmptyResponse)
 TEST_F(TSimpleHttpTest, ResponseFileReceivesTheBodyOfASuccessOnly)
 {
     const std::string settings = "<settings><disablepostmetrics until=\"-1\"/></settings>";
-    LoopbackServer server([&](const LoopbackServer::Request& request) {
-        return request.target == "/postSettings" ? Answer(200, settings) : Answer(404, "gone");
-    });
+    LoopbackServer server(
+        [&](const LoopbackServer::Request& request)
+        { return request.target == "/postSettings" ? Answer(200, settings) : Answer(404, "gone"); });
     ASSERT_TRUE(server.IsListening());
 
     TSimpleHttp http;
@@ -171,14 +171,16 @@ TEST_F(TSimpleHttpTest, ResponseFileReceivesTheBodyOfASuccessOnly)
     http.Send(1);
     EXPECT_EQ(WaitForEnd(http), THttpStatus::FileNotWritten);
     EXPECT_EQ(http.GetResponse(), nullptr);
-    EXPECT_NE(LogText().find("cannot write the response to user:blocked/postsettings.xml"), std::string::npos);
+    EXPECT_NE(LogText().find("cannot write the response to user:blocked/postsettings.xml"),
+              std::string::npos);
 }
 
 TEST_F(TSimpleHttpTest, ErrorStatusIsAFailureWithItsCode)
 {
     for (const int status : {404, 500})
     {
-        LoopbackServer server([&](const LoopbackServer::Request&) { return Answer(status, "<html>error</html>"); });
+        LoopbackServer server([&](const LoopbackServer::Request&)
+                              { return Answer(status, "<html>error</html>"); });
         ASSERT_TRUE(server.IsListening());
         TSimpleHttp http;
         http.SetRequest(server.Url("/hiscores").c_str(), true, "", "user:reply.xml");
@@ -195,13 +197,15 @@ TEST_F(TSimpleHttpTest, ErrorStatusIsAFailureWithItsCode)
 TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
 {
     std::string self;
-    LoopbackServer server([&](const LoopbackServer::Request& request) {
-        if (request.target == "/moved")
-            return Answer(302, "", "Location: " + self + "/final\r\n");
-        if (request.target == "/to-file")
-            return Answer(302, "", "Location: file:///etc/hostname\r\n");
-        return Answer(200, "final");
-    });
+    LoopbackServer server(
+        [&](const LoopbackServer::Request& request)
+        {
+            if (request.target == "/moved")
+                return Answer(302, "", "Location: " + self + "/final\r\n");
+            if (request.target == "/to-file")
+                return Answer(302, "", "Location: file:///etc/hostname\r\n");
+            return Answer(200, "final");
+        });
     ASSERT_TRUE(server.IsListening());
     self = server.Url("");
     const struct
@@ -226,17 +230,19 @@ TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
 TEST_F(TSimpleHttpTest, OversizedResponsesFail)
 {
     const std::string large(9u << 20, 'x');
-    LoopbackServer server([&](const LoopbackServer::Request& request) {
-        Reply reply = Answer(200, large);
-        if (request.target == "/announced")
+    LoopbackServer server(
+        [&](const LoopbackServer::Request& request)
         {
-            reply.body = "short";
-            reply.announcedLength = static_cast<long long>(large.size());
-        }
-        else
-            reply.announceLength = false;
-        return reply;
-    });
+            Reply reply = Answer(200, large);
+            if (request.target == "/announced")
+            {
+                reply.body = "short";
+                reply.announcedLength = static_cast<long long>(large.size());
+            }
+            else
+                reply.announceLength = false;
+            return reply;
+        });
     ASSERT_TRUE(server.IsListening());
     for (const char* target : {"/announced", "/streamed"})
     {
@@ -253,13 +259,15 @@ TEST_F(TSimpleHttpTest, SecondSendAbandonsTheFirstRequest)
 {
     // The first request is answered at once and the second later, so a client that still
     // reported the first one would show its response.
-    LoopbackServer server([](const LoopbackServer::Request& request) {
-        if (request.target == "/first")
-            return Answer(200, "first");
-        Reply reply = Answer(200, "second");
-        reply.delayMs = 300;
-        return reply;
-    });
+    LoopbackServer server(
+        [](const LoopbackServer::Request& request)
+        {
+            if (request.target == "/first")
+                return Answer(200, "first");
+            Reply reply = Answer(200, "second");
+            reply.delayMs = 300;
+            return reply;
+        });
     ASSERT_TRUE(server.IsListening());
     TSimpleHttp http;
     http.SetRequest(server.Url("/first").c_str(), false, "", "");
@@ -273,11 +281,13 @@ TEST_F(TSimpleHttpTest, SecondSendAbandonsTheFirstRequest)
 
 TEST_F(TSimpleHttpTest, ServerThatNeverAnswersTimesOut)
 {
-    LoopbackServer server([](const LoopbackServer::Request&) {
-        Reply reply;
-        reply.silent = true;
-        return reply;
-    });
+    LoopbackServer server(
+        [](const LoopbackServer::Request&)
+        {
+            Reply reply;
+            reply.silent = true;
+            return reply;
+        });
     ASSERT_TRUE(server.IsListening());
     TSimpleHttp http;
     http.SetTimeouts(1000, 300);
@@ -299,20 +309,24 @@ TEST_F(TSimpleHttpTest, AbandonedRequestHangsUpWhileTheOwnerMovesOn)
     // waiting for it; its worker then drops the connection by itself.
     for (const bool destroy : {true, false})
     {
-        LoopbackServer server([](const LoopbackServer::Request&) {
-            Reply reply;
-            reply.silent = true;
-            return reply;
-        });
+        LoopbackServer server(
+            [](const LoopbackServer::Request&)
+            {
+                Reply reply;
+                reply.silent = true;
+                return reply;
+            });
         ASSERT_TRUE(server.IsListening());
         auto http = std::make_unique<TSimpleHttp>();
         http->SetRequest(server.Url("/silent").c_str(), false, "", "user:never.xml");
         http->Send(1);
-        ASSERT_TRUE([&] {
-            for (int i = 0; i < 400 && server.Requests().empty(); ++i)
-                std::this_thread::sleep_for(5ms);
-            return !server.Requests().empty();
-        }());
+        ASSERT_TRUE(
+            [&]
+            {
+                for (int i = 0; i < 400 && server.Requests().empty(); ++i)
+                    std::this_thread::sleep_for(5ms);
+                return !server.Requests().empty();
+            }());
         const auto start = std::chrono::steady_clock::now();
         if (destroy)
             http.reset();
