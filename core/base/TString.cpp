@@ -37,7 +37,8 @@ TStringBuffer* NewBuffer(uint32_t capacity, int32_t byteLength, int32_t charCoun
 {
     void* block = ::operator new(sizeof(TStringBuffer) + capacity);
     char* text = static_cast<char*>(block) + sizeof(TStringBuffer);
-    return new (block) TStringBuffer{text, 1, charCount, byteLength, capacity, 0, 0, GetCurrentThreadNumber()};
+    return new (block)
+        TStringBuffer{text, 1, charCount, byteLength, capacity, 0, 0, GetCurrentThreadNumber()};
 }
 
 void FreeBuffer(TStringBuffer* buffer)
@@ -87,8 +88,7 @@ int32_t PreviousBoundary(const char* text, int32_t end)
 
 // Tests characters from `start` to `stop` inclusive (downwards when backward); the index of the
 // first that passes becomes the cached position.
-template <class Test>
-int ScanChars(TStringBuffer* buffer, int start, int stop, bool backward, Test&& test)
+template <class Test> int ScanChars(TStringBuffer* buffer, int start, int stop, bool backward, Test&& test)
 {
     if (backward)
     {
@@ -178,7 +178,8 @@ TString::TString(char32_t codePoint) : m_buffer(nullptr)
 
 TString::TString(const char* text, int length)
 {
-    const int32_t bytes = (text && length > 0) ? static_cast<int32_t>(strnlen(text, static_cast<size_t>(length))) : 0;
+    const int32_t bytes =
+        (text && length > 0) ? static_cast<int32_t>(strnlen(text, static_cast<size_t>(length))) : 0;
     const uint32_t capacity = std::max(CheckedCapacity(int64_t{bytes} + 1), kMinCapacity);
     m_buffer = NewBufferFrom(bytes > 0 ? text : "", bytes, capacity, bytes == 0 ? 0 : -1);
 }
@@ -239,7 +240,8 @@ void TString::Reallocate(uint32_t capacity) const
     TStringBuffer* old = m_buffer;
     const int32_t bytes = ByteLength();
     capacity = std::max(capacity, static_cast<uint32_t>(bytes) + 1);
-    TStringBuffer* fresh = NewBufferFrom(old->text, bytes, capacity, old->charCount.load(std::memory_order_relaxed));
+    TStringBuffer* fresh =
+        NewBufferFrom(old->text, bytes, capacity, old->charCount.load(std::memory_order_relaxed));
     // Another thread's owner may be moving the cache of a shared record, so only a private one's is kept.
     if (old->references.load(std::memory_order_acquire) == 1)
     {
@@ -359,7 +361,8 @@ TString TString::operator+(const TString& other) const
     const int32_t leftChars = m_buffer->charCount.load(std::memory_order_relaxed);
     const int32_t rightChars = other.m_buffer->charCount.load(std::memory_order_relaxed);
     const uint32_t capacity = std::max(CheckedCapacity(int64_t{left} + right + 1), kMinCapacity);
-    TStringBuffer* buffer = NewBuffer(capacity, left + right, leftChars >= 0 && rightChars >= 0 ? leftChars + rightChars : -1);
+    TStringBuffer* buffer =
+        NewBuffer(capacity, left + right, leftChars >= 0 && rightChars >= 0 ? leftChars + rightChars : -1);
     std::memcpy(buffer->text, m_buffer->text, static_cast<size_t>(left));
     std::memcpy(buffer->text + left, other.m_buffer->text, static_cast<size_t>(right) + 1);
     return TString(buffer);
@@ -386,7 +389,8 @@ TString& TString::operator+=(const TString& other)
     m_buffer->byteLength.store(length + extra, std::memory_order_relaxed);
     const int32_t chars = m_buffer->charCount.load(std::memory_order_relaxed);
     const int32_t tailChars = tail.m_buffer->charCount.load(std::memory_order_relaxed);
-    m_buffer->charCount.store(chars >= 0 && tailChars >= 0 ? chars + tailChars : -1, std::memory_order_relaxed);
+    m_buffer->charCount.store(chars >= 0 && tailChars >= 0 ? chars + tailChars : -1,
+                              std::memory_order_relaxed);
     return *this;
 }
 
@@ -437,7 +441,8 @@ void TString::Insert(int pos, const TString& text)
     m_buffer->byteLength.store(length + extra, std::memory_order_relaxed);
     const int32_t chars = m_buffer->charCount.load(std::memory_order_relaxed);
     const int32_t insertChars = insert.m_buffer->charCount.load(std::memory_order_relaxed);
-    m_buffer->charCount.store(chars >= 0 && insertChars >= 0 ? chars + insertChars : -1, std::memory_order_relaxed);
+    m_buffer->charCount.store(chars >= 0 && insertChars >= 0 ? chars + insertChars : -1,
+                              std::memory_order_relaxed);
 }
 
 void TString::Erase(int pos, int count)
@@ -488,7 +493,8 @@ void TString::Replace(const TString& search, const TString& replacement, TString
         PrepareWrite(newLength + 1);
         const int32_t offset = m_buffer->ByteOffsetOf(match);
         char* target = m_buffer->text + offset;
-        std::memmove(target + insertBytes, target + needleBytes, static_cast<size_t>(length - offset - needleBytes) + 1);
+        std::memmove(target + insertBytes, target + needleBytes,
+                     static_cast<size_t>(length - offset - needleBytes) + 1);
         std::memcpy(target, insert.c_str(), static_cast<size_t>(insertBytes));
         if (match < m_buffer->cachedIndex)
             m_buffer->cachedIndex = m_buffer->cachedOffset = 0;
@@ -515,9 +521,11 @@ TString TString::Substr(int pos, int count) const
     if (chars == length)
         return *this;
     const char* begin = TextAt(start);
-    const int32_t bytes = (start + chars == length) ? ByteLength() - static_cast<int32_t>(begin - m_buffer->text)
-                                                    : Utf8CharBytes(begin, chars);
-    return TString(NewBufferFrom(begin, bytes, std::max(static_cast<uint32_t>(bytes) + 1, kMinCapacity), chars));
+    const int32_t bytes = (start + chars == length)
+                              ? ByteLength() - static_cast<int32_t>(begin - m_buffer->text)
+                              : Utf8CharBytes(begin, chars);
+    return TString(
+        NewBufferFrom(begin, bytes, std::max(static_cast<uint32_t>(bytes) + 1, kMinCapacity), chars));
 }
 
 void TString::ToLower()
@@ -568,17 +576,19 @@ int TString::Find(const TString& needle, TStringFlags flags, int pos) const
     if (!backward && stop < start)
         return -1;
     PrepareCacheRead();
-    const int match = ScanChars(m_buffer, start, stop, backward, [&](const char* at) {
-        const auto* text = reinterpret_cast<const unsigned char*>(at);
-        if (!caseInsensitive)
-            return std::strncmp(at, key.c_str(), keyLength) == 0;
-        for (size_t i = 0; i < keyLength; ++i)
-        {
-            if (FoldAscii(text[i]) != keyBytes[i])
-                return false;
-        }
-        return true;
-    });
+    const int match = ScanChars(m_buffer, start, stop, backward,
+                                [&](const char* at)
+                                {
+                                    const auto* text = reinterpret_cast<const unsigned char*>(at);
+                                    if (!caseInsensitive)
+                                        return std::strncmp(at, key.c_str(), keyLength) == 0;
+                                    for (size_t i = 0; i < keyLength; ++i)
+                                    {
+                                        if (FoldAscii(text[i]) != keyBytes[i])
+                                            return false;
+                                    }
+                                    return true;
+                                });
     if (match < 0)
         return -1;
     return (flags.bits & TStringFlags::After) ? match + keyChars : match;
@@ -598,13 +608,13 @@ int TString::FindChar(char32_t codePoint, TStringFlags flags, int pos) const
             return -1;
         start = length - 1;
     }
-    const auto fold = [caseInsensitive](char32_t c) -> char32_t {
-        return caseInsensitive && c < 128 ? FoldAscii(static_cast<unsigned char>(c)) : c;
-    };
+    const auto fold = [caseInsensitive](char32_t c) -> char32_t
+    { return caseInsensitive && c < 128 ? FoldAscii(static_cast<unsigned char>(c)) : c; };
     const char32_t target = fold(codePoint);
     const int stop = (flags.bits & TStringFlags::Anchored) ? start : (backward ? 0 : length - 1);
     PrepareCacheRead();
-    const int match = ScanChars(m_buffer, start, stop, backward, [&](const char* at) { return fold(Utf8Decode(at)) == target; });
+    const int match = ScanChars(m_buffer, start, stop, backward,
+                                [&](const char* at) { return fold(Utf8Decode(at)) == target; });
     if (match < 0)
         return -1;
     return (flags.bits & TStringFlags::After) ? match + 1 : match;
@@ -631,12 +641,14 @@ int TString::FindOneOf(const TString& set, int pos) const
     }
     std::sort(others.begin(), others.end());
     PrepareCacheRead();
-    return ScanChars(m_buffer, start, length - 1, false, [&](const char* at) {
-        const char32_t c = Utf8Decode(at);
-        if (c < 128)
-            return c != 0 && (ascii[c >> 6] >> (c & 63) & 1) != 0;
-        return std::binary_search(others.begin(), others.end(), c);
-    });
+    return ScanChars(m_buffer, start, length - 1, false,
+                     [&](const char* at)
+                     {
+                         const char32_t c = Utf8Decode(at);
+                         if (c < 128)
+                             return c != 0 && (ascii[c >> 6] >> (c & 63) & 1) != 0;
+                         return std::binary_search(others.begin(), others.end(), c);
+                     });
 }
 
 // --- Numbers and formatting -----------------------------------------------------------------
@@ -709,7 +721,8 @@ int TString::Compare(const TString& other, TStringFlags flags) const
         return other.IsEmpty() ? 0 : -1;
     if (!other.m_buffer)
         return IsEmpty() ? 0 : 1;
-    const int result = CollateText(m_buffer->text, other.m_buffer->text, flags.bits & TStringFlags::CaseInsensitive);
+    const int result =
+        CollateText(m_buffer->text, other.m_buffer->text, flags.bits & TStringFlags::CaseInsensitive);
     return (result > 0) - (result < 0);
 }
 
@@ -745,7 +758,8 @@ bool TString::operator==(const TString& other) const
     if (m_buffer == other.m_buffer)
         return true;
     const int32_t bytes = ByteLength();
-    return bytes == other.ByteLength() && std::memcmp(c_str(), other.c_str(), static_cast<size_t>(bytes)) == 0;
+    return bytes == other.ByteLength() &&
+           std::memcmp(c_str(), other.c_str(), static_cast<size_t>(bytes)) == 0;
 }
 
 bool TString::operator==(const char* text) const

@@ -11,14 +11,14 @@ namespace HV50
 // computed counts, and a one-entry character-index-to-byte-offset cache.
 struct TStringBuffer
 {
-    char* text;                        // points just past this record, inside the same block
-    std::atomic<int32_t> references;   // TString objects sharing the record
-    std::atomic<int32_t> charCount;    // code points; -1 until counted
-    std::atomic<int32_t> byteLength;   // bytes before the NUL; -1 until measured
-    uint32_t capacity;                 // bytes of text block, NUL included
-    int32_t cachedIndex;               // a character index whose byte offset is known
-    int32_t cachedOffset;              // byte offset of cachedIndex
-    int32_t owner;                     // engine thread number of the creating thread
+    char* text;                      // points just past this record, inside the same block
+    std::atomic<int32_t> references; // TString objects sharing the record
+    std::atomic<int32_t> charCount;  // code points; -1 until counted
+    std::atomic<int32_t> byteLength; // bytes before the NUL; -1 until measured
+    uint32_t capacity;               // bytes of the text block, NUL included
+    int32_t cachedIndex;             // a character index whose byte offset is known
+    int32_t cachedOffset;            // byte offset of cachedIndex
+    int32_t owner;                   // engine thread number of the creating thread
 
     // Byte offset of a character index, walking from the cache; the result becomes the cache.
     int32_t ByteOffsetOf(int32_t index);
@@ -48,9 +48,10 @@ struct TStringFlags
 // The engine's string: UTF-8 text in a shared, reference-counted, copy-on-write record, indexed
 // by characters (code points). A null record is the empty string; every operation accepts it.
 //
-// A TString object belongs to one thread at a time; its record may be shared by copies on other
-// threads. Writers copy a shared record first. Readers that move the position cache copy a shared
-// record first unless the calling thread created it.
+// A TString object belongs to one thread at a time (a constant read by several threads is copied
+// first); its record may be shared by copies on other threads. Writers copy a shared record first.
+// Readers that move the position cache copy a shared record first unless the calling thread
+// created it.
 class TString
 {
 public:
@@ -62,7 +63,7 @@ public:
 
     TString() noexcept : m_buffer(nullptr) {}
     TString(const char* text);
-    explicit TString(char32_t codePoint); // null when the code point cannot be encoded
+    explicit TString(char32_t codePoint);  // null when the code point cannot be encoded
     TString(const char* text, int length); // at most length bytes, stopping at a NUL
     TString(const TString& other) noexcept;
     TString(TString&& other) noexcept : m_buffer(other.m_buffer) { other.m_buffer = nullptr; }
@@ -107,8 +108,9 @@ public:
     static TString Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static TString VPrintf(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
-    // Typed formatting: this string is the format, the value its one argument; each conversion
-    // converts the value by its own type (see TStringFormatter).
+    // Typed formatting: this string is the format and the value its one argument, used by every
+    // conversion and converted by its own type. Several arguments go through
+    // TStringFormatter::Format; a chain of % formats the result of the previous step again.
     TString operator%(const TString& value) const;
     TString operator%(const char* value) const;
     TString operator%(int value) const;
@@ -123,7 +125,8 @@ public:
     // case-insensitive comparison.
     int Compare(const TString& other, TStringFlags flags = 0) const;
     static int CollateText(const char* a, const char* b, bool caseInsensitive);
-    // Installs the locale collation used by every comparison from then on (null: byte order).
+    // Installs the locale collation used by every comparison from then on, whatever the flags
+    // (null: back to the built-in byte order). The main entry installs the plug-in's collation.
     static void SetCollateFunction(TCollateFunction collate);
 
     bool operator==(const TString& other) const; // same bytes

@@ -144,7 +144,8 @@ bool TStringFormatter::NextArgument(const TString& format)
 {
     static const TString kConversionChars("cdieEfgGosuxXpn");
     int search = m_scanPos;
-    for (int percent = format.FindChar('%', 0, search); percent >= 0; percent = format.FindChar('%', 0, search))
+    for (int percent = format.FindChar('%', 0, search); percent >= 0;
+         percent = format.FindChar('%', 0, search))
     {
         const char32_t next = format.CharAt(percent + 1);
         if (next == '%')
@@ -249,13 +250,15 @@ TString TStringFormatter::ConvertInteger(TIntegerValue value, double real) const
         if (value.isSigned)
             return CodePointText(value.signedValue > 0 && value.signedValue <= kMaxCodePoint,
                                  static_cast<char32_t>(value.signedValue));
-        return CodePointText(value.unsignedValue <= kMaxCodePoint, static_cast<char32_t>(value.unsignedValue));
+        return CodePointText(value.unsignedValue <= kMaxCodePoint,
+                             static_cast<char32_t>(value.unsignedValue));
     case Real:
     case LongReal:
         return PrintReal(c, real, m_kind == LongReal);
     case Text:
-        return FormatText(value.isSigned ? TString::Printf("%lld", static_cast<long long>(value.signedValue))
-                                         : TString::Printf("%llu", static_cast<unsigned long long>(value.unsignedValue)));
+        return FormatText(
+            value.isSigned ? TString::Printf("%lld", static_cast<long long>(value.signedValue))
+                           : TString::Printf("%llu", static_cast<unsigned long long>(value.unsignedValue)));
     case Integer:
         break;
     }
@@ -304,7 +307,8 @@ TString TStringFormatter::FormatText(const TString& value) const
         return value;
     const int width = std::max(c.width, 0);
     const int bytes = static_cast<int>(std::min<size_t>(cut, INT_MAX));
-    return c.minus ? TString::Printf("%-*.*s", width, bytes, text) : TString::Printf("%*.*s", width, bytes, text);
+    return c.minus ? TString::Printf("%-*.*s", width, bytes, text)
+                   : TString::Printf("%*.*s", width, bytes, text);
 }
 
 TString TStringFormatter::ConvertIntArg(int value) const
@@ -393,7 +397,8 @@ TString TStringFormatter::ConvertPointerArg(const void* value) const
     case Char:
         return TString("#");
     case Text:
-        return FormatText(value ? TString::Printf("[%lx]", static_cast<unsigned long>(address)) : TString("[null]"));
+        return FormatText(value ? TString::Printf("[%lx]", static_cast<unsigned long>(address))
+                                : TString("[null]"));
     default:
         return ConvertInteger({false, static_cast<int64_t>(address), address}, static_cast<double>(address));
     }

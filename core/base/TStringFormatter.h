@@ -64,8 +64,7 @@ public:
     };
 
     // Formats with up to five arguments; with none, only "%%" collapses to "%".
-    template <class... Args>
-    static TString Format(const TString& format, const Args&... args)
+    template <class... Args> static TString Format(const TString& format, const Args&... args)
     {
         static_assert(sizeof...(Args) <= 5, "the formatter takes at most five arguments");
         if constexpr (sizeof...(Args) == 0)

@@ -1,10 +1,9 @@
 #include "core/base/TStringFormatter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace HV50
@@ -12,8 +11,7 @@ namespace HV50
 namespace
 {
 
-template <class... Args>
-std::string Format(const char* format, const Args&... args)
+template <class... Args> std::string Format(const char* format, const Args&... args)
 {
     return TStringFormatter::Format(format, args...).c_str();
 }
@@ -54,7 +52,10 @@ TEST(TStringFormatterTest, ConvertsEachArgumentByItsOwnType)
         {Format("%d|%c|%s", 2.9), "2|\x02|2.900000"},
         {Format("%Lf|%e|%G", 1500), "1500.000000|1.500000e+03|1500"},
         {Format("%5s|%-5s|", "ab", TString("cd")), "   ab|cd   |"},
-        {Format("%.2s|%.1s|%.3s", "\xC3\xA9" "a"), "\xC3\xA9||\xC3\xA9" "a"},
+        {Format("%.2s|%.1s|%.3s", "\xC3\xA9"
+                                  "a"),
+         "\xC3\xA9||\xC3\xA9"
+         "a"},
         {Format("%s", 18446744073709551615ul), "18446744073709551615"},
     };
     for (const auto& c : cases)

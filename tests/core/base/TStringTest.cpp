@@ -2,11 +2,10 @@
 
 #include "core/base/TUtf8.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,13 +102,14 @@ TEST(TStringTest, SubstrPositionsAndCounts)
         int count;
         const char* expected;
     } cases[] = {
-        {-3, -1, "def"}, {2, 100, "cdef"}, {6, 1, ""},   {0, 0, ""},     {0, -2, ""},
+        {-3, -1, "def"}, {2, 100, "cdef"}, {6, 1, ""},    {0, 0, ""},        {0, -2, ""},
         {-100, 2, "ab"}, {5, -1, "f"},     {1, 3, "bcd"}, {0, -1, "abcdef"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(s.Substr(c.pos, c.count)), c.expected) << c.pos << "," << c.count;
 
-    const TString wide("a\xC3\xA9\xE2\x82\xAC" "b");
+    const TString wide("a\xC3\xA9\xE2\x82\xAC"
+                       "b");
     const TString middle = wide.Substr(1, 2);
     EXPECT_EQ(Text(middle), "\xC3\xA9\xE2\x82\xAC");
     EXPECT_EQ(middle.Length(), 2);
@@ -132,8 +132,13 @@ TEST(TStringTest, CharAtNormalisesNegativeIndexesAndGivesZeroPastTheEnd)
 TEST(TStringTest, CachedPositionsAgreeWithAWalkFromTheFront)
 {
     const char* texts[] = {
-        "ab\xC3\xA9" "cd\xE2\x82\xAC" "ef\xF0\x9F\x98\x80" "gh",
-        "\x80\x80" "b\x80" "c",
+        "ab\xC3\xA9"
+        "cd\xE2\x82\xAC"
+        "ef\xF0\x9F\x98\x80"
+        "gh",
+        "\x80\x80"
+        "b\x80"
+        "c",
         "\xE0\xC3\xA9XY\xC3\xA9Z",
         "x\xF0\x80\xC3\xA9\x80\x80yz",
         "tail\xE2\x82",
@@ -190,7 +195,8 @@ TEST(TStringTest, FindFlagMatrix)
         {"abcabcd", 0, TString::DefaultPos, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s.Find(c.needle, c.flags, c.pos), c.expected) << c.needle << " flags " << c.flags << " pos " << c.pos;
+        EXPECT_EQ(s.Find(c.needle, c.flags, c.pos), c.expected)
+            << c.needle << " flags " << c.flags << " pos " << c.pos;
 }
 
 TEST(TStringTest, FindCountsCharactersInMultiByteText)
@@ -215,12 +221,18 @@ TEST(TStringTest, FindCharAndFindOneOf)
     EXPECT_EQ(s.FindChar('o', TStringFlags::Anchored, 3), -1);
 
     EXPECT_EQ(s.FindOneOf(",!"), 5);
-    EXPECT_EQ(s.FindOneOf("\xC3\xB6" "d"), 8);
+    EXPECT_EQ(s.FindOneOf("\xC3\xB6"
+                          "d"),
+              8);
     EXPECT_EQ(s.FindOneOf("dl", 9), 10);
     EXPECT_EQ(s.FindOneOf("xyz"), -1);
     EXPECT_EQ(s.FindOneOf(""), -1);
     EXPECT_EQ(s.FindOneOf("H", 99), -1);
-    EXPECT_EQ(TString("a\x80" "b").FindOneOf("\x81" "b"), 2); // undecodable bytes match nothing
+    EXPECT_EQ(TString("a\x80"
+                      "b")
+                  .FindOneOf("\x81"
+                             "b"),
+              2); // undecodable bytes match nothing
 }
 
 TEST(TStringTest, ReplaceAllOrFirst)
@@ -236,7 +248,9 @@ TEST(TStringTest, ReplaceAllOrFirst)
 
     TString growing("a-b-c");
     growing.Replace("-", "\xE2\x80\x94", TStringFlags::All);
-    EXPECT_EQ(Text(growing), "a\xE2\x80\x94" "b\xE2\x80\x94" "c");
+    EXPECT_EQ(Text(growing), "a\xE2\x80\x94"
+                             "b\xE2\x80\x94"
+                             "c");
     EXPECT_EQ(growing.Length(), 5);
 
     TString nocase("Cat cAT cat");
@@ -280,7 +294,8 @@ TEST(TStringTest, EraseAndInsertByCharacterPosition)
         int pos;
         int count;
         const char* expected;
-    } erases[] = {{-2, -1, "hel"}, {1, 2, "hlo"}, {0, 99, ""}, {5, 1, "hello"}, {-9, 1, "ello"}, {2, 0, "hello"}};
+    } erases[] = {{-2, -1, "hel"}, {1, 2, "hlo"},   {0, 99, ""},
+                  {5, 1, "hello"}, {-9, 1, "ello"}, {2, 0, "hello"}};
     for (const auto& c : erases)
     {
         TString s("hello");
@@ -289,9 +304,12 @@ TEST(TStringTest, EraseAndInsertByCharacterPosition)
         EXPECT_EQ(s.Length(), static_cast<int>(std::strlen(c.expected)));
     }
 
-    TString wide("\xC3\xA9" "a\xE2\x82\xAC" "b");
+    TString wide("\xC3\xA9"
+                 "a\xE2\x82\xAC"
+                 "b");
     wide.Erase(1, 2);
-    EXPECT_EQ(Text(wide), "\xC3\xA9" "b");
+    EXPECT_EQ(Text(wide), "\xC3\xA9"
+                          "b");
     EXPECT_EQ(wide.ByteLength(), 3);
 
     TString s("bd");
@@ -299,7 +317,8 @@ TEST(TStringTest, EraseAndInsertByCharacterPosition)
     s.Insert(99, "e");
     s.Insert(2, "c");
     s.Insert(-1, "\xC3\xA9");
-    EXPECT_EQ(Text(s), "abcd\xC3\xA9" "e");
+    EXPECT_EQ(Text(s), "abcd\xC3\xA9"
+                       "e");
     EXPECT_EQ(s.Length(), 6);
 }
 
@@ -324,9 +343,10 @@ TEST(TStringTest, CopiesShareUntilWritten)
     EXPECT_EQ(Text(original), "Shared text");
     EXPECT_EQ(Text(copy), "Shared text more");
 
-    for (auto write : {+[](TString& s) { s.AppendChar('!'); }, +[](TString& s) { s.Erase(0, 1); },
-                       +[](TString& s) { s.Insert(2, "x"); }, +[](TString& s) { s.ToLower(); },
-                       +[](TString& s) { s.Replace("t", "T", TStringFlags::All); }, +[](TString& s) { s.Reserve(100); }})
+    for (auto write :
+         {+[](TString& s) { s.AppendChar('!'); }, +[](TString& s) { s.Erase(0, 1); },
+          +[](TString& s) { s.Insert(2, "x"); }, +[](TString& s) { s.ToLower(); },
+          +[](TString& s) { s.Replace("t", "T", TStringFlags::All); }, +[](TString& s) { s.Reserve(100); }})
     {
         TString target = original;
         write(target);
@@ -437,7 +457,8 @@ TEST(TStringTest, InstalledCollationDecidesOrderButNotEquality)
 {
     TString::SetCollateFunction(ReverseCollate);
     EXPECT_EQ(TString("a").Compare("b"), 1);
-    EXPECT_EQ(TString("a").Compare("A", TStringFlags::CaseInsensitive), -1); // the collation ignores the flags
+    EXPECT_EQ(TString("a").Compare("A", TStringFlags::CaseInsensitive),
+              -1); // the collation ignores the flags
     EXPECT_TRUE(TString("b") < TString("a"));
     EXPECT_FALSE(TString("a") == TString("b"));
     TString::SetCollateFunction(nullptr);
@@ -472,27 +493,32 @@ TEST(TStringTest, OtherThreadMakesASharedRecordPrivateBeforeMovingTheCache)
 
 TEST(TStringTest, ThreadsShareOneRecordSafely)
 {
-    const TString shared = TString("\xC3\xA9t\xC3\xA9 ", 6) + TString("par ") + TString::Printf("%s", "ici \xE2\x82\xAC");
+    const TString shared =
+        TString("\xC3\xA9t\xC3\xA9 ", 6) + TString("par ") + TString::Printf("%s", "ici \xE2\x82\xAC");
     const std::vector<char32_t> expected = Decoded(shared.c_str());
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 200; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                TString copy = shared;
-                failures[static_cast<size_t>(t)] += copy.Length() != static_cast<int>(expected.size());
-                failures[static_cast<size_t>(t)] += copy.ByteLength() != 17;
-                for (int i = copy.Length() - 1; i >= 0; --i)
-                    failures[static_cast<size_t>(t)] += copy.CharAt(i) != expected[static_cast<size_t>(i)];
-                failures[static_cast<size_t>(t)] += copy.Find("ici") != 8;
-                copy += "!";
-            }
-        });
+                for (int round = 0; round < 200; ++round)
+                {
+                    TString copy = shared;
+                    failures[static_cast<size_t>(t)] += copy.Length() != static_cast<int>(expected.size());
+                    failures[static_cast<size_t>(t)] += copy.ByteLength() != 17;
+                    for (int i = copy.Length() - 1; i >= 0; --i)
+                        failures[static_cast<size_t>(t)] +=
+                            copy.CharAt(i) != expected[static_cast<size_t>(i)];
+                    failures[static_cast<size_t>(t)] += copy.Find("ici") != 8;
+                    copy += "!";
+                }
+            });
     }
     for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(shared.CharAt(i % static_cast<int>(expected.size())), expected[static_cast<size_t>(i) % expected.size()]);
+        EXPECT_EQ(shared.CharAt(i % static_cast<int>(expected.size())),
+                  expected[static_cast<size_t>(i) % expected.size()]);
     for (auto& thread : threads)
         thread.join();
     for (int f : failures)

@@ -1,8 +1,7 @@
 #include "core/base/TThreadNumber.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -27,11 +26,13 @@ TEST(TThreadNumberTest, EveryThreadGetsItsOwnNumberOnFirstAsking)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&numbers, t] {
-            // Half the threads start through the engine's call, half just ask.
-            const int number = (t % 2) ? InitThreadNumber() : GetCurrentThreadNumber();
-            numbers[static_cast<size_t>(t)] = GetCurrentThreadNumber() == number ? number : -2;
-        });
+        threads.emplace_back(
+            [&numbers, t]
+            {
+                // Half the threads start through the engine's call, half just ask.
+                const int number = (t % 2) ? InitThreadNumber() : GetCurrentThreadNumber();
+                numbers[static_cast<size_t>(t)] = GetCurrentThreadNumber() == number ? number : -2;
+            });
     }
     for (auto& thread : threads)
         thread.join();

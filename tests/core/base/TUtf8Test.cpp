@@ -1,8 +1,7 @@
 #include "core/base/TUtf8.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -49,10 +48,12 @@ TEST(TUtf8Test, EncodesByRangeAndRejectsNonCharactersAndTooLargeValues)
     {
         char out[4] = {};
         const int written = Utf8Encode(c.codePoint, out);
-        EXPECT_EQ(std::string(out, static_cast<size_t>(written)), c.bytes) << std::hex << static_cast<uint32_t>(c.codePoint);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(written)), c.bytes)
+            << std::hex << static_cast<uint32_t>(c.codePoint);
         if (!c.bytes.empty())
         {
-            EXPECT_EQ(Utf8Decode(c.bytes.c_str()), c.codePoint) << std::hex << static_cast<uint32_t>(c.codePoint);
+            EXPECT_EQ(Utf8Decode(c.bytes.c_str()), c.codePoint)
+                << std::hex << static_cast<uint32_t>(c.codePoint);
             EXPECT_EQ(Utf8CountChars(c.bytes.c_str()), 1);
         }
     }
@@ -61,16 +62,24 @@ TEST(TUtf8Test, EncodesByRangeAndRejectsNonCharactersAndTooLargeValues)
 TEST(TUtf8Test, DecodeGivesZeroForEndStrayAndBrokenSequences)
 {
     EXPECT_EQ(Utf8Decode(""), 0u);
-    EXPECT_EQ(Utf8Decode("\x80"), 0u);         // stray continuation byte
-    EXPECT_EQ(Utf8Decode("\xBF" "a"), 0u);
-    EXPECT_EQ(Utf8Decode("\xC3" "A"), 0u);     // continuation lacks the high bit
-    EXPECT_EQ(Utf8Decode("\xE2\x82" "A"), 0u);
-    EXPECT_EQ(Utf8Decode("\xC1\x81"), 0x41u);  // overlong forms are not rejected
+    EXPECT_EQ(Utf8Decode("\x80"), 0u); // stray continuation byte
+    EXPECT_EQ(Utf8Decode("\xBF"
+                         "a"),
+              0u);
+    EXPECT_EQ(Utf8Decode("\xC3"
+                         "A"),
+              0u); // continuation lacks the high bit
+    EXPECT_EQ(Utf8Decode("\xE2\x82"
+                         "A"),
+              0u);
+    EXPECT_EQ(Utf8Decode("\xC1\x81"), 0x41u); // overlong forms are not rejected
 }
 
 TEST(TUtf8Test, CountsStrayContinuationBytesAsCharacters)
 {
-    EXPECT_EQ(Utf8CountChars("a\x80\x80" "b"), 4);
+    EXPECT_EQ(Utf8CountChars("a\x80\x80"
+                             "b"),
+              4);
     EXPECT_EQ(Utf8CountChars("\xC3\xA9t\xC3\xA9"), 3);
     EXPECT_EQ(Utf8CharBytes("\xC3\xA9t\xE2\x82\xAC!", 3), 6);
     EXPECT_EQ(Utf8CharBytes("ab", 10), 2);
