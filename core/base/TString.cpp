@@ -184,12 +184,6 @@ TString::TString(const char* text, int length)
     m_buffer = NewBufferFrom(bytes > 0 ? text : "", bytes, capacity, bytes == 0 ? 0 : -1);
 }
 
-TString::TString(const TString& other) noexcept : m_buffer(other.m_buffer)
-{
-    if (m_buffer)
-        m_buffer->references.fetch_add(1, std::memory_order_relaxed);
-}
-
 TString::~TString()
 {
     Release();

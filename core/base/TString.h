@@ -65,7 +65,11 @@ public:
     TString(const char* text);
     explicit TString(char32_t codePoint);  // null when the code point cannot be encoded
     TString(const char* text, int length); // at most length bytes, stopping at a NUL
-    TString(const TString& other) noexcept;
+    TString(const TString& other) noexcept : m_buffer(other.m_buffer)
+    {
+        if (m_buffer)
+            m_buffer->references.fetch_add(1, std::memory_order_relaxed);
+    }
     TString(TString&& other) noexcept : m_buffer(other.m_buffer) { other.m_buffer = nullptr; }
     ~TString();
 
