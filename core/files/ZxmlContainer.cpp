@@ -1,6 +1,7 @@
 #include "core/files/ZxmlContainer.h"
 
 #include "core/base/Log.h"
+#include "core/base/TStringFormatter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +30,7 @@ void AppendUint32(std::string& out, std::uint32_t value)
 bool Fail(std::string& text, const char* sourceName, const char* reason)
 {
     text.clear();
-    Log(TString("UnpackZxml: %s: %s") % (sourceName ? sourceName : "") % reason);
+    Log(TStringFormatter::Format("UnpackZxml: %s: %s", sourceName ? sourceName : "", reason));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/core/files/TemporaryFolder.h"
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -145,7 +146,10 @@ TEST(ZxmlContainerTest, DamagedContainersFailWithALogLineAndNoText)
         for (; std::getline(log, line); ++count)
             last = line;
         EXPECT_EQ(count, ++lines) << c.what << ": one log line per failure";
-        EXPECT_NE(last.find("UnpackZxml: strings.zxml: "), std::string::npos) << last;
+        const std::size_t prefix = last.find("UnpackZxml: strings.zxml: ");
+        ASSERT_NE(prefix, std::string::npos) << last;
+        const std::string reason = last.substr(prefix + std::strlen("UnpackZxml: strings.zxml: "));
+        EXPECT_FALSE(reason.empty() || reason == "strings.zxml") << c.what << ": the line names the reason";
     }
     InitLog(nullptr);
 }
