@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/render/TBasicEffect.h"
+
+#include <memory>
+
+namespace HV50
+{
+
+// The effect of all 2D drawing: the renderer binds one in 2D mode and hands it the texture of
+// each quad.
+class T2dEffect final : public TBasicEffect
+{
+public:
+    // A new effect with the default states and no texture.
+    static std::shared_ptr<T2dEffect> Create() { return std::make_shared<T2dEffect>(); }
+};
+
+} // namespace HV50
