@@ -9,8 +9,8 @@ namespace HV50
 
 void LogDxError(DSResult result, const char* fileTag, int line)
 {
-    Log(TString::Printf("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result), static_cast<unsigned>(result),
-                        fileTag, line));
+    Log(TString::Printf("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result),
+                        static_cast<unsigned>(result), fileTag, line));
 }
 
 } // namespace HV50

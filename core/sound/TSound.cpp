@@ -19,7 +19,10 @@ std::shared_ptr<TAsset> FindSoundAsset(const TString& name)
 }
 } // namespace
 
-TSound::TSound(const TString& file, int group, bool inMemory) : m_file(file), m_group(group), m_inMemory(inMemory) {}
+TSound::TSound(const TString& file, int group, bool inMemory)
+    : m_file(file), m_group(group), m_inMemory(inMemory)
+{
+}
 
 bool TSound::Load()
 {
@@ -101,7 +104,8 @@ std::shared_ptr<TSoundInstance> TSound::CreateInstance(bool looping, float fadeI
     {
         return nullptr;
     }
-    auto instance = std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(SharedFromThis()), looping);
+    auto instance =
+        std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(SharedFromThis()), looping);
     instance->LinkToData();
     TSoundManager* manager = TSoundManager::GetInstance();
     instance->SetVolume(manager ? manager->GetEffectiveVolume(m_group) : 1.0f);

@@ -28,7 +28,10 @@ public:
         return &marker;
     }
     const char* GetClassName() const override { return "TSound"; }
-    bool IsKindOf(const void* classId) const override { return classId == ClassId() || TAsset::IsKindOf(classId); }
+    bool IsKindOf(const void* classId) const override
+    {
+        return classId == ClassId() || TAsset::IsKindOf(classId);
+    }
     bool IsA(const void* classId) const override { return IsKindOf(classId); }
 
     // Builds the data source (the loader records the load state); a file no source can open is

@@ -77,7 +77,8 @@ void TSoundInstanceData::CreateBuffer(TSoundDataSource& source)
     description.dwFlags = kBufferFlags;
     description.dwBufferBytes = kBufferBytes;
     description.lpwfxFormat = &format;
-    const DSResult created = TSoundManagerData::GetDirectSound()->CreateSoundBuffer(&description, &m_buffer, nullptr);
+    const DSResult created =
+        TSoundManagerData::GetDirectSound()->CreateSoundBuffer(&description, &m_buffer, nullptr);
     if (created < 0)
     {
         LogDxError(created, "soundinstancedata", 128);

@@ -43,7 +43,8 @@ TSoundSpooler::TFillResult TSoundSpooler::Fill(std::uint32_t count, std::uint8_t
     {
         const std::uint64_t size = m_source->GetSize();
         std::uint32_t chunk = remaining;
-        if (size <= std::numeric_limits<std::uint32_t>::max() && m_position + std::uint64_t{remaining} >= size)
+        if (size <= std::numeric_limits<std::uint32_t>::max() &&
+            m_position + std::uint64_t{remaining} >= size)
         {
             ended = true;
             chunk = size > m_position ? static_cast<std::uint32_t>(size - m_position) : 0;

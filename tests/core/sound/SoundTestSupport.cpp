@@ -2,6 +2,7 @@
 
 #include "compat/DSoundDevice.h"
 #include "core/files/FileIndexBuilder.h"
+#include "core/files/TFile.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundManagerData.h"
 #include "tests/core/sound/OggFixture.h"
@@ -37,6 +38,18 @@ double TPcmSource::GetDuration()
     return static_cast<double>(m_samples.size()) / m_channels / m_sampleRate;
 }
 
+std::shared_ptr<TSoundDataSource> TRawPcmBuilder::Create(const TString& name, bool)
+{
+    TFile file;
+    if (!file.Open(name, TFileMode::Read))
+    {
+        return nullptr;
+    }
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(file.GetLength()) / 2);
+    file.Read(samples.data(), samples.size() * 2);
+    return std::make_shared<TPcmSource>(std::move(samples), 2, 44100);
+}
+
 std::vector<std::int16_t> NumberedFrames(std::size_t frames)
 {
     std::vector<std::int16_t> samples(frames * 2);
@@ -54,7 +67,8 @@ std::vector<std::int16_t> SineFrames(std::size_t frames, double amplitude)
     std::vector<std::int16_t> samples(frames * 2);
     for (std::size_t frame = 0; frame < frames; ++frame)
     {
-        const auto value = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * frame / 100.0)));
+        const auto value =
+            static_cast<std::int16_t>(std::lround(amplitude * std::sin(2 * M_PI * frame / 100.0)));
         samples[2 * frame] = value;
         samples[2 * frame + 1] = value;
     }
@@ -76,6 +90,8 @@ void SoundTest::SetUp()
 {
     FileLayerTest::SetUp();
     TSound::RegisterAssetKind();
+    static TRawPcmBuilder rawPcm;
+    RegisterSoundDataSourceBuilder("pcm", &rawPcm);
     DSoundDevice::SetHandStepped(true);
     SetTime(0);
     TClock::SetTimeSource(&SoundTest::Now);
@@ -95,6 +111,12 @@ void SoundTest::WriteTone(const std::string& relative, double seconds)
     BuildFileIndex();
 }
 
+void SoundTest::WritePcm(const std::string& relative, const std::vector<std::int16_t>& samples)
+{
+    Asset(relative, std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
+    BuildFileIndex();
+}
+
 std::vector<std::int16_t> SoundTest::Mix(std::size_t frames, const std::function<void()>& afterStep)
 {
     constexpr std::size_t kStep = 441;
@@ -106,6 +128,32 @@ std::vector<std::int16_t> SoundTest::Mix(std::size_t frames, const std::function
         afterStep();
     }
     return output;
+}
+
+void SoundManagerTest::SetUp()
+{
+    SoundTest::SetUp();
+    m_assets = std::make_unique<TAssetManager>();
+    m_manager = std::make_unique<TSoundManager>();
+}
+
+void SoundManagerTest::TearDown()
+{
+    m_manager.reset();
+    m_assets.reset();
+    SoundTest::TearDown();
+}
+
+std::shared_ptr<TSound> SoundManagerTest::LoadedSound(const char* name)
+{
+    std::shared_ptr<TSound> sound = TSound::GetSound(name, true);
+    EXPECT_TRUE(sound && sound->GetLoadState() == TAsset::Loaded) << name;
+    return sound;
+}
+
+std::vector<std::int16_t> SoundManagerTest::MixPolled(std::size_t frames)
+{
+    return Mix(frames, [this] { m_manager->Poll(); });
 }
 
 } // namespace HV50

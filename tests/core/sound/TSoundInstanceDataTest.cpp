@@ -1,10 +1,10 @@
 #include "core/sound/TSoundInstanceData.h"
+
 #include "core/sound/TSoundManagerData.h"
 #include "tests/core/sound/SoundTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace HV50
@@ -33,8 +33,8 @@ protected:
 
     static std::unique_ptr<TSoundInstanceData> MakeData(std::vector<std::int16_t> samples, bool looping)
     {
-        return std::make_unique<TSoundInstanceData>(std::make_shared<TPcmSource>(std::move(samples), 2, 44100),
-                                                    looping);
+        return std::make_unique<TSoundInstanceData>(
+            std::make_shared<TPcmSource>(std::move(samples), 2, 44100), looping);
     }
 
     std::optional<TSoundManagerData> m_device;
@@ -52,14 +52,16 @@ TEST_F(TSoundInstanceDataTest, HalvesRefillInOrderThenSilenceUntilPlaybackEnters
 
     std::size_t mixed = 0;
     std::size_t doneAt = 0;
-    const std::vector<std::int16_t> output = Mix(2 * kRingFrames, [&] {
-        mixed += kStepFrames;
-        data->Refill();
-        if (doneAt == 0 && data->IsDone())
-        {
-            doneAt = mixed;
-        }
-    });
+    const std::vector<std::int16_t> output = Mix(2 * kRingFrames,
+                                                 [&]
+                                                 {
+                                                     mixed += kStepFrames;
+                                                     data->Refill();
+                                                     if (doneAt == 0 && data->IsDone())
+                                                     {
+                                                         doneAt = mixed;
+                                                     }
+                                                 });
 
     EXPECT_TRUE(std::equal(sound.begin(), sound.end(), output.begin()));
     EXPECT_EQ(Peak(output, sound.size()), 0) << "silence after the end, and no stale half replayed";

@@ -1,9 +1,9 @@
 #include "core/sound/TSoundSpooler.h"
+
 #include "tests/core/sound/SoundTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace HV50
 {
