@@ -1,0 +1,782 @@
+#include "platform/TPlatformData.h"
+
+#include "compat/D3DDevice.h"
+#include "compat/D3DSurface.h"
+#include "compat/D3DTexture.h"
+#include "compat/MessageQueue.h"
+#include "compat/Window.h"
+#include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/base/DxErrorText.h"
+#include "core/base/Log.h"
+#include "core/base/Settings.h"
+#include "core/base/TClock.h"
+#include "core/base/TMutexLock.h"
+#include "core/files/ProgramPaths.h"
+#include "core/files/TStringTable.h"
+#include "core/net/HardwareSpecs.h"
+#include "core/render/TRenderer.h"
+#include "core/render/TRendererImpl.h"
+#include "core/render/TRendererState.h"
+#include "core/render/TTexture.h"
+#include "core/sound/TSoundManager.h"
+#include "core/state/PortalPausedTime.h"
+#include "core/state/TGameState.h"
+#include "core/ui/TWindow.h"
+#include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowScript.h"
+#include "platform/DisplayGeometry.h"
+#include "platform/TPlatform.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace HV50
+{
+
+namespace
+{
+
+// The live platform data, for the clock source that has no context.
+TPlatformData* g_platformData = nullptr;
+
+std::uint32_t PlatformTimerNow()
+{
+    return g_platformData ? g_platformData->GetTimer() : 0;
+}
+
+std::int32_t PlatformClockNow()
+{
+    return static_cast<std::int32_t>(PlatformTimerNow());
+}
+
+TPlatformData& Self(void* context)
+{
+    return *static_cast<TPlatformData*>(context);
+}
+
+void LogDxError(D3DResult result, int line)
+{
+    if (result == D3DERR_OUTOFVIDEOMEMORY)
+        TPlatform::OnOutOfVideoMemory();
+    Log(TString::Printf("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result),
+                        static_cast<unsigned>(result), "platformdata", line));
+}
+
+// The pixel-shader version logged last, so a change of device shows in the log once.
+std::uint32_t g_loggedPixelShaderVersion = 0;
+bool g_pixelShaderVersionLogged = false;
+
+TString ExecutablePath()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? TString() : TString(path.c_str());
+}
+
+} // namespace
+
+TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
+    : m_commandLine(commandLine), m_timer(&TPlatformTimer::SystemMilliseconds, &GetPortalPausedTime),
+      m_windowManager(std::make_unique<TWindowManager>()), m_assetManager(std::make_unique<TAssetManager>()),
+      m_stringTable(std::make_unique<TStringTable>()), m_procedure(*this)
+{
+    m_programFolder = GetSetting("programdir", "");
+    m_executablePath = GetSetting("exepath", "");
+    m_startupFolder = GetSetting("startupdir", "");
+    EnforceSingleInstance(allowMultiple);
+    m_assetFolder = m_programFolder + "assets/";
+    m_playerDataFolder = m_programFolder;
+    m_sharedDataFolder = m_programFolder;
+    m_desktopFolder = m_programFolder;
+    m_version = GetProgramVersion();
+    m_internalName = GetSetting("internalname", "HalvernGame");
+    m_gameName = GetSetting("gamename", "Halvern Application");
+    g_platformData = this;
+    TClock::SetTimeSource(&PlatformClockNow);
+    TRenderer::SetTimer(&PlatformTimerNow);
+}
+
+TPlatformData::~TPlatformData()
+{
+    // Ends the device (its callbacks still find everything in place) and closes the window.
+    DeviceFramework::Instance().Shutdown();
+    TRenderer::SetTimer(nullptr);
+    TClock::SetTimeSource(nullptr);
+    g_platformData = nullptr;
+}
+
+TString TPlatformData::InstanceLockName(const TString& executablePath)
+{
+    TString name = executablePath;
+    name.ToLower();
+    name.Replace("/", "", TStringFlags::All);
+    name.Replace("\\", "", TStringFlags::All);
+    name.Replace(":", "", TStringFlags::All);
+    return name + "_MUTEX";
+}
+
+void TPlatformData::EnforceSingleInstance(bool allowMultiple)
+{
+    if (allowMultiple)
+        return;
+    const TString path = m_executablePath.NotEmpty() ? m_executablePath : ExecutablePath();
+    const std::string name = InstanceLockName(path).c_str();
+    if (m_instanceLock.Acquire(name) == SingleInstanceLock::Result::HeldElsewhere)
+    {
+        SingleInstanceLock::AskHolderToShow(name);
+        std::exit(0);
+    }
+    DeviceFramework::Instance().WatchInstanceLock(&m_instanceLock);
+}
+
+void TPlatformData::RegisterCallbacks(DeviceFramework& framework)
+{
+    framework.SetCallbackDeviceAcceptable(&IsDeviceAcceptable, nullptr);
+    framework.SetCallbackDeviceCreated(&OnDeviceCreated, this);
+    framework.SetCallbackDeviceReset(&OnDeviceReset, this);
+    framework.SetCallbackFrameRender(&OnFrameRender, this);
+    framework.SetCallbackDeviceLost(&OnDeviceLost, this);
+    framework.SetCallbackDeviceDestroyed(&OnDeviceDestroyed, this);
+    framework.SetCallbackMessage(&MsgProc, this);
+    framework.SetCallbackFrameMove(&OnFrameMove, this);
+    framework.SetCallbackModifyDeviceSettings(&ModifyDeviceSettings, nullptr);
+    framework.SetCallbackLossNotice(&OnDeviceLossNoticed, this);
+    framework.SetCallbackBeforeMessage(&OnBeforeMessage, this);
+}
+
+void TPlatformData::SetCallbacks(DrawCallback draw, UpdateCallback update, MessageCallback message,
+                                 ShutdownCallback shutdown)
+{
+    m_drawCallback = draw;
+    m_updateCallback = update;
+    m_messageCallback = message;
+    m_shutdownCallback = shutdown;
+}
+
+bool TPlatformData::HasSwitch(const char* name) const
+{
+    return m_commandLine.Find(name) >= 0;
+}
+
+bool TPlatformData::GetHostScale(float& viewScale) const
+{
+    viewScale = m_viewScale;
+    return m_hosted;
+}
+
+void TPlatformData::SetDataFolders(const TString& playerFolder, const TString& sharedFolder,
+                                   const TString& desktopFolder)
+{
+    m_playerDataFolder = playerFolder;
+    m_sharedDataFolder = sharedFolder;
+    m_desktopFolder = desktopFolder;
+}
+
+// Display ---------------------------------------------------------------------------------------
+
+bool TPlatformData::FitsWindowed(int width, int height) const
+{
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    DeviceFramework::Instance().GetDesktopResolution(desktopWidth, desktopHeight);
+    return FitsAsFramedWindow(desktopWidth, desktopHeight, width, height);
+}
+
+bool TPlatformData::FitsWindowed()
+{
+    return FitsWindowed(m_requestedWidth, m_requestedHeight);
+}
+
+void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, bool letterbox,
+                                     int multisampleLevel)
+{
+    DeviceFramework& framework = DeviceFramework::Instance();
+    if (!fullScreen && !FitsWindowed(width, height))
+        fullScreen = true;
+    m_requestedWidth = m_backBufferWidth = width;
+    m_requestedHeight = m_backBufferHeight = height;
+    m_letterbox = letterbox;
+
+    if (fullScreen && letterbox)
+    {
+        int desktopWidth = 0;
+        int desktopHeight = 0;
+        framework.GetDesktopResolution(desktopWidth, desktopHeight);
+        LetterboxBackBuffer(desktopWidth, desktopHeight, width, height, m_backBufferWidth,
+                            m_backBufferHeight);
+    }
+
+    if (!framework.GetHWND() && !CreateMainWindow())
+        return;
+
+    TRenderer::GetInstance().GetDeviceView().SetScreenSize(width, height);
+
+    DeviceSettings settings = framework.GetDeviceSettings();
+    settings.adapterOrdinal = 0;
+    settings.backBufferWidth = static_cast<std::uint32_t>(m_backBufferWidth);
+    settings.backBufferHeight = static_cast<std::uint32_t>(m_backBufferHeight);
+    settings.backBufferCount = 1;
+    settings.windowed = !fullScreen;
+    settings.presentationInterval = fullScreen || GetSettingBool("vsyncwinmode")
+                                        ? D3DPRESENT_INTERVAL_ONE
+                                        : D3DPRESENT_INTERVAL_IMMEDIATE;
+    CreateDevice(settings, multisampleLevel);
+
+    TRenderer::GetInstance().GetDeviceView().SetScreenSize(width, height);
+    m_backBufferWidth = framework.GetWindowWidth();
+    m_backBufferHeight = framework.GetWindowHeight();
+    PublishViewPlacement();
+    SetTimer(framework.GetHWND(), 0, 250);
+    ApplyMouseMode();
+}
+
+bool TPlatformData::CreateMainWindow()
+{
+    if (DeviceFramework::Instance().CreateWindow(GetSetting("windowtitle", "Halvern Application").c_str(),
+                                                 nullptr))
+        return true;
+    // Without a window there is nothing to run: the loop ends at once.
+    PostQuitMessage(-1);
+    return false;
+}
+
+void TPlatformData::CreateDevice(DeviceSettings settings, int multisampleLevel)
+{
+    DeviceFramework& framework = DeviceFramework::Instance();
+    int level = multisampleLevel;
+    for (;;)
+    {
+        const std::uint32_t type =
+            level == 2 || level == 4 || level == 6 ? static_cast<std::uint32_t>(level) : 0;
+        settings.multiSampleType = type;
+        const D3DResult result = framework.CreateDeviceFromSettings(settings);
+        if ((result == D3D_OK && framework.GetDeviceSettings().multiSampleType == type) || level <= 0)
+            break;
+        level -= 2;
+    }
+}
+
+void TPlatformData::GetDisplayMode(int* width, int* height, bool* fullScreen, bool* letterbox,
+                                   int* multisampleLevel) const
+{
+    const DeviceFramework& framework = DeviceFramework::Instance();
+    if (width)
+        *width = m_requestedWidth;
+    if (height)
+        *height = m_requestedHeight;
+    if (fullScreen)
+        *fullScreen = !framework.IsWindowed() && !HasSwitch("-pq=");
+    if (letterbox)
+        *letterbox = m_letterbox;
+    if (multisampleLevel)
+    {
+        const std::uint32_t type = framework.GetDeviceSettings().multiSampleType;
+        *multisampleLevel = type == 2 || type == 4 || type == 6 ? static_cast<int>(type) : 0;
+    }
+}
+
+bool TPlatformData::IsFullScreen()
+{
+    bool fullScreen = false;
+    GetDisplayMode(nullptr, nullptr, &fullScreen, nullptr, nullptr);
+    return fullScreen;
+}
+
+bool TPlatformData::SetFullScreen(bool fullScreen)
+{
+    if (IsFullScreen() == fullScreen)
+        return true;
+    if (!fullScreen)
+    {
+        if (!FitsWindowed(m_requestedWidth, m_requestedHeight))
+            return false;
+        m_backBufferWidth = m_requestedWidth;
+        m_backBufferHeight = m_requestedHeight;
+    }
+    TPlatform::GetInstance()->SetDisplayMode(m_requestedWidth, m_requestedHeight, fullScreen, m_letterbox, 0);
+    return true;
+}
+
+bool TPlatformData::SetLetterbox(bool on)
+{
+    m_letterbox = on;
+    if (IsFullScreen())
+        TPlatform::GetInstance()->SetDisplayMode(m_requestedWidth, m_requestedHeight, true, on, 0);
+    return true;
+}
+
+TPoint TPlatformData::GetViewOffset() const
+{
+    return CentredViewOffset(m_backBufferWidth, m_backBufferHeight, m_requestedWidth, m_requestedHeight);
+}
+
+void TPlatformData::PublishViewPlacement()
+{
+    TViewPlacement placement;
+    placement.offset = GetViewOffset();
+    placement.hosted = m_hosted;
+    placement.scale = m_viewScale;
+    placement.backBufferWidth = m_backBufferWidth;
+    placement.backBufferHeight = m_backBufferHeight;
+    TRenderer::GetInstance().GetDeviceView().SetPlacement(placement);
+}
+
+// Mouse mode and cursor ---------------------------------------------------------------------------
+
+void TPlatformData::SetViewMode(int mode)
+{
+    if (mode == m_mouseMode)
+        return;
+    m_mouseMode = mode;
+    ApplyMouseMode();
+}
+
+void TPlatformData::ApplyMouseMode()
+{
+    if (m_mouseMode != 1)
+        return;
+    TWindow* root = m_windowManager->GetRootWindow();
+    if (!root)
+        return;
+    const int halfX = root->GetRect().right / 2;
+    const int halfY = root->GetRect().bottom / 2;
+    if (m_viewScale != 0.0f)
+    {
+        m_centreInGame.x =
+            static_cast<int>(static_cast<float>(static_cast<int>(halfX * m_viewScale)) / m_viewScale);
+        m_centreInGame.y =
+            static_cast<int>(static_cast<float>(static_cast<int>(halfY * m_viewScale)) / m_viewScale);
+    }
+    MoveCursorTo(m_centreInGame.x, m_centreInGame.y);
+}
+
+void TPlatformData::GetViewCentre(int& x, int& y)
+{
+    x = m_centreInGame.x;
+    y = m_centreInGame.y;
+}
+
+void TPlatformData::MoveCursorToCentre()
+{
+    MoveCursorTo(m_centreInGame.x, m_centreInGame.y);
+}
+
+void TPlatformData::MoveCursorTo(int x, int y)
+{
+    // Game points sit in the centred game view; the window counts from the back buffer's corner.
+    const TPoint offset = GetViewOffset();
+    const int pixelX = static_cast<int>(static_cast<float>(x) * m_viewScale) + offset.x;
+    const int pixelY = static_cast<int>(static_cast<float>(y) * m_viewScale) + offset.y;
+    if (Window* window = DeviceFramework::Instance().GetHWND())
+        window->SetCursorPos(pixelX, pixelY);
+}
+
+void TPlatformData::GetCursorPosition(int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    if (Window* window = DeviceFramework::Instance().GetHWND())
+        window->GetCursorPos(x, y);
+    const TPoint offset = GetViewOffset();
+    x -= offset.x;
+    y -= offset.y;
+}
+
+void TPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotSpotX, int hotSpotY)
+{
+    std::shared_ptr<TTexture> image = texture;
+    if (!image)
+    {
+        if (!m_systemCursor)
+            m_systemCursor = std::dynamic_pointer_cast<TTexture>(
+                m_assetManager->LoadAsset("__systemcursor__.png?alpha", false, false));
+        image = m_systemCursor;
+        hotSpotX = 1;
+        hotSpotY = 1;
+    }
+    m_cursorTexture = image;
+    m_cursorHotSpotX = hotSpotX;
+    m_cursorHotSpotY = hotSpotY;
+    SetDeviceCursorImage();
+    ShowDeviceCursor();
+}
+
+void TPlatformData::SetDeviceCursorImage()
+{
+    D3DDevice* device = DeviceFramework::Instance().GetDevice();
+    if (!device || !m_cursorTexture)
+        return;
+    if (m_cursorTexture->GetLoadState() == TAsset::NotLoaded)
+        m_cursorTexture->LoadAndWait();
+    D3DBaseTexture* storage = m_cursorTexture->GetD3DTexture();
+    if (!storage || storage->GetType() != D3DRTYPE_TEXTURE)
+    {
+        Log("ERROR setting cursor: Cursor surface null.");
+        return;
+    }
+    D3DSurface* surface = nullptr;
+    D3DResult result = static_cast<D3DTexture*>(storage)->GetSurfaceLevel(0, &surface);
+    if (result != D3D_OK)
+    {
+        Log("ERROR setting cursor: GetSurfaceLevel failed.");
+        LogDxError(result, __LINE__);
+        return;
+    }
+    result = device->SetCursorProperties(static_cast<std::uint32_t>(m_cursorHotSpotX),
+                                         static_cast<std::uint32_t>(m_cursorHotSpotY), surface);
+    if (result != D3D_OK)
+        LogDxError(result, __LINE__);
+    surface->Release();
+}
+
+void TPlatformData::ShowCursor(bool visible)
+{
+    if (visible == m_cursorVisible)
+        return;
+    m_cursorVisible = visible;
+    ShowDeviceCursor();
+}
+
+void TPlatformData::ShowDeviceCursor()
+{
+    if (D3DDevice* device = DeviceFramework::Instance().GetDevice())
+        device->ShowCursor(m_cursorVisible);
+}
+
+// Dialog-box mode, activation, sound ----------------------------------------------------------------
+
+void TPlatformData::SetDialogBoxMode(bool on)
+{
+    D3DDevice* device = DeviceFramework::Instance().GetDevice();
+    if (!device)
+        return;
+    D3DResult result = device->SetDialogBoxMode(on);
+    if (result == D3D_OK)
+        return;
+    Log(TString::Printf("pd3dDevice->SetDialogBoxMode(%d) failed", on ? 1 : 0));
+    TRenderer& renderer = TRenderer::GetInstance();
+    if (renderer.IsDrawing())
+    {
+        Log("Trying again while not IN DRAW");
+        renderer.EndDraw();
+        result = device->SetDialogBoxMode(on);
+        renderer.BeginDraw();
+        if (result != D3D_OK)
+            Log(TString::Printf("pd3dDevice->SetDialogBoxMode(%d) still failed", on ? 1 : 0));
+    }
+    if (result != D3D_OK)
+        LogDxError(result, __LINE__);
+}
+
+void TPlatformData::SetActive(bool active)
+{
+    if (!TPlatform::GetInstance() || active == m_active)
+        return;
+    TInputEvent event;
+    event.type = TInputEvent::kActivation;
+    event.code = active ? 1 : 0;
+    m_procedure.QueueEvent(event);
+    m_active = active;
+    UpdateMute();
+}
+
+void TPlatformData::SetSoundSuspended(bool suspended)
+{
+    if (suspended == m_soundSuspended)
+        return;
+    m_soundSuspended = suspended;
+    UpdateMute();
+}
+
+void TPlatformData::UpdateMute()
+{
+    if (TSoundManager* sound = TSoundManager::GetInstance())
+        sound->SetMute(!(m_active && !m_soundSuspended));
+}
+
+// Settings ------------------------------------------------------------------------------------------
+
+void TPlatformData::OnSettingChanged(const TString& name, const TString& value)
+{
+    if (name == "viewportscale")
+    {
+        m_viewScale = value.ToFloat();
+        if (TRendererState::GetPublished())
+            PublishViewPlacement();
+    }
+    else if (name == "collectspecs")
+    {
+        Log("collectspecs: no system diagnostic tool on this platform; the report uses the system's own "
+            "figures");
+    }
+    else if (name == "getspecs")
+    {
+        D3DCaps caps{};
+        D3DDevice* device = DeviceFramework::Instance().GetDevice();
+        const bool haveCaps = device && device->GetDeviceCaps(&caps) == D3D_OK;
+        SetSetting("specs", CollectSpecs(haveCaps ? &caps : nullptr, ReadSystemSpecs()));
+    }
+}
+
+// Device callbacks ------------------------------------------------------------------------------------
+
+bool TPlatformData::IsDeviceAcceptable(const D3DCaps* caps, D3DFORMAT /*adapterFormat*/,
+                                       D3DFORMAT backBufferFormat, bool /*windowed*/, void* /*context*/)
+{
+    if (!GetSettingBool("disablealphatest") && !(caps->AlphaCmpCaps & D3DPCMPCAPS_GREATEREQUAL))
+    {
+        Log("Device failed: No support for alpha test D3DCMP_GREATEREQUAL");
+        return false;
+    }
+    if (!(caps->Caps2 & D3DCAPS2_DYNAMICTEXTURES))
+    {
+        Log("Device failed: No support for dynamic textures.");
+        return false;
+    }
+    if (!g_pixelShaderVersionLogged || caps->PixelShaderVersion != g_loggedPixelShaderVersion)
+    {
+        Log(TString::Printf("Pixel Shader Version: %x", caps->PixelShaderVersion));
+        g_loggedPixelShaderVersion = caps->PixelShaderVersion;
+        g_pixelShaderVersionLogged = true;
+    }
+    if (GetSettingBool("needshaders"))
+    {
+        if (caps->PixelShaderVersion < D3DPS_VERSION(1, 4))
+        {
+            Log("Device failed: No support for pixel shader 1.4.");
+            return false;
+        }
+        if (caps->VertexShaderVersion < D3DVS_VERSION(1, 1))
+        {
+            Log("Device failed: No support for vertex shader 1.1.");
+            return false;
+        }
+    }
+    return backBufferFormat == D3DFMT_X8R8G8B8;
+}
+
+bool TPlatformData::CheckDevice(D3DDevice* device)
+{
+    // The format checks need the device, which the acceptance callback does not see.
+    struct FormatCheck
+    {
+        std::uint32_t usage;
+        const char* failure;
+    };
+    static constexpr FormatCheck kChecks[] = {
+        {D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, "Device failed: No support for alpha blending."},
+        {D3DUSAGE_QUERY_WRAPANDMIP, "Device failed: No support for texture wrapping and mipmapping."},
+        {D3DUSAGE_RENDERTARGET, "Device failed: No support for render target textures."},
+    };
+    const DeviceSettings& settings = DeviceFramework::Instance().GetDeviceSettings();
+    for (const FormatCheck& check : kChecks)
+    {
+        if (device->CheckDeviceFormat(settings.adapterOrdinal, D3DDEVTYPE_HAL, settings.adapterFormat,
+                                      check.usage, D3DRTYPE_TEXTURE, settings.backBufferFormat) != D3D_OK)
+        {
+            Log(check.failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPlatformData::ModifyDeviceSettings(DeviceSettings* settings, void* /*context*/)
+{
+    settings->behaviorFlags |= D3DCREATE_MULTITHREADED;
+    if (settings->multiSampleType == 0)
+        settings->presentFlags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return true;
+}
+
+D3DResult TPlatformData::OnDeviceCreated(D3DDevice* device, void* context)
+{
+    if (!Self(context).CheckDevice(device))
+        return D3DERR_NOTAVAILABLE;
+    return Self(context).DeviceCreated();
+}
+
+D3DResult TPlatformData::DeviceCreated()
+{
+    return D3D_OK;
+}
+
+D3DResult TPlatformData::OnDeviceReset(D3DDevice* /*device*/, void* context)
+{
+    return Self(context).DeviceReset();
+}
+
+D3DResult TPlatformData::DeviceReset()
+{
+    // A texture load that ends while the device changes goes back to the loader's queue.
+    if (TLoader* loader = TLoader::GetInstance())
+        loader->CancelCurrent();
+    TMutexLock deviceLock(TRenderer::GetInstance().GetState().deviceLock);
+    SetActive(true);
+    m_assetManager->ReloadAll();
+    if (TPlatform* platform = TPlatform::GetInstance())
+        platform->GetTextureListeners().Run(0);
+    TRenderer::GetInstance().SetOption("initcache", "1");
+    SetCursor(m_cursorTexture, m_cursorHotSpotX, m_cursorHotSpotY);
+    return D3D_OK;
+}
+
+void TPlatformData::OnDeviceLost(void* context)
+{
+    Self(context).DeviceLost();
+}
+
+void TPlatformData::DeviceLost()
+{
+    SetSoundSuspended(false);
+    m_assetManager->UnloadAll();
+}
+
+void TPlatformData::OnDeviceDestroyed(void* context)
+{
+    Self(context).DeviceDestroyed();
+}
+
+void TPlatformData::DeviceDestroyed()
+{
+    m_assetManager->UnloadAll();
+}
+
+void TPlatformData::OnDeviceLossNoticed(void* context)
+{
+    TPlatformData& self = Self(context);
+    if (self.m_active)
+        self.SetSoundSuspended(true);
+}
+
+void TPlatformData::OnBeforeMessage(void* context)
+{
+    Self(context).m_procedure.DrainEventQueue();
+}
+
+void TPlatformData::OnFrameMove(double /*time*/, float elapsedSeconds, void* context)
+{
+    Self(context).FrameMove(elapsedSeconds);
+}
+
+void TPlatformData::FrameMove(float elapsedSeconds)
+{
+    m_procedure.DrainEventQueue();
+    if (m_updateCallback)
+        m_updateCallback(elapsedSeconds);
+    if (!m_soundUpdateDue)
+    {
+        m_soundUpdateDue = true;
+        return;
+    }
+    m_soundUpdateDue = false;
+    if (TSoundManager* sound = TSoundManager::GetInstance())
+        sound->Update();
+}
+
+void TPlatformData::OnFrameRender(D3DDevice* device, double /*time*/, float /*elapsedSeconds*/, void* context)
+{
+    Self(context).FrameRender(device);
+}
+
+void TPlatformData::FrameRender(D3DDevice* device)
+{
+    DeviceFramework& framework = DeviceFramework::Instance();
+    D3DViewport saved{};
+    device->GetViewport(&saved);
+    D3DViewport whole{};
+    whole.Width = static_cast<std::uint32_t>(framework.GetWindowWidth());
+    whole.Height = static_cast<std::uint32_t>(framework.GetWindowHeight());
+    whole.MaxZ = 1.0f;
+    device->SetViewport(&whole);
+    if (!framework.IsWindowed() && m_letterbox)
+    {
+        // The bars around the game view stay black.
+        const D3DResult result =
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        if (result != D3D_OK)
+            LogDxError(result, __LINE__);
+    }
+    device->SetViewport(&saved);
+    if (m_drawCallback)
+        m_drawCallback();
+}
+
+LRESULT TPlatformData::MsgProc(HWND /*window*/, UINT message, WPARAM wParam, LPARAM lParam,
+                               bool* noFurtherProcessing, void* context)
+{
+    bool handled = false;
+    const LRESULT result = Self(context).m_procedure.HandleWindowMessage(message, wParam, lParam, handled);
+    if (noFurtherProcessing)
+        *noFurtherProcessing = handled;
+    return result;
+}
+
+// Window host -------------------------------------------------------------------------------------
+
+bool TPlatformData::IsPlatformReady()
+{
+    return TPlatform::GetInstance() != nullptr;
+}
+
+bool TPlatformData::DispatchInputEvent(const TInputEvent& event)
+{
+    if (!m_messageCallback)
+    {
+        Log("No event function registered! ERROR! Abort!");
+        return false;
+    }
+    if (!TPlatform::GetInstance() || !m_windowManager)
+        return false;
+    return m_messageCallback(&event);
+}
+
+void TPlatformData::OnQuitRequest()
+{
+    if (TWindowScript* script = m_windowManager->GetWindowScript())
+        script->OnQuitRequest();
+}
+
+void TPlatformData::ToggleDebugInfo()
+{
+    TRenderer::GetInstance().ToggleDebugInfo();
+}
+
+bool TPlatformData::IsMovieInput()
+{
+    return m_windowManager->IsMovieInput();
+}
+
+bool TPlatformData::HasHostSwitch()
+{
+    return HasSwitch("-pq=");
+}
+
+bool TPlatformData::SetWindowMessage(int value)
+{
+    if (!TPlatform::GetInstance())
+        return false;
+    TGameState::Instance()->SetStateInt("windowmessage", value);
+    return true;
+}
+
+void TPlatformData::SetCapture()
+{
+    if (Window* window = DeviceFramework::Instance().GetHWND())
+        window->SetCapture();
+}
+
+void TPlatformData::ReleaseCapture()
+{
+    if (Window* window = DeviceFramework::Instance().GetHWND())
+        window->ReleaseCapture();
+}
+
+void TPlatformData::TrackMouseEvent(UINT flags)
+{
+    if (Window* window = DeviceFramework::Instance().GetHWND())
+        window->TrackMouseEvent(flags, MessageQueue::Instance().Now());
+}
+
+} // namespace HV50

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "compat/D3DTypes.h"
+#include "compat/DeviceFramework.h"
+#include "compat/SingleInstanceLock.h"
+#include "core/base/TPoint.h"
+#include "core/base/TRandom.h"
+#include "core/base/TString.h"
+#include "core/ui/TTaskList.h"
+#include "platform/TPlatformTimer.h"
+#include "platform/TWindowHost.h"
+#include "platform/TWindowProcedure.h"
+
+#include <memory>
+
+namespace HV50
+{
+
+class TAssetManager;
+class TStringTable;
+class TTexture;
+class TWindowManager;
+
+// The desktop side of the platform layer; one per process, reached through TPlatform. It owns the
+// window manager, the asset manager, the string table, the engine's task list and random
+// generator, keeps the game's callbacks and the display state (requested and back-buffer size,
+// full screen, letterbox, mouse mode), the cursor and the timer, and answers the device
+// framework's callbacks: it creates the main window and the device when the game applies a
+// display mode and keeps device, renderer, textures and sound consistent across device loss,
+// activation changes and display changes. Main thread only, except GetTimer.
+class TPlatformData : public TWindowHost
+{
+public:
+    using DrawCallback = void (*)();
+    using UpdateCallback = void (*)(float elapsedSeconds);
+    using MessageCallback = bool (*)(const TInputEvent* event);
+    using ShutdownCallback = void (*)();
+
+    // Stores the command line for the switch tests; unless allowMultiple, a second running copy
+    // of the program asks the first to come forward and this process exits with 0.
+    TPlatformData(const TString& commandLine, bool allowMultiple);
+    ~TPlatformData() override;
+    TPlatformData(const TPlatformData&) = delete;
+    TPlatformData& operator=(const TPlatformData&) = delete;
+
+    // The file the single-instance lock takes for an executable path: the path lower-cased, "/",
+    // "\" and ":" removed, with "_MUTEX" appended.
+    static TString InstanceLockName(const TString& executablePath);
+
+    // Registers the frame, device and message callbacks with the device framework.
+    void RegisterCallbacks(DeviceFramework& framework);
+
+    void SetCallbacks(DrawCallback draw, UpdateCallback update, MessageCallback message,
+                      ShutdownCallback shutdown);
+    ShutdownCallback GetShutdownCallback() const { return m_shutdownCallback; }
+
+    // The raw command line and whether it contains the switch anywhere.
+    const TString& GetCommandLine() const { return m_commandLine; }
+    bool HasSwitch(const char* name) const;
+
+    void SetHosted(bool hosted) { m_hosted = hosted; }
+    void SetAxTest(bool axTest) { m_axTest = axTest; }
+    bool IsAxTest() const { return m_axTest; }
+    // Writes the view scale; true while hosted, when the game view is scaled by it.
+    bool GetHostScale(float& viewScale) const;
+    float GetViewScale() const { return m_viewScale; }
+
+    // Display.
+    void ApplyDisplayMode(int width, int height, bool fullScreen, bool letterbox, int multisampleLevel);
+    bool FitsWindowed(int width, int height) const;
+    bool SetLetterbox(bool on);
+    bool IsLetterbox() const { return m_letterbox; }
+    void GetDisplayMode(int* width, int* height, bool* fullScreen, bool* letterbox,
+                        int* multisampleLevel) const;
+    int GetRequestedWidth() const { return m_requestedWidth; }
+    int GetRequestedHeight() const { return m_requestedHeight; }
+    // The top-left of the game view inside a letterboxed back buffer.
+    TPoint GetViewOffset() const;
+
+    void SetViewMode(int mode);
+
+    // A null texture shows the built-in pointer.
+    void SetCursor(const std::shared_ptr<TTexture>& texture, int hotSpotX, int hotSpotY);
+    void ShowCursor(bool visible);
+    bool IsCursorVisible() const { return m_cursorVisible; }
+
+    std::uint32_t GetTimer() const { return m_timer.GetTime(); }
+
+    void SetDialogBoxMode(bool on);
+
+    void SetSoundSuspended(bool suspended);
+    bool IsActive() const { return m_active; }
+    bool IsSoundSuspended() const { return m_soundSuspended; }
+
+    // The setting names that act at once: "viewportscale" and the diagnostics switches.
+    void OnSettingChanged(const TString& name, const TString& value);
+
+    TWindowManager* GetWindowManager() const { return m_windowManager.get(); }
+    TAssetManager* GetAssetManager() const { return m_assetManager.get(); }
+    TStringTable* GetStringTable() const { return m_stringTable.get(); }
+    TTaskList& GetTaskList() { return m_mainTaskList; }
+    TRandom& GetRandom() { return m_random; }
+    TWindowProcedure& GetWindowProcedure() { return m_procedure; }
+
+    const TString& GetGameName() const { return m_gameName; }
+    const TString& GetVersion() const { return m_version; }
+    const TString& GetInternalName() const { return m_internalName; }
+    const TString& GetAssetFolder() const { return m_assetFolder; }
+    const TString& GetProgramFolder() const { return m_programFolder; }
+    const TString& GetStartupFolder() const { return m_startupFolder; }
+    void SetDataFolders(const TString& playerFolder, const TString& sharedFolder,
+                        const TString& desktopFolder);
+    const TString& GetPlayerDataFolder() const { return m_playerDataFolder; }
+    const TString& GetSharedDataFolder() const { return m_sharedDataFolder; }
+    const TString& GetDesktopFolder() const { return m_desktopFolder; }
+
+    // Device framework callbacks; the context is the platform data.
+    static bool IsDeviceAcceptable(const D3DCaps* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                                   bool windowed, void* context);
+    static bool ModifyDeviceSettings(DeviceSettings* settings, void* context);
+    static D3DResult OnDeviceCreated(D3DDevice* device, void* context);
+    static D3DResult OnDeviceReset(D3DDevice* device, void* context);
+    static void OnDeviceLost(void* context);
+    static void OnDeviceDestroyed(void* context);
+    static void OnFrameMove(double time, float elapsedSeconds, void* context);
+    static void OnFrameRender(D3DDevice* device, double time, float elapsedSeconds, void* context);
+    static LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing,
+                           void* context);
+    // The framework found the device lost while presenting.
+    static void OnDeviceLossNoticed(void* context);
+    static void OnBeforeMessage(void* context);
+
+    // TWindowHost.
+    bool IsPlatformReady() override;
+    bool DispatchInputEvent(const TInputEvent& event) override;
+    void GetCursorPosition(int& x, int& y) override;
+    int GetViewMode() override { return m_mouseMode; }
+    void GetViewCentre(int& x, int& y) override;
+    void MoveCursorToCentre() override;
+    void SetActive(bool active) override;
+    void OnQuitRequest() override;
+    void ShowDeviceCursor() override;
+    bool IsFullScreen() override;
+    bool SetFullScreen(bool fullScreen) override;
+    bool FitsWindowed() override;
+    void ToggleDebugInfo() override;
+    bool IsMovieInput() override;
+    bool IsHosted() override { return m_hosted; }
+    bool HasHostSwitch() override;
+    bool SetWindowMessage(int value) override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    void TrackMouseEvent(UINT flags) override;
+
+private:
+    void EnforceSingleInstance(bool allowMultiple);
+    // The request for window and device; false when the program cannot go on with a device.
+    bool CreateMainWindow();
+    void CreateDevice(DeviceSettings settings, int multisampleLevel);
+    void ApplyMouseMode();
+    // Tells the renderer where the game view sits on the back buffer.
+    void PublishViewPlacement();
+    void MoveCursorTo(int x, int y);
+    // Makes the current cursor texture the device's pointer image.
+    void SetDeviceCursorImage();
+    void UpdateMute();
+    void DoDialogBoxMode(bool on);
+    bool CheckDevice(D3DDevice* device);
+
+    D3DResult DeviceCreated();
+    D3DResult DeviceReset();
+    void DeviceLost();
+    void DeviceDestroyed();
+    void FrameMove(float elapsedSeconds);
+    void FrameRender(D3DDevice* device);
+
+    TString m_commandLine;
+    bool m_hosted = false;
+    bool m_axTest = false;
+    float m_viewScale = 1.0f;
+    bool m_cursorVisible = true;
+    std::shared_ptr<TTexture> m_cursorTexture;
+    int m_cursorHotSpotX = 0;
+    int m_cursorHotSpotY = 0;
+    bool m_active = true;
+    bool m_soundSuspended = false;
+    TString m_assetFolder;
+    TString m_programFolder;
+    TString m_executablePath;
+    TString m_startupFolder;
+    TString m_playerDataFolder;
+    TString m_sharedDataFolder;
+    TString m_desktopFolder;
+    TPlatformTimer m_timer;
+    std::unique_ptr<TWindowManager> m_windowManager;
+    std::unique_ptr<TAssetManager> m_assetManager;
+    std::unique_ptr<TStringTable> m_stringTable;
+    int m_mouseMode = 0;
+    TPoint m_centreInGame;
+    TRandom m_random;
+    bool m_letterbox = false;
+    int m_requestedWidth = 0;
+    int m_requestedHeight = 0;
+    int m_backBufferWidth = 0;
+    int m_backBufferHeight = 0;
+    TTaskList m_mainTaskList;
+    DrawCallback m_drawCallback = nullptr;
+    UpdateCallback m_updateCallback = nullptr;
+    MessageCallback m_messageCallback = nullptr;
+    ShutdownCallback m_shutdownCallback = nullptr;
+    TWindowProcedure m_procedure;
+    std::shared_ptr<TTexture> m_systemCursor;
+    TString m_gameName;
+    TString m_version;
+    TString m_internalName;
+    SingleInstanceLock m_instanceLock;
+    bool m_soundUpdateDue = false; // the sound manager is updated on every second frame move
+};
+
+} // namespace HV50
