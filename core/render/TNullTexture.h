@@ -16,6 +16,8 @@ public:
 
     const char* GetClassName() const override { return "TNullTexture"; }
     bool IsKindOf(const void* classId) const override;
+    // A placeholder never goes into an atlas page.
+    bool NoRotate() const override { return true; }
 };
 
 // The shared null texture, created on the first call.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/TPoint.h"
+#include "core/render/TDeviceEventState.h"
 #include "core/render/TDeviceStateCache.h"
 
 #include <cstdint>
@@ -84,6 +86,30 @@ public:
     // Texture storage keeps its byte total here. Returns the new total, which never goes below 0.
     std::int32_t AddTextureBytes(std::int32_t amount);
 
+    // Device events from the platform's device callbacks (main thread): created, then reset and
+    // restored at start and after each back-buffer change; lost and destroyed at the end. While
+    // the device is lost the background loader is held.
+    enum DeviceEvent : std::int32_t
+    {
+        DeviceRestored = 0, // restoring after a reset is done; always right after DeviceReset
+        DeviceReset = 1,
+        DeviceCreated = 2,
+        DeviceDestroyed = 3,
+        DeviceLost = 4,
+    };
+    void OnDeviceEvent(std::int32_t kind);
+    // Render targets: draws go into a texture created as a render target until EndRenderTarget.
+    // Called by TRenderer with the device lock taken. False (still on the back buffer) for any
+    // other texture or without a device.
+    bool SetRenderTarget(const std::shared_ptr<TTexture>& texture);
+    void EndRenderTarget();
+    // The hardware cursor: the texture's pixels with the hot spot; nothing without a texture.
+    void SetCursorImage(const std::shared_ptr<TTexture>& texture, std::int32_t hotSpotX, std::int32_t hotSpotY);
+    // The pointer in game-view pixels.
+    TPoint GetCursorPosition() const;
+    // Moves the device cursor unless x is -1; answers GetCursorPosition.
+    TPoint SetCursorPosition(std::int32_t x, std::int32_t y);
+
     // Graphics cards whose separate alpha blending is broken; probed once from the adapter's
     // description. False, and not remembered, without a device.
     bool IsMirage3();
@@ -122,6 +148,9 @@ private:
     std::uint32_t PrepareDraw(D3DDevice* device, std::int32_t format, std::uint32_t primitiveType,
                               std::int32_t elementCount);
     void FinishDraw(D3DDevice* device);
+    // Back to the back buffer, its depth surface, render area and viewport.
+    void RestoreBackBuffer(D3DDevice* device);
+    void BuildNormalisationCubeMap(D3DDevice* device);
 
     std::int32_t m_quirkMirage3 = NotProbed;
     std::int32_t m_quirkRadeon9600XT = NotProbed;
@@ -131,6 +160,7 @@ private:
     std::int32_t m_textureBytes = 0;
     // Renormalises the normals of the toon path; built at each device reset.
     D3DCubeTexture* m_normalisationCubeMap = nullptr;
+    TDeviceEventState m_events;
 };
 
 } // namespace HV50
