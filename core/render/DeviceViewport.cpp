@@ -64,8 +64,8 @@ TMat4 ComputeOrthoProjection(const TRect& viewport, const TRect& renderArea, flo
 {
     const int left = viewport.left < renderArea.left ? renderArea.left - viewport.left : 0;
     const int top = viewport.top < renderArea.top ? renderArea.top - viewport.top : 0;
-    const int right = viewport.right > renderArea.right ? renderArea.right - viewport.left
-                                                        : viewport.right - viewport.left;
+    const int right =
+        viewport.right > renderArea.right ? renderArea.right - viewport.left : viewport.right - viewport.left;
     const int bottom = viewport.bottom > renderArea.bottom ? renderArea.bottom - viewport.top
                                                            : viewport.bottom - viewport.top;
     TMat4 projection;

@@ -11,16 +11,17 @@ namespace HV50
 // Where the game view sits on the back buffer. On a render target the offset is (0, 0).
 struct TViewPlacement
 {
-    TPoint offset;               // top-left of the centred game view
-    bool hosted = false;         // running inside a host window: viewports are scaled
-    float scale = 1.0f;          // the host's view scale
+    TPoint offset;       // top-left of the centred game view
+    bool hosted = false; // running inside a host window: viewports are scaled
+    float scale = 1.0f;  // the host's view scale
     int backBufferWidth = 0;
     int backBufferHeight = 0;
 };
 
 // The device viewport of a game-space rectangle: clamped to the render area, moved by the view
 // offset and, when hosted, scaled and kept inside the back buffer. Never negative.
-D3DViewport ComputeDeviceViewport(const TRect& rect, const TRect& renderArea, const TViewPlacement& placement);
+D3DViewport ComputeDeviceViewport(const TRect& rect, const TRect& renderArea,
+                                  const TViewPlacement& placement);
 
 // True when the clip rectangle cuts into the render area on any side, so that scissor testing
 // is needed.

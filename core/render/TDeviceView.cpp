@@ -64,7 +64,8 @@ void TDeviceView::SetClipRect(const TRect& clip)
     const D3DRect scissor = {clip.left + offset.x, clip.top + offset.y, clip.right + offset.x,
                              clip.bottom + offset.y};
     Check(device->SetScissorRect(&scissor), __LINE__);
-    Check(device->SetRenderState(D3DRS_SCISSORTESTENABLE, ClipCutsArea(clip, m_renderArea) ? 1 : 0), __LINE__);
+    Check(device->SetRenderState(D3DRS_SCISSORTESTENABLE, ClipCutsArea(clip, m_renderArea) ? 1 : 0),
+          __LINE__);
 }
 
 void TDeviceView::ClearDepth(float z)
@@ -74,12 +75,13 @@ void TDeviceView::ClearDepth(float z)
         return;
     D3DViewport old{};
     Check(device->GetViewport(&old), __LINE__);
-    const D3DViewport whole = {0,
-                               0,
-                               static_cast<std::uint32_t>(std::max(m_renderArea.right - m_renderArea.left, 0)),
-                               static_cast<std::uint32_t>(std::max(m_renderArea.bottom - m_renderArea.top, 0)),
-                               old.MinZ,
-                               old.MaxZ};
+    const D3DViewport whole = {
+        0,
+        0,
+        static_cast<std::uint32_t>(std::max(m_renderArea.right - m_renderArea.left, 0)),
+        static_cast<std::uint32_t>(std::max(m_renderArea.bottom - m_renderArea.top, 0)),
+        old.MinZ,
+        old.MaxZ};
     Check(device->SetViewport(&whole), __LINE__);
     Check(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0), __LINE__);
     Check(device->SetViewport(&old), __LINE__);

@@ -17,9 +17,8 @@ TDrawCache::TDrawCache(TRendererImpl& impl) : m_impl(impl) {}
 
 void TDrawCache::EnsureCapacity()
 {
-    const std::int64_t wanted =
-        std::min<std::int64_t>(static_cast<std::int64_t>(m_impl.GetMaxPrimitiveCount()) * BytesPerPrimitive,
-                               MaxBufferBytes);
+    const std::int64_t wanted = std::min<std::int64_t>(
+        static_cast<std::int64_t>(m_impl.GetMaxPrimitiveCount()) * BytesPerPrimitive, MaxBufferBytes);
     if (m_indices.empty())
         m_indices.resize(IndexCapacity);
     if (GetCapacity() >= wanted)
@@ -57,8 +56,9 @@ bool TDrawCache::Accepts(const TVertexArray& array)
         return false;
     if (array.GetCount() > m_maxVertices)
     {
-        Log(TStringFormatter::Format("TDrawCache: dropped a vertex array of %d vertices; a draw holds at most %d",
-                                     array.GetCount(), m_maxVertices));
+        Log(TStringFormatter::Format(
+            "TDrawCache: dropped a vertex array of %d vertices; a draw holds at most %d", array.GetCount(),
+            m_maxVertices));
         return false;
     }
     return true;
@@ -73,7 +73,8 @@ void TDrawCache::AddPrimitives(std::uint32_t primitiveType, const TVertexArray& 
         AddTriangleList(array);
         return;
     }
-    if (primitiveType == D3DPT_TRIANGLEFAN && array.GetCount() == 4 && array.GetFormat() == TVertexArray::ColorUv2d)
+    if (primitiveType == D3DPT_TRIANGLEFAN && array.GetCount() == 4 &&
+        array.GetFormat() == TVertexArray::ColorUv2d)
     {
         const auto* fan = static_cast<const TVertexColorUv*>(array.GetData());
         const TVertexColorUv triangles[6] = {fan[0], fan[1], fan[2], fan[0], fan[2], fan[3]};
@@ -136,8 +137,8 @@ void TDrawCache::AddIndexedPrimitives(std::uint32_t primitiveType, const TVertex
     m_pending = true;
 }
 
-void TDrawCache::DrawAtOnce(std::uint32_t primitiveType, const TVertexArray& array, const std::uint16_t* indices,
-                            std::int32_t indexCount)
+void TDrawCache::DrawAtOnce(std::uint32_t primitiveType, const TVertexArray& array,
+                            const std::uint16_t* indices, std::int32_t indexCount)
 {
     Flush();
     CopyVertices(array, 0);

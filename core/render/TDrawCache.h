@@ -31,8 +31,8 @@ public:
     void EnsureCapacity();
     void SetVertexFormat(std::int32_t format);
     void AddPrimitives(std::uint32_t primitiveType, const TVertexArray& array);
-    void AddIndexedPrimitives(std::uint32_t primitiveType, const TVertexArray& array, const std::uint16_t* indices,
-                              std::int32_t indexCount);
+    void AddIndexedPrimitives(std::uint32_t primitiveType, const TVertexArray& array,
+                              const std::uint16_t* indices, std::int32_t indexCount);
     void Flush();
 
     std::int32_t GetCapacity() const { return static_cast<std::int32_t>(m_vertices.size()); }

@@ -42,9 +42,10 @@ void TFrameStats::RefreshThrash()
 
 TString TFrameStats::FormatLogLine(int virtualVram) const
 {
-    return TStringFormatter::Format("fps: %5.2f | avg thrash: %9.1fkB  max thrash: %dkB @ virtual VRAM capacity %dMb",
-                                    static_cast<double>(m_fps), static_cast<double>(m_avgThrash) / 1024.0,
-                                    m_maxThrash / 1024u, virtualVram / 1048576);
+    return TStringFormatter::Format(
+        "fps: %5.2f | avg thrash: %9.1fkB  max thrash: %dkB @ virtual VRAM capacity %dMb",
+        static_cast<double>(m_fps), static_cast<double>(m_avgThrash) / 1024.0, m_maxThrash / 1024u,
+        virtualVram / 1048576);
 }
 
 } // namespace HV50

@@ -79,7 +79,8 @@ void TTextureTracker::Touch(const std::shared_ptr<TTexture>& texture)
 
 std::uint32_t TTextureTracker::GetFrameBytes() const
 {
-    return static_cast<std::uint32_t>(std::min<std::int64_t>(m_frameBytes, std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(
+        std::min<std::int64_t>(m_frameBytes, std::numeric_limits<std::uint32_t>::max()));
 }
 
 void TTextureTracker::Reset()

@@ -27,7 +27,8 @@ struct TVertexRhwColorUv // format 3
     float u, v;
 };
 
-static_assert(sizeof(TVertexNormalUv) == 32 && sizeof(TVertexColorUv) == 24 && sizeof(TVertexRhwColorUv) == 28);
+static_assert(sizeof(TVertexNormalUv) == 32 && sizeof(TVertexColorUv) == 24 &&
+              sizeof(TVertexRhwColorUv) == 28);
 
 // Describes vertex data owned by the caller: its format, where it is and how many vertices it
 // holds. A plain value: copying it never copies or frees the vertices.
@@ -49,10 +50,22 @@ public:
     {
     }
 
-    static TVertexArray CreateNormalUv(const void* data, std::int32_t count) { return {NormalUv, data, count}; }
-    static TVertexArray CreateColorUv3d(const void* data, std::int32_t count) { return {ColorUv3d, data, count}; }
-    static TVertexArray CreateColorUv2d(const void* data, std::int32_t count) { return {ColorUv2d, data, count}; }
-    static TVertexArray CreateRhwColorUv(const void* data, std::int32_t count) { return {RhwColorUv, data, count}; }
+    static TVertexArray CreateNormalUv(const void* data, std::int32_t count)
+    {
+        return {NormalUv, data, count};
+    }
+    static TVertexArray CreateColorUv3d(const void* data, std::int32_t count)
+    {
+        return {ColorUv3d, data, count};
+    }
+    static TVertexArray CreateColorUv2d(const void* data, std::int32_t count)
+    {
+        return {ColorUv2d, data, count};
+    }
+    static TVertexArray CreateRhwColorUv(const void* data, std::int32_t count)
+    {
+        return {RhwColorUv, data, count};
+    }
     // The array's format and count over other data.
     static TVertexArray CopyOver(const TVertexArray& array, const void* data)
     {

@@ -27,8 +27,14 @@ TEST(DeviceViewportTest, RectanglesAreClampedMovedAndScaled)
         {"hosted at 1.5", {0, 0, 100, 50}, {{0, 0}, true, 1.5f, 1600, 1200}, {0, 0, 150, 75, 0, 1}},
         {"hosted with offset", {0, 0, 100, 50}, {{10, 20}, true, 1.5f, 1600, 1200}, {15, 30, 150, 75, 0, 1}},
         {"hosted, halves round up", {1, 1, 2, 2}, {{0, 0}, true, 1.5f, 1600, 1200}, {2, 2, 2, 2, 0, 1}},
-        {"hosted on a narrow back buffer", {0, 0, 800, 600}, {{0, 0}, true, 1.5f, 700, 500}, {0, 0, 1050, 750, 0, 1}},
-        {"not hosted ignores the scale", {0, 0, 100, 50}, {{0, 0}, false, 2.0f, 10, 10}, {0, 0, 100, 50, 0, 1}},
+        {"hosted on a narrow back buffer",
+         {0, 0, 800, 600},
+         {{0, 0}, true, 1.5f, 700, 500},
+         {0, 0, 1050, 750, 0, 1}},
+        {"not hosted ignores the scale",
+         {0, 0, 100, 50},
+         {{0, 0}, false, 2.0f, 10, 10},
+         {0, 0, 100, 50, 0, 1}},
     };
     for (const Case& c : cases)
     {
@@ -65,8 +71,8 @@ TEST(DeviceViewportTest, ScissorIsNeededOnlyWhenTheClipCutsTheArea)
         {{0, 1, 1024, 768}, true},  {{0, 0, 1023, 768}, true},     {{0, 0, 1024, 767}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClipCutsArea(c.clip, area), c.cuts) << c.clip.left << "," << c.clip.top << "," << c.clip.right
-                                                      << "," << c.clip.bottom;
+        EXPECT_EQ(ClipCutsArea(c.clip, area), c.cuts)
+            << c.clip.left << "," << c.clip.top << "," << c.clip.right << "," << c.clip.bottom;
 }
 
 // Where a game-space point lands in clip space under a projection.

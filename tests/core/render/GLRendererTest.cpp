@@ -37,16 +37,16 @@ protected:
         D3DSurface* backBuffer = nullptr;
         D3DSurface* copy = nullptr;
         EXPECT_EQ(Device().GetRenderTarget(0, &backBuffer), D3D_OK);
-        EXPECT_EQ(Device().CreateOffscreenPlainSurface(W, H, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
+        EXPECT_EQ(Device().CreateOffscreenPlainSurface(W, H, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
+                  D3D_OK);
         EXPECT_EQ(Device().GetRenderTargetData(backBuffer, copy), D3D_OK);
         D3DLockedRect locked{};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                pixels.push_back(
-                    0xFF000000u |
-                    reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                           y * locked.Pitch)[x]);
+                pixels.push_back(0xFF000000u |
+                                 reinterpret_cast<const std::uint32_t*>(
+                                     static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x]);
         copy->UnlockRect();
         copy->Release();
         backBuffer->Release();

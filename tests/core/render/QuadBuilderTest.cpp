@@ -34,8 +34,7 @@ TEST(QuadBuilderTest, ColourAndAlphaArePackedAndHeldToTheByteRange)
         std::uint32_t colour;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu},
-        {0.5f, 1.0f, 0.0f, 0.25f, 0x7FFF003Fu},
+        {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu},  {0.5f, 1.0f, 0.0f, 0.25f, 0x7FFF003Fu},
         {1.5f, 0.0f, 0.0f, 0.0f, 0xFF000000u},  // alpha above 1
         {-0.2f, 1.0f, 1.0f, 1.0f, 0x00FFFFFFu}, // alpha below 0
         {1.0f, 1.01f, 2.0f, 1.2f, 0xFFFFFFFFu}, // a tint just above 1 stays white, never wraps

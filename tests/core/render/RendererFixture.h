@@ -29,8 +29,8 @@ public:
         texture->SetLoadState(Loaded);
         return texture;
     }
-    static std::shared_ptr<RenderTestTexture> MakeProxy(const std::shared_ptr<TTexture>& source, float u0, float v0,
-                                                  float uExtent, float vExtent)
+    static std::shared_ptr<RenderTestTexture> MakeProxy(const std::shared_ptr<TTexture>& source, float u0,
+                                                        float v0, float uExtent, float vExtent)
     {
         auto proxy = Make(0, 0);
         proxy->source = source;
@@ -107,11 +107,13 @@ protected:
         ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
         DeviceFramework& framework = DeviceFramework::Instance();
         if (!useGL)
-            framework.SetDeviceFactory([this](SDL_Window*, std::uint32_t w, std::uint32_t h) {
-                auto made = std::make_unique<D3DRecordingDevice>(w, h);
-                device = made.get();
-                return made;
-            });
+            framework.SetDeviceFactory(
+                [this](SDL_Window*, std::uint32_t w, std::uint32_t h)
+                {
+                    auto made = std::make_unique<D3DRecordingDevice>(w, h);
+                    device = made.get();
+                    return made;
+                });
         ASSERT_TRUE(framework.CreateWindow("renderer test", nullptr));
         DeviceSettings settings;
         settings.backBufferWidth = static_cast<std::uint32_t>(width);
@@ -133,7 +135,10 @@ protected:
         renderer->DrawVertices(D3DPT_TRIANGLEFAN, quad.Array());
     }
 
-    size_t Draws() const { return device->CountCalls("DrawPrimitiveUP") + device->CountCalls("DrawIndexedPrimitiveUP"); }
+    size_t Draws() const
+    {
+        return device->CountCalls("DrawPrimitiveUP") + device->CountCalls("DrawIndexedPrimitiveUP");
+    }
 
     LogCapture log;
     D3DRecordingDevice* device = nullptr;

@@ -1,4 +1,5 @@
 #include "core/render/TDrawCache.h"
+
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
 #include "tests/core/render/RendererFixture.h"

@@ -1,5 +1,6 @@
-#include "core/base/Settings.h"
 #include "core/render/TFrameStats.h"
+
+#include "core/base/Settings.h"
 #include "tests/core/render/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST(TFrameStatsTest, ThrashFiguresAndTheLogLineComeAtMostOnceASecond)
     std::uint32_t now = RunFrames(stats, 1000, 10, 60, 2048, true);
     EXPECT_EQ(stats.GetAvgThrash(), 2048.0f);
     EXPECT_EQ(stats.GetMaxThrash(), 2048u);
-    EXPECT_TRUE(log.Contains("fps: 101.69 | avg thrash:       2.0kB  max thrash: 2kB @ virtual VRAM capacity 52Mb"))
+    EXPECT_TRUE(
+        log.Contains("fps: 101.69 | avg thrash:       2.0kB  max thrash: 2kB @ virtual VRAM capacity 52Mb"))
         << log.Text();
 
     // The next 60 frames end 600 ms later: the rate moves, the thrash figures and the log do not.

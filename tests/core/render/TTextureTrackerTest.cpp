@@ -1,5 +1,6 @@
-#include "core/base/Settings.h"
 #include "core/render/TTextureTracker.h"
+
+#include "core/base/Settings.h"
 #include "tests/core/render/RendererFixture.h"
 
 #include <vector>
@@ -46,10 +47,14 @@ TEST_F(TTextureTrackerTest, UploadsCountedAgainstTheSimulatedMemory)
         std::vector<std::uint32_t> bytes;
     };
     const Case cases[] = {
-        {"8388608", {a, b, a, b}, {2 * FourMegabytes, 0, 0}},                         // both fit
-        {"8388608", {a, b, c}, {3 * FourMegabytes, 3 * FourMegabytes, 3 * FourMegabytes}}, // each evicts the oldest
-        {"", {a, a, b}, {3 * FourMegabytes, 3 * FourMegabytes}},                       // no memory: every draw uploads
-        {"8388608", {RenderTestTexture::MakeProxy(a, 0, 0, 1, 1), a}, {FourMegabytes, 0}}, // a proxy is its source
+        {"8388608", {a, b, a, b}, {2 * FourMegabytes, 0, 0}}, // both fit
+        {"8388608",
+         {a, b, c},
+         {3 * FourMegabytes, 3 * FourMegabytes, 3 * FourMegabytes}}, // each evicts the oldest
+        {"", {a, a, b}, {3 * FourMegabytes, 3 * FourMegabytes}},     // no memory: every draw uploads
+        {"8388608",
+         {RenderTestTexture::MakeProxy(a, 0, 0, 1, 1), a},
+         {FourMegabytes, 0}}, // a proxy is its source
         {"8388608", {nullptr, RenderTestTexture::Make(0, 0)}, {0, 0}},
     };
     for (const Case& c : cases)

@@ -91,8 +91,8 @@ TEST_F(ViewportStackTest, FillRectDrawsOnlyWhatIsLeftInsideTheScreen)
         bool draws;
     };
     const Case cases[] = {
-        {{10, 10, 20, 20}, true},   {{10, 10, 10, 20}, false}, {{10, 10, 20, 10}, false},
-        {{20, 10, 10, 20}, false},  {{10, 20, 20, 10}, false}, {{-30, -30, -10, -10}, false},
+        {{10, 10, 20, 20}, true},    {{10, 10, 10, 20}, false}, {{10, 10, 20, 10}, false},
+        {{20, 10, 10, 20}, false},   {{10, 20, 20, 10}, false}, {{-30, -30, -10, -10}, false},
         {{900, 10, 950, 20}, false}, {{-5, -5, 5, 5}, true},
     };
     for (const Case& c : cases)
