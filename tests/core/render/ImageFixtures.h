@@ -1,0 +1,104 @@
+#pragma once
+
+#include "tests/core/files/TemporaryFolder.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Test pictures made with the libraries' own encoders, and the codecs' results as plain values.
+
+// Pictures are described with designated initializers; GCC 12 warns about each member they leave
+// to its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace HV50
+{
+
+// A temporary folder whose files are named by engine paths ("::" and the system path).
+class TPictureFolder
+{
+public:
+    std::string Write(const std::string& name, const std::string& bytes) const { return "::" + m_folder.Write(name, bytes); }
+    std::string Path(const std::string& name) const { return "::" + (m_folder / name); }
+    std::string Read(const std::string& name) const;
+
+private:
+    TemporaryFolder m_folder;
+};
+
+// A PNG exactly as described: rows holds the raw rows at the file's bit depth (16-bit samples
+// big-endian), without filter bytes.
+struct TPngPicture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colourType = 0; // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> palette;       // red, green, blue per entry
+    std::vector<uint8_t> paletteAlpha;  // the transparency chunk of a palette picture
+    std::optional<uint16_t> greyKey;    // the transparency chunk of a grey picture
+    std::optional<std::vector<uint16_t>> colourKey; // ... of an RGB picture: red, green, blue
+    std::optional<double> gamma;
+    bool interlaced = false;
+};
+std::string EncodePng(const TPngPicture& picture);
+
+// A JPEG of 1 (grey) or 3 (RGB) components per pixel.
+struct TJpegPicture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int components = 3;
+    std::vector<uint8_t> samples;
+    int quality = 90;
+    bool progressive = false;
+};
+std::string EncodeJpeg(const TJpegPicture& picture);
+
+// The luminance quantisation table of a JPEG file, and the one libjpeg makes for a quality.
+std::vector<unsigned> JpegLuminanceTable(const std::string& jpeg);
+std::vector<unsigned> LibjpegLuminanceTable(int quality);
+
+struct TJp2Component
+{
+    uint32_t precision = 8;
+    bool isSigned = false;
+    uint32_t separation = 1; // horizontal and vertical subsampling
+    bool alpha = false;
+    std::vector<int32_t> samples; // rows of ceil(width / separation) samples
+};
+
+// A lossless JP2 file, or with codestream set a raw codestream. colourSpace is an OPJ_CLRSPC_*.
+struct TJp2Picture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int colourSpace = 1;
+    bool codestream = false;
+    std::vector<TJp2Component> components;
+};
+std::string EncodeJp2(const TJp2Picture& picture);
+
+// What a codec call gave: the BGRA bytes (copied, the codec's buffer freed) and the picture's
+// facts; the outputs are preset to markers, so a failing call is seen to leave them alone.
+struct TDecodedImage
+{
+    bool loaded = false;
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0xdead;
+    uint32_t height = 0xdead;
+    bool hasAlpha = true;
+    bool pixelsUntouched = true;
+};
+TDecodedImage LoadPngImage(const std::string& fileName);
+TDecodedImage LoadJpegImage(const std::string& fileName);
+TDecodedImage LoadJp2Image(const std::string& fileName);
+
+// Packs BGRA quadruples into bytes.
+std::vector<uint8_t> Bgra(std::initializer_list<std::initializer_list<int>> pixels);
+
+} // namespace HV50

@@ -1,0 +1,153 @@
+#include "core/render/Jp2Codec.h"
+
+#include "tests/core/render/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <openjpeg.h>
+
+namespace HV50
+{
+namespace
+{
+
+TJp2Component Samples(std::vector<int32_t> samples)
+{
+    return {.samples = std::move(samples)};
+}
+
+TJp2Component Alpha(std::vector<int32_t> samples)
+{
+    return {.alpha = true, .samples = std::move(samples)};
+}
+
+struct TJp2Case
+{
+    const char* name;
+    TJp2Picture picture;
+    std::vector<uint8_t> expected;
+    bool hasAlpha;
+};
+
+TEST(Jp2CodecTest, EveryKindOfPictureLoadsAsBgra)
+{
+    const TJp2Component red = Samples({10, 40});
+    const TJp2Component green = Samples({20, 50});
+    const TJp2Component blue = Samples({30, 60});
+    const TJp2Component grey = Samples({77, 200});
+    const TJp2Case cases[] = {
+        {"JP2 RGBA", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_SRGB, .components = {red, green, blue, Alpha({128, 255})}},
+            Bgra({{30, 20, 10, 128}, {60, 50, 40, 255}}), true},
+        {"JP2 RGB", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_SRGB, .components = {red, green, blue}},
+            Bgra({{30, 20, 10, 255}, {60, 50, 40, 255}}), false},
+        {"JP2 grey and alpha", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {grey, Alpha({0, 255})}},
+            Bgra({{77, 77, 77, 0}, {200, 200, 200, 255}}), true},
+        {"JP2 grey", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {grey}},
+            Bgra({{77, 77, 77, 255}, {200, 200, 200, 255}}), false},
+        // A codestream names no colour space: its component count tells grey from colour.
+        {"codestream grey", {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {grey}},
+            Bgra({{77, 77, 77, 255}, {200, 200, 200, 255}}), false},
+        {"codestream RGB", {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {red, green, blue}},
+            Bgra({{30, 20, 10, 255}, {60, 50, 40, 255}}), false},
+        {"codestream with a fourth component",
+            {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {red, green, blue, Samples({5, 6})}},
+            Bgra({{30, 20, 10, 5}, {60, 50, 40, 6}}), true},
+        // Samples become bytes: higher precisions keep their top 8 bits, lower ones are shifted up,
+        // signed ones are moved up by half their range first.
+        {"12-bit grey",
+            {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {{.precision = 12, .samples = {0xabc, 0x00f}}}},
+            Bgra({{0xab, 0xab, 0xab, 255}, {0, 0, 0, 255}}), false},
+        {"4-bit grey",
+            {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {{.precision = 4, .samples = {0xa, 0xf}}}},
+            Bgra({{0xa0, 0xa0, 0xa0, 255}, {0xf0, 0xf0, 0xf0, 255}}), false},
+        {"signed grey",
+            {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {{.isSigned = true, .samples = {-128, 127}}}},
+            Bgra({{0, 0, 0, 255}, {255, 255, 255, 255}}), false},
+        // A subsampled component covers the pixels around its samples.
+        {"subsampled colour",
+            {.width = 4, .height = 2, .colourSpace = OPJ_CLRSPC_SRGB,
+                .components = {Samples({1, 2, 3, 4, 5, 6, 7, 8}), {.separation = 2, .samples = {20, 40}},
+                    {.separation = 2, .samples = {100, 120}}}},
+            Bgra({{100, 20, 1, 255}, {100, 20, 2, 255}, {120, 40, 3, 255}, {120, 40, 4, 255}, {100, 20, 5, 255},
+                {100, 20, 6, 255}, {120, 40, 7, 255}, {120, 40, 8, 255}}),
+            false},
+    };
+
+    TPictureFolder folder;
+    for (const TJp2Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const TDecodedImage image = LoadJp2Image(folder.Write("picture.jp2", EncodeJp2(test.picture)));
+        ASSERT_TRUE(image.loaded);
+        EXPECT_EQ(image.width, test.picture.width);
+        EXPECT_EQ(image.height, test.picture.height);
+        EXPECT_EQ(image.pixels, test.expected);
+        EXPECT_EQ(image.hasAlpha, test.hasAlpha);
+    }
+}
+
+TEST(Jp2CodecTest, BrokenFilesAreRefused)
+{
+    std::vector<int32_t> noise(32 * 32);
+    for (size_t index = 0; index < noise.size(); ++index)
+        noise[index] = static_cast<int32_t>(index * 7919 % 251);
+    TJp2Picture picture = {.width = 32, .height = 32, .colourSpace = OPJ_CLRSPC_SRGB,
+        .components = {Samples(noise), Samples(noise), Samples(noise)}};
+    const std::string jp2 = EncodeJp2(picture);
+    picture.codestream = true;
+    const std::string codestream = EncodeJp2(picture);
+    struct TBrokenCase
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const TBrokenCase cases[] = {
+        {"empty", ""},
+        {"not JPEG 2000", "\xff\xd8\xff\xe0" + std::string(64, '\0')},
+        {"JP2 signature only", jp2.substr(0, 12)},
+        {"JP2 cut in the picture data", jp2.substr(0, jp2.size() / 2)},
+        {"codestream markers only", codestream.substr(0, 4)},
+        {"codestream cut in the picture data", codestream.substr(0, codestream.size() / 2)},
+    };
+
+    TPictureFolder folder;
+    EXPECT_FALSE(LoadJp2Image(folder.Path("missing.jp2")).loaded);
+    for (const TBrokenCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const TDecodedImage image = LoadJp2Image(folder.Write("broken.jp2", test.bytes));
+        EXPECT_FALSE(image.loaded);
+        EXPECT_TRUE(image.pixelsUntouched);
+        EXPECT_EQ(image.width, 0xdeadu);
+    }
+}
+
+// A few samples can describe a huge picture; pixels above 256 MiB are refused before decoding.
+TEST(Jp2CodecTest, PicturesAboveTheSizeCapAreRefused)
+{
+    struct TSizeCase
+    {
+        uint32_t width;
+        uint32_t height;
+        bool loads;
+    };
+    const TSizeCase cases[] = {{3000, 2000, true}, {8200, 8200, false}};
+
+    TPictureFolder folder;
+    for (const TSizeCase& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
+        const uint32_t separation = 64;
+        const size_t samples = size_t((test.width + separation - 1) / separation) * ((test.height + separation - 1) / separation);
+        const TJp2Picture picture = {.width = test.width, .height = test.height, .colourSpace = OPJ_CLRSPC_GRAY,
+            .codestream = true, .components = {{.separation = separation, .samples = std::vector<int32_t>(samples, 9)}}};
+        const TDecodedImage image = LoadJp2Image(folder.Write("large.j2k", EncodeJp2(picture)));
+        EXPECT_EQ(image.loaded, test.loads);
+        if (test.loads)
+        {
+            EXPECT_EQ(image.pixels.size(), size_t(test.width) * test.height * 4);
+        }
+    }
+}
+
+} // namespace
+} // namespace HV50
