@@ -1,0 +1,98 @@
+#include "platform/PlatformLifetime.h"
+
+#include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/base/ComputerId.h"
+#include "core/base/Log.h"
+#include "core/base/Settings.h"
+#include "core/base/TGuid.h"
+#include "core/files/FileIndexBuilder.h"
+#include "core/files/TFileIndex.h"
+#include "core/files/TStringTable.h"
+#include "core/files/VirtualPaths.h"
+#include "core/render/TRenderer.h"
+#include "core/sound/TOggDataSourceBuilder.h"
+#include "core/sound/TSoundManager.h"
+#include "platform/TCommandLine.h"
+#include "platform/TPlatform.h"
+#include "platform/TPlatformData.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr int kMemoryMax = 536870912;
+constexpr int kVirtualVram = 54525952;
+
+// Twelve words from three fresh GUIDs.
+void SeedPlatformRandom(TRandom& random)
+{
+    std::uint32_t words[12];
+    for (int i = 0; i < 3; ++i)
+    {
+        TGuid guid;
+        CreateGuid(guid);
+        std::memcpy(&words[i * 4], guid.bytes, sizeof guid.bytes);
+    }
+    random.SeedByArray(words, 12);
+}
+
+} // namespace
+
+TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolders& folders)
+{
+    EvaluateCheatFlag();
+    auto* platform = new TPlatform();
+
+    SetSetting("memorymax", TString::Printf("%d", kMemoryMax));
+    SetSetting("virtualvram", TString::Printf("%d", kVirtualVram));
+    const TCommandLine commandLine(data->GetCommandLine().c_str());
+    if (commandLine.Has("-url="))
+        SetSetting("downloadurl", commandLine.GetWord("-url="));
+    if (commandLine.Has("--stringtest"))
+        SetSetting("stringtest", "1");
+
+    TPlatformData& attached = *data;
+    platform->AttachPlatformData(std::move(data));
+    SeedPlatformRandom(attached.GetRandom());
+    SetSetting("computerid", GetComputerId());
+
+    SetFolderRoots(folders);
+    BuildFileIndex();
+    LoadStringFiles(*attached.GetStringTable());
+
+    SetSetting("buildtag", attached.GetInternalName());
+    Log(TString::Printf("%s, version %s.", attached.GetGameName().c_str(), attached.GetVersion().c_str()));
+    SetSetting("gamename", attached.GetGameName());
+    SetSetting("version", attached.GetVersion());
+
+    TOggDataSourceBuilder::RegisterOgg();
+    attached.GetAssetManager()->ServiceLoader();
+    return platform;
+}
+
+void DestroyPlatform()
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    if (!platform)
+        return;
+    platform->GetTaskList()->DeleteAll();
+    if (TLoader* loader = TLoader::GetInstance())
+    {
+        loader->Join();
+        loader->RequestStop();
+        loader->ReleaseFinished();
+    }
+    TRenderer::DestroyInstance();
+    delete TSoundManager::GetInstance();
+    delete platform;
+    ClearSettings();
+    ClearFileIndex();
+}
+
+} // namespace HV50
