@@ -10,7 +10,8 @@ namespace HV50
 namespace
 {
 
-// Each test runs in its own process, so this thread is the first to ask.
+// The main thread asks first: it builds strings (which record their thread) before any test
+// starts a thread.
 TEST(TThreadNumberTest, MainThreadIsZeroAndKeepsItsNumber)
 {
     EXPECT_EQ(InitThreadNumber(), 0);
@@ -37,10 +38,12 @@ TEST(TThreadNumberTest, EveryThreadGetsItsOwnNumberOnFirstAsking)
     for (auto& thread : threads)
         thread.join();
 
-    numbers.push_back(main);
+    // Threads of earlier tests in the same process took numbers too, so the new ones need not
+    // start right after this thread's: they are distinct, later than it, and stable per thread.
     std::sort(numbers.begin(), numbers.end());
-    for (int i = 0; i <= kThreads; ++i)
-        EXPECT_EQ(numbers[static_cast<size_t>(i)], i);
+    EXPECT_GT(numbers.front(), main);
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+    EXPECT_EQ(GetCurrentThreadNumber(), main);
 }
 
 } // namespace
