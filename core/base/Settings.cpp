@@ -3,6 +3,7 @@
 #include "core/base/TCrypt.h"
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -12,11 +13,19 @@ namespace HV50
 namespace
 {
 
+// Names are ordered by their bytes, not through TString's collation: a locale collation may
+// be installed while the map holds names (the map's order must never change under it), and
+// it may rank names that differ only in case as equal.
+struct TByteOrder
+{
+    bool operator()(const TString& a, const TString& b) const { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+};
+
 // The map is filled on the main thread and read by the loader, sound and HTTP threads too.
 struct TSettingsStore
 {
     std::mutex mutex;
-    std::map<TString, TString> values;
+    std::map<TString, TString, TByteOrder> values;
 };
 
 TSettingsStore& Store()

@@ -3,6 +3,7 @@
 #include "core/base/TCrypt.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,27 @@ TEST_F(SettingsTest, NamesAreCaseSensitive)
     EXPECT_EQ(GetSetting("Publisher"), "upper");
     EXPECT_EQ(GetSetting("publisher"), "lower");
     EXPECT_EQ(GetSetting("PUBLISHER", "absent"), "absent");
+}
+
+// A locale collation that ranks names without regard to case and in reverse.
+int CaselessReverseCollate(const char* a, const char* b)
+{
+    return strcasecmp(b, a);
+}
+
+TEST_F(SettingsTest, InstallingACollationKeepsEveryNameFindableAndCaseSensitive)
+{
+    const char* names[] = {"alpha", "Beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    for (const char* name : names)
+        SetSetting(name, name);
+    TString::SetCollateFunction(CaselessReverseCollate);
+    SetSetting("ALPHA", "upper");
+    SetSetting("iota", "iota");
+    TString::SetCollateFunction(nullptr);
+    for (const char* name : names)
+        EXPECT_EQ(GetSetting(name, "lost"), name);
+    EXPECT_EQ(GetSetting("ALPHA", "lost"), "upper");
+    EXPECT_EQ(GetSetting("iota", "lost"), "iota");
 }
 
 TEST_F(SettingsTest, BooleanIsTrueOnlyForANonZeroLeadingNumber)
