@@ -11,9 +11,13 @@
 #include "core/files/TFolderIterator.h"
 #include "core/files/VirtualPaths.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace HV50
 {
@@ -54,7 +58,10 @@ void ReadExcludedList(const TString& path)
     }
 }
 
-void ScanTree(const TString& folder, const TString& keyPrefix, int depth)
+// The folders being scanned, from the root down to the current one, by device and inode.
+using TFolderChain = std::vector<std::pair<dev_t, ino_t>>;
+
+void ScanTree(const TString& folder, const TString& keyPrefix, int depth, TFolderChain& chain)
 {
     if (depth > kMaxFolderDepth)
     {
@@ -62,6 +69,20 @@ void ScanTree(const TString& folder, const TString& keyPrefix, int depth)
                             kMaxFolderDepth));
         return;
     }
+    // A link back to a folder already being scanned would repeat it (two such links in one
+    // folder double the work at every level).
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+    {
+        return; // gone, or not a folder that can be listed
+    }
+    const std::pair<dev_t, ino_t> identity(info.st_dev, info.st_ino);
+    if (std::find(chain.begin(), chain.end(), identity) != chain.end())
+    {
+        Log(TString::Printf("Folder %s not indexed: it links back to a folder that holds it", folder.c_str()));
+        return;
+    }
+    chain.push_back(identity);
     if (keyPrefix.IsEmpty())
     {
         MountArchives(folder);
@@ -93,9 +114,10 @@ void ScanTree(const TString& folder, const TString& keyPrefix, int depth)
         }
         else if (lowerName != ".svn" && lowerName != ".cvs")
         {
-            ScanTree(path, key + "/", depth + 1);
+            ScanTree(path, key + "/", depth + 1, chain);
         }
     }
+    chain.pop_back();
 }
 
 } // namespace
@@ -124,7 +146,8 @@ void BuildFileIndex()
 void ScanFolder(const TString& folder, const TString& keyPrefix)
 {
     TMutexLock lock(TFileIndex::Instance().GetMutex());
-    ScanTree(folder, keyPrefix, 0);
+    TFolderChain chain;
+    ScanTree(folder, keyPrefix, 0, chain);
 }
 
 } // namespace HV50

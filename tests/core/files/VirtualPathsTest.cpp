@@ -6,6 +6,7 @@
 #include "tests/core/files/FileLayerTest.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace HV50
 {
@@ -34,6 +35,20 @@ TEST_F(VirtualPathsTest, OfNamesDifferingInCaseTheFirstInByteOrderWins)
 
     EXPECT_EQ(ReadAll("sounds/click.ogg"), "upper");
     EXPECT_NE(LogText().find("sounds/click.ogg"), std::string::npos) << LogText();
+}
+
+TEST_F(VirtualPathsTest, LinksBackToAnEnclosingFolderAreNotFollowed)
+{
+    const std::string picture = Asset("images/x.png", "png");
+    const std::string images = m_folder / "assets/images";
+    ASSERT_EQ(symlink(images.c_str(), (images + "/again").c_str()), 0);
+    ASSERT_EQ(symlink((m_folder / "assets").c_str(), (images + "/up").c_str()), 0);
+    BuildFileIndex();
+
+    EXPECT_EQ(ResolvePath("images/x.png", true), picture.c_str());
+    EXPECT_EQ(ResolvePath("images/again/x.png", true), "");
+    EXPECT_EQ(ResolvePath("images/up/images/x.png", true), "");
+    EXPECT_NE(LogText().find("links back"), std::string::npos) << LogText();
 }
 
 TEST_F(VirtualPathsTest, DataFolderNamesResolveInsideTheirFolders)
