@@ -73,6 +73,9 @@ void TLoader::Run(const std::atomic<bool>& stopRequested)
         if (stopRequested.load())
             break;
         TMutexLock run(m_runMutex);
+        // A stop that came while the loader was held suspended drops what is still queued.
+        if (stopRequested.load())
+            break;
         ProcessNext();
     }
     m_threadLive.store(false);
@@ -229,6 +232,9 @@ void TLoader::ReleaseFinished()
 void TLoader::RequestStop()
 {
     TThread::RequestStop();
+    // The thread cannot end while the caller itself holds it suspended.
+    if (m_runMutex.IsHeldByCurrentThread() && !IsLoaderThread())
+        Resume();
     m_wakeUp.Release();
 }
 

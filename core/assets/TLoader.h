@@ -49,6 +49,7 @@ public:
     // Drops the finished list on the calling thread; does nothing on the loader thread.
     void ReleaseFinished();
 
+    // Also resumes a loader that the calling thread holds suspended, so that a join can end.
     void RequestStop() override;
 
     // Discards the result of the load under way (or of the next one to start when idle) and

@@ -140,8 +140,9 @@ TEST_F(TLoaderTest, SuspendHoldsRequestsUntilResume)
     const auto gated = GatedAsset();
     m_loader->Request(gated, false);
     AwaitOrDie([&] { return gated->started.load(); }, "the load starts");
+    // Generous, so that Suspend has marked the loader held before the load ends.
     std::thread opener([&] {
-        std::this_thread::sleep_for(30ms);
+        std::this_thread::sleep_for(300ms);
         gated->gate->Open();
     });
     m_loader->Suspend(); // returns once the load under way has ended
@@ -330,6 +331,19 @@ TEST_F(TLoaderTest, ShutdownDropsRequestsStillQueued)
     queued.clear();
     for (const auto& weak : watch)
         EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(TLoaderTest, ShutdownByTheThreadHoldingTheLoaderSuspendedEnds)
+{
+    const auto queued = std::make_shared<TTestAsset>();
+    RunBounded([&] {
+        m_loader->Suspend();
+        m_loader->Request(queued, false);
+        std::this_thread::sleep_for(50ms); // the loader thread takes the wake-up and waits to run
+        m_loader.reset();
+    });
+    EXPECT_EQ(queued->loads.load(), 0);
+    EXPECT_EQ(queued.use_count(), 1);
 }
 
 } // namespace
