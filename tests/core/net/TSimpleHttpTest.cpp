@@ -279,6 +279,34 @@ TEST_F(TSimpleHttpTest, SecondSendAbandonsTheFirstRequest)
     EXPECT_EQ(Response(http), "second");
 }
 
+TEST_F(TSimpleHttpTest, RefusedConnectionsAreLoggedByTheWayTheyWereSent)
+{
+    std::string hostAndPort;
+    {
+        LoopbackServer closed([](const LoopbackServer::Request&) { return Answer(200, ""); });
+        ASSERT_TRUE(closed.IsListening());
+        hostAndPort = closed.Url("").substr(std::string("http://").size());
+    }
+    const struct
+    {
+        const char* scheme;
+        bool post;
+        const char* logLine;
+    } cases[] = {
+        {"https://", false, "Error creating connection (HTTPS) 7"},
+        {"http://", true, "Error creating connection (POST) 7"},
+        {"http://", false, "Error creating connection (InternetOpenUrl) 7"},
+    };
+    for (const auto& c : cases)
+    {
+        TSimpleHttp http;
+        http.SetRequest((c.scheme + hostAndPort + "/score").c_str(), c.post, "", "");
+        http.Send(1);
+        EXPECT_EQ(WaitForEnd(http), THttpStatus::Failed) << c.logLine;
+        EXPECT_NE(LogText().find(c.logLine), std::string::npos) << LogText();
+    }
+}
+
 TEST_F(TSimpleHttpTest, ServerThatNeverAnswersTimesOut)
 {
     LoopbackServer server(
