@@ -30,9 +30,7 @@ OPJ_CODEC_FORMAT DetectFormat(TFile& file)
     return OPJ_CODEC_UNKNOWN;
 }
 
-void IgnoreMessage(const char* /*message*/, void* /*data*/)
-{
-}
+void IgnoreMessage(const char* /*message*/, void* /*data*/) {}
 
 OPJ_SIZE_T ReadFromFile(void* buffer, OPJ_SIZE_T count, void* file)
 {
@@ -141,8 +139,8 @@ const opj_image_comp_t* ReadableComponent(const opj_image_t& image, OPJ_UINT32 i
     if (index >= image.numcomps)
         return nullptr;
     const opj_image_comp_t& component = image.comps[index];
-    const bool readable = component.data != nullptr && component.w > 0 && component.h > 0 && component.dx > 0 &&
-                          component.dy > 0;
+    const bool readable = component.data != nullptr && component.w > 0 && component.h > 0 &&
+                          component.dx > 0 && component.dy > 0;
     return readable ? &component : nullptr;
 }
 
@@ -157,7 +155,8 @@ uint8_t ToByte(OPJ_INT32 sample, const opj_image_comp_t& component)
 }
 
 // The component's sample index covering a picture coordinate on one axis.
-uint32_t SampleIndex(uint64_t gridPosition, uint32_t separation, uint32_t componentOrigin, uint32_t sampleCount)
+uint32_t SampleIndex(uint64_t gridPosition, uint32_t separation, uint32_t componentOrigin,
+                     uint32_t sampleCount)
 {
     const int64_t index = int64_t(gridPosition / separation) - componentOrigin;
     return static_cast<uint32_t>(std::clamp<int64_t>(index, 0, sampleCount - 1));
@@ -165,15 +164,17 @@ uint32_t SampleIndex(uint64_t gridPosition, uint32_t separation, uint32_t compon
 
 // Writes the component's samples into byte `channel` of every pixel.
 void FillChannel(uint8_t* pixels, const opj_image_t& image, uint32_t width, uint32_t height,
-    const opj_image_comp_t& component, int channel)
+                 const opj_image_comp_t& component, int channel)
 {
     uint8_t* out = pixels + channel;
     for (uint32_t y = 0; y < height; ++y)
     {
-        const uint32_t sampleRow = SampleIndex(uint64_t(image.y0) + y, component.dy, component.y0, component.h);
+        const uint32_t sampleRow =
+            SampleIndex(uint64_t(image.y0) + y, component.dy, component.y0, component.h);
         const OPJ_INT32* row = component.data + size_t(sampleRow) * component.w;
         for (uint32_t x = 0; x < width; ++x, out += 4)
-            *out = ToByte(row[SampleIndex(uint64_t(image.x0) + x, component.dx, component.x0, component.w)], component);
+            *out = ToByte(row[SampleIndex(uint64_t(image.x0) + x, component.dx, component.x0, component.w)],
+                          component);
     }
 }
 
@@ -187,7 +188,8 @@ void SetChannel(uint8_t* pixels, size_t pixelCount, int channel, uint8_t value)
 bool FillPixels(uint8_t* pixels, const opj_image_t& image, uint32_t width, uint32_t height)
 {
     const size_t pixelCount = size_t(width) * height;
-    const bool unnamedSpace = image.color_space == OPJ_CLRSPC_UNSPECIFIED || image.color_space == OPJ_CLRSPC_UNKNOWN;
+    const bool unnamedSpace =
+        image.color_space == OPJ_CLRSPC_UNSPECIFIED || image.color_space == OPJ_CLRSPC_UNKNOWN;
     const bool grey = image.color_space == OPJ_CLRSPC_GRAY || (unnamedSpace && image.numcomps < 3);
     if (grey)
     {

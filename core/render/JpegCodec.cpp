@@ -59,9 +59,7 @@ struct TJpegSource
     JOCTET buffer[kFileBufferBytes];
 };
 
-void InitSource(j_decompress_ptr /*info*/)
-{
-}
+void InitSource(j_decompress_ptr /*info*/) {}
 
 // A file that ends before the picture does is an error, not a picture with a grey bottom.
 boolean FillInputBuffer(j_decompress_ptr info)
@@ -90,9 +88,7 @@ void SkipInputData(j_decompress_ptr info, long count)
     source->bytes_in_buffer -= remaining;
 }
 
-void TermSource(j_decompress_ptr /*info*/)
-{
-}
+void TermSource(j_decompress_ptr /*info*/) {}
 
 struct TJpegDestination
 {
@@ -183,8 +179,8 @@ bool DecodeJpeg(TJpegRead& read, TFile* file)
 
 // Encodes the picture from BGRX rows; false on any library error. The caller destroys the
 // compressor.
-bool EncodeJpeg(TJpegWrite& write, TFile* file, int quality, const uint8_t* pixels, uint32_t width, uint32_t height,
-    uint32_t pitch)
+bool EncodeJpeg(TJpegWrite& write, TFile* file, int quality, const uint8_t* pixels, uint32_t width,
+                uint32_t height, uint32_t pitch)
 {
     jpeg_compress_struct& info = write.info;
     if (setjmp(write.error.jump))
@@ -246,7 +242,7 @@ void FreeJpegPixels(uint8_t* pixels)
 }
 
 bool SaveJpeg(const TString& fileName, float quality, uint32_t width, uint32_t height, uint32_t pitch,
-    const uint8_t* pixels)
+              const uint8_t* pixels)
 {
     if (pixels == nullptr || pitch < uint64_t(width) * 4)
         return false;
@@ -256,7 +252,8 @@ bool SaveJpeg(const TString& fileName, float quality, uint32_t width, uint32_t h
 
     // Written so that a quality outside 0 to 1 (or not a number) cannot overflow the conversion;
     // the library raises 0 to its lowest quality, 1.
-    const int libraryQuality = quality > 0.0f ? static_cast<int>((quality < 1.0f ? quality : 1.0f) * 100.0f) : 0;
+    const int libraryQuality =
+        quality > 0.0f ? static_cast<int>((quality < 1.0f ? quality : 1.0f) * 100.0f) : 0;
     TJpegWrite write{};
     write.info.err = &write.error.base;
     UseEngineErrors(write.error);

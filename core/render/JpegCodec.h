@@ -21,6 +21,6 @@ void FreeJpegPixels(uint8_t* pixels);
 // Writes a baseline JPEG of BGRA pixels (alpha ignored) whose rows start pitch bytes apart (at
 // least width × 4). quality runs from 0 to 1; the library's quality is its hundredfold, truncated.
 bool SaveJpeg(const TString& fileName, float quality, uint32_t width, uint32_t height, uint32_t pitch,
-    const uint8_t* pixels);
+              const uint8_t* pixels);
 
 } // namespace HV50

@@ -25,9 +25,7 @@ constexpr int kSignatureBytes = 8;
     png_longjmp(png, 1);
 }
 
-void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/)
-{
-}
+void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
 void ReadFromFile(png_structp png, png_bytep data, size_t length)
 {
@@ -41,9 +39,7 @@ void WriteToFile(png_structp png, png_bytep data, size_t length)
         png_error(png, "Write Error");
 }
 
-void FlushNothing(png_structp /*png*/)
-{
-}
+void FlushNothing(png_structp /*png*/) {}
 
 struct TPngRead
 {
@@ -121,7 +117,8 @@ bool DecodePng(TPngRead& read, TFile* file)
 }
 
 // Writes the picture as 8-bit RGBA; false on any library error.
-bool EncodePng(TPngWrite& write, TFile* file, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)
+bool EncodePng(TPngWrite& write, TFile* file, const uint8_t* pixels, uint32_t width, uint32_t height,
+               uint32_t pitch)
 {
     if (setjmp(png_jmpbuf(write.png)))
         return false;
@@ -129,7 +126,7 @@ bool EncodePng(TPngWrite& write, TFile* file, const uint8_t* pixels, uint32_t wi
     png_structp png = write.png;
     png_set_write_fn(png, file, WriteToFile, FlushNothing);
     png_set_IHDR(png, write.info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, write.info);
     png_set_bgr(png);
 
@@ -153,7 +150,8 @@ bool LoadPng(const TString& fileName, uint8_t*& pixels, uint32_t& width, uint32_
 
     png_byte signature[kSignatureBytes];
     TPngRead read;
-    if (file->Read(signature, kSignatureBytes) == kSignatureBytes && png_sig_cmp(signature, 0, kSignatureBytes) == 0)
+    if (file->Read(signature, kSignatureBytes) == kSignatureBytes &&
+        png_sig_cmp(signature, 0, kSignatureBytes) == 0)
     {
         read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
         if (read.png != nullptr)

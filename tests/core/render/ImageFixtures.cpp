@@ -27,9 +27,7 @@ void AppendToString(png_structp png, png_bytep data, size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-void FlushNothing(png_structp /*png*/)
-{
-}
+void FlushNothing(png_structp /*png*/) {}
 
 // An OpenJPEG output stream into a string; the JP2 writer seeks back to fill in box lengths.
 struct TMemoryOutput
@@ -96,8 +94,8 @@ std::string EncodePng(const TPngPicture& picture)
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &bytes, AppendToString, FlushNothing);
     png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
-        picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (size_t index = 0; index + 2 < picture.palette.size(); index += 3)
         palette.push_back({picture.palette[index], picture.palette[index + 1], picture.palette[index + 2]});
@@ -113,7 +111,8 @@ std::string EncodePng(const TPngPicture& picture)
         key.blue = (*picture.colourKey)[2];
     }
     if (!picture.paletteAlpha.empty() || picture.greyKey || picture.colourKey)
-        png_set_tRNS(png, info, picture.paletteAlpha.data(), static_cast<int>(picture.paletteAlpha.size()), &key);
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), static_cast<int>(picture.paletteAlpha.size()),
+                     &key);
     if (picture.gamma)
         png_set_gAMA(png, info, *picture.gamma);
     png_write_info(png, info);
@@ -201,14 +200,15 @@ std::string EncodeJp2(const TJp2Picture& picture)
         parameter.sgnd = component.isSigned ? 1 : 0;
     }
     opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(parameters.size()), parameters.data(),
-        static_cast<OPJ_COLOR_SPACE>(picture.colourSpace));
+                                          static_cast<OPJ_COLOR_SPACE>(picture.colourSpace));
     image->x1 = picture.width;
     image->y1 = picture.height;
     for (size_t index = 0; index < parameters.size(); ++index)
     {
         const TJp2Component& component = picture.components[index];
         image->comps[index].alpha = component.alpha ? 1 : 0;
-        std::memcpy(image->comps[index].data, component.samples.data(), component.samples.size() * sizeof(int32_t));
+        std::memcpy(image->comps[index].data, component.samples.data(),
+                    component.samples.size() * sizeof(int32_t));
     }
 
     opj_cparameters_t settings;
@@ -223,8 +223,8 @@ std::string EncodeJp2(const TJp2Picture& picture)
     opj_stream_set_write_function(stream, WriteToMemory);
     opj_stream_set_skip_function(stream, SkipInMemory);
     opj_stream_set_seek_function(stream, SeekInMemory);
-    const bool encoded =
-        opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    const bool encoded = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                         opj_end_compress(codec, stream);
     opj_stream_destroy(stream);
     opj_destroy_codec(codec);
     opj_image_destroy(image);
@@ -236,22 +236,22 @@ std::string EncodeJp2(const TJp2Picture& picture)
 TDecodedImage LoadPngImage(const std::string& fileName)
 {
     return Decode([&](uint8_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha)
-        { return LoadPng(fileName.c_str(), pixels, width, height, hasAlpha); },
-        FreePngPixels);
+                  { return LoadPng(fileName.c_str(), pixels, width, height, hasAlpha); },
+                  FreePngPixels);
 }
 
 TDecodedImage LoadJpegImage(const std::string& fileName)
 {
     return Decode([&](uint8_t*& pixels, uint32_t& width, uint32_t& height, bool& /*hasAlpha*/)
-        { return LoadJpeg(fileName.c_str(), pixels, width, height); },
-        FreeJpegPixels);
+                  { return LoadJpeg(fileName.c_str(), pixels, width, height); },
+                  FreeJpegPixels);
 }
 
 TDecodedImage LoadJp2Image(const std::string& fileName)
 {
     return Decode([&](uint8_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha)
-        { return LoadJp2(fileName.c_str(), pixels, width, height, hasAlpha); },
-        FreeJp2Pixels);
+                  { return LoadJp2(fileName.c_str(), pixels, width, height, hasAlpha); },
+                  FreeJp2Pixels);
 }
 
 std::vector<uint8_t> Bgra(std::initializer_list<std::initializer_list<int>> pixels)

@@ -21,7 +21,10 @@ namespace HV50
 class TPictureFolder
 {
 public:
-    std::string Write(const std::string& name, const std::string& bytes) const { return "::" + m_folder.Write(name, bytes); }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        return "::" + m_folder.Write(name, bytes);
+    }
     std::string Path(const std::string& name) const { return "::" + (m_folder / name); }
     std::string Read(const std::string& name) const;
 
@@ -38,9 +41,9 @@ struct TPngPicture
     int colourType = 0; // PNG_COLOR_TYPE_*
     int bitDepth = 8;
     std::vector<uint8_t> rows;
-    std::vector<uint8_t> palette;       // red, green, blue per entry
-    std::vector<uint8_t> paletteAlpha;  // the transparency chunk of a palette picture
-    std::optional<uint16_t> greyKey;    // the transparency chunk of a grey picture
+    std::vector<uint8_t> palette;                   // red, green, blue per entry
+    std::vector<uint8_t> paletteAlpha;              // the transparency chunk of a palette picture
+    std::optional<uint16_t> greyKey;                // the transparency chunk of a grey picture
     std::optional<std::vector<uint16_t>> colourKey; // ... of an RGB picture: red, green, blue
     std::optional<double> gamma;
     bool interlaced = false;

@@ -35,41 +35,82 @@ TEST(Jp2CodecTest, EveryKindOfPictureLoadsAsBgra)
     const TJp2Component blue = Samples({30, 60});
     const TJp2Component grey = Samples({77, 200});
     const TJp2Case cases[] = {
-        {"JP2 RGBA", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_SRGB, .components = {red, green, blue, Alpha({128, 255})}},
-            Bgra({{30, 20, 10, 128}, {60, 50, 40, 255}}), true},
-        {"JP2 RGB", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_SRGB, .components = {red, green, blue}},
-            Bgra({{30, 20, 10, 255}, {60, 50, 40, 255}}), false},
-        {"JP2 grey and alpha", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {grey, Alpha({0, 255})}},
-            Bgra({{77, 77, 77, 0}, {200, 200, 200, 255}}), true},
-        {"JP2 grey", {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {grey}},
-            Bgra({{77, 77, 77, 255}, {200, 200, 200, 255}}), false},
+        {"JP2 RGBA",
+         {.width = 2,
+          .height = 1,
+          .colourSpace = OPJ_CLRSPC_SRGB,
+          .components = {red, green, blue, Alpha({128, 255})}},
+         Bgra({{30, 20, 10, 128}, {60, 50, 40, 255}}),
+         true},
+        {"JP2 RGB",
+         {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_SRGB, .components = {red, green, blue}},
+         Bgra({{30, 20, 10, 255}, {60, 50, 40, 255}}),
+         false},
+        {"JP2 grey and alpha",
+         {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {grey, Alpha({0, 255})}},
+         Bgra({{77, 77, 77, 0}, {200, 200, 200, 255}}),
+         true},
+        {"JP2 grey",
+         {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {grey}},
+         Bgra({{77, 77, 77, 255}, {200, 200, 200, 255}}),
+         false},
         // A codestream names no colour space: its component count tells grey from colour.
-        {"codestream grey", {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {grey}},
-            Bgra({{77, 77, 77, 255}, {200, 200, 200, 255}}), false},
-        {"codestream RGB", {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {red, green, blue}},
-            Bgra({{30, 20, 10, 255}, {60, 50, 40, 255}}), false},
+        {"codestream grey",
+         {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {grey}},
+         Bgra({{77, 77, 77, 255}, {200, 200, 200, 255}}),
+         false},
+        {"codestream RGB",
+         {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {red, green, blue}},
+         Bgra({{30, 20, 10, 255}, {60, 50, 40, 255}}),
+         false},
         {"codestream with a fourth component",
-            {.width = 2, .height = 1, .colourSpace = 0, .codestream = true, .components = {red, green, blue, Samples({5, 6})}},
-            Bgra({{30, 20, 10, 5}, {60, 50, 40, 6}}), true},
+         {.width = 2,
+          .height = 1,
+          .colourSpace = 0,
+          .codestream = true,
+          .components = {red, green, blue, Samples({5, 6})}},
+         Bgra({{30, 20, 10, 5}, {60, 50, 40, 6}}),
+         true},
         // Samples become bytes: higher precisions keep their top 8 bits, lower ones are shifted up,
         // signed ones are moved up by half their range first.
         {"12-bit grey",
-            {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {{.precision = 12, .samples = {0xabc, 0x00f}}}},
-            Bgra({{0xab, 0xab, 0xab, 255}, {0, 0, 0, 255}}), false},
+         {.width = 2,
+          .height = 1,
+          .colourSpace = OPJ_CLRSPC_GRAY,
+          .components = {{.precision = 12, .samples = {0xabc, 0x00f}}}},
+         Bgra({{0xab, 0xab, 0xab, 255}, {0, 0, 0, 255}}),
+         false},
         {"4-bit grey",
-            {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {{.precision = 4, .samples = {0xa, 0xf}}}},
-            Bgra({{0xa0, 0xa0, 0xa0, 255}, {0xf0, 0xf0, 0xf0, 255}}), false},
+         {.width = 2,
+          .height = 1,
+          .colourSpace = OPJ_CLRSPC_GRAY,
+          .components = {{.precision = 4, .samples = {0xa, 0xf}}}},
+         Bgra({{0xa0, 0xa0, 0xa0, 255}, {0xf0, 0xf0, 0xf0, 255}}),
+         false},
         {"signed grey",
-            {.width = 2, .height = 1, .colourSpace = OPJ_CLRSPC_GRAY, .components = {{.isSigned = true, .samples = {-128, 127}}}},
-            Bgra({{0, 0, 0, 255}, {255, 255, 255, 255}}), false},
+         {.width = 2,
+          .height = 1,
+          .colourSpace = OPJ_CLRSPC_GRAY,
+          .components = {{.isSigned = true, .samples = {-128, 127}}}},
+         Bgra({{0, 0, 0, 255}, {255, 255, 255, 255}}),
+         false},
         // A subsampled component covers the pixels around its samples.
         {"subsampled colour",
-            {.width = 4, .height = 2, .colourSpace = OPJ_CLRSPC_SRGB,
-                .components = {Samples({1, 2, 3, 4, 5, 6, 7, 8}), {.separation = 2, .samples = {20, 40}},
-                    {.separation = 2, .samples = {100, 120}}}},
-            Bgra({{100, 20, 1, 255}, {100, 20, 2, 255}, {120, 40, 3, 255}, {120, 40, 4, 255}, {100, 20, 5, 255},
-                {100, 20, 6, 255}, {120, 40, 7, 255}, {120, 40, 8, 255}}),
-            false},
+         {.width = 4,
+          .height = 2,
+          .colourSpace = OPJ_CLRSPC_SRGB,
+          .components = {Samples({1, 2, 3, 4, 5, 6, 7, 8}),
+                         {.separation = 2, .samples = {20, 40}},
+                         {.separation = 2, .samples = {100, 120}}}},
+         Bgra({{100, 20, 1, 255},
+               {100, 20, 2, 255},
+               {120, 40, 3, 255},
+               {120, 40, 4, 255},
+               {100, 20, 5, 255},
+               {100, 20, 6, 255},
+               {120, 40, 7, 255},
+               {120, 40, 8, 255}}),
+         false},
     };
 
     TPictureFolder folder;
@@ -90,8 +131,10 @@ TEST(Jp2CodecTest, BrokenFilesAreRefused)
     std::vector<int32_t> noise(32 * 32);
     for (size_t index = 0; index < noise.size(); ++index)
         noise[index] = static_cast<int32_t>(index * 7919 % 251);
-    TJp2Picture picture = {.width = 32, .height = 32, .colourSpace = OPJ_CLRSPC_SRGB,
-        .components = {Samples(noise), Samples(noise), Samples(noise)}};
+    TJp2Picture picture = {.width = 32,
+                           .height = 32,
+                           .colourSpace = OPJ_CLRSPC_SRGB,
+                           .components = {Samples(noise), Samples(noise), Samples(noise)}};
     const std::string jp2 = EncodeJp2(picture);
     picture.codestream = true;
     const std::string codestream = EncodeJp2(picture);
@@ -137,9 +180,14 @@ TEST(Jp2CodecTest, PicturesAboveTheSizeCapAreRefused)
     {
         SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
         const uint32_t separation = 64;
-        const size_t samples = size_t((test.width + separation - 1) / separation) * ((test.height + separation - 1) / separation);
-        const TJp2Picture picture = {.width = test.width, .height = test.height, .colourSpace = OPJ_CLRSPC_GRAY,
-            .codestream = true, .components = {{.separation = separation, .samples = std::vector<int32_t>(samples, 9)}}};
+        const size_t samples = size_t((test.width + separation - 1) / separation) *
+                               ((test.height + separation - 1) / separation);
+        const TJp2Picture picture = {
+            .width = test.width,
+            .height = test.height,
+            .colourSpace = OPJ_CLRSPC_GRAY,
+            .codestream = true,
+            .components = {{.separation = separation, .samples = std::vector<int32_t>(samples, 9)}}};
         const TDecodedImage image = LoadJp2Image(folder.Write("large.j2k", EncodeJp2(picture)));
         EXPECT_EQ(image.loaded, test.loads);
         if (test.loads)

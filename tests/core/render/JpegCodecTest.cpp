@@ -12,12 +12,14 @@ namespace
 {
 
 // Samples of a picture whose left half has one colour and right half another.
-std::vector<uint8_t> TwoHalves(uint32_t width, uint32_t height, std::vector<uint8_t> left, std::vector<uint8_t> right)
+std::vector<uint8_t> TwoHalves(uint32_t width, uint32_t height, std::vector<uint8_t> left,
+                               std::vector<uint8_t> right)
 {
     std::vector<uint8_t> samples;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            samples.insert(samples.end(), x < width / 2 ? left.begin() : right.begin(), x < width / 2 ? left.end() : right.end());
+            samples.insert(samples.end(), x < width / 2 ? left.begin() : right.begin(),
+                           x < width / 2 ? left.end() : right.end());
     return samples;
 }
 
@@ -32,7 +34,8 @@ TEST(JpegCodecTest, ColourAndGreyPicturesLoadAsBgra)
 {
     TPictureFolder folder;
 
-    const TJpegPicture colour = {.width = 16, .height = 8, .samples = TwoHalves(16, 8, {255, 0, 0}, {0, 0, 255}), .quality = 100};
+    const TJpegPicture colour = {
+        .width = 16, .height = 8, .samples = TwoHalves(16, 8, {255, 0, 0}, {0, 0, 255}), .quality = 100};
     const TDecodedImage colourImage = LoadJpegImage(folder.Write("colour.jpg", EncodeJpeg(colour)));
     ASSERT_TRUE(colourImage.loaded);
     EXPECT_EQ(colourImage.width, 16u);
@@ -167,10 +170,15 @@ TEST(JpegCodecTest, PicturesBeyondTheMemoryLimitsAreRefused)
     TPictureFolder folder;
     for (const TSizeCase& test : cases)
     {
-        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height << (test.progressive ? " progressive" : ""));
-        const TJpegPicture picture = {.width = test.width, .height = test.height, .components = test.components,
+        SCOPED_TRACE(testing::Message()
+                     << test.width << "x" << test.height << (test.progressive ? " progressive" : ""));
+        const TJpegPicture picture = {
+            .width = test.width,
+            .height = test.height,
+            .components = test.components,
             .samples = std::vector<uint8_t>(size_t(test.width) * test.height * test.components, 0x60),
-            .quality = 50, .progressive = test.progressive};
+            .quality = 50,
+            .progressive = test.progressive};
         const TDecodedImage image = LoadJpegImage(folder.Write("large.jpg", EncodeJpeg(picture)));
         EXPECT_EQ(image.loaded, test.loads);
         if (test.loads)

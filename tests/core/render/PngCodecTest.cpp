@@ -23,38 +23,76 @@ TEST(PngCodecTest, EveryKindOfPictureLoadsAsBgra)
 {
     const std::vector<uint8_t> twoColours = {10, 20, 30, 40, 50, 60};
     const TPngCase cases[] = {
-        {"grey", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .rows = {0x10, 0xf0}},
-            Bgra({{0x10, 0x10, 0x10, 255}, {0xf0, 0xf0, 0xf0, 255}}), false},
-        {"2-bit grey", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 2, .rows = {0x70}},
-            Bgra({{0x55, 0x55, 0x55, 255}, {0xff, 0xff, 0xff, 255}}), false},
-        {"grey and alpha", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = {0x20, 0x80, 0x40, 0xff}},
-            Bgra({{0x20, 0x20, 0x20, 0x80}, {0x40, 0x40, 0x40, 0xff}}), true},
-        {"RGB", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGB, .rows = {1, 2, 3, 4, 5, 6}},
-            Bgra({{3, 2, 1, 255}, {6, 5, 4, 255}}), false},
-        {"RGBA", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGBA, .rows = {1, 2, 3, 4, 5, 6, 7, 8}},
-            Bgra({{3, 2, 1, 4}, {7, 6, 5, 8}}), true},
+        {"grey",
+         {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .rows = {0x10, 0xf0}},
+         Bgra({{0x10, 0x10, 0x10, 255}, {0xf0, 0xf0, 0xf0, 255}}),
+         false},
+        {"2-bit grey",
+         {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 2, .rows = {0x70}},
+         Bgra({{0x55, 0x55, 0x55, 255}, {0xff, 0xff, 0xff, 255}}),
+         false},
+        {"grey and alpha",
+         {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = {0x20, 0x80, 0x40, 0xff}},
+         Bgra({{0x20, 0x20, 0x20, 0x80}, {0x40, 0x40, 0x40, 0xff}}),
+         true},
+        {"RGB",
+         {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGB, .rows = {1, 2, 3, 4, 5, 6}},
+         Bgra({{3, 2, 1, 255}, {6, 5, 4, 255}}),
+         false},
+        {"RGBA",
+         {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGBA, .rows = {1, 2, 3, 4, 5, 6, 7, 8}},
+         Bgra({{3, 2, 1, 4}, {7, 6, 5, 8}}),
+         true},
         {"interlaced RGBA",
-            {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGBA, .rows = {1, 2, 3, 4, 5, 6, 7, 8}, .interlaced = true},
-            Bgra({{3, 2, 1, 4}, {7, 6, 5, 8}}), true},
+         {.width = 2,
+          .height = 1,
+          .colourType = PNG_COLOR_TYPE_RGBA,
+          .rows = {1, 2, 3, 4, 5, 6, 7, 8},
+          .interlaced = true},
+         Bgra({{3, 2, 1, 4}, {7, 6, 5, 8}}),
+         true},
         // 16-bit samples keep their high byte.
         {"16-bit RGB",
-            {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGB, .bitDepth = 16,
-                .rows = {0xab, 0xcd, 0x12, 0x34, 0x56, 0x78, 0x00, 0xff, 0xff, 0x00, 0x80, 0x01}},
-            Bgra({{0x56, 0x12, 0xab, 255}, {0x80, 0xff, 0x00, 255}}), false},
-        {"4-bit palette", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 4, .rows = {0x10}, .palette = twoColours},
-            Bgra({{60, 50, 40, 255}, {30, 20, 10, 255}}), false},
+         {.width = 2,
+          .height = 1,
+          .colourType = PNG_COLOR_TYPE_RGB,
+          .bitDepth = 16,
+          .rows = {0xab, 0xcd, 0x12, 0x34, 0x56, 0x78, 0x00, 0xff, 0xff, 0x00, 0x80, 0x01}},
+         Bgra({{0x56, 0x12, 0xab, 255}, {0x80, 0xff, 0x00, 255}}),
+         false},
+        {"4-bit palette",
+         {.width = 2,
+          .height = 1,
+          .colourType = PNG_COLOR_TYPE_PALETTE,
+          .bitDepth = 4,
+          .rows = {0x10},
+          .palette = twoColours},
+         Bgra({{60, 50, 40, 255}, {30, 20, 10, 255}}),
+         false},
         // Entries past the end of the transparency chunk stay opaque.
         {"palette with transparency",
-            {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 4, .rows = {0x10},
-                .palette = twoColours, .paletteAlpha = {0x80}},
-            Bgra({{60, 50, 40, 255}, {30, 20, 10, 0x80}}), true},
+         {.width = 2,
+          .height = 1,
+          .colourType = PNG_COLOR_TYPE_PALETTE,
+          .bitDepth = 4,
+          .rows = {0x10},
+          .palette = twoColours,
+          .paletteAlpha = {0x80}},
+         Bgra({{60, 50, 40, 255}, {30, 20, 10, 0x80}}),
+         true},
         // A colour key makes its pixels transparent, yet the picture counts as one without alpha.
-        {"grey with colour key", {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .rows = {0x10, 0xf0}, .greyKey = 0x10},
-            Bgra({{0x10, 0x10, 0x10, 0}, {0xf0, 0xf0, 0xf0, 255}}), false},
+        {"grey with colour key",
+         {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .rows = {0x10, 0xf0}, .greyKey = 0x10},
+         Bgra({{0x10, 0x10, 0x10, 0}, {0xf0, 0xf0, 0xf0, 255}}),
+         false},
         {"RGB with colour key",
-            {.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGB, .rows = {1, 2, 3, 4, 5, 6},
-                .colourKey = std::vector<uint16_t>{1, 2, 3}},
-            Bgra({{3, 2, 1, 0}, {6, 5, 4, 255}}), false},
+         {.width = 2,
+          .height = 1,
+          .colourType = PNG_COLOR_TYPE_RGB,
+          .rows = {1, 2, 3, 4, 5, 6},
+          .colourKey = std::vector<uint16_t>{1, 2, 3}},
+         Bgra({{3, 2, 1, 0}, {6, 5, 4, 255}}),
+         false},
     };
 
     TPictureFolder folder;
@@ -98,8 +136,12 @@ TEST(PngCodecTest, SavedPictureLoadsBackUnchanged)
 {
     const uint32_t pitch = 16;
     std::vector<uint8_t> saved(pitch * 2, 0xee); // the last 4 bytes of each row are padding
-    const std::vector<uint8_t> expected = Bgra({{1, 2, 3, 4}, {5, 6, 7, 0}, {9, 10, 11, 255}, {13, 14, 15, 16},
-        {17, 18, 19, 20}, {21, 22, 23, 128}});
+    const std::vector<uint8_t> expected = Bgra({{1, 2, 3, 4},
+                                                {5, 6, 7, 0},
+                                                {9, 10, 11, 255},
+                                                {13, 14, 15, 16},
+                                                {17, 18, 19, 20},
+                                                {21, 22, 23, 128}});
     for (size_t row = 0; row < 2; ++row)
         std::copy_n(expected.begin() + row * 12, 12, saved.begin() + row * pitch);
 
@@ -149,8 +191,10 @@ TEST(PngCodecTest, ImpossibleSavesFail)
 
 TEST(PngCodecTest, BrokenFilesAreRefused)
 {
-    const TPngPicture picture = {
-        .width = 16, .height = 16, .colourType = PNG_COLOR_TYPE_GRAY, .rows = std::vector<uint8_t>(256, 0x33)};
+    const TPngPicture picture = {.width = 16,
+                                 .height = 16,
+                                 .colourType = PNG_COLOR_TYPE_GRAY,
+                                 .rows = std::vector<uint8_t>(256, 0x33)};
     const std::string whole = EncodePng(picture);
     struct TBrokenCase
     {
@@ -192,8 +236,12 @@ TEST(PngCodecTest, PicturesAboveTheSizeCapAreRefused)
     for (const TSizeCase& test : cases)
     {
         SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
-        const TPngPicture picture = {.width = test.width, .height = test.height, .colourType = PNG_COLOR_TYPE_GRAY,
-            .bitDepth = 1, .rows = std::vector<uint8_t>(size_t(test.width + 7) / 8 * test.height, 0)};
+        const TPngPicture picture = {.width = test.width,
+                                     .height = test.height,
+                                     .colourType = PNG_COLOR_TYPE_GRAY,
+                                     .bitDepth = 1,
+                                     .rows =
+                                         std::vector<uint8_t>(size_t(test.width + 7) / 8 * test.height, 0)};
         const TDecodedImage image = LoadPngImage(folder.Write("large.png", EncodePng(picture)));
         EXPECT_EQ(image.loaded, test.loads);
         if (test.loads)
