@@ -180,6 +180,16 @@ TEST_F(TAssetManagerTest, WaitLoadsAndFailedLoadsStayRegistered)
     EXPECT_EQ(failing->GetLoadState(), TAsset::LoadFailed);
     EXPECT_EQ(m_manager->LoadAsset("gfx/broken", true, false), failing);
     EXPECT_EQ(failing->loads.load(), 1); // a wait does not retry a failed load
+
+    // An asset found registered but still queued loads before a waiting call returns.
+    TLoader& loader = *TLoader::GetInstance();
+    loader.Suspend(); // nothing loads in the background meanwhile
+    const std::shared_ptr<TAsset> queued = m_manager->LoadAsset("anim/walk", false, false);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->GetLoadState(), TAsset::NotLoaded);
+    EXPECT_EQ(m_manager->LoadAsset("anim/walk", true, false), queued);
+    EXPECT_EQ(queued->GetLoadState(), TAsset::Loaded);
+    loader.Resume();
 }
 
 TEST_F(TAssetManagerTest, SelectorsReachPartsOfContainersOnly)
