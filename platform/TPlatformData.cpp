@@ -1,13 +1,10 @@
 #include "platform/TPlatformData.h"
 
 #include "compat/D3DDevice.h"
-#include "compat/D3DSurface.h"
-#include "compat/D3DTexture.h"
 #include "compat/MessageQueue.h"
 #include "compat/Window.h"
 #include "core/assets/TAssetManager.h"
 #include "core/assets/TLoader.h"
-#include "core/base/DxErrorText.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/base/TClock.h"
@@ -15,6 +12,8 @@
 #include "core/files/ProgramPaths.h"
 #include "core/files/TStringTable.h"
 #include "core/net/HardwareSpecs.h"
+#include "core/render/ReportDxError.h"
+#include "core/render/TDxTextureData.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -55,13 +54,7 @@ TPlatformData& Self(void* context)
     return *static_cast<TPlatformData*>(context);
 }
 
-void LogDxError(D3DResult result, int line)
-{
-    if (result == D3DERR_OUTOFVIDEOMEMORY)
-        TPlatform::OnOutOfVideoMemory();
-    Log(TString::Printf("DX Error: %s (0x%x), File %s, Line %d", DxErrorText(result),
-                        static_cast<unsigned>(result), "platformdata", line));
-}
+constexpr const char* kSourceName = "platformdata";
 
 // The pixel-shader version logged last, so a change of device shows in the log once.
 std::uint32_t g_loggedPixelShaderVersion = 0;
@@ -370,17 +363,17 @@ void TPlatformData::MoveCursorTo(int x, int y)
     const int pixelY = static_cast<int>(static_cast<float>(y) * m_viewScale) + offset.y;
     if (Window* window = DeviceFramework::Instance().GetHWND())
         window->SetCursorPos(pixelX, pixelY);
+    if (TRendererImpl* impl = TRendererImpl::GetInstance())
+        impl->SetCursorPosition(pixelX, pixelY);
 }
 
 void TPlatformData::GetCursorPosition(int& x, int& y)
 {
-    x = 0;
-    y = 0;
-    if (Window* window = DeviceFramework::Instance().GetHWND())
-        window->GetCursorPos(x, y);
-    const TPoint offset = GetViewOffset();
-    x -= offset.x;
-    y -= offset.y;
+    TPoint position;
+    if (TRendererImpl* impl = TRendererImpl::GetInstance())
+        position = impl->GetCursorPosition();
+    x = position.x;
+    y = position.y;
 }
 
 void TPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotSpotX, int hotSpotY)
@@ -398,36 +391,9 @@ void TPlatformData::SetCursor(const std::shared_ptr<TTexture>& texture, int hotS
     m_cursorTexture = image;
     m_cursorHotSpotX = hotSpotX;
     m_cursorHotSpotY = hotSpotY;
-    SetDeviceCursorImage();
+    if (TRendererImpl* impl = TRendererImpl::GetInstance())
+        impl->SetCursorImage(image, hotSpotX, hotSpotY);
     ShowDeviceCursor();
-}
-
-void TPlatformData::SetDeviceCursorImage()
-{
-    D3DDevice* device = DeviceFramework::Instance().GetDevice();
-    if (!device || !m_cursorTexture)
-        return;
-    if (m_cursorTexture->GetLoadState() == TAsset::NotLoaded)
-        m_cursorTexture->LoadAndWait();
-    D3DBaseTexture* storage = m_cursorTexture->GetD3DTexture();
-    if (!storage || storage->GetType() != D3DRTYPE_TEXTURE)
-    {
-        Log("ERROR setting cursor: Cursor surface null.");
-        return;
-    }
-    D3DSurface* surface = nullptr;
-    D3DResult result = static_cast<D3DTexture*>(storage)->GetSurfaceLevel(0, &surface);
-    if (result != D3D_OK)
-    {
-        Log("ERROR setting cursor: GetSurfaceLevel failed.");
-        LogDxError(result, __LINE__);
-        return;
-    }
-    result = device->SetCursorProperties(static_cast<std::uint32_t>(m_cursorHotSpotX),
-                                         static_cast<std::uint32_t>(m_cursorHotSpotY), surface);
-    if (result != D3D_OK)
-        LogDxError(result, __LINE__);
-    surface->Release();
 }
 
 void TPlatformData::ShowCursor(bool visible)
@@ -466,7 +432,7 @@ void TPlatformData::SetDialogBoxMode(bool on)
             Log(TString::Printf("pd3dDevice->SetDialogBoxMode(%d) still failed", on ? 1 : 0));
     }
     if (result != D3D_OK)
-        LogDxError(result, __LINE__);
+        ReportDxError(result, kSourceName, __LINE__);
 }
 
 void TPlatformData::SetActive(bool active)
@@ -599,7 +565,19 @@ D3DResult TPlatformData::OnDeviceCreated(D3DDevice* device, void* context)
 
 D3DResult TPlatformData::DeviceCreated()
 {
+    if (!SelectTextureFormats())
+        return D3DERR_NOTAVAILABLE;
+    if (TRendererImpl* impl = TRendererImpl::GetInstance())
+        impl->OnDeviceEvent(TRendererImpl::DeviceCreated);
     return D3D_OK;
+}
+
+bool TPlatformData::SelectTextureFormats()
+{
+    D3DDevice* device = DeviceFramework::Instance().GetDevice();
+    const DeviceSettings& settings = DeviceFramework::Instance().GetDeviceSettings();
+    return device && TDxTextureData::SelectFormats(*device, settings.adapterOrdinal, D3DDEVTYPE_HAL,
+                                                   settings.adapterFormat);
 }
 
 D3DResult TPlatformData::OnDeviceReset(D3DDevice* /*device*/, void* context)
@@ -612,11 +590,17 @@ D3DResult TPlatformData::DeviceReset()
     // A texture load that ends while the device changes goes back to the loader's queue.
     if (TLoader* loader = TLoader::GetInstance())
         loader->CancelCurrent();
+    TRendererImpl* impl = TRendererImpl::GetInstance();
+    if (impl)
+        impl->OnDeviceEvent(TRendererImpl::DeviceReset);
     TMutexLock deviceLock(TRenderer::GetInstance().GetState().deviceLock);
     SetActive(true);
+    SelectTextureFormats();
     m_assetManager->ReloadAll();
     if (TPlatform* platform = TPlatform::GetInstance())
         platform->GetTextureListeners().Run(0);
+    if (impl)
+        impl->OnDeviceEvent(TRendererImpl::DeviceRestored);
     TRenderer::GetInstance().SetOption("initcache", "1");
     SetCursor(m_cursorTexture, m_cursorHotSpotX, m_cursorHotSpotY);
     return D3D_OK;
@@ -630,6 +614,8 @@ void TPlatformData::OnDeviceLost(void* context)
 void TPlatformData::DeviceLost()
 {
     SetSoundSuspended(false);
+    if (TRendererImpl* impl = TRendererImpl::GetInstance())
+        impl->OnDeviceEvent(TRendererImpl::DeviceLost);
     m_assetManager->UnloadAll();
 }
 
@@ -640,6 +626,8 @@ void TPlatformData::OnDeviceDestroyed(void* context)
 
 void TPlatformData::DeviceDestroyed()
 {
+    if (TRendererImpl* impl = TRendererImpl::GetInstance())
+        impl->OnDeviceEvent(TRendererImpl::DeviceDestroyed);
     m_assetManager->UnloadAll();
 }
 
@@ -696,7 +684,7 @@ void TPlatformData::FrameRender(D3DDevice* device)
         const D3DResult result =
             device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
         if (result != D3D_OK)
-            LogDxError(result, __LINE__);
+            ReportDxError(result, kSourceName, __LINE__);
     }
     device->SetViewport(&saved);
     if (m_drawCallback)

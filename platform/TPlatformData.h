@@ -161,11 +161,11 @@ private:
     // Tells the renderer where the game view sits on the back buffer.
     void PublishViewPlacement();
     void MoveCursorTo(int x, int y);
-    // Makes the current cursor texture the device's pointer image.
-    void SetDeviceCursorImage();
     void UpdateMute();
     void DoDialogBoxMode(bool on);
     bool CheckDevice(D3DDevice* device);
+    // Texture storage formats for the current device; false when the device offers none.
+    bool SelectTextureFormats();
 
     D3DResult DeviceCreated();
     D3DResult DeviceReset();

@@ -7,6 +7,9 @@
 #include "core/assets/TAsset.h"
 #include "core/assets/TAssetManager.h"
 #include "core/base/Settings.h"
+#include "core/render/TRenderer.h"
+#include "core/render/TSurfaceTexture.h"
+#include "core/sound/TSoundManager.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TScreen.h"
 #include "core/ui/TTask.h"
@@ -229,6 +232,37 @@ TEST_F(TPlatformDataTest, DeviceCallbacksKeepAssetsAndListenersInStepAcrossALoss
     EXPECT_FALSE(data->IsSoundSuspended());
 }
 
+TEST_F(TPlatformDataTest, RendererDrawsAgainAfterTheResetThatFollowsALostScene)
+{
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    EXPECT_TRUE(platform->IsDeviceValid());
+    recordingDevice->LoseAtNextBeginScene();
+    EXPECT_FALSE(TRenderer::GetInstance().BeginDraw());
+    EXPECT_FALSE(platform->IsDeviceValid());
+    platform->SetDisplayMode(800, 600, false, false, 0); // the framework resets the device
+    EXPECT_TRUE(platform->IsDeviceValid());
+    EXPECT_TRUE(TRenderer::GetInstance().BeginDraw());
+    TRenderer::GetInstance().EndDraw();
+}
+
+TEST_F(TPlatformDataTest, CursorImageIsSetAgainAfterEveryReset)
+{
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    const std::shared_ptr<TSurfaceTexture> cursor =
+        TSurfaceTexture::CreateBlank(32, 32, true, TSurfaceTexture::KindPlain, true, true);
+    ASSERT_NE(cursor, nullptr);
+    recordingDevice->ClearCalls();
+    platform->SetCursor(cursor, 3, 4);
+    EXPECT_EQ(recordingDevice->CountCalls("SetCursorProperties(3, 4, surface#"), 1u);
+    EXPECT_EQ(recordingDevice->CountCalls("ShowCursor(1)"), 1u);
+    platform->ShowCursor(false);
+    EXPECT_EQ(recordingDevice->CountCalls("ShowCursor(0)"), 1u);
+
+    platform->SetDisplayMode(800, 600, false, false, 0);
+    EXPECT_EQ(recordingDevice->CountCalls("SetCursorProperties(3, 4, surface#"), 2u);
+    EXPECT_EQ(recordingDevice->CountCalls("ShowCursor(0)"), 2u);
+}
+
 TEST_F(TPlatformDataTest, LetterboxAsksForTheDesktopShapeAndClearsTheBars)
 {
     platform->SetDisplayMode(1024, 768, true, true, 0);
@@ -360,6 +394,22 @@ TEST_F(TPlatformDataTest, ActivationChangesAreQueuedOncePerChange)
     EXPECT_FALSE(data->IsActive());
     platform->DrainEventQueue();
     EXPECT_EQ(g_events, std::vector<std::string>{"event 12:0"});
+}
+
+TEST_F(TPlatformDataTest, SoundPlaysOnlyWhileTheWindowIsActiveAndTheDeviceIsNotLost)
+{
+    TSoundManager sound;
+    data->SetActive(false);
+    EXPECT_TRUE(sound.IsMuted());
+    TPlatformData::OnDeviceLossNoticed(data); // an inactive window does not suspend sound
+    EXPECT_FALSE(data->IsSoundSuspended());
+    data->SetActive(true);
+    EXPECT_FALSE(sound.IsMuted());
+    TPlatformData::OnDeviceLossNoticed(data);
+    EXPECT_TRUE(data->IsSoundSuspended());
+    EXPECT_TRUE(sound.IsMuted());
+    TPlatformData::OnDeviceLost(data); // the reset follows: sound comes back
+    EXPECT_FALSE(sound.IsMuted());
 }
 
 TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExists)
