@@ -155,6 +155,41 @@ TEST_F(TLoaderTest, SuspendHoldsRequestsUntilResume)
     EXPECT_EQ(gated->loads.load(), 2);
 }
 
+TEST_F(TLoaderTest, AWaitForADiscardedLoadKeepsItsPlaceInTheQueue)
+{
+    const auto discarded = GatedAsset();
+    const auto next = std::make_shared<TTestAsset>();
+    std::vector<TTestAsset*> order; // written on the loader thread only
+    for (TTestAsset* asset : {discarded.get(), next.get()})
+        asset->onLoad = [&order, asset] { order.push_back(asset); };
+    m_loader->Request(discarded, false);
+    AwaitOrDie([&] { return discarded->started.load(); }, "the load starts");
+    m_loader->Request(next, false);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(300ms);
+        discarded->gate->Open();
+    });
+    m_loader->Suspend(); // the load under way is discarded and queued behind the next one
+    opener.join();
+
+    {
+        std::lock_guard<std::mutex> lock(gWaitingMutex);
+        gWaiting.clear();
+    }
+    TLoader::SetNullRendererCheck(&RecordWaitingThread);
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        m_loader->Request(discarded, true);
+        returned = true;
+    });
+    AwaitOrDie([&] { return IsWaiting(waiter.get_id()); }, "the waiter waits");
+    m_loader->Resume();
+    AwaitOrDie([&] { return returned.load(); }, "the waiter returns");
+    waiter.join();
+    Drain();
+    EXPECT_EQ(order, (std::vector<TTestAsset*>{discarded.get(), next.get(), discarded.get()}));
+}
+
 TEST_F(TLoaderTest, WaitsTheLoaderCannotServeLoadOnTheCallingThread)
 {
     // On the loader thread itself: an asset whose load needs another one at once.
