@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace HV50
+{
+
+// Builds one glyph outline program of an MVC4 glyph table, command by command. Coordinates are
+// signed 16-bit values in 1/128 glyph units, y down.
+class TOutlineBuilder
+{
+public:
+    void BeginGroup() { m_bytes.push_back(1); }
+    void SetFillA(std::uint8_t index) { m_bytes.insert(m_bytes.end(), {2, index}); }
+    void SetFillB(std::uint8_t index) { m_bytes.insert(m_bytes.end(), {3, index}); }
+    void MoveTo(std::int16_t x, std::int16_t y);
+    void LineTo(std::int16_t x, std::int16_t y);
+    void CurveTo(std::int16_t cx, std::int16_t cy, std::int16_t x, std::int16_t y);
+    void DefineColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { m_bytes.insert(m_bytes.end(), {7, r, g, b}); }
+
+    // The program so far with the end command appended.
+    std::vector<std::uint8_t> End() const;
+
+private:
+    void AddPoint(std::int16_t x, std::int16_t y);
+
+    std::vector<std::uint8_t> m_bytes;
+};
+
+} // namespace HV50
