@@ -94,9 +94,14 @@ TPlatformData::~TPlatformData()
 {
     // Ends the device (its callbacks still find everything in place) and closes the window.
     DeviceFramework::Instance().Shutdown();
-    TRenderer::SetTimer(nullptr);
-    TClock::SetTimeSource(nullptr);
-    g_platformData = nullptr;
+    if (m_registeredWith)
+        UnregisterCallbacks(*m_registeredWith);
+    if (g_platformData == this)
+    {
+        TRenderer::SetTimer(nullptr);
+        TClock::SetTimeSource(nullptr);
+        g_platformData = nullptr;
+    }
 }
 
 TString TPlatformData::InstanceLockName(const TString& executablePath)
@@ -136,6 +141,22 @@ void TPlatformData::RegisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackModifyDeviceSettings(&ModifyDeviceSettings, nullptr);
     framework.SetCallbackLossNotice(&OnDeviceLossNoticed, this);
     framework.SetCallbackBeforeMessage(&OnBeforeMessage, this);
+    m_registeredWith = &framework;
+}
+
+void TPlatformData::UnregisterCallbacks(DeviceFramework& framework)
+{
+    framework.SetCallbackDeviceAcceptable(nullptr, nullptr);
+    framework.SetCallbackDeviceCreated(nullptr, nullptr);
+    framework.SetCallbackDeviceReset(nullptr, nullptr);
+    framework.SetCallbackFrameRender(nullptr, nullptr);
+    framework.SetCallbackDeviceLost(nullptr, nullptr);
+    framework.SetCallbackDeviceDestroyed(nullptr, nullptr);
+    framework.SetCallbackMessage(nullptr, nullptr);
+    framework.SetCallbackFrameMove(nullptr, nullptr);
+    framework.SetCallbackModifyDeviceSettings(nullptr, nullptr);
+    framework.SetCallbackLossNotice(nullptr, nullptr);
+    framework.SetCallbackBeforeMessage(nullptr, nullptr);
 }
 
 void TPlatformData::SetCallbacks(DrawCallback draw, UpdateCallback update, MessageCallback message,
@@ -214,6 +235,8 @@ void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, boo
     settings.presentationInterval = fullScreen || GetSettingBool("vsyncwinmode")
                                         ? D3DPRESENT_INTERVAL_ONE
                                         : D3DPRESENT_INTERVAL_IMMEDIATE;
+    // The reset inside the device change already draws where the new back buffer puts the view.
+    PublishViewPlacement();
     CreateDevice(settings, multisampleLevel);
 
     TRenderer::GetInstance().GetDeviceView().SetScreenSize(width, height);

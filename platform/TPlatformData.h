@@ -47,7 +47,8 @@ public:
     // "\" and ":" removed, with "_MUTEX" appended.
     static TString InstanceLockName(const TString& executablePath);
 
-    // Registers the frame, device and message callbacks with the device framework.
+    // Registers the frame, device and message callbacks with the device framework; they are
+    // removed again when the platform data goes.
     void RegisterCallbacks(DeviceFramework& framework);
 
     void SetCallbacks(DrawCallback draw, UpdateCallback update, MessageCallback message,
@@ -154,6 +155,7 @@ public:
 
 private:
     void EnforceSingleInstance(bool allowMultiple);
+    static void UnregisterCallbacks(DeviceFramework& framework);
     // The request for window and device; false when the program cannot go on with a device.
     bool CreateMainWindow();
     void CreateDevice(DeviceSettings settings, int multisampleLevel);
@@ -214,6 +216,7 @@ private:
     TString m_version;
     TString m_internalName;
     SingleInstanceLock m_instanceLock;
+    DeviceFramework* m_registeredWith = nullptr;
     bool m_soundUpdateDue = false; // the sound manager is updated on every second frame move
 };
 

@@ -288,9 +288,10 @@ TEST_F(TPlatformDataTest, LetterboxAsksForTheDesktopShapeAndClearsTheBars)
     ASSERT_NE(recordingDevice, nullptr);
     recordingDevice->ClearCalls();
     TPlatformData::OnFrameRender(recordingDevice, 0.0, 0.0f, data);
+    // The bars are cleared over the whole back buffer; the game view is centred in it.
     const std::vector<std::string> expected = {"GetViewport()", "SetViewport(0, 0, 1365, 768, 0, 1)",
                                                "Clear(0, 7, 0x00000000, 1, 0)",
-                                               "SetViewport(0, 0, 1024, 768, 0, 1)"};
+                                               "SetViewport(170, 0, 1024, 768, 0, 1)"};
     EXPECT_EQ(recordingDevice->GetCalls(), expected);
     EXPECT_EQ(g_events, std::vector<std::string>{"draw"});
 }
