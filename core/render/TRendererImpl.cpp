@@ -179,6 +179,8 @@ TRendererImpl::~TRendererImpl()
 {
     if (m_normalisationCubeMap != nullptr)
         m_normalisationCubeMap->Release();
+    // Shutting the device down delivers the lost and destroyed events to this back end.
+    m_normalisationCubeMap = nullptr;
     DeviceFramework::Instance().Shutdown();
     instance = nullptr;
 }

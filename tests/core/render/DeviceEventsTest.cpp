@@ -64,6 +64,24 @@ TEST_F(DeviceEventsTest, TheCubeMapIsBuiltAtEachResetAfterALoss)
     EXPECT_EQ(device->CountCalls(creation), 2u);
 }
 
+TEST_F(DeviceEventsTest, EndingTheBackEndDeliversItsLastEventsSafely)
+{
+    // The platform passes the device's last events on to the back end while it shuts down.
+    DeviceFramework::Instance().SetCallbackDeviceLost(
+        [](void*) { TRendererImpl::GetInstance()->OnDeviceEvent(TRendererImpl::DeviceLost); }, nullptr);
+    TRendererImpl& impl = renderer->GetImpl();
+    manager->ServiceLoader();
+    impl.OnDeviceEvent(TRendererImpl::DeviceReset);
+    impl.OnDeviceEvent(TRendererImpl::DeviceRestored); // builds the cube map
+    TRenderer::DestroyInstance();
+    DeviceFramework::Instance().SetCallbackDeviceLost(nullptr, nullptr);
+    // The loader held for the lost device was let go with the back end.
+    WritePng("after.png", 1, 1, {1, 2, 3, 255}, false);
+    const std::shared_ptr<TTexture> after = TSurfaceTexture::FindOrLoad(folder.Path("after").c_str(), false);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(LoadsWithin(after, std::chrono::seconds(5)));
+}
+
 TEST_F(DeviceEventsTest, ALostDeviceStopsDrawingAndLoadingUntilTheReset)
 {
     WritePng("late.png", 1, 1, {1, 2, 3, 255}, false);
