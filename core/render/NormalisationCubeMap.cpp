@@ -52,7 +52,8 @@ void NormalisationTexel(std::uint32_t face, std::uint32_t x, std::uint32_t y, st
 
 void FillNormalisationCubeMap(D3DCubeTexture& cube)
 {
-    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(NormalisationCubeEdge) * NormalisationCubeEdge * 4);
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(NormalisationCubeEdge) * NormalisationCubeEdge *
+                                   4);
     for (std::uint32_t face = D3DCUBEMAP_FACE_POSITIVE_X; face <= D3DCUBEMAP_FACE_NEGATIVE_Z; ++face)
     {
         for (std::uint32_t y = 0; y < NormalisationCubeEdge; ++y)
@@ -74,8 +75,8 @@ void FillNormalisationCubeMap(D3DCubeTexture& cube)
             continue;
         }
         TDxTextureData::ConvertPixels(cube.GetFormat(), locked.pBits, locked.Pitch, NormalisationCubeEdge,
-                                      NormalisationCubeEdge, bgra.data(), NormalisationCubeEdge, NormalisationCubeEdge,
-                                      false);
+                                      NormalisationCubeEdge, bgra.data(), NormalisationCubeEdge,
+                                      NormalisationCubeEdge, false);
         const D3DResult unlocked = cube.UnlockRect(face, 0);
         if (D3DFailed(unlocked))
             ReportDxError(unlocked, SourceName, __LINE__);

@@ -17,8 +17,8 @@ struct TDrawSpec
     {
         MirrorX = 0x1,
         MirrorY = 0x2,
-        UseSourceRect = 0x4, // draw only `source`
-        CustomPivot = 0x8,   // `pivot` sits at the transform's origin; else the quad is centred on it
+        UseSourceRect = 0x4,  // draw only `source`
+        CustomPivot = 0x8,    // `pivot` sits at the transform's origin; else the quad is centred on it
         MirrorInPlace = 0x10, // mirror by swapping corners instead of negating them
         Rotated = 0x20,       // the pixels are stored turned by 90 degrees
     };

@@ -28,8 +28,9 @@ std::atomic<D3DFORMAT> g_alphaFormat{D3DFMT_UNKNOWN};
 std::atomic<D3DFORMAT> g_renderTargetFormat{D3DFMT_UNKNOWN};
 std::atomic<D3DFORMAT> g_opaqueFormat{D3DFMT_UNKNOWN};
 
-constexpr D3DFORMAT AlphaCandidates[] = {D3DFMT_A8R8G8B8,    D3DFMT_A8B8G8R8,    D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-                                         D3DFMT_A8R3G3B2,    D3DFMT_A2B10G10R10, D3DFMT_A2R10G10B10};
+constexpr D3DFORMAT AlphaCandidates[] = {D3DFMT_A8R8G8B8,   D3DFMT_A8B8G8R8, D3DFMT_A1R5G5B5,
+                                         D3DFMT_A4R4G4B4,   D3DFMT_A8R3G3B2, D3DFMT_A2B10G10R10,
+                                         D3DFMT_A2R10G10B10};
 constexpr D3DFORMAT OpaqueCandidates[] = {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8, D3DFMT_R8G8B8,
                                           D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4};
 
@@ -48,11 +49,12 @@ bool Check(D3DResult result, int line)
 }
 
 template <std::size_t N>
-D3DFORMAT FirstAccepted(D3DDevice& device, std::uint32_t adapter, std::uint32_t deviceType, D3DFORMAT adapterFormat,
-                        std::uint32_t usage, const D3DFORMAT (&candidates)[N])
+D3DFORMAT FirstAccepted(D3DDevice& device, std::uint32_t adapter, std::uint32_t deviceType,
+                        D3DFORMAT adapterFormat, std::uint32_t usage, const D3DFORMAT (&candidates)[N])
 {
     for (const D3DFORMAT format : candidates)
-        if (D3DSucceeded(device.CheckDeviceFormat(adapter, deviceType, adapterFormat, usage, D3DRTYPE_TEXTURE, format)))
+        if (D3DSucceeded(device.CheckDeviceFormat(adapter, deviceType, adapterFormat, usage, D3DRTYPE_TEXTURE,
+                                                  format)))
             return format;
     return D3DFMT_UNKNOWN;
 }
@@ -168,9 +170,12 @@ bool TDxTextureData::Create(std::uint32_t width, std::uint32_t height, bool clea
         return true;
 
     const bool renderTarget = HasFlag(RenderTarget);
-    const D3DFORMAT format = renderTarget ? GetRenderTargetFormat() : HasFlag(Alpha) ? GetAlphaFormat() : GetOpaqueFormat();
-    m_texture = CreateDeviceTexture(static_cast<std::uint32_t>(storageWidth), static_cast<std::uint32_t>(storageHeight),
-                                    format, HasFlag(Mipmap), HasFlag(Slow), HasFlag(Dynamic), renderTarget);
+    const D3DFORMAT format = renderTarget     ? GetRenderTargetFormat()
+                             : HasFlag(Alpha) ? GetAlphaFormat()
+                                              : GetOpaqueFormat();
+    m_texture = CreateDeviceTexture(static_cast<std::uint32_t>(storageWidth),
+                                    static_cast<std::uint32_t>(storageHeight), format, HasFlag(Mipmap),
+                                    HasFlag(Slow), HasFlag(Dynamic), renderTarget);
     if (m_texture == nullptr)
         return false;
     m_levelCount = m_texture->GetLevelCount();
@@ -196,8 +201,8 @@ bool TDxTextureData::UploadLocked(std::uint32_t width, std::uint32_t height, con
         return false;
     D3DSurfaceDesc desc{};
     Check(m_texture->GetLevelDesc(0, &desc), __LINE__);
-    const bool converted = ConvertPixels(desc.Format, locked.pBits, locked.Pitch, desc.Width, desc.Height, pixels,
-                                         width, height, HasFlag(Alpha));
+    const bool converted = ConvertPixels(desc.Format, locked.pBits, locked.Pitch, desc.Width, desc.Height,
+                                         pixels, width, height, HasFlag(Alpha));
     if (!Check(m_texture->UnlockRect(0), __LINE__))
         return false;
     return converted;
@@ -211,7 +216,8 @@ bool TDxTextureData::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int3
     if (!Check(m_texture->GetLevelDesc(0, &desc), __LINE__))
         return false;
     m_readOnlyLock = false;
-    return HasFlag(RenderTarget) ? LockRenderTarget(desc, pixels, pitch) : LockTexture(desc, pixels, pitch, mode);
+    return HasFlag(RenderTarget) ? LockRenderTarget(desc, pixels, pitch)
+                                 : LockTexture(desc, pixels, pitch, mode);
 }
 
 bool TDxTextureData::LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch)
@@ -231,7 +237,8 @@ bool TDxTextureData::LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*
         D3DLockedRect locked{};
         if (Check(m_readBack->LockRect(&locked, nullptr, 0), __LINE__))
         {
-            std::memset(locked.pBits, 0, static_cast<std::size_t>(locked.Pitch) * static_cast<std::size_t>(storageHeight));
+            std::memset(locked.pBits, 0,
+                        static_cast<std::size_t>(locked.Pitch) * static_cast<std::size_t>(storageHeight));
             Check(m_readBack->UnlockRect(), __LINE__);
         }
     }
@@ -398,8 +405,8 @@ void TDxTextureData::Restore()
         return;
     if (m_texture == nullptr && !Create(imageWidth, imageHeight, true))
     {
-        Log(TString("TDxTextureData::Restore: Failed to restore %dx%d texture (%d,%d)") % static_cast<int>(imageWidth) %
-            static_cast<int>(imageHeight) % storageWidth % storageHeight);
+        Log(TString("TDxTextureData::Restore: Failed to restore %dx%d texture (%d,%d)") %
+            static_cast<int>(imageWidth) % static_cast<int>(imageHeight) % storageWidth % storageHeight);
         if (TRendererState::GetPublished() != nullptr)
             TRenderer::GetInstance().SetOption("failure", "texture:create");
         return;

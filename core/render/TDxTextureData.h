@@ -37,7 +37,8 @@ public:
     void Restore() override;
     bool Upload(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels) override;
     bool Create(std::uint32_t width, std::uint32_t height, bool clear) override;
-    void Blit(std::int32_t x, std::int32_t y, const TRect* rect, const std::shared_ptr<TTexture>& destination) override;
+    void Blit(std::int32_t x, std::int32_t y, const TRect* rect,
+              const std::shared_ptr<TTexture>& destination) override;
     void Clear() override;
     bool Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode) override;
     void Unlock() override;
@@ -54,8 +55,8 @@ public:
     static D3DFORMAT GetOpaqueFormat();
 
     // A device texture of the size, under the device lock; null (reported) on failure.
-    static D3DTexture* CreateDeviceTexture(std::uint32_t width, std::uint32_t height, D3DFORMAT format, bool mipmap,
-                                           bool slow, bool dynamic, bool renderTarget);
+    static D3DTexture* CreateDeviceTexture(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
+                                           bool mipmap, bool slow, bool dynamic, bool renderTarget);
 
     static FormatMasks GetFormatMasks(D3DFORMAT format);
     // Converts a width × height BGRA picture into storage of storageWidth × storageHeight rows
@@ -73,7 +74,8 @@ public:
 private:
     bool UploadLocked(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels);
     bool LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch);
-    bool LockTexture(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode);
+    bool LockTexture(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch,
+                     std::int32_t mode);
     // Hands out the conversion buffer filled from the locked storage (left zero with `fill`
     // false).
     bool LockThroughBuffer(const D3DSurfaceDesc& desc, const D3DLockedRect& locked, bool fill,

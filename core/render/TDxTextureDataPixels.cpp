@@ -68,8 +68,8 @@ std::uint32_t Load(const std::uint8_t* source, std::uint32_t bytes)
 }
 
 // One picture row into one storage row, with the last pixel once more past the picture's edge.
-void ConvertRow(std::uint8_t* target, const std::uint8_t* source, std::uint32_t width, std::uint32_t storageWidth,
-                const Masks& masks, bool alpha)
+void ConvertRow(std::uint8_t* target, const std::uint8_t* source, std::uint32_t width,
+                std::uint32_t storageWidth, const Masks& masks, bool alpha)
 {
     const std::uint32_t bytes = masks.bits / 8;
     std::uint32_t value = 0;
@@ -117,9 +117,10 @@ TDxTextureData::FormatMasks TDxTextureData::GetFormatMasks(D3DFORMAT format)
     }
 }
 
-bool TDxTextureData::ConvertPixels(D3DFORMAT format, void* storage, std::int32_t pitch, std::uint32_t storageWidth,
-                                   std::uint32_t storageHeight, const std::uint8_t* pixels, std::uint32_t width,
-                                   std::uint32_t height, bool alpha)
+bool TDxTextureData::ConvertPixels(D3DFORMAT format, void* storage, std::int32_t pitch,
+                                   std::uint32_t storageWidth, std::uint32_t storageHeight,
+                                   const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                                   bool alpha)
 {
     const FormatMasks masks = GetFormatMasks(format);
     if (masks.bits == 0)
@@ -130,11 +131,11 @@ bool TDxTextureData::ConvertPixels(D3DFORMAT format, void* storage, std::int32_t
     auto* rows = static_cast<std::uint8_t*>(storage);
     const std::size_t sourcePitch = static_cast<std::size_t>(width) * 4;
     for (std::uint32_t y = 0; y < height; ++y)
-        ConvertRow(rows + static_cast<std::ptrdiff_t>(y) * pitch, pixels + y * sourcePitch, width, storageWidth, masks,
-                   alpha);
-    if (height > 0 && height < storageHeight)
-        ConvertRow(rows + static_cast<std::ptrdiff_t>(height) * pitch, pixels + (height - 1) * sourcePitch, width,
+        ConvertRow(rows + static_cast<std::ptrdiff_t>(y) * pitch, pixels + y * sourcePitch, width,
                    storageWidth, masks, alpha);
+    if (height > 0 && height < storageHeight)
+        ConvertRow(rows + static_cast<std::ptrdiff_t>(height) * pitch, pixels + (height - 1) * sourcePitch,
+                   width, storageWidth, masks, alpha);
     return true;
 }
 
@@ -151,7 +152,8 @@ bool TDxTextureData::ExtractSurface(D3DFORMAT format, std::uint32_t width, std::
     const bool readAlpha = alpha && masks.bits != 24 && masks.alpha != 0;
     for (std::uint32_t y = 0; y < height; ++y)
     {
-        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
         for (std::uint32_t x = 0; x < width; ++x, out += 4)
         {
             const std::uint32_t raw = Load(row + x * bytes, bytes);

@@ -17,7 +17,8 @@ bool TProxyTexture::IsKindOf(const void* classId) const
     return classId == ClassId() || TTexture::IsKindOf(classId);
 }
 
-std::shared_ptr<TProxyTexture> TProxyTexture::Create(const TString& name, const std::shared_ptr<TTexture>& source,
+std::shared_ptr<TProxyTexture> TProxyTexture::Create(const TString& name,
+                                                     const std::shared_ptr<TTexture>& source,
                                                      const TRect& rect, bool rotated)
 {
     if (source == nullptr)
@@ -57,7 +58,8 @@ std::uint32_t TProxyTexture::GetHeight() const
     return static_cast<std::uint32_t>(m_rotated ? m_rect.right - m_rect.left : m_rect.bottom - m_rect.top);
 }
 
-bool TProxyTexture::GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent, bool& rotated) const
+bool TProxyTexture::GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent,
+                              bool& rotated) const
 {
     uOrigin = m_uOrigin;
     vOrigin = m_vOrigin;

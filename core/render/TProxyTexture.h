@@ -35,7 +35,8 @@ public:
     bool HasAlpha() const override { return m_source->HasAlpha(); }
     bool IsRotated() const override { return m_rotated; }
     bool NoRotate() const override { return m_noRotate; }
-    bool GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent, bool& rotated) const override;
+    bool GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent,
+                   bool& rotated) const override;
     std::shared_ptr<TTexture> GetSource() const override { return m_source; }
     const TRect& GetRect() const { return m_rect; }
 

@@ -44,8 +44,8 @@ void TRendererImpl::SetCursorImage(const std::shared_ptr<TTexture>& texture, std
             ReportDxError(result, SourceName, __LINE__);
         return;
     }
-    const D3DResult set =
-        device->SetCursorProperties(static_cast<std::uint32_t>(hotSpotX), static_cast<std::uint32_t>(hotSpotY), surface);
+    const D3DResult set = device->SetCursorProperties(static_cast<std::uint32_t>(hotSpotX),
+                                                      static_cast<std::uint32_t>(hotSpotY), surface);
     if (D3DFailed(set))
         ReportDxError(set, SourceName, __LINE__);
     surface->Release();

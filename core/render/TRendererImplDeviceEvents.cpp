@@ -76,8 +76,8 @@ void TRendererImpl::OnDeviceEvent(std::int32_t kind)
 void TRendererImpl::BuildNormalisationCubeMap(D3DDevice* device)
 {
     D3DCubeTexture* cube = nullptr;
-    const D3DResult result = device->CreateCubeTexture(NormalisationCubeEdge, 1, 0, TDxTextureData::GetOpaqueFormat(),
-                                                       D3DPOOL_MANAGED, &cube);
+    const D3DResult result = device->CreateCubeTexture(
+        NormalisationCubeEdge, 1, 0, TDxTextureData::GetOpaqueFormat(), D3DPOOL_MANAGED, &cube);
     if (D3DFailed(result))
     {
         ReportDxError(result, SourceName, __LINE__);

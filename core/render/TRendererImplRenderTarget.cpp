@@ -84,8 +84,10 @@ bool TRendererImpl::SetRenderTarget(const std::shared_ptr<TTexture>& texture)
         TDeviceEventState::Drop(m_events.savedDepthSurface);
         Check(device->GetDepthStencilSurface(&m_events.savedDepthSurface), __LINE__);
         D3DSurface* depth = nullptr;
-        if (D3DFailed(device->CreateDepthStencilSurface(storageWidth, storageHeight, D3DFMT_D16, 0, 0, true, &depth)))
-            Check(device->CreateDepthStencilSurface(storageWidth, storageHeight, D3DFMT_D32, 0, 0, true, &depth),
+        if (D3DFailed(device->CreateDepthStencilSurface(storageWidth, storageHeight, D3DFMT_D16, 0, 0, true,
+                                                        &depth)))
+            Check(device->CreateDepthStencilSurface(storageWidth, storageHeight, D3DFMT_D32, 0, 0, true,
+                                                    &depth),
                   __LINE__);
         if (depth != nullptr)
         {

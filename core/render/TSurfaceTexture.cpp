@@ -92,7 +92,8 @@ TSurfaceTexture::~TSurfaceTexture()
 
 TString TSurfaceTexture::MakeAnonymousName(const TSurfaceTexture* texture)
 {
-    return TString::Printf("%lx:tex:r", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(texture)));
+    return TString::Printf("%lx:tex:r",
+                           static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(texture)));
 }
 
 void TSurfaceTexture::RegisterAssetKind()
@@ -127,7 +128,8 @@ std::shared_ptr<TTexture> TSurfaceTexture::FindOrLoad(const TString& name, bool 
     return texture;
 }
 
-std::shared_ptr<TTexture> TSurfaceTexture::FindOrLoadMasked(const TString& name, const TString& maskName, bool wait)
+std::shared_ptr<TTexture> TSurfaceTexture::FindOrLoadMasked(const TString& name, const TString& maskName,
+                                                            bool wait)
 {
     if (ResolveFileName(name).IsEmpty() || ResolveFileName(maskName).IsEmpty())
         return nullptr;
@@ -148,8 +150,9 @@ std::shared_ptr<TTexture> TSurfaceTexture::FindOrLoadMasked(const TString& name,
     return texture;
 }
 
-std::shared_ptr<TSurfaceTexture> TSurfaceTexture::CreateBlank(std::uint32_t width, std::uint32_t height, bool alpha,
-                                                              std::int32_t kind, bool unregistered, bool clear)
+std::shared_ptr<TSurfaceTexture> TSurfaceTexture::CreateBlank(std::uint32_t width, std::uint32_t height,
+                                                              bool alpha, std::int32_t kind,
+                                                              bool unregistered, bool clear)
 {
     const std::shared_ptr<TSurfaceTexture> texture = CreateNamed(TString(), unregistered);
     TTextureData& data = *texture->m_data;
@@ -181,9 +184,12 @@ void TSurfaceTexture::UpdateUvScale()
     data.SetFlag(TTextureData::Scaled, !same);
     if (same)
         return;
-    data.uScale = data.storageWidth > 0 ? static_cast<float>(data.imageWidth) / static_cast<float>(data.storageWidth) : 1.0f;
-    data.vScale =
-        data.storageHeight > 0 ? static_cast<float>(data.imageHeight) / static_cast<float>(data.storageHeight) : 1.0f;
+    data.uScale = data.storageWidth > 0
+                      ? static_cast<float>(data.imageWidth) / static_cast<float>(data.storageWidth)
+                      : 1.0f;
+    data.vScale = data.storageHeight > 0
+                      ? static_cast<float>(data.imageHeight) / static_cast<float>(data.storageHeight)
+                      : 1.0f;
 }
 
 void TSurfaceTexture::Unload()
@@ -245,7 +251,8 @@ void TSurfaceTexture::CopyTo(std::int32_t x, std::int32_t y, const TRect* rect,
     if (renderer != nullptr && renderer->IsDrawing() && IsMainThread())
         return;
     const TTextureData& data = *m_data;
-    const TRect image(0, 0, static_cast<std::int32_t>(data.imageWidth), static_cast<std::int32_t>(data.imageHeight));
+    const TRect image(0, 0, static_cast<std::int32_t>(data.imageWidth),
+                      static_cast<std::int32_t>(data.imageHeight));
     TRect area = rect != nullptr ? TRect::Intersect(*rect, image) : image;
     if (x < 0)
     {
@@ -257,10 +264,10 @@ void TSurfaceTexture::CopyTo(std::int32_t x, std::int32_t y, const TRect* rect,
         area.top -= y;
         y = 0;
     }
-    area.right = static_cast<std::int32_t>(
-        std::min<std::int64_t>(area.right, area.left + static_cast<std::int64_t>(destination->GetWidth()) - x));
-    area.bottom = static_cast<std::int32_t>(
-        std::min<std::int64_t>(area.bottom, area.top + static_cast<std::int64_t>(destination->GetHeight()) - y));
+    area.right = static_cast<std::int32_t>(std::min<std::int64_t>(
+        area.right, area.left + static_cast<std::int64_t>(destination->GetWidth()) - x));
+    area.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(
+        area.bottom, area.top + static_cast<std::int64_t>(destination->GetHeight()) - y));
     m_data->Blit(x, y, &area, destination);
 }
 
@@ -388,13 +395,15 @@ bool TSurfaceTexture::Save(const TString& fileName, float quality)
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
     const auto pitchBytes = static_cast<std::uint32_t>(pitch) * 4;
     const TTextureData& data = *m_data;
-    const bool saved = jpeg ? SaveJpeg(fileName, quality, data.imageWidth, data.imageHeight, pitchBytes, bytes)
-                            : SavePng(fileName, bytes, data.imageWidth, data.imageHeight, pitchBytes);
+    const bool saved = jpeg
+                           ? SaveJpeg(fileName, quality, data.imageWidth, data.imageHeight, pitchBytes, bytes)
+                           : SavePng(fileName, bytes, data.imageWidth, data.imageHeight, pitchBytes);
     Unlock();
     return saved;
 }
 
-bool TSurfaceTexture::GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent, bool& rotated) const
+bool TSurfaceTexture::GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent,
+                                bool& rotated) const
 {
     const TTextureData& data = *m_data;
     if (!data.HasFlag(TTextureData::Scaled))

@@ -39,7 +39,8 @@ public:
     static std::shared_ptr<TTexture> FindOrLoad(const TString& name, bool wait);
     // The image with the red channel of the mask as alpha, registered under
     // name + "?mask=" + mask name. Without `wait` it loads on first use.
-    static std::shared_ptr<TTexture> FindOrLoadMasked(const TString& name, const TString& maskName, bool wait);
+    static std::shared_ptr<TTexture> FindOrLoadMasked(const TString& name, const TString& maskName,
+                                                      bool wait);
     // A new texture registered under the name (an anonymous one when empty) unless `unregistered`.
     static std::shared_ptr<TSurfaceTexture> CreateNamed(const TString& name, bool unregistered);
     // A loaded texture not made from a file, of a Kind; null when the storage cannot be made.
@@ -57,7 +58,8 @@ public:
     void Reload() override;
     bool Load() override;
     void Draw(const TDrawSpec& spec) override;
-    void CopyTo(std::int32_t x, std::int32_t y, const TRect* rect, const std::shared_ptr<TTexture>& destination) override;
+    void CopyTo(std::int32_t x, std::int32_t y, const TRect* rect,
+                const std::shared_ptr<TTexture>& destination) override;
     // Keeps the renderer's device lock from a successful Lock to Unlock. A render target can only
     // be read.
     bool Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode) override;
@@ -72,7 +74,8 @@ public:
     void Clear() override;
     bool Save(const TString& fileName, float quality) override;
     bool NoRotate() const override;
-    bool GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent, bool& rotated) const override;
+    bool GetUvRect(float& uOrigin, float& vOrigin, float& uExtent, float& vExtent,
+                   bool& rotated) const override;
     void GetStorageSize(std::uint32_t& width, std::uint32_t& height) const override;
     D3DBaseTexture* GetD3DTexture() const override;
     // Called after each successful load.

@@ -51,7 +51,10 @@ public:
     }
     // Maps the pixels: 32-bit BGRA (0xAARRGGBB words), `pitch` counting pixels. True on success;
     // each successful Lock needs its Unlock.
-    virtual bool Lock(std::uint32_t*& /*pixels*/, std::int32_t& /*pitch*/, std::int32_t /*mode*/) { return false; }
+    virtual bool Lock(std::uint32_t*& /*pixels*/, std::int32_t& /*pitch*/, std::int32_t /*mode*/)
+    {
+        return false;
+    }
     virtual void Unlock() {}
     virtual bool IsLocked() const { return false; }
     // The image size in pixels. The queries below that need the image load a surface texture

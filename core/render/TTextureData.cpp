@@ -81,8 +81,8 @@ void MergeMask(DecodedImage& image, const DecodedImage& mask)
 
 bool TTextureData::LoadPvr(const TString& file, const TString& maskFile)
 {
-    Log(TString("PVR textures can not be loaded on devices other than iPhone. Color = %s\tAlpha = %s") % file %
-        maskFile);
+    Log(TString("PVR textures can not be loaded on devices other than iPhone. Color = %s\tAlpha = %s") %
+        file % maskFile);
     return false;
 }
 
@@ -156,7 +156,8 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
     {
         if (!maskPresent)
         {
-            const TString pairedMask = file.Substr(0, file.Find(".jpg", TStringFlags::Backward)) + ".mask.png";
+            const TString pairedMask =
+                file.Substr(0, file.Find(".jpg", TStringFlags::Backward)) + ".mask.png";
             if (FileExists(pairedMask))
             {
                 SetFlag(Alpha, !noAlphaGiven);
@@ -191,7 +192,8 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
         {
             MergeMask(image, maskImage);
             if (maskImage.width != image.width || maskImage.height != image.height)
-                Log(TString("ERROR: Attempting to merge two textures that don't have identical dimensions! [%s][%s]") %
+                Log(TString("ERROR: Attempting to merge two textures that don't have identical dimensions! "
+                            "[%s][%s]") %
                     textureName % mask);
         }
     }
@@ -210,7 +212,8 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
         Upload(image.width, image.height, image.pixels);
     // Kept even when no storage could be made, so that the reset after a loss has the picture.
     if (HasFlag(RetainPixels))
-        retainedPixels.assign(image.pixels, image.pixels + static_cast<std::size_t>(image.width) * image.height * 4);
+        retainedPixels.assign(image.pixels,
+                              image.pixels + static_cast<std::size_t>(image.width) * image.height * 4);
     return true;
 }
 

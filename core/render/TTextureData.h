@@ -25,7 +25,7 @@ class TTextureData
 public:
     enum Flag : std::uint8_t
     {
-        Scaled = 0x01,       // the storage is larger than the image
+        Scaled = 0x01, // the storage is larger than the image
         RenderTarget = 0x02,
         Alpha = 0x04,        // a storage format with alpha
         AutoAlpha = 0x08,    // loading decides alpha from the file

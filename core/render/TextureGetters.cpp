@@ -36,7 +36,8 @@ std::shared_ptr<TTexture> GetMaskedTexture(const TString& image, const TString& 
     return TSurfaceTexture::FindOrLoadMasked(image, mask, false);
 }
 
-std::shared_ptr<TTexture> CreateBlankTexture(std::uint32_t width, std::uint32_t height, bool alpha, std::int32_t kind)
+std::shared_ptr<TTexture> CreateBlankTexture(std::uint32_t width, std::uint32_t height, bool alpha,
+                                             std::int32_t kind)
 {
     return TSurfaceTexture::CreateBlank(width, height, alpha, kind, false, true);
 }

@@ -43,7 +43,8 @@ TEST(NormalisationCubeMapTest, TexelsHoldTheirDirection)
         std::uint8_t rgb[3];
         NormalisationTexel(c.face, c.x, c.y, rgb);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(rgb[i], c.rgb[i]) << "face " << c.face << " (" << c.x << ", " << c.y << ") channel " << i;
+            EXPECT_EQ(rgb[i], c.rgb[i])
+                << "face " << c.face << " (" << c.x << ", " << c.y << ") channel " << i;
     }
 }
 
@@ -110,7 +111,8 @@ TEST_F(DeviceEventsTest, ALostDeviceStopsDrawingAndLoadingUntilTheReset)
 TEST_F(DeviceEventsTest, RenderTargetsSwitchTheDeviceAndComeBack)
 {
     const std::shared_ptr<TTexture> plain = CreateBlankTexture(8, 4, true, TSurfaceTexture::KindPlain);
-    const std::shared_ptr<TTexture> target = CreateBlankTexture(8, 4, true, TSurfaceTexture::KindRenderTarget);
+    const std::shared_ptr<TTexture> target =
+        CreateBlankTexture(8, 4, true, TSurfaceTexture::KindRenderTarget);
     ASSERT_TRUE(plain && target);
     EXPECT_FALSE(renderer->BeginRenderTarget(plain));
     EXPECT_FALSE(renderer->BeginRenderTarget(nullptr));
@@ -143,7 +145,8 @@ TEST_F(DeviceEventsTest, TheCursorShowsATexturesPixels)
     impl.SetCursorImage(image, 1, 2);
     EXPECT_EQ(device->CountCalls("SetCursorProperties(1, 2, surface#"), 1u);
 
-    const std::shared_ptr<TProxyTexture> proxy = TProxyTexture::Create("cursor", image, TRect(0, 0, 2, 2), false);
+    const std::shared_ptr<TProxyTexture> proxy =
+        TProxyTexture::Create("cursor", image, TRect(0, 0, 2, 2), false);
     impl.SetCursorImage(proxy, 0, 0);
     EXPECT_TRUE(log.Contains("ERROR setting cursor: Cursor surface null."));
 }

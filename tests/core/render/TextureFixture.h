@@ -53,13 +53,15 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         DeviceFramework& framework = DeviceFramework::Instance();
         if (!useGL)
-            framework.SetDeviceFactory([this, formats, textureCaps](SDL_Window*, std::uint32_t w, std::uint32_t h) {
-                auto made = std::make_unique<D3DRecordingDevice>(w, h);
-                made->GetAnswers().formats = formats;
-                made->GetAnswers().textureCaps = textureCaps;
-                device = made.get();
-                return made;
-            });
+            framework.SetDeviceFactory(
+                [this, formats, textureCaps](SDL_Window*, std::uint32_t w, std::uint32_t h)
+                {
+                    auto made = std::make_unique<D3DRecordingDevice>(w, h);
+                    made->GetAnswers().formats = formats;
+                    made->GetAnswers().textureCaps = textureCaps;
+                    device = made.get();
+                    return made;
+                });
         ASSERT_TRUE(framework.CreateWindow("texture test", nullptr));
         settings.backBufferWidth = Width;
         settings.backBufferHeight = Height;
@@ -92,7 +94,8 @@ protected:
         }
         return folder.Write(name, EncodePng(picture));
     }
-    std::string WriteJpeg(const std::string& name, std::uint32_t width, std::uint32_t height, std::uint8_t grey)
+    std::string WriteJpeg(const std::string& name, std::uint32_t width, std::uint32_t height,
+                          std::uint8_t grey)
     {
         TJpegPicture picture;
         picture.width = width;

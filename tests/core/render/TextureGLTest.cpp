@@ -89,12 +89,15 @@ protected:
         D3DSurface* backBuffer = nullptr;
         D3DSurface* copy = nullptr;
         EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
+        EXPECT_EQ(
+            device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
+            D3D_OK);
         EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
         D3DLockedRect locked{};
         EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         for (int y = 0; y < Height; ++y)
-            std::memcpy(&pixels[y * Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch, Width * 4);
+            std::memcpy(&pixels[y * Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                        Width * 4);
         copy->UnlockRect();
         copy->Release();
         backBuffer->Release();
@@ -127,8 +130,8 @@ protected:
                 const int e = static_cast<int>(expected[i] >> shift & 0xFF);
                 if (std::abs(a - e) > tolerance)
                 {
-                    ADD_FAILURE() << name << ": pixel (" << i % Width << ", " << i / Width << ") is " << std::hex
-                                  << actual[i] << ", expected " << expected[i];
+                    ADD_FAILURE() << name << ": pixel (" << i % Width << ", " << i / Width << ") is "
+                                  << std::hex << actual[i] << ", expected " << expected[i];
                     same = false;
                     break;
                 }
@@ -136,10 +139,10 @@ protected:
         if (!same)
         {
             const int width = static_cast<int>(Width);
-            SavePng(("::" + name + "-actual.png").c_str(), reinterpret_cast<const std::uint8_t*>(actual.data()),
-                    Width, Height, width * 4);
-            SavePng(("::" + name + "-expected.png").c_str(), reinterpret_cast<const std::uint8_t*>(expected.data()),
-                    Width, Height, width * 4);
+            SavePng(("::" + name + "-actual.png").c_str(),
+                    reinterpret_cast<const std::uint8_t*>(actual.data()), Width, Height, width * 4);
+            SavePng(("::" + name + "-expected.png").c_str(),
+                    reinterpret_cast<const std::uint8_t*>(expected.data()), Width, Height, width * 4);
         }
     }
 
@@ -177,20 +180,23 @@ TEST_F(TextureGLTest, PicturesLandMirroredPivotedTurnedScaledAndTinted)
     picture->DrawAt(12, 20, 1.0f, 1.0f, 0.0f, TDrawSpec::MirrorX); // centred, mirrored about its centre
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
 
-    ExpectPicture(actual, Expected([](std::vector<std::uint32_t>& p) {
-                      for (int j = 0; j < 2; ++j)
-                          for (int i = 0; i < 4; ++i)
-                          {
-                              const std::uint32_t c = PictureColour(i, j);
-                              Set(p, 1 + i, 1 + j, c);
-                              // Turned a quarter clockwise about the pivot: (i, j) goes to (-j - 1, i).
-                              Set(p, 20 - j - 1, 2 + i, PictureColour(3 - i, j));
-                              const std::uint32_t green = ((c >> 8 & 0xFF) * 127 / 255) << 8;
-                              for (int k = 0; k < 4; ++k)
-                                  Set(p, 2 + 2 * i + k % 2, 10 + 2 * j + k / 2, (c & 0xFFFF00FF) | green);
-                              Set(p, 10 + i, 19 + j, PictureColour(3 - i, j));
-                          }
-                  }),
+    ExpectPicture(actual,
+                  Expected(
+                      [](std::vector<std::uint32_t>& p)
+                      {
+                          for (int j = 0; j < 2; ++j)
+                              for (int i = 0; i < 4; ++i)
+                              {
+                                  const std::uint32_t c = PictureColour(i, j);
+                                  Set(p, 1 + i, 1 + j, c);
+                                  // Turned a quarter clockwise about the pivot: (i, j) goes to (-j - 1, i).
+                                  Set(p, 20 - j - 1, 2 + i, PictureColour(3 - i, j));
+                                  const std::uint32_t green = ((c >> 8 & 0xFF) * 127 / 255) << 8;
+                                  for (int k = 0; k < 4; ++k)
+                                      Set(p, 2 + 2 * i + k % 2, 10 + 2 * j + k / 2, (c & 0xFFFF00FF) | green);
+                                  Set(p, 10 + i, 19 + j, PictureColour(3 - i, j));
+                              }
+                      }),
                   2, "texture-transforms");
 }
 
@@ -202,12 +208,14 @@ TEST_F(TextureGLTest, TurnedAtlasEntriesDrawTheirPictureAndItsParts)
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
     ASSERT_TRUE(page->Lock(pixels, pitch, TTexture::LockWriteOnly));
-    const auto pageColour = [](int x, int y) { return 0xFF000000u | std::uint32_t(x * 30) << 16 | std::uint32_t(y * 30) << 8 | 0x40; };
+    const auto pageColour = [](int x, int y)
+    { return 0xFF000000u | std::uint32_t(x * 30) << 16 | std::uint32_t(y * 30) << 8 | 0x40; };
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             pixels[y * pitch + x] = pageColour(x, y);
     page->Unlock();
-    const std::shared_ptr<TProxyTexture> entry = TProxyTexture::Create("entry", page, TRect(2, 1, 5, 5), true);
+    const std::shared_ptr<TProxyTexture> entry =
+        TProxyTexture::Create("entry", page, TRect(2, 1, 5, 5), true);
     ASSERT_EQ(entry->GetWidth(), 4u);
     ASSERT_EQ(entry->GetHeight(), 3u);
 
@@ -217,20 +225,24 @@ TEST_F(TextureGLTest, TurnedAtlasEntriesDrawTheirPictureAndItsParts)
     DrawAt(*entry, 20, 4, TDrawSpec::UseSourceRect, 1.0f, 0.0f, TRect(0, 0, 2, 3));
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
 
-    ExpectPicture(actual, Expected([&](std::vector<std::uint32_t>& p) {
-                      for (int j = 0; j < 3; ++j)
-                          for (int i = 0; i < 4; ++i)
-                              Set(p, 2 + i, 2 + j, pageColour(2 + j, 4 - i));
-                      for (int j = 0; j < 3; ++j)
-                          for (int i = 0; i < 2; ++i)
-                              Set(p, 20 + i, 4 + j, pageColour(2 + j, 4 - i));
-                  }),
+    ExpectPicture(actual,
+                  Expected(
+                      [&](std::vector<std::uint32_t>& p)
+                      {
+                          for (int j = 0; j < 3; ++j)
+                              for (int i = 0; i < 4; ++i)
+                                  Set(p, 2 + i, 2 + j, pageColour(2 + j, 4 - i));
+                          for (int j = 0; j < 3; ++j)
+                              for (int i = 0; i < 2; ++i)
+                                  Set(p, 20 + i, 4 + j, pageColour(2 + j, 4 - i));
+                      }),
                   0, "texture-turned-entry");
 }
 
 TEST_F(TextureGLTest, DrawingIntoATextureReadsBackAndDrawsAgain)
 {
-    const std::shared_ptr<TTexture> target = CreateBlankTexture(8, 6, true, TSurfaceTexture::KindRenderTarget);
+    const std::shared_ptr<TTexture> target =
+        CreateBlankTexture(8, 6, true, TSurfaceTexture::KindRenderTarget);
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(renderer->BeginRenderTarget(target));
     BeginPointFiltered2d();
@@ -247,11 +259,14 @@ TEST_F(TextureGLTest, DrawingIntoATextureReadsBackAndDrawsAgain)
     BeginFrame();
     DrawAt(*target, 20, 10);
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
-    ExpectPicture(actual, Expected([](std::vector<std::uint32_t>& p) {
-                      for (int j = 0; j < 2; ++j)
-                          for (int i = 0; i < 4; ++i)
-                              Set(p, 22 + i, 11 + j, PictureColour(i, j));
-                  }),
+    ExpectPicture(actual,
+                  Expected(
+                      [](std::vector<std::uint32_t>& p)
+                      {
+                          for (int j = 0; j < 2; ++j)
+                              for (int i = 0; i < 4; ++i)
+                                  Set(p, 22 + i, 11 + j, PictureColour(i, j));
+                      }),
                   0, "texture-render-target");
 
     target->Clear();
@@ -270,9 +285,11 @@ TEST_F(TextureGLTest, ASimulatedLossRestoresEveryKindOfTexture)
     for (const int sample : {30, 20, 10})
         jp2.components.push_back({.samples = {sample}});
     folder.Write("retained.jp2", EncodeJp2(jp2));
-    const std::shared_ptr<TTexture> retained = TSurfaceTexture::FindOrLoad(folder.Path("retained").c_str(), true);
+    const std::shared_ptr<TTexture> retained =
+        TSurfaceTexture::FindOrLoad(folder.Path("retained").c_str(), true);
     const std::shared_ptr<TTexture> blank = CreateBlankTexture(2, 2, true, TSurfaceTexture::KindPlain);
-    const std::shared_ptr<TTexture> target = CreateBlankTexture(8, 6, true, TSurfaceTexture::KindRenderTarget);
+    const std::shared_ptr<TTexture> target =
+        CreateBlankTexture(8, 6, true, TSurfaceTexture::KindRenderTarget);
     ASSERT_TRUE(retained && blank && target);
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
@@ -297,11 +314,14 @@ TEST_F(TextureGLTest, ASimulatedLossRestoresEveryKindOfTexture)
     BeginFrame();
     DrawAt(*picture, 1, 1);
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
-    ExpectPicture(actual, Expected([](std::vector<std::uint32_t>& p) {
-                      for (int j = 0; j < 2; ++j)
-                          for (int i = 0; i < 4; ++i)
-                              Set(p, 1 + i, 1 + j, PictureColour(i, j));
-                  }),
+    ExpectPicture(actual,
+                  Expected(
+                      [](std::vector<std::uint32_t>& p)
+                      {
+                          for (int j = 0; j < 2; ++j)
+                              for (int i = 0; i < 4; ++i)
+                                  Set(p, 1 + i, 1 + j, PictureColour(i, j));
+                      }),
                   0, "texture-after-loss");
 }
 

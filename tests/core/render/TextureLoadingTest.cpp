@@ -33,7 +33,8 @@ TEST_F(TextureLoadingTest, NamesResolveToExistingFilesByExtensionOrder)
     for (const auto& c : cases)
     {
         const std::string expected = *c.expected ? folder.Path(c.expected) : "";
-        EXPECT_EQ(TTexture::ResolveFileName(folder.Path(c.name).c_str()), TString(expected.c_str())) << c.name;
+        EXPECT_EQ(TTexture::ResolveFileName(folder.Path(c.name).c_str()), TString(expected.c_str()))
+            << c.name;
     }
 }
 
@@ -54,7 +55,7 @@ TEST_F(TextureLoadingTest, OptionsDecideAlphaSlowMipmapAndMask)
         bool slow;
         bool mipmap;
     } cases[] = {
-        {"rgba", true, 0x281E140A, false, false},  // alpha follows the file
+        {"rgba", true, 0x281E140A, false, false}, // alpha follows the file
         {"rgb", false, 0xFF1E140A, false, false},
         {"rgba?noalpha,alpha", false, 0xFF1E140A, false, false}, // "noalpha" wins
         {"photo", false, 0xFF808080, false, false},
@@ -94,7 +95,8 @@ TEST_F(TextureLoadingTest, MaskOfAnotherSizeMergesTheOverlapAndLogs)
     ASSERT_EQ(pixels.size(), 6u);
     EXPECT_EQ(pixels[0] >> 24, 50u);
     EXPECT_EQ(pixels[1] >> 24, 255u); // outside the mask the decoder's alpha stays
-    EXPECT_TRUE(log.Contains("ERROR: Attempting to merge two textures that don't have identical dimensions!"));
+    EXPECT_TRUE(
+        log.Contains("ERROR: Attempting to merge two textures that don't have identical dimensions!"));
 }
 
 TEST_F(TextureLoadingTest, SidesAbove2048NeedSlowOrAutoslow)
@@ -106,12 +108,14 @@ TEST_F(TextureLoadingTest, SidesAbove2048NeedSlowOrAutoslow)
     ASSERT_NE(limit, nullptr);
     EXPECT_FALSE(limit->IsSlow());
     EXPECT_EQ(limit->GetWidth(), 2048u);
-    const std::shared_ptr<TTexture> slow = TSurfaceTexture::FindOrLoad(folder.Path("wide?slow").c_str(), true);
+    const std::shared_ptr<TTexture> slow =
+        TSurfaceTexture::FindOrLoad(folder.Path("wide?slow").c_str(), true);
     ASSERT_NE(slow, nullptr);
     EXPECT_TRUE(slow->IsSlow());
 
     SetSetting("autoslow", "1");
-    const std::shared_ptr<TTexture> automatic = TSurfaceTexture::FindOrLoad(folder.Path("wide?mipmap").c_str(), true);
+    const std::shared_ptr<TTexture> automatic =
+        TSurfaceTexture::FindOrLoad(folder.Path("wide?mipmap").c_str(), true);
     ASSERT_NE(automatic, nullptr);
     EXPECT_TRUE(automatic->IsSlow());
     EXPECT_EQ(automatic->GetWidth(), 2049u);

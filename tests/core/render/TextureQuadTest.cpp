@@ -60,10 +60,20 @@ TEST(TextureQuadTest, CornersAndTextureCoordinatesFollowTheSpec)
     } cases[] = {
         {"centred", 0, {}, {{-50, -25}, {50, -25}, {50, 25}, {-50, 25}}, {{0, 0}, {1, 1}}, nullptr},
         {"pivot", 0x8, {}, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, {{0, 0}, {1, 1}}, nullptr},
-        {"mirrored by negation", 0x9, {}, {{0, 0}, {-100, 0}, {-100, 50}, {0, 50}}, {{0, 0}, {1, 1}}, nullptr},
+        {"mirrored by negation",
+         0x9,
+         {},
+         {{0, 0}, {-100, 0}, {-100, 50}, {0, 50}},
+         {{0, 0}, {1, 1}},
+         nullptr},
         {"mirrored in place", 0x19, {}, {{100, 0}, {0, 0}, {0, 50}, {100, 50}}, {{0, 0}, {1, 1}}, nullptr},
         {"flipped in place", 0x1A, {}, {{0, 50}, {100, 50}, {100, 0}, {0, 0}}, {{0, 0}, {1, 1}}, nullptr},
-        {"rotated source", 0x24, {10, 10, 50, 30}, {{10, -20}, {10, 20}, {-10, 20}, {-10, -20}}, {{0.1f, 0.2f}, {0.5f, 0.6f}}, nullptr},
+        {"rotated source",
+         0x24,
+         {10, 10, 50, 30},
+         {{10, -20}, {10, 20}, {-10, 20}, {-10, -20}},
+         {{0.1f, 0.2f}, {0.5f, 0.6f}},
+         nullptr},
         {"transformed", 0, {}, {{-90, -30}, {110, -30}, {110, 70}, {-90, 70}}, {{0, 0}, {1, 1}}, &scaled},
     };
     for (const auto& c : cases)
@@ -169,7 +179,8 @@ TEST(ProxyTextureTest, ShowsARectangleOfItsSource)
     for (const char* name : {"atlas/frame.png?norotate", "atlas/frame.png", "atlas/frame"})
         EXPECT_EQ(FindTexture(name), turned) << name;
 
-    const std::shared_ptr<TProxyTexture> plain = TProxyTexture::Create("cell", source, TRect(32, 16, 64, 32), false);
+    const std::shared_ptr<TProxyTexture> plain =
+        TProxyTexture::Create("cell", source, TRect(32, 16, 64, 32), false);
     float u0 = 0, v0 = 0, u = 0, v = 0;
     bool rotated = true;
     ASSERT_TRUE(plain->GetUvRect(u0, v0, u, v, rotated));
@@ -186,8 +197,10 @@ TEST(ProxyTextureTest, DrawsTheSourcePixelsOfThePictureOrItsPart)
     const auto source = std::make_shared<SizedTexture>(16, 16);
     // A turned picture of 4 × 3 pixels stored in the 3 × 4 rectangle at (2, 1): picture pixel
     // (i, j) sits at source (2 + j, 1 + 4 - 1 - i).
-    const std::shared_ptr<TProxyTexture> turned = TProxyTexture::Create("turned", source, TRect(2, 1, 5, 5), true);
-    const std::shared_ptr<TProxyTexture> plain = TProxyTexture::Create("plain", source, TRect(2, 1, 5, 5), false);
+    const std::shared_ptr<TProxyTexture> turned =
+        TProxyTexture::Create("turned", source, TRect(2, 1, 5, 5), true);
+    const std::shared_ptr<TProxyTexture> plain =
+        TProxyTexture::Create("plain", source, TRect(2, 1, 5, 5), false);
     const struct
     {
         const std::shared_ptr<TProxyTexture>* proxy;

@@ -20,7 +20,8 @@ protected:
     void SetUp() override {}
 
     // The storage's level 0 as raw words of `bytes` bytes, row by row.
-    static std::vector<std::uint32_t> RawStorage(const std::shared_ptr<TTexture>& texture, std::uint32_t bytes)
+    static std::vector<std::uint32_t> RawStorage(const std::shared_ptr<TTexture>& texture,
+                                                 std::uint32_t bytes)
     {
         auto* storage = static_cast<D3DTexture*>(texture->GetD3DTexture());
         std::vector<std::uint32_t> out;
@@ -33,7 +34,9 @@ protected:
             for (std::uint32_t x = 0; x < desc.Width; ++x)
             {
                 std::uint32_t value = 0;
-                std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes, bytes);
+                std::memcpy(&value,
+                            static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes,
+                            bytes);
                 out.push_back(value);
             }
         storage->UnlockRect(0);
@@ -66,7 +69,8 @@ TEST(TexturePixelsTest, ConvertsBgraIntoEachStorageFormat)
     for (const auto& c : cases)
     {
         std::uint32_t stored = 0;
-        ASSERT_TRUE(TDxTextureData::ConvertPixels(c.format, &stored, 4, 1, 1, pixel, 1, 1, c.alpha)) << c.format;
+        ASSERT_TRUE(TDxTextureData::ConvertPixels(c.format, &stored, 4, 1, 1, pixel, 1, 1, c.alpha))
+            << c.format;
         const std::uint32_t bits = TDxTextureData::GetFormatMasks(c.format).bits;
         const std::uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
         EXPECT_EQ(stored & mask, c.expected) << "format " << c.format;
@@ -85,7 +89,7 @@ TEST(TexturePixelsTest, ExtractsStorageFormatsIntoBgra)
         bool alpha;
         std::uint32_t expected; // 0xAARRGGBB
     } cases[] = {
-        {D3DFMT_R5G6B5, 0x001F, true, 0xFF0000F8},  // a 5-bit field's top bit becomes bit 7
+        {D3DFMT_R5G6B5, 0x001F, true, 0xFF0000F8}, // a 5-bit field's top bit becomes bit 7
         {D3DFMT_R5G6B5, 0x07E0, true, 0xFF00FC00},
         {D3DFMT_A4R4G4B4, 0x418F, true, 0x401080F0},
         {D3DFMT_A4R4G4B4, 0x418F, false, 0xFF1080F0}, // alpha read only with alpha
@@ -98,8 +102,8 @@ TEST(TexturePixelsTest, ExtractsStorageFormatsIntoBgra)
     {
         std::uint32_t raw = c.raw;
         std::uint32_t out = 0;
-        ASSERT_TRUE(TDxTextureData::ExtractSurface(c.format, 1, 1, c.alpha, reinterpret_cast<std::uint8_t*>(&out),
-                                                   D3DLockedRect{4, &raw}));
+        ASSERT_TRUE(TDxTextureData::ExtractSurface(
+            c.format, 1, 1, c.alpha, reinterpret_cast<std::uint8_t*>(&out), D3DLockedRect{4, &raw}));
         EXPECT_EQ(out, c.expected) << "format " << c.format;
     }
     LogCapture log;
@@ -163,7 +167,8 @@ TEST_F(TextureStorageTest, StorageIsRoundedToWhatTheDeviceNeeds)
         }
         const std::string pool = c.kind == TSurfaceTexture::KindSlow ? ", 3)" : ", 1)";
         EXPECT_EQ(device->CountCalls(TString::Printf("CreateTexture(%u, %u, 1, 0x0, 21%s", c.storageWidth,
-                                                     c.storageHeight, pool.c_str()).c_str()),
+                                                     c.storageHeight, pool.c_str())
+                                         .c_str()),
                   1u)
             << c.width;
     }
@@ -184,14 +189,16 @@ TEST_F(TextureStorageTest, SmallPicturesRepeatTheirEdgeIntoLargerStorage)
     ASSERT_TRUE(three->GetData()->Upload(3, 3, picture.data()));
     const std::uint32_t o = 0xFF000000;
     // The last column and row are repeated once; the rest of the 4 × 4 storage stays clear.
-    EXPECT_EQ(RawStorage(three, 4), (std::vector<std::uint32_t>{o | 1, o | 2, o | 3, o | 3, o | 4, o | 5, o | 6, o | 6,
-                                                                  o | 7, o | 8, o | 9, o | 9, o | 7, o | 8, o | 9, o | 9}));
+    EXPECT_EQ(RawStorage(three, 4),
+              (std::vector<std::uint32_t>{o | 1, o | 2, o | 3, o | 3, o | 4, o | 5, o | 6, o | 6, o | 7,
+                                          o | 8, o | 9, o | 9, o | 7, o | 8, o | 9, o | 9}));
 }
 
 TEST_F(TextureStorageTest, LocksOfA16BitTextureGoThroughAConversionBuffer)
 {
     Start(false, {D3DFMT_A4R4G4B4, D3DFMT_R5G6B5});
-    const std::shared_ptr<TSurfaceTexture> texture = TSurfaceTexture::CreateBlank(2, 1, false, 0, true, false);
+    const std::shared_ptr<TSurfaceTexture> texture =
+        TSurfaceTexture::CreateBlank(2, 1, false, 0, true, false);
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
 
@@ -231,7 +238,8 @@ TEST_F(TextureStorageTest, LockRules)
     EXPECT_FALSE(texture->Lock(pixels, pitch, TTexture::LockReadOnly));
     EXPECT_EQ(renderer->GetState().deviceLock.GetCount(), 1);
     D3DLockedRect locked{};
-    EXPECT_TRUE(D3DFailed(static_cast<D3DTexture*>(texture->GetD3DTexture())->LockRect(0, &locked, nullptr, 0)));
+    EXPECT_TRUE(
+        D3DFailed(static_cast<D3DTexture*>(texture->GetD3DTexture())->LockRect(0, &locked, nullptr, 0)));
     texture->Unlock();
     EXPECT_FALSE(texture->IsLocked());
     EXPECT_EQ(renderer->GetState().deviceLock.GetCount(), 0);
@@ -254,21 +262,21 @@ TEST_F(TextureStorageTest, CopyToClipsToBothPictures)
         std::optional<TRect> rect;
         std::vector<std::uint32_t> expected; // the 3 × 2 destination
     } cases[] = {
-        {0, 0, std::nullopt, {1, 2, 3, 4, 5, 6}},
-        {1, 1, std::nullopt, {0, 0, 0, 0, 1, 2}},
-        {-1, 0, std::nullopt, {2, 3, 0, 5, 6, 0}},
-        {0, -1, TRect(1, 0, 3, 2), {5, 6, 0, 0, 0, 0}},
+        {0, 0, std::nullopt, {1, 2, 3, 4, 5, 6}},        {1, 1, std::nullopt, {0, 0, 0, 0, 1, 2}},
+        {-1, 0, std::nullopt, {2, 3, 0, 5, 6, 0}},       {0, -1, TRect(1, 0, 3, 2), {5, 6, 0, 0, 0, 0}},
         {2, 0, TRect(-5, -5, 1, 9), {0, 0, 1, 0, 0, 4}},
     };
     for (const auto& c : cases)
     {
-        const std::shared_ptr<TSurfaceTexture> destination = TSurfaceTexture::CreateBlank(3, 2, true, 0, true, true);
+        const std::shared_ptr<TSurfaceTexture> destination =
+            TSurfaceTexture::CreateBlank(3, 2, true, 0, true, true);
         source->CopyTo(c.x, c.y, c.rect ? &*c.rect : nullptr, destination);
         EXPECT_EQ(ReadPixels(*destination), c.expected) << c.x << "," << c.y;
     }
 
     // Not while the main thread draws a frame.
-    const std::shared_ptr<TSurfaceTexture> destination = TSurfaceTexture::CreateBlank(3, 2, true, 0, true, true);
+    const std::shared_ptr<TSurfaceTexture> destination =
+        TSurfaceTexture::CreateBlank(3, 2, true, 0, true, true);
     ASSERT_TRUE(renderer->BeginDraw());
     source->CopyTo(0, 0, nullptr, destination);
     renderer->EndDraw();
@@ -322,7 +330,8 @@ TEST_F(TextureStorageTest, RestoreRebuildsWhatHasNoFileToComeFrom)
     folder.Write("retained.jp2", EncodeJp2(jp2));
 
     const std::shared_ptr<TTexture> file = TSurfaceTexture::FindOrLoad(folder.Path("picture").c_str(), true);
-    const std::shared_ptr<TTexture> retained = TSurfaceTexture::FindOrLoad(folder.Path("retained").c_str(), true);
+    const std::shared_ptr<TTexture> retained =
+        TSurfaceTexture::FindOrLoad(folder.Path("retained").c_str(), true);
     const std::shared_ptr<TTexture> blank = CreateBlankTexture(256, 256, true, TSurfaceTexture::KindPlain);
     ASSERT_TRUE(file && retained && blank);
     std::uint32_t* pixels = nullptr;
