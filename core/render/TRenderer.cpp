@@ -28,7 +28,8 @@ std::uint32_t SteadyMilliseconds()
 {
     static const auto start = std::chrono::steady_clock::now();
     return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 TRenderer::TTimer g_timer = &SteadyMilliseconds;
@@ -53,7 +54,8 @@ void TRenderer::SetTimer(TTimer timer)
     g_timer = timer != nullptr ? timer : &SteadyMilliseconds;
 }
 
-TRenderer::TRenderer() : m_state(std::make_unique<TRendererState>()), m_impl(std::make_unique<TRendererImpl>())
+TRenderer::TRenderer()
+    : m_state(std::make_unique<TRendererState>()), m_impl(std::make_unique<TRendererImpl>())
 {
     m_state->drawCache = std::make_unique<TDrawCache>(*m_impl);
     m_state->default2dEffect = T2dEffect::Create();
@@ -126,6 +128,37 @@ void TRenderer::EndDraw()
     m_impl->EndDraw();
     m_state->drawing = false;
     m_state->deviceLock.Unlock();
+}
+
+bool TRenderer::BeginRenderTarget(const std::shared_ptr<TTexture>& texture)
+{
+    Flush();
+    TRendererState& state = *m_state;
+    if (IsDrawing())
+        return false;
+    state.deviceLock.Lock();
+    state.inRenderTarget = true;
+    const bool switched = m_impl->SetRenderTarget(texture);
+    state.inRenderTarget = switched;
+    state.drawing = switched;
+    m_view.SetDrawingToTexture(switched);
+    if (!switched)
+        state.deviceLock.Unlock();
+    ClearDepth(1.0f);
+    return switched;
+}
+
+void TRenderer::EndRenderTarget()
+{
+    TRendererState& state = *m_state;
+    if (!state.inRenderTarget)
+        return;
+    Flush();
+    m_impl->EndRenderTarget();
+    state.inRenderTarget = false;
+    state.drawing = false;
+    m_view.SetDrawingToTexture(false);
+    state.deviceLock.Unlock();
 }
 
 bool TRenderer::Begin2d()
@@ -279,8 +312,9 @@ void TRenderer::DrawThroughEffects(std::uint32_t primitiveType, const TVertexArr
         if (!effect->Apply(*m_impl, state))
             effect->AfterDraw(state, primitiveType, vertices, indices, indexCount);
         else if (indices != nullptr)
-            state.drawCache->AddIndexedPrimitives(primitiveType, vertices, indices,
-                                                  static_cast<std::int32_t>(std::min<std::uint32_t>(indexCount, INT32_MAX)));
+            state.drawCache->AddIndexedPrimitives(
+                primitiveType, vertices, indices,
+                static_cast<std::int32_t>(std::min<std::uint32_t>(indexCount, INT32_MAX)));
         else
             state.drawCache->AddPrimitives(primitiveType, vertices);
         // Each further pass reaches the device with its own states.
@@ -390,7 +424,8 @@ void TRenderer::SetOption(const TString& key, const TString& value)
 TString TRenderer::GetOption(const TString& key) const
 {
     if (key == "gfxnull")
-        return DeviceFramework::Instance().GetDevice() == nullptr || GetSetting("shutdown") == "1" ? "1" : "0";
+        return DeviceFramework::Instance().GetDevice() == nullptr || GetSetting("shutdown") == "1" ? "1"
+                                                                                                   : "0";
     return TString();
 }
 

@@ -16,6 +16,7 @@ class T2dEffect;
 class TEffect;
 class TRendererImpl;
 class TRendererState;
+class TTexture;
 class TVertexArray;
 
 // The engine's single drawing interface. A frame is a drawing block opened by BeginDraw and
@@ -53,6 +54,10 @@ public:
     // or the device cannot begin a scene.
     bool BeginDraw();
     void EndDraw();
+    // Drawing into a render-target texture; false (lock untouched) inside an open block. The
+    // depth buffer is cleared to 1 whether or not the switch succeeded.
+    bool BeginRenderTarget(const std::shared_ptr<TTexture>& texture);
+    void EndRenderTarget();
     bool Begin2d();
     void End2d();
     bool Begin3d();
@@ -62,8 +67,8 @@ public:
     void SetEffect(const std::shared_ptr<TEffect>& effect);
     // Primitive types are the device's (4 triangle list, 6 triangle fan, ...).
     void DrawVertices(std::uint32_t primitiveType, const TVertexArray& vertices);
-    void DrawIndexedVertices(std::uint32_t primitiveType, const TVertexArray& vertices, const std::uint16_t* indices,
-                             std::uint32_t indexCount);
+    void DrawIndexedVertices(std::uint32_t primitiveType, const TVertexArray& vertices,
+                             const std::uint16_t* indices, std::uint32_t indexCount);
     // Fills a rectangle of the current viewport with the colour, written unblended, clipped to
     // the game's screen (options "width" and "height"). Outside a block it opens its own frame.
     void FillRect(const TRect& rect, const TColor& colour);
