@@ -1,0 +1,119 @@
+#include "core/ui/ScriptSupportGlobals.h"
+
+#include "core/base/Log.h"
+#include "core/base/TString.h"
+#include "core/ui/LuaFileLoader.h"
+
+#include <lua.hpp>
+
+namespace HV50
+{
+
+namespace
+{
+
+void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
+{
+    lua_pushcfunction(state, open);
+    lua_pushstring(state, name);
+    lua_call(state, 1, 0);
+}
+
+int DebugOut(lua_State* /*state*/)
+{
+    return 0;
+}
+
+// toparams(t) returns t[1] ... t[#t].
+int ToParams(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const int count = static_cast<int>(lua_objlen(state, 1));
+    luaL_checkstack(state, count, "too many elements to return");
+    for (int i = 1; i <= count; ++i)
+        lua_rawgeti(state, 1, i);
+    return count;
+}
+
+constexpr char DumpTableText[] = R"(
+function _Internal_DumpEntry(key, value, indent)
+  local text = string.rep(" ", indent) .. tostring(key) .. " -> "
+  if type(value) == "table" then
+    return text .. "{\n" .. _Internal_DumpTable(value, indent + 2) .. string.rep(" ", indent) .. "}\n"
+  end
+  return text .. tostring(value) .. "\n"
+end
+
+function _Internal_DumpTable(t, indent)
+  indent = indent or 0
+  if indent > 10 then
+    return string.rep(" ", indent) .. "...\n"
+  end
+  local accumulated = ""
+  table.foreach(t, function(key, value) accumulated = accumulated .. _Internal_DumpEntry(key, value, indent) end)
+  return accumulated
+end
+
+function Dumptable(t)
+  DebugOut("Dump Table: \n" .. _Internal_DumpTable(t, 2))
+  _accumulated_table_data = ""
+end
+DumpTable = Dumptable
+)";
+
+// Each closure keeps its own arguments, nils included, so closures made one after another
+// before any of them runs do not share them.
+constexpr char GetClosureText[] = "function GetClosure(f, ...)\n"
+                                  "  local args, count = {...}, select('#', ...)\n"
+                                  "  return function() return f(unpack(args, 1, count)) end\n"
+                                  "end\n";
+
+// A text that fails is skipped: the state works without it.
+void RunSupportText(lua_State* state, const char* text, size_t length, const char* chunkName)
+{
+    if (luaL_loadbuffer(state, text, length, chunkName) != 0 || lua_pcall(state, 0, 0, 0) != 0)
+        lua_pop(state, 1);
+}
+
+} // namespace
+
+void OpenScriptLibraries(lua_State* state, bool noJit)
+{
+    OpenLibrary(state, &luaopen_base, "");
+    OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
+    OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
+    OpenLibrary(state, &luaopen_string, LUA_STRLIBNAME);
+    if (noJit)
+        DisableJit(state);
+    else
+        OpenLibrary(state, &luaopen_jit, LUA_JITLIBNAME);
+    InstallFileLoaders(state);
+}
+
+void DisableJit(lua_State* state)
+{
+    luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+}
+
+int LuaAlert(lua_State* state)
+{
+    const char* message = "nil";
+    if (lua_gettop(state) > 0)
+        message = lua_isstring(state, -1) ? lua_tostring(state, -1) : luaL_typename(state, -1);
+    Log(TString("Lua error: ") + message);
+    return 0;
+}
+
+void DefineSupportGlobals(lua_State* state)
+{
+    lua_pushcfunction(state, &LuaAlert);
+    lua_setglobal(state, "_ALERT");
+    lua_pushcfunction(state, &DebugOut);
+    lua_setglobal(state, "DebugOut");
+    lua_pushcfunction(state, &ToParams);
+    lua_setglobal(state, "toparams");
+    RunSupportText(state, DumpTableText, sizeof DumpTableText - 1, "DumpTable");
+    RunSupportText(state, GetClosureText, sizeof GetClosureText - 1, "GetClosure");
+}
+
+} // namespace HV50

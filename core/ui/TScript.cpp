@@ -1,0 +1,450 @@
+#include "core/ui/TScript.h"
+
+#include "core/base/Log.h"
+#include "core/base/Settings.h"
+#include "core/files/VirtualPaths.h"
+#include "core/ui/ScriptSupportGlobals.h"
+#include "core/ui/TLuaFunction.h"
+#include "core/ui/TLuaObjectWrapper.h"
+#include "core/ui/TLuaTable.h"
+#include "core/ui/TLuaThread.h"
+#include "core/ui/TScriptCode.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <lua.hpp>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr char DefaultScriptPath[] = "?.lua;scripts/?.lua;../?.lua;../../?.lua";
+
+// Registry keys, by address: the creating script and the state's main thread.
+char g_scriptKey;
+char g_mainThreadKey;
+
+void* RegistryPointer(lua_State* state, void* key)
+{
+    lua_pushlightuserdata(state, key);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    void* value = lua_touserdata(state, -1);
+    lua_pop(state, 1);
+    return value;
+}
+
+TString ErrorText(lua_State* state)
+{
+    const char* text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
+    return text ? TString(text) : TString();
+}
+
+} // namespace
+
+TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m_ownsState(state == nullptr)
+{
+    Stop();
+    if (!m_state)
+    {
+        Log("TScript: out of memory for a Lua state");
+        std::abort();
+    }
+    if (m_ownsState)
+    {
+        lua_pushlightuserdata(m_state, &g_scriptKey);
+        lua_pushlightuserdata(m_state, this);
+        lua_rawset(m_state, LUA_REGISTRYINDEX);
+        lua_pushlightuserdata(m_state, &g_mainThreadKey);
+        lua_pushthread(m_state);
+        lua_rawset(m_state, LUA_REGISTRYINDEX);
+        lua_pushlightuserdata(m_state, this);
+        lua_setglobal(m_state, "_SCRIPT");
+    }
+    OpenScriptLibraries(m_state, NoJit());
+    DefineSupportGlobals(m_state);
+    SetScriptPath(DefaultScriptPath);
+}
+
+TScript::TScript(TCoroutineState coroutine) : m_state(coroutine.state), m_ownsState(false)
+{
+    Stop();
+}
+
+TScript::~TScript()
+{
+    m_thread.reset();
+    if (m_ownsState)
+    {
+        FlushPending();
+        lua_gc(m_state, LUA_GCCOLLECT, 0);
+        lua_close(m_state);
+    }
+}
+
+bool TScript::NoJit()
+{
+    static const bool noJit = GetSettingBool("nojit");
+    return noJit;
+}
+
+TScript* TScript::FromState(lua_State* state)
+{
+    return static_cast<TScript*>(RegistryPointer(state, &g_scriptKey));
+}
+
+lua_State* TScript::MainStateOf(lua_State* state)
+{
+    lua_pushlightuserdata(state, &g_mainThreadKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    lua_State* main = lua_tothread(state, -1);
+    lua_pop(state, 1);
+    return main ? main : state;
+}
+
+lua_State* TScript::GetState() const
+{
+    const TScript* script = this;
+    while (script->m_thread)
+        script = script->m_thread.get();
+    return script->m_state;
+}
+
+lua_State* TScript::Runner() const
+{
+    return IsSuspended() ? MainStateOf(m_state) : GetState();
+}
+
+bool TScript::IsSuspended() const
+{
+    return lua_status(GetState()) == LUA_YIELD;
+}
+
+bool TScript::IsResuming() const
+{
+    for (const TScript* script = this; script; script = script->m_thread.get())
+        if (script->m_resuming)
+            return true;
+    return false;
+}
+
+std::unique_ptr<TLuaThread> TScript::NewThread()
+{
+    return std::make_unique<TLuaThread>(m_state);
+}
+
+void TScript::EndThread()
+{
+    if (m_thread && !m_thread->IsResuming())
+        m_thread.reset();
+}
+
+bool TScript::Animate()
+{
+    const int result = Resume(0);
+    if (result != LUA_YIELD || !IsSuspended())
+    {
+        Stop();
+        EndThread();
+    }
+    return true;
+}
+
+bool TScript::InjectFunction()
+{
+    lua_pop(GetState(), 1);
+    return false;
+}
+
+int TScript::Resume(int nargs)
+{
+    FlushPending();
+    if (IsResuming())
+    {
+        // Resuming from inside the coroutine would wreck the stack it runs on.
+        lua_pop(GetState(), nargs);
+        Log("TScript::Resume: the coroutine is running already");
+        return LUA_ERRRUN;
+    }
+    if (m_thread)
+    {
+        const int result = m_thread->Resume(nargs);
+        if (result != LUA_YIELD)
+            m_thread.reset();
+        return result;
+    }
+    if (!IsThread())
+    {
+        lua_pop(m_state, nargs);
+        return 0;
+    }
+    m_resuming = true;
+    const int result = lua_resume(m_state, nargs);
+    m_resuming = false;
+    if (result != 0 && result != LUA_YIELD)
+        LuaAlert(m_state);
+    // Nothing reads what the coroutine yields or returns; the next resume starts from an empty stack.
+    lua_settop(m_state, 0);
+    return result;
+}
+
+int TScript::PushErrorHandler(lua_State* state, int nargs)
+{
+    lua_getglobal(state, "_ALERT");
+    const int handler = lua_gettop(state) - nargs - 1;
+    lua_insert(state, handler);
+    return handler;
+}
+
+int TScript::CallProtected(lua_State* state, int nargs, int nresults)
+{
+    const int handler = PushErrorHandler(state, nargs);
+    const int result = lua_pcall(state, nargs, nresults, handler);
+    lua_remove(state, handler);
+    return result;
+}
+
+bool TScript::OfferToCoroutine(int nargs, int nresults)
+{
+    // The function and its arguments become one closure, built on the main stack.
+    lua_State* state = GetState();
+    lua_State* main = MainStateOf(m_state);
+    lua_xmove(state, main, nargs + 1);
+    lua_getglobal(main, "GetClosure");
+    lua_insert(main, -(nargs + 2));
+    if (CallProtected(main, nargs + 1, 1) != 0 || !lua_isfunction(main, -1))
+    {
+        // Without GetClosure (a script may have replaced it) the call cannot be deferred.
+        lua_pop(main, 1);
+        lua_pushnil(state);
+        return false;
+    }
+    // Anchored while InjectFunction runs: resuming the coroutine may collect anything unanchored.
+    TLuaFunction closure(main);
+    closure.Push(state);
+    if (InjectFunction())
+    {
+        if (nresults == 1)
+            lua_pushnil(GetState());
+        return true;
+    }
+    closure.Push(GetState());
+    return false;
+}
+
+int TScript::RunFunction(int nargs, int nresults)
+{
+    FlushPending();
+    if (IsSuspended() && nresults <= 1)
+    {
+        if (OfferToCoroutine(nargs, nresults))
+            return 0;
+        nargs = 0;
+    }
+    // The results go back to the stack the caller works on.
+    lua_State* state = GetState();
+    lua_State* runner = Runner();
+    lua_xmove(state, runner, nargs + 1);
+    const int base = lua_gettop(runner) - nargs - 1;
+    const int result = CallProtected(runner, nargs, nresults);
+    lua_xmove(runner, state, lua_gettop(runner) - base);
+    if (result != 0)
+    {
+        if (nresults > 1)
+            Log(TString::Printf("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
+                                nresults, result));
+        return result;
+    }
+    if (nresults == 1 && !IsThread() && !IsSuspended() && !IsResuming() && lua_isfunction(state, -1))
+        StartThread();
+    return 0;
+}
+
+void TScript::StartThread()
+{
+    if (GetLateness() == -1)
+        SetInterval(0, 1);
+    m_thread.reset();
+    std::unique_ptr<TLuaThread> thread = NewThread();
+    lua_xmove(m_state, thread->m_state, 1);
+    m_thread = std::move(thread);
+    Resume(0);
+}
+
+int TScript::LoadChunk(const char* bytes, size_t size, const char* name)
+{
+    lua_State* runner = Runner();
+    const int status = luaL_loadbuffer(runner, bytes, size, name);
+    lua_xmove(runner, GetState(), 1);
+    return status;
+}
+
+void TScript::ReportError(const TString& text, const char* phase)
+{
+    const TString error = ErrorText(GetState());
+    if (error.IsEmpty())
+        return;
+    const TString message = TString::Printf("Lua Error: %s\n\twhen %s", error.c_str(), phase);
+    Log(TString::Printf("DoLuaString %s %s", text.c_str(), message.c_str()));
+    lua_State* runner = Runner();
+    lua_getglobal(runner, "LuaErrorMessage");
+    if (lua_isnil(runner, -1))
+    {
+        lua_pop(runner, 1);
+        return;
+    }
+    lua_pushstring(runner, message.c_str());
+    if (CallProtected(runner, 1, 0) != 0)
+        lua_pop(runner, 1);
+}
+
+void TScript::CallAlert(const TString& message)
+{
+    lua_State* runner = Runner();
+    lua_getglobal(runner, "_ALERT");
+    lua_pushstring(runner, message.c_str());
+    if (lua_pcall(runner, 1, 0, 0) != 0)
+        lua_pop(runner, 1);
+}
+
+bool TScript::DoLuaString(const TString& text, int length, int nresults)
+{
+    lua_State* state = GetState();
+    const int base = lua_gettop(state);
+    const int size = length < 0 ? text.ByteLength() : std::min(length, text.ByteLength());
+    const char* phase = "running";
+    if (LoadChunk(text.c_str(), static_cast<size_t>(size), text.c_str()) != 0)
+        phase = "parsing";
+    else if (RunFunction(0, nresults != 0 ? nresults : 1) == 0)
+    {
+        if (nresults == 0 && GetState() == state)
+            lua_settop(state, base);
+        return true;
+    }
+    ReportError(text, phase);
+    lua_settop(state, base);
+    return false;
+}
+
+bool TScript::RunScriptFile(const TString& file)
+{
+    if (file.IsEmpty() || !FileExists(file))
+        return false;
+    TString errorText;
+    const std::shared_ptr<TScriptCode> code = LoadScriptCode(file, &errorText);
+    if (!code)
+    {
+        CallAlert(errorText);
+        return false;
+    }
+    return RunScriptCode(*code, file);
+}
+
+bool TScript::RunScriptCode(const TScriptCode& code, const TString& chunkName)
+{
+    lua_State* state = GetState();
+    const int base = lua_gettop(state);
+    if (LoadChunk(code.GetCode().data(), code.GetCode().size(), chunkName.c_str()) != 0)
+    {
+        CallAlert(ErrorText(state));
+        lua_settop(state, base);
+        return false;
+    }
+    const int result = RunFunction(0, 1);
+    if (result != 0)
+    {
+        Log(TString::Printf("Failed to run script %s: %d", chunkName.c_str(), result));
+        lua_settop(state, base);
+        return false;
+    }
+    // A coroutine that waits keeps the stack it was started from as it is.
+    if (GetState() == state)
+        lua_settop(state, base);
+    return true;
+}
+
+void TScript::SetScriptPath(const TString& path)
+{
+    if (path == m_scriptPath)
+        return;
+    m_scriptPath = path;
+    lua_State* runner = Runner();
+    lua_getglobal(runner, LUA_LOADLIBNAME);
+    if (lua_istable(runner, -1))
+    {
+        lua_pushstring(runner, path.c_str());
+        lua_setfield(runner, -2, "path");
+    }
+    lua_pop(runner, 1);
+}
+
+std::unique_ptr<TLuaTable> TScript::GetGlobalTable(const TString& name)
+{
+    lua_State* runner = Runner();
+    lua_getglobal(runner, name.c_str());
+    if (!lua_istable(runner, -1))
+    {
+        lua_pop(runner, 1);
+        return nullptr;
+    }
+    return std::make_unique<TLuaTable>(runner);
+}
+
+void TScript::SetGlobalString(const TString& name, const TString& value)
+{
+    lua_State* runner = Runner();
+    lua_pushstring(runner, value.c_str());
+    lua_setglobal(runner, name.c_str());
+}
+
+TString TScript::PopString()
+{
+    lua_State* state = GetState();
+    const TString text = ErrorText(state);
+    lua_pop(state, 1);
+    return text;
+}
+
+double TScript::PopNumber()
+{
+    lua_State* state = GetState();
+    const double number = lua_tonumber(state, -1);
+    lua_pop(state, 1);
+    return number;
+}
+
+TColor TScript::PopColor()
+{
+    lua_State* state = GetState();
+    float channels[4] = {};
+    if (lua_istable(state, -1))
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            lua_rawgeti(state, -1 - i, i + 1);
+            channels[i] = static_cast<float>(lua_tonumber(state, -1));
+        }
+        lua_pop(state, 4);
+    }
+    lua_pop(state, 1);
+    return TColor(channels[0], channels[1], channels[2], channels[3]);
+}
+
+void TScript::AddPendingDelete(std::unique_ptr<TLuaObjectWrapper> object)
+{
+    m_pending.push_back(std::move(object));
+}
+
+void TScript::FlushPending()
+{
+    TScript* creator = FromState(m_state);
+    if (!creator)
+        return;
+    std::vector<std::unique_ptr<TLuaObjectWrapper>> pending;
+    pending.swap(creator->m_pending);
+    for (std::unique_ptr<TLuaObjectWrapper>& object : pending)
+        object.reset();
+}
+
+} // namespace HV50

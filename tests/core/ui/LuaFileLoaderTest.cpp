@@ -1,0 +1,112 @@
+#include "core/ui/LuaFileLoader.h"
+
+#include "core/files/TFileIndex.h"
+#include "tests/core/ui/ScriptTestSupport.h"
+#include "tools/kvppack/TArchiveWriter.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace HV50
+{
+namespace
+{
+
+class LuaFileLoaderTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        m_script = std::make_unique<TScript>();
+    }
+    void TearDown() override
+    {
+        m_script.reset();
+        ScriptTest::TearDown();
+    }
+
+    std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }
+
+    std::unique_ptr<TScript> m_script;
+};
+
+TEST_F(LuaFileLoaderTest, DofileRunsSourceAndCompiledFilesFromEveryKindOfStorage)
+{
+    const std::string compiled = Compile("return 'compiled', ...", false);
+    TArchiveWriter archive;
+    archive.AddFile("packed/a.lua", "return 'archive'");
+    archive.AddFile("packed/b.lua", compiled);
+    const std::string memory = "return 'memory'";
+    RegisterMemoryFile("memory.lua", memory.data(), memory.size());
+    Assets({{"loose.lua", "return 'loose'"},
+            {"hash.lua", "#!/usr/bin/lua\nreturn 'after hash'"},
+            {"hashcompiled.lua", "#!/usr/bin/lua\n" + compiled},
+            {"data.kvp", *archive.Build()}});
+
+    struct Case
+    {
+        const char* file;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"loose.lua", "loose"},           {"LOOSE.LUA", "loose"}, // the index ignores letter case
+        {"packed/a.lua", "archive"},      {"packed/b.lua", "compiled"},
+        {"memory.lua", "memory"},         {"hash.lua", "after hash"},
+        {"hashcompiled.lua", "compiled"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(std::string("dofile('") + c.file + "')"), c.result) << c.file;
+    RegisterMemoryFile("memory.lua", nullptr, 0);
+}
+
+TEST_F(LuaFileLoaderTest, LineNumbersCountASkippedFirstLine)
+{
+    Assets({{"hash.lua", "#!/usr/bin/lua\n\nerror('here')\n"}, {"plain.lua", "\nerror('here')\n"}});
+    EXPECT_EQ(Eval("select(2, pcall(dofile, 'hash.lua'))"), "hash.lua:3: here");
+    EXPECT_EQ(Eval("select(2, pcall(dofile, 'plain.lua'))"), "plain.lua:2: here");
+}
+
+TEST_F(LuaFileLoaderTest, LoadfileReportsFailuresAsValues)
+{
+    Assets({{"broken.lua", "return +"}, {"empty.lua", ""}, {"onlyhash.lua", "#!/usr/bin/lua"}});
+    EXPECT_EQ(Eval("select(2, loadfile('missing.lua'))"), "cannot open missing.lua: not found");
+    EXPECT_EQ(Eval("select(2, loadfile())"), "can't open NULL filename");
+    EXPECT_EQ(Eval("select(2, loadfile('broken.lua')):match('^broken.lua:1:') ~= nil"), "true");
+    EXPECT_EQ(Eval("select('#', loadfile('empty.lua')())"), "0");
+    EXPECT_EQ(Eval("select('#', loadfile('onlyhash.lua')())"), "0");
+    EXPECT_EQ(Eval("select(2, pcall(dofile, 'missing.lua'))"), "cannot open missing.lua: not found");
+}
+
+TEST_F(LuaFileLoaderTest, RequireSearchesThePackagePathThroughTheFileLayer)
+{
+    TArchiveWriter archive;
+    archive.AddFile("scripts/tools/strings.lua", "return { name = ... }");
+    Assets({{"libs.kvp", *archive.Build()}, {"bad.lua", "return +"}});
+
+    EXPECT_EQ(Eval("require('tools.strings').name"), "tools.strings");
+    EXPECT_EQ(Eval("require('tools.strings') == package.loaded['tools.strings']"), "true");
+    EXPECT_EQ(Eval("select(2, pcall(require, 'nothing'))"),
+              "module 'nothing' not found:\n\tno field package.preload['nothing']"
+              "\n\tno file 'nothing.lua'\n\tno file 'scripts/nothing.lua'"
+              "\n\tno file '../nothing.lua'\n\tno file '../../nothing.lua'");
+    EXPECT_EQ(Eval("select(2, pcall(require, 'bad')):match('^error loading module .bad. from file .bad.lua.') ~= nil"),
+              "true");
+    // Native libraries never load from the package paths.
+    EXPECT_EQ(Eval("#package.loaders .. tostring(package.loadlib)"), "2nil");
+}
+
+TEST_F(LuaFileLoaderTest, ACoroutineMayYieldInsideAFileRunByDofile)
+{
+    Assets({{"waits.lua", "local got = coroutine.yield('waiting') return 'resumed with ' .. got"}});
+    EXPECT_EQ(Eval("(function()"
+                   "  local co = coroutine.create(function() return dofile('waits.lua') end)"
+                   "  local _, first = coroutine.resume(co)"
+                   "  local _, second = coroutine.resume(co, 'x')"
+                   "  return first .. ', ' .. second "
+                   "end)()"),
+              "waiting, resumed with x");
+}
+
+} // namespace
+} // namespace HV50
