@@ -184,8 +184,6 @@ int TScript::Resume(int nargs)
     m_resuming = false;
     if (result != 0 && result != LUA_YIELD)
         LuaAlert(m_state);
-    // Nothing reads what the coroutine yields or returns; the next resume starts from an empty stack.
-    lua_settop(m_state, 0);
     return result;
 }
 
@@ -220,7 +218,7 @@ bool TScript::OfferToCoroutine(int nargs, int nresults)
         lua_pushnil(state);
         return false;
     }
-    // Anchored while InjectFunction runs: resuming the coroutine may collect anything unanchored.
+    // Kept to be pushed again when InjectFunction declines it (InjectFunction pops it).
     TLuaFunction closure(main);
     closure.Push(state);
     if (InjectFunction())
