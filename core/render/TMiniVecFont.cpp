@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/TString.h"
+#include "core/base/TStringFormatter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,8 +64,9 @@ bool TMiniVecFont::Parse()
     const std::size_t recordsEnd = HeaderSize + RecordSize * static_cast<std::size_t>(m_count);
     if (recordsEnd > m_data.size())
     {
-        Log(TString("TMiniVecFont: glyph table truncated: %d records need %d bytes, the file has %d") % m_count %
-            static_cast<int>(recordsEnd) % static_cast<int>(m_data.size()));
+        Log(TStringFormatter::Format(
+            "TMiniVecFont: glyph table truncated: %d records need %d bytes, the file has %d", m_count,
+            static_cast<int>(recordsEnd), static_cast<int>(m_data.size())));
         return false;
     }
     m_codePoints.resize(static_cast<std::size_t>(m_count));
@@ -73,17 +75,19 @@ bool TMiniVecFont::Parse()
         const std::uint8_t* record = m_data.data() + HeaderSize + RecordSize * static_cast<std::size_t>(i);
         m_codePoints[static_cast<std::size_t>(i)] = ReadU32(record);
         // The search needs strictly ascending code points.
-        if (i > 0 && m_codePoints[static_cast<std::size_t>(i)] <= m_codePoints[static_cast<std::size_t>(i) - 1])
+        if (i > 0 &&
+            m_codePoints[static_cast<std::size_t>(i)] <= m_codePoints[static_cast<std::size_t>(i) - 1])
         {
-            Log(TString("TMiniVecFont: glyph records out of order at record %d (code point %u)") % i %
-                m_codePoints[static_cast<std::size_t>(i)]);
+            Log(TStringFormatter::Format(
+                "TMiniVecFont: glyph records out of order at record %d (code point %u)", i,
+                m_codePoints[static_cast<std::size_t>(i)]));
             return false;
         }
         const std::uint32_t offset = ReadU32(record + OutlineField);
         if (!CheckOutline(offset))
         {
-            Log(TString("TMiniVecFont: bad outline for code point %u at offset %u") %
-                m_codePoints[static_cast<std::size_t>(i)] % offset);
+            Log(TStringFormatter::Format("TMiniVecFont: bad outline for code point %u at offset %u",
+                                         m_codePoints[static_cast<std::size_t>(i)], offset));
             return false;
         }
     }
@@ -158,8 +162,8 @@ int TMiniVecFont::FindGlyph(std::uint32_t codePoint) const
 
 std::int16_t TMiniVecFont::RecordField(int index, int fieldOffset) const
 {
-    const std::uint8_t* field =
-        m_data.data() + HeaderSize + RecordSize * static_cast<std::size_t>(index) + static_cast<std::size_t>(fieldOffset);
+    const std::uint8_t* field = m_data.data() + HeaderSize + RecordSize * static_cast<std::size_t>(index) +
+                                static_cast<std::size_t>(fieldOffset);
     return static_cast<std::int16_t>(field[0] | field[1] << 8);
 }
 

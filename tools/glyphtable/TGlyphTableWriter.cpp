@@ -32,8 +32,9 @@ void PutS16(std::vector<std::uint8_t>& out, std::int16_t value)
 
 bool TGlyphTableWriter::AddGlyph(TGlyph glyph)
 {
-    const auto at = std::lower_bound(m_glyphs.begin(), m_glyphs.end(), glyph.codePoint,
-                                     [](const TGlyph& g, std::uint32_t codePoint) { return g.codePoint < codePoint; });
+    const auto at =
+        std::lower_bound(m_glyphs.begin(), m_glyphs.end(), glyph.codePoint,
+                         [](const TGlyph& g, std::uint32_t codePoint) { return g.codePoint < codePoint; });
     if (at != m_glyphs.end() && at->codePoint == glyph.codePoint)
         return Fail("code point " + std::to_string(glyph.codePoint) + " added twice");
     m_glyphs.insert(at, std::move(glyph));

@@ -17,7 +17,10 @@ public:
     void MoveTo(std::int16_t x, std::int16_t y);
     void LineTo(std::int16_t x, std::int16_t y);
     void CurveTo(std::int16_t cx, std::int16_t cy, std::int16_t x, std::int16_t y);
-    void DefineColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) { m_bytes.insert(m_bytes.end(), {7, r, g, b}); }
+    void DefineColour(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        m_bytes.insert(m_bytes.end(), {7, r, g, b});
+    }
 
     // The program so far with the end command appended.
     std::vector<std::uint8_t> End() const;

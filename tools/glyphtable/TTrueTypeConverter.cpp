@@ -29,10 +29,19 @@ TPoint2 Mid(const TPoint2& a, const TPoint2& b)
 class TContourWalk
 {
 public:
-    TContourWalk(TOutlineBuilder& builder, double scale, double em) : m_builder(builder), m_scale(scale), m_em(em) {}
+    TContourWalk(TOutlineBuilder& builder, double scale, double em)
+        : m_builder(builder), m_scale(scale), m_em(em)
+    {
+    }
 
-    static int OnMove(const FT_Vector* to, void* user) { return static_cast<TContourWalk*>(user)->Move(Point(to)); }
-    static int OnLine(const FT_Vector* to, void* user) { return static_cast<TContourWalk*>(user)->Line(Point(to)); }
+    static int OnMove(const FT_Vector* to, void* user)
+    {
+        return static_cast<TContourWalk*>(user)->Move(Point(to));
+    }
+    static int OnLine(const FT_Vector* to, void* user)
+    {
+        return static_cast<TContourWalk*>(user)->Line(Point(to));
+    }
     static int OnConic(const FT_Vector* control, const FT_Vector* to, void* user)
     {
         return static_cast<TContourWalk*>(user)->Conic(Point(control), Point(to), 0);
@@ -54,7 +63,10 @@ public:
     const std::string& GetFailure() const { return m_failure; }
 
 private:
-    static TPoint2 Point(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+    static TPoint2 Point(const FT_Vector* v)
+    {
+        return {static_cast<double>(v->x), static_cast<double>(v->y)};
+    }
 
     int Move(const TPoint2& to)
     {
@@ -106,7 +118,8 @@ private:
             const double y = std::round(-p->y * m_scale);
             if (std::abs(x) > 32767 || std::abs(y) > 32767)
             {
-                m_failure = "a point of command " + std::to_string(command) + " lies outside the 16-bit range";
+                m_failure =
+                    "a point of command " + std::to_string(command) + " lies outside the 16-bit range";
                 return false;
             }
             m_x[i] = static_cast<std::int16_t>(x);
@@ -162,7 +175,8 @@ bool TTrueTypeConverter::Open(const std::string& fontPath)
     return true;
 }
 
-TTrueTypeConverter::Result TTrueTypeConverter::Convert(std::uint32_t codePoint, TGlyphTableWriter::TGlyph& glyph)
+TTrueTypeConverter::Result TTrueTypeConverter::Convert(std::uint32_t codePoint,
+                                                       TGlyphTableWriter::TGlyph& glyph)
 {
     const auto face = static_cast<FT_Face>(m_face);
     if (face == nullptr)
@@ -195,7 +209,8 @@ TTrueTypeConverter::Result TTrueTypeConverter::Convert(std::uint32_t codePoint, 
         if (FT_Outline_Decompose(&outline, &funcs, &walk) != 0 || !walk.Close())
         {
             Fail("code point " + std::to_string(codePoint) + ": " +
-                 (walk.GetFailure().empty() ? std::string("FreeType cannot walk the outline") : walk.GetFailure()));
+                 (walk.GetFailure().empty() ? std::string("FreeType cannot walk the outline")
+                                            : walk.GetFailure()));
             return Result::Failed;
         }
     }

@@ -1,10 +1,11 @@
 #include "core/render/TMiniVecFont.h"
+
 #include "tests/core/render/LogCapture.h"
 #include "tools/glyphtable/TGlyphTableWriter.h"
 #include "tools/glyphtable/TOutlineBuilder.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ TEST(TMiniVecFontTest, LineMetricsFollowTheRecords)
     const float ink = font.GetAscent() + font.GetDescent();
     const float scale = 4 * 20 * TMiniVecFont::InkShare / ink;
     EXPECT_NEAR(scale, 0.3606f, 0.0001f);
-    EXPECT_NEAR((font.GetAscent() + TMiniVecFont::TopMargin * ink / TMiniVecFont::InkShare) * scale, 61.49f, 0.01f);
+    EXPECT_NEAR((font.GetAscent() + TMiniVecFont::TopMargin * ink / TMiniVecFont::InkShare) * scale, 61.49f,
+                0.01f);
 
     EXPECT_NEAR(font.GetFitFactor(font.FindGlyph(0xC5)), 0.9889f, 0.0001f); // taller than the line box
     EXPECT_NEAR(font.GetFitFactor(font.FindGlyph(0x2122)), 1.0f / (54.6875f / (40.25f + 0.05f * ink / 0.8f)),
