@@ -1,26 +1,187 @@
 #pragma once
 
+#include "core/base/TKvLinkList.h"
+#include "core/base/TPoint.h"
 #include "core/base/TRect.h"
+#include "core/base/TString.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace HV50
 {
 
-// The base of every window. For now it holds only its rectangle; the window layer fills it in.
+class TMessage;
+class TWindowAnim;
+class TWindowSpider;
+
+// The base of every window. A window owns its children and deletes them with itself; the
+// children list runs from the top-most child (front) to the bottom-most (back). The rectangle
+// is in the parent's coordinates, right and bottom exclusive.
+//
+// Positions and sizes from a window description carry a placement code: below 40000 a plain
+// pixel value, 40000 to 119999 an offset v - 80000 from the centred position, from 120000 an
+// offset v - 160000 from the parent's far edge.
 class TWindow
 {
 public:
-    virtual ~TWindow() = default;
-
-    // Keeps the top-left corner.
-    void SetSize(int width, int height)
+    // The flag word. The top byte holds the low 8 bits of the creation number.
+    enum : std::uint32_t
     {
-        m_rect.right = m_rect.left + width;
-        m_rect.bottom = m_rect.top + height;
-    }
+        FlagModalRoot = 0x1,
+        FlagFocusable = 0x2,
+        FlagClassMarker = 0x4,
+        FlagBeginGroup = 0x8,
+        FlagEnabled = 0x100,
+        FlagVisible = 0x200,
+        FlagOpaque = 0x1000,
+        FlagInitPending = 0x2000,
+        FlagPostChildrenInitPending = 0x4000,
+        FlagSendToParent = 0x10000,
+        FlagClose = 0x20000,
+        FlagDefault = 0x40000,
+        FlagCancel = 0x80000,
+        FlagCreationByte = 0xff000000,
+        // Only these bits are SetFlags' to change; the rest belong to the class and constructor.
+        ChangeableFlags = 0x00ffff08,
+    };
+
+    // Placement codes: centred from CentreCode, far-edge from FarCode.
+    static constexpr int CentreCode = 80000;
+    static constexpr int FarCode = 160000;
+    static bool IsAbsolute(int v) { return v < 40000; }
+    static bool IsCoded(int v) { return v > 39999; }
+    static bool IsFar(int v) { return v > 119999; }
+    static bool IsCentred(int v) { return v >= 40000 && v <= 119999; }
+
+    // Alignment bits of a description's "align".
+    enum : int
+    {
+        AlignHCentre = 1,
+        AlignRight = 2,
+        AlignVCentre = 4,
+        AlignBottom = 8,
+    };
+
+    TWindow();
+    virtual ~TWindow();
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    // Class identity: a unique address per class.
+    static const void* ClassId();
+    virtual const char* GetClassName() const { return "TWindow"; }
+    virtual bool IsKindOf(const void* classId) const { return classId == ClassId(); }
+    virtual bool IsA(const void* classId) const { return IsKindOf(classId); }
+
+    // Answering false when added makes the parent destroy the window.
+    virtual bool OnAttached() { return true; }
+    // Paints the window in its own coordinates; OnPostDraw runs after the children.
+    virtual void OnDraw() {}
+    virtual void OnPostDraw() {}
+    // Inserts the child as the top-most one (once); false when OnAttached refused it, which
+    // deletes it.
+    virtual bool AddChild(TWindow* child, bool callAttach);
+    // Unlinks the child without deleting it.
+    virtual void RemoveChild(TWindow* child);
+    virtual void OnModalPopped() {}
+    virtual void SetScrollPosition(float /*fraction*/, float /*second*/) {}
+    virtual bool OnMessage(TMessage* /*message*/) { return false; }
+    // Called on each firing of the window's animation task; false ends the task.
+    virtual bool Animate() { return false; }
+    virtual bool OnMouseDown(const TPoint& /*point*/) { return false; }
+    virtual bool OnMouseButton(const TPoint& /*point*/, int /*code*/) { return false; }
+    virtual bool OnMouseUp(const TPoint& /*point*/) { return false; }
+    virtual bool OnMouseMove(const TPoint& /*point*/) { return false; }
+    virtual bool OnMouseLeave() { return false; }
+    virtual bool OnChar(const TString& /*character*/) { return false; }
+    virtual bool OnKeyDown(int /*key*/, int /*modifiers*/) { return false; }
+    virtual bool OnKeyUp(int /*key*/) { return false; }
+    virtual void OnSetFocus(TWindow* /*previous*/) {}
+    virtual void OnKillFocus(TWindow* /*next*/) {}
+    virtual void OnFlagsChanged() {}
+
+    const TString& GetName() const { return m_name; }
+    void SetName(const TString& name) { m_name = name; }
+    // The creation number as "%8x".
+    TString GetIdText() const;
+    int GetCreationNumber() const { return m_creationNumber; }
+
+    TWindow* GetParent() const { return m_parent; }
+    const TKvLinkList<TWindow*>& GetChildren() const { return *m_children; }
+
     const TRect& GetRect() const { return m_rect; }
+    int GetWidth() const { return m_rect.right - m_rect.left; }
+    int GetHeight() const { return m_rect.bottom - m_rect.top; }
+    // Keeps the size.
+    void SetPosition(int x, int y);
+    // Keeps the top-left corner.
+    void SetSize(int width, int height);
+    TRect GetScreenRect() const;
+    TRect GetClientRect() const { return {0, 0, GetWidth(), GetHeight()}; }
+    // The screen rectangle cut by the ancestors' visible rectangles, with a negative left or
+    // top raised to 0.
+    TRect GetVisibleRect() const;
+    TPoint LocalToScreen(const TPoint& point) const;
+    TPoint ScreenToLocal(const TPoint& point) const;
+    TPoint LocalToParent(const TPoint& point) const;
+    TPoint ParentToLocal(const TPoint& point) const;
+
+    std::uint32_t GetFlags() const { return m_flags; }
+    bool HasFlags(std::uint32_t flags) const { return (m_flags & flags) == flags; }
+    // Changes only the changeable bits, warning about attempts on the others.
+    void SetFlags(std::uint32_t flags);
+    // Enabled and visible up to and including the nearest modal root; false without one.
+    bool IsActive() const;
+
+    // The top-most child (from the given index in the child list) that holds the point and is
+    // enabled and visible up to its modal root; the window itself when none does.
+    TWindow* ChildAt(const TPoint& point, int start = 0);
+    // The deepest window at the point, descending at most depth levels (-1 unlimited); null for
+    // depth 0.
+    TWindow* FindWindowAt(const TPoint& point, int depth);
+    // The window or a descendant with this exact name, depth-first, top-most children first;
+    // depth 0 tests only the window, -1 is unlimited.
+    TWindow* FindChild(const TString& name, int depth);
+    // Visits the direct children until one visit answers false.
+    void VisitChildren(TWindowSpider& spider, bool backToFront);
+    // Grows the window to hold every child's right and bottom edge; never shrinks.
+    void FitToChildren();
+
+    // Places one axis of a description: x (or y), w (or h) and the align bits. What cannot be
+    // resolved yet (no parent size, or a size still 0 on the first pass) is left for the second
+    // pass. Only a left/top or width/height that is still 0 takes the description's value.
+    void ApplyPlacementX(int x, int w, int align, bool secondPass);
+    void ApplyPlacementY(int y, int h, int align, bool secondPass);
+
+    // Resolves a placement-coded position and length against the parent extent; with the
+    // centre or far bit the position names the window's centre or far edge. Without a parent
+    // (hasParent false) only that shift is applied.
+    static void ResolveAxis(int& pos, int& len, bool hasParent, int parentExtent, bool centre, bool far);
+
+    TWindowAnim* GetAnimTaskIfAny() const { return m_animTask; }
+    // Breaks the link with the animation task in both directions.
+    void DetachAnimation();
+
+protected:
+    // For constructors of window classes: sets bits outside the changeable mask (modal root,
+    // focusable, class marker) and any others.
+    void AddClassFlags(std::uint32_t flags) { m_flags |= flags; }
 
 private:
+    friend class TWindowAnim;
+
+    void ApplyPlacement(int pos, int len, int align, bool secondPass, bool vertical);
+    // This window and its ancestors up to the first modal root (or the top) enabled and visible.
+    bool IsEnabledToModalRoot() const;
+
+    TWindow* m_parent = nullptr;
+    std::unique_ptr<TKvLinkList<TWindow*>> m_children;
     TRect m_rect;
+    TString m_name;
+    std::uint32_t m_flags = 0;
+    int m_creationNumber = 0;
+    TWindowAnim* m_animTask = nullptr;
 };
 
 } // namespace HV50

@@ -1,0 +1,403 @@
+#include "core/ui/TWindow.h"
+
+#include "core/base/Log.h"
+#include "core/base/TStringFormatter.h"
+#include "core/ui/TWindowAnim.h"
+#include "core/ui/TWindowSpider.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace HV50
+{
+namespace
+{
+
+int g_nextCreationNumber = 0;
+
+constexpr std::uint32_t EnabledAndVisible = TWindow::FlagEnabled | TWindow::FlagVisible;
+
+// A far position counts from the parent's far edge, a centred one from the centred place.
+void ResolvePosition(int& pos, int parentExtent, int len)
+{
+    if (TWindow::IsFar(pos))
+        pos = pos + parentExtent - TWindow::FarCode;
+    else if (TWindow::IsCentred(pos))
+        pos = (parentExtent - len) / 2 + (pos - TWindow::CentreCode);
+}
+
+// For a far-coded length: its far edge lies at parentExtent + (len - FarCode).
+void ResolveBoth(int& pos, int& len, int parentExtent)
+{
+    if (TWindow::IsFar(pos))
+    {
+        pos = pos + parentExtent - TWindow::FarCode;
+        len = (len - TWindow::FarCode) + parentExtent - pos;
+    }
+    else if (TWindow::IsCentred(pos))
+    {
+        const int offset = pos - TWindow::CentreCode;
+        const int farOffset = len - TWindow::FarCode;
+        const int half = farOffset / 2;
+        if (offset >= 0)
+        {
+            pos = 2 * offset - half;
+            len = farOffset - 2 * offset + parentExtent;
+        }
+        else
+        {
+            pos = -half;
+            len = farOffset + 2 * offset + parentExtent;
+        }
+    }
+    else
+    {
+        len = (len - TWindow::FarCode) + parentExtent - pos;
+    }
+}
+
+// Raises the largest right and bottom edge among the visited children.
+class GetLargest : public TWindowSpider
+{
+public:
+    GetLargest(int right, int bottom) : m_right(right), m_bottom(bottom) {}
+    bool Visit(TWindow* window) override
+    {
+        m_right = std::max(m_right, window->GetRect().right);
+        m_bottom = std::max(m_bottom, window->GetRect().bottom);
+        return true;
+    }
+    int m_right;
+    int m_bottom;
+};
+
+bool Contains(const TRect& rect, const TPoint& point)
+{
+    return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
+}
+
+} // namespace
+
+TWindow::TWindow()
+    : m_children(std::make_unique<TKvLinkList<TWindow*>>()), m_creationNumber(g_nextCreationNumber++)
+{
+    m_flags = EnabledAndVisible | (static_cast<std::uint32_t>(m_creationNumber) << 24);
+}
+
+TWindow::~TWindow()
+{
+    DetachAnimation();
+    // Each child leaves its entry (set to null first) and is deleted at once, top-most first.
+    for (auto it = m_children->Begin(); it != m_children->End(); ++it)
+    {
+        TWindow* child = *it;
+        *it = nullptr;
+        delete child;
+    }
+}
+
+const void* TWindow::ClassId()
+{
+    static const char id = 0;
+    return &id;
+}
+
+TString TWindow::GetIdText() const
+{
+    return TStringFormatter::Format("%8x", static_cast<unsigned>(m_creationNumber));
+}
+
+void TWindow::SetPosition(int x, int y)
+{
+    const int width = GetWidth();
+    const int height = GetHeight();
+    m_rect = {x, y, x + width, y + height};
+}
+
+void TWindow::SetSize(int width, int height)
+{
+    m_rect.right = m_rect.left + width;
+    m_rect.bottom = m_rect.top + height;
+}
+
+TRect TWindow::GetScreenRect() const
+{
+    TRect rect = m_rect;
+    for (const TWindow* up = m_parent; up; up = up->m_parent)
+    {
+        rect.left += up->m_rect.left;
+        rect.top += up->m_rect.top;
+        rect.right += up->m_rect.left;
+        rect.bottom += up->m_rect.top;
+    }
+    return rect;
+}
+
+TRect TWindow::GetVisibleRect() const
+{
+    TRect rect = GetScreenRect();
+    if (m_parent)
+        rect = TRect::Intersect(rect, m_parent->GetVisibleRect());
+    rect.left = std::max(rect.left, 0);
+    rect.top = std::max(rect.top, 0);
+    return rect;
+}
+
+TPoint TWindow::LocalToScreen(const TPoint& point) const
+{
+    const TRect screen = GetScreenRect();
+    return {point.x + screen.left, point.y + screen.top};
+}
+
+TPoint TWindow::ScreenToLocal(const TPoint& point) const
+{
+    const TRect screen = GetScreenRect();
+    return {point.x - screen.left, point.y - screen.top};
+}
+
+TPoint TWindow::LocalToParent(const TPoint& point) const
+{
+    return {point.x + m_rect.left, point.y + m_rect.top};
+}
+
+TPoint TWindow::ParentToLocal(const TPoint& point) const
+{
+    return {point.x - m_rect.left, point.y - m_rect.top};
+}
+
+void TWindow::SetFlags(std::uint32_t flags)
+{
+    const std::uint32_t old = m_flags;
+    const std::uint32_t refused = (old ^ flags) & ~static_cast<std::uint32_t>(ChangeableFlags);
+    if (refused != 0)
+        Log(TStringFormatter::Format(
+            "Warning: SetFlags[%p:%s] will ignore your attempt to change these unchangeable flags: %08x",
+            static_cast<const void*>(this), m_name, refused));
+    m_flags = (old & ~static_cast<std::uint32_t>(ChangeableFlags)) | (flags & ChangeableFlags);
+    if (m_flags != old)
+        OnFlagsChanged();
+}
+
+bool TWindow::IsActive() const
+{
+    for (const TWindow* window = this; window; window = window->m_parent)
+    {
+        const bool shown = window->HasFlags(EnabledAndVisible);
+        if (window->m_flags & FlagModalRoot)
+            return shown;
+        if (!shown)
+            return false;
+    }
+    return false;
+}
+
+bool TWindow::IsEnabledToModalRoot() const
+{
+    for (const TWindow* window = this; window; window = window->m_parent)
+    {
+        if (!window->HasFlags(EnabledAndVisible))
+            return false;
+        if (window->m_flags & FlagModalRoot)
+            break;
+    }
+    return true;
+}
+
+bool TWindow::AddChild(TWindow* child, bool callAttach)
+{
+    if (!child || child == this)
+        return false;
+    if (child->m_parent != this)
+    {
+        // A window lives in one child list only.
+        if (child->m_parent)
+            child->m_parent->RemoveChild(child);
+        m_children->PushFront(child);
+        child->m_parent = this;
+    }
+    child->SetSize(child->GetWidth(), child->GetHeight());
+    if (callAttach && !child->OnAttached())
+    {
+        RemoveChild(child);
+        delete child;
+        return false;
+    }
+    return true;
+}
+
+void TWindow::RemoveChild(TWindow* child)
+{
+    for (auto it = m_children->Begin(); it != m_children->End(); ++it)
+    {
+        if (*it == child)
+        {
+            child->m_parent = nullptr;
+            m_children->Erase(it);
+            return;
+        }
+    }
+}
+
+TWindow* TWindow::ChildAt(const TPoint& point, int start)
+{
+    int index = 0;
+    for (auto it = m_children->Begin(); it != m_children->End(); ++it, ++index)
+    {
+        TWindow* child = *it;
+        if (index < start || !child)
+            continue;
+        if (Contains(child->m_rect, point) && child->IsEnabledToModalRoot())
+            return child;
+    }
+    return this;
+}
+
+TWindow* TWindow::FindWindowAt(const TPoint& point, int depth)
+{
+    if (m_flags & FlagInitPending)
+    {
+        Log(TStringFormatter::Format("ERROR: %s[%s][%p] being used before TWindow::Init() was called in the base "
+                                     "class. Are you forgetting to call the base class?",
+                                     GetClassName(), m_name, static_cast<const void*>(this)));
+        m_flags &= ~static_cast<std::uint32_t>(FlagInitPending);
+    }
+    if (m_flags & FlagPostChildrenInitPending)
+    {
+        Log(TStringFormatter::Format("ERROR: %s[%s][%p] being used before TWindow::PostChildrenInit() was called "
+                                     "in the base class. Are you forgetting to call the base class?",
+                                     GetClassName(), m_name, static_cast<const void*>(this)));
+        m_flags &= ~static_cast<std::uint32_t>(FlagPostChildrenInitPending);
+    }
+    if (depth == 0)
+        return nullptr;
+    TWindow* child = ChildAt(point);
+    if (child == this)
+        return this;
+    return child->FindWindowAt(child->ParentToLocal(point), depth - 1);
+}
+
+TWindow* TWindow::FindChild(const TString& name, int depth)
+{
+    if (m_name == name)
+        return this;
+    if (depth == 0)
+        return nullptr;
+    for (auto it = m_children->Begin(); it != m_children->End(); ++it)
+        if (TWindow* found = *it ? (*it)->FindChild(name, depth - 1) : nullptr)
+            return found;
+    return nullptr;
+}
+
+void TWindow::VisitChildren(TWindowSpider& spider, bool backToFront)
+{
+    // A copy of the list: visits may remove the child they are given.
+    std::vector<TWindow*> children;
+    for (auto it = m_children->Begin(); it != m_children->End(); ++it)
+        if (*it)
+            children.push_back(*it);
+    if (backToFront)
+        std::reverse(children.begin(), children.end());
+    for (TWindow* child : children)
+        if (!spider.Visit(child))
+            return;
+}
+
+void TWindow::FitToChildren()
+{
+    GetLargest largest(GetWidth(), GetHeight());
+    VisitChildren(largest, false);
+    SetSize(largest.m_right, largest.m_bottom);
+}
+
+void TWindow::ResolveAxis(int& pos, int& len, bool hasParent, int parentExtent, bool centre, bool far)
+{
+    // The given position names the window's centre or far edge.
+    if (IsAbsolute(pos) || IsFar(pos))
+    {
+        if (centre)
+        {
+            if (len == 0)
+                return;
+            pos -= len / 2;
+        }
+        else if (far)
+        {
+            if (len == 0)
+                return;
+            pos -= len;
+        }
+    }
+    if (!hasParent)
+        return;
+    if (len >= 0)
+    {
+        if (IsFar(len))
+        {
+            if (IsCoded(pos))
+                ResolveBoth(pos, len, parentExtent);
+            else
+                len = (len - FarCode) + parentExtent - pos;
+        }
+        else
+        {
+            ResolvePosition(pos, parentExtent, len);
+        }
+        return;
+    }
+    // A negative size extends the window back from the given position.
+    len = -len;
+    if (IsFar(len))
+    {
+        if (IsCoded(pos))
+            ResolveBoth(pos, len, parentExtent);
+        else
+            len = (len - FarCode) + parentExtent - pos;
+        return;
+    }
+    ResolvePosition(pos, parentExtent, len);
+    pos -= len;
+}
+
+void TWindow::ApplyPlacementX(int x, int w, int align, bool secondPass)
+{
+    ApplyPlacement(x, w, align, secondPass, false);
+}
+
+void TWindow::ApplyPlacementY(int y, int h, int align, bool secondPass)
+{
+    ApplyPlacement(y, h, align, secondPass, true);
+}
+
+void TWindow::ApplyPlacement(int pos, int len, int align, bool secondPass, bool vertical)
+{
+    if (align == -1)
+        align = 0;
+    const int centreBit = vertical ? AlignVCentre : AlignHCentre;
+    const int farBit = vertical ? AlignBottom : AlignRight;
+    const bool aligned = (align & (centreBit | farBit)) != 0;
+    const int parentExtent = !m_parent ? 0 : vertical ? m_parent->GetHeight() : m_parent->GetWidth();
+    if (m_parent && (len < 0 || IsFar(len) || IsCoded(pos) || aligned) && parentExtent == 0)
+        return;
+    if (!secondPass && (aligned || IsCoded(pos)) && len == 0)
+        return;
+    ResolveAxis(pos, len, m_parent != nullptr, parentExtent, (align & centreBit) != 0, (align & farBit) != 0);
+    if (vertical)
+    {
+        SetPosition(m_rect.left, m_rect.top != 0 ? m_rect.top : pos);
+        SetSize(GetWidth(), GetHeight() != 0 ? GetHeight() : len);
+    }
+    else
+    {
+        SetPosition(m_rect.left != 0 ? m_rect.left : pos, m_rect.top);
+        SetSize(GetWidth() != 0 ? GetWidth() : len, GetHeight());
+    }
+}
+
+void TWindow::DetachAnimation()
+{
+    if (m_animTask)
+        m_animTask->ForgetWindow();
+    m_animTask = nullptr;
+}
+
+} // namespace HV50
