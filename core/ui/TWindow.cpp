@@ -87,11 +87,16 @@ TWindow::TWindow()
 TWindow::~TWindow()
 {
     DetachAnimation();
+    // Windows leave their parent before they are deleted; one that did not must not stay
+    // behind in the parent's list.
+    if (m_parent)
+        m_parent->RemoveChild(this);
     // Each child leaves its entry (set to null first) and is deleted at once, top-most first.
     for (auto it = m_children->Begin(); it != m_children->End(); ++it)
     {
         TWindow* child = *it;
         *it = nullptr;
+        child->m_parent = nullptr;
         delete child;
     }
 }

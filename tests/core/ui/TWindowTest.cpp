@@ -235,6 +235,14 @@ TEST_F(WindowTest, DeletingAWindowDeletesItsSubtreeTopMostFirst)
     delete removed;
 }
 
+TEST_F(WindowTest, AWindowDeletedWithoutRemovalLeavesItsParentsList)
+{
+    ProbeWindow parent("parent");
+    Add(&parent, "a");
+    delete Add(&parent, "b");
+    EXPECT_EQ(ChildNames(parent), "a ");
+}
+
 // root (modal root, 100 x 100) with, back to front: back, front, hidden, disabled, box{inner},
 // off (disabled){dialog (modal root){button}}.
 class HitTest : public WindowTest
