@@ -1,6 +1,7 @@
 // Texture atlases on the recording device: pages built on the loader thread from picture files,
 // proxies that show each picture's own pixels, drawing from one page, and restore after a loss.
 
+#include "core/base/TPoint.h"
 #include "core/render/TDrawSpec.h"
 #include "core/render/TProxyTexture.h"
 #include "core/render/TTextureAtlas.h"
@@ -9,7 +10,10 @@
 #include "core/render/TextureGetters.h"
 #include "tests/core/render/TextureFixture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace HV50
 {
@@ -117,6 +121,49 @@ TEST_F(TextureAtlasTest, EachProxyShowsItsOwnPixelsOnTheSharedPage)
     EXPECT_GE(turned, 1);
     // Nothing else on the page was written.
     EXPECT_EQ(pagePixels.size() - std::count(pagePixels.begin(), pagePixels.end(), 0u), area);
+}
+
+// Pictures too large to share a page each get one; the build runs queued, as the asset loader
+// closes a group.
+TEST_F(TextureAtlasTest, FullPagesLeaveTheRestForNewPages)
+{
+    constexpr std::int32_t Side = 1025; // two side by side need 2051 pixels
+    const std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("big");
+    for (std::uint8_t k = 1; k <= 3; ++k)
+    {
+        std::vector<std::uint8_t> bgra;
+        for (std::int32_t i = 0; i < Side * Side; ++i)
+            bgra.insert(bgra.end(), {k, k, k, 255});
+        const std::string name = "big" + std::to_string(k) + ".png";
+        WritePng(name, Side, Side, bgra, false);
+        atlas->AddImage(folder.Path(name).c_str());
+    }
+    atlas->Build(false);
+    for (int waited = 0; atlas->GetLoadState() == TAsset::NotLoaded && waited < 60000; waited += 10)
+        SDL_Delay(10);
+    ASSERT_EQ(atlas->GetLoadState(), TAsset::Loaded);
+
+    const TTextureAtlasData& data = atlas->GetData();
+    ASSERT_EQ(data.pages.size(), 3u);
+    ASSERT_EQ(data.pagePixels.size(), 3u);
+    std::set<std::shared_ptr<TTexture>> pagesUsed;
+    for (std::uint8_t k = 1; k <= 3; ++k)
+    {
+        const std::shared_ptr<TTexture> proxy = FindTexture(folder.Path("big" + std::to_string(k)).c_str());
+        ASSERT_NE(proxy, nullptr);
+        pagesUsed.insert(proxy->GetSource());
+        const std::size_t page = static_cast<std::size_t>(
+            std::find(data.pages.begin(), data.pages.end(), proxy->GetSource()) - data.pages.begin());
+        ASSERT_LT(page, 3u);
+        const std::uint32_t pageWidth = data.pages[page]->GetWidth();
+        const TRect& rect = static_cast<const TProxyTexture&>(*proxy).GetRect();
+        const std::uint32_t grey = 0xFF000000u | k * 0x010101u;
+        for (const TPoint corner : {TPoint(rect.left, rect.top), TPoint(rect.right - 1, rect.bottom - 1)})
+            EXPECT_EQ(data.pagePixels[page][static_cast<std::uint32_t>(corner.y) * pageWidth +
+                                            static_cast<std::uint32_t>(corner.x)],
+                      grey);
+    }
+    EXPECT_EQ(pagesUsed.size(), 3u);
 }
 
 TEST_F(TextureAtlasTest, TwoProxiesOfOnePageDrawInOneDeviceDraw)
