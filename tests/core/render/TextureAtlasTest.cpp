@@ -1,7 +1,9 @@
 // Texture atlases on the recording device: pages built on the loader thread from picture files,
 // proxies that show each picture's own pixels, drawing from one page, and restore after a loss.
 
+#include "compat/D3DSurface.h"
 #include "core/base/TPoint.h"
+#include "core/render/T2dEffect.h"
 #include "core/render/TDrawSpec.h"
 #include "core/render/TProxyTexture.h"
 #include "core/render/TTextureAtlas.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -301,6 +304,87 @@ TEST_F(TextureAtlasTest, TurnedCopiesAreCutToBothTextures)
         EXPECT_TRUE(log.Contains("TTextureAtlasData::CopyPixelsRotated given bad dest rect."));
         EXPECT_EQ(log.Contains("TTextureAtlasData::CopyPixelsRotated given bad source rect."), c.badSource);
     }
+}
+
+// On the OpenGL device the pages made on the loader thread reach GL at their first draw: each
+// picture, the turned ones included, lands upright and exact.
+class TextureAtlasGLTest : public TextureAtlasTest
+{
+protected:
+    void SetUp() override { Start(true); }
+
+    // The back buffer as 0xAARRGGBB values.
+    static std::vector<std::uint32_t> ReadBackBuffer()
+    {
+        D3DDevice* device = DeviceFramework::Instance().GetDevice();
+        D3DSurface* backBuffer = nullptr;
+        D3DSurface* copy = nullptr;
+        std::vector<std::uint32_t> pixels(Width * Height);
+        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+        EXPECT_EQ(
+            device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
+            D3D_OK);
+        EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
+        D3DLockedRect locked{};
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < Height; ++y)
+            std::memcpy(&pixels[y * Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                        Width * 4);
+        copy->UnlockRect();
+        copy->Release();
+        backBuffer->Release();
+        return pixels;
+    }
+};
+
+TEST_F(TextureAtlasGLTest, ProxiesDrawTheirPicturesUpright)
+{
+    const std::vector<Picture> small = {
+        {"flat.png", "flat", 10, 4}, {"pole.png", "pole", 3, 12}, {"dot.png", "dot", 5, 2}};
+    const std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (std::size_t k = 0; k < small.size(); ++k)
+    {
+        std::vector<std::uint8_t> bgra;
+        for (std::int32_t y = 0; y < small[k].height; ++y)
+            for (std::int32_t x = 0; x < small[k].width; ++x)
+            {
+                const std::uint32_t colour = Colour(k, x * 20, y * 20);
+                bgra.insert(bgra.end(), {std::uint8_t(colour), std::uint8_t(colour >> 8),
+                                         std::uint8_t(colour >> 16), 255});
+            }
+        WritePng(small[k].file, small[k].width, small[k].height, bgra, false);
+        atlas->AddImage(folder.Path(small[k].added).c_str());
+    }
+    atlas->Build(true);
+    ASSERT_EQ(atlas->GetLoadState(), TAsset::Loaded);
+
+    const std::int32_t left[] = {1, 14, 20};
+    std::vector<std::uint32_t> expected(Width * Height, 0xFF000000u);
+    ASSERT_TRUE(renderer->BeginDraw());
+    DeviceFramework::Instance().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_TRUE(renderer->Begin2d());
+    renderer->GetDefault2dEffect()->SetTextureFilter(0);
+    int turned = 0;
+    for (std::size_t k = 0; k < small.size(); ++k)
+    {
+        const std::shared_ptr<TTexture> proxy = FindTexture(folder.Path(small[k].added).c_str());
+        ASSERT_NE(proxy, nullptr);
+        turned += proxy->IsRotated() ? 1 : 0;
+        TDrawSpec spec;
+        DrawSpecInit(spec, TVec2(static_cast<float>(left[k]), 1.0f), 1.0f, 1.0f, TDrawSpec::CustomPivot);
+        proxy->Draw(spec);
+        for (std::int32_t y = 0; y < small[k].height; ++y)
+            for (std::int32_t x = 0; x < small[k].width; ++x)
+                expected[(1 + y) * Width + left[k] + x] = Colour(k, x * 20, y * 20);
+    }
+    renderer->End2d();
+    renderer->EndDraw();
+    EXPECT_EQ(turned, 2);
+    std::vector<std::uint32_t> actual = ReadBackBuffer();
+    for (std::uint32_t& pixel : actual)
+        pixel |= 0xFF000000u;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i]) << "pixel " << i % Width << ", " << i / Width;
 }
 
 } // namespace
