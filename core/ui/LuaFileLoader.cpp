@@ -99,8 +99,8 @@ int SearchLuaFile(lua_State* state)
             continue;
         }
         if (LoadLuaFile(state, candidate.c_str()) != 0)
-            return luaL_error(state, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(state, 1),
-                              candidate.c_str(), lua_tostring(state, -1));
+            return luaL_error(state, "error loading module '%s' from file '%s':\n\t%s",
+                              lua_tostring(state, 1), candidate.c_str(), lua_tostring(state, -1));
         return 1;
     }
     lua_pushstring(state, tried.c_str());

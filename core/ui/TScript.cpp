@@ -250,8 +250,9 @@ int TScript::RunFunction(int nargs, int nresults)
     if (result != 0)
     {
         if (nresults > 1)
-            Log(TString::Printf("TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)",
-                                nresults, result));
+            Log(TString::Printf(
+                "TScript::RunFunction failure. Too many return results? (%d, FAILURE CODE %d)", nresults,
+                result));
         return result;
     }
     if (nresults == 1 && !IsThread() && !IsSuspended() && !IsResuming() && lua_isfunction(state, -1))

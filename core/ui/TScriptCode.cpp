@@ -93,4 +93,3 @@ std::shared_ptr<TScriptCode> LoadScriptCode(const TString& file, TString* errorT
 }
 
 } // namespace HV50
-

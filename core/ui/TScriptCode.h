@@ -18,7 +18,10 @@ public:
 
     static const void* ClassId();
     const char* GetClassName() const override { return "TScriptCode"; }
-    bool IsKindOf(const void* classId) const override { return classId == ClassId() || TAsset::IsKindOf(classId); }
+    bool IsKindOf(const void* classId) const override
+    {
+        return classId == ClassId() || TAsset::IsKindOf(classId);
+    }
     bool IsA(const void* classId) const override { return IsKindOf(classId); }
 
     // Binary: the byte count is the string's size, not the position of a NUL.

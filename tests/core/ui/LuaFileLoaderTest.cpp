@@ -50,10 +50,9 @@ TEST_F(LuaFileLoaderTest, DofileRunsSourceAndCompiledFilesFromEveryKindOfStorage
         const char* result;
     };
     const Case cases[] = {
-        {"loose.lua", "loose"},           {"LOOSE.LUA", "loose"}, // the index ignores letter case
-        {"packed/a.lua", "archive"},      {"packed/b.lua", "compiled"},
-        {"memory.lua", "memory"},         {"hash.lua", "after hash"},
-        {"hashcompiled.lua", "compiled"},
+        {"loose.lua", "loose"},      {"LOOSE.LUA", "loose"}, // the index ignores letter case
+        {"packed/a.lua", "archive"}, {"packed/b.lua", "compiled"},     {"memory.lua", "memory"},
+        {"hash.lua", "after hash"},  {"hashcompiled.lua", "compiled"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(std::string("dofile('") + c.file + "')"), c.result) << c.file;
@@ -90,7 +89,8 @@ TEST_F(LuaFileLoaderTest, RequireSearchesThePackagePathThroughTheFileLayer)
               "module 'nothing' not found:\n\tno field package.preload['nothing']"
               "\n\tno file 'nothing.lua'\n\tno file 'scripts/nothing.lua'"
               "\n\tno file '../nothing.lua'\n\tno file '../../nothing.lua'");
-    EXPECT_EQ(Eval("select(2, pcall(require, 'bad')):match('^error loading module .bad. from file .bad.lua.') ~= nil"),
+    EXPECT_EQ(Eval("select(2, pcall(require, 'bad')):match('^error loading module .bad. from file "
+                   ".bad.lua.') ~= nil"),
               "true");
     // Native libraries never load from the package paths.
     EXPECT_EQ(Eval("#package.loaders .. tostring(package.loadlib)"), "2nil");

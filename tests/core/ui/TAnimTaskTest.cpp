@@ -71,7 +71,7 @@ TEST_F(TAnimTaskTest, LateTasksFireByMode)
         int mode;
         std::int32_t late;
         int firedNow;
-        int firedNextPass; // at the same time
+        int firedNextPass;     // at the same time
         std::int32_t lateness; // after the two passes
     };
     // Interval 100 in every case.
@@ -81,9 +81,7 @@ TEST_F(TAnimTaskTest, LateTasksFireByMode)
         {1, 30, 1, 0, -100},   // re-based on the late firing
         {0, 350, 1, 1, 350},   // interval forced to 0: every pass
         {2, 1500, 1, 0, -100}, // over a second late: the missed firings are dropped
-        {3, 1500, 1, 0, -100},
-        {1, 1500, 1, 0, -100},
-        {7, 350, 1, 1, 150},   // an unknown mode acts as mode 2
+        {3, 1500, 1, 0, -100}, {1, 1500, 1, 0, -100}, {7, 350, 1, 1, 150}, // an unknown mode acts as mode 2
     };
     for (const Case& c : cases)
     {

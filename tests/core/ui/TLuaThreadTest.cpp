@@ -24,8 +24,7 @@ public:
     int offered = 0;
 };
 
-template <class Script>
-class ScriptThreadTest : public ScriptTest
+template <class Script> class ScriptThreadTest : public ScriptTest
 {
 protected:
     void SetUp() override
@@ -49,7 +48,10 @@ protected:
         lua_pushcclosure(m_main, function, 1);
         lua_setglobal(m_main, name);
     }
-    static Script& ScriptOf(lua_State* state) { return *static_cast<Script*>(lua_touserdata(state, lua_upvalueindex(1))); }
+    static Script& ScriptOf(lua_State* state)
+    {
+        return *static_cast<Script*>(lua_touserdata(state, lua_upvalueindex(1)));
+    }
 
     std::unique_ptr<Script> m_script;
     lua_State* m_main = nullptr;
@@ -121,14 +123,15 @@ TEST_F(TLuaThreadTest, CodeRunWhileTheCoroutineWaitsRunsOnTheMainStack)
 
 TEST_F(TLuaThreadHandingTest, WaitingCodeIsHandedToTheWaitingCoroutine)
 {
-    ASSERT_TRUE(m_script->DoLuaString("calls = ''\n"
-                                      "function Record(a, b) calls = calls .. tostring(coroutine.running() ~= nil) .. a .. b .. ',' end\n"
-                                      "return function()\n"
-                                      "  while true do\n"
-                                      "    local command = coroutine.yield()\n"
-                                      "    if command then command() end\n"
-                                      "  end\n"
-                                      "end\n"));
+    ASSERT_TRUE(m_script->DoLuaString(
+        "calls = ''\n"
+        "function Record(a, b) calls = calls .. tostring(coroutine.running() ~= nil) .. a .. b .. ',' end\n"
+        "return function()\n"
+        "  while true do\n"
+        "    local command = coroutine.yield()\n"
+        "    if command then command() end\n"
+        "  end\n"
+        "end\n"));
     ASSERT_TRUE(m_script->IsSuspended());
     lua_State* waiting = m_script->GetState();
     const int top = lua_gettop(waiting);
@@ -164,8 +167,9 @@ TEST_F(TLuaThreadHandingTest, WaitingCodeIsHandedToTheWaitingCoroutine)
 
 TEST_F(TLuaThreadTest, ADeletedThreadReleasesWhatItsCoroutineHeld)
 {
-    ASSERT_TRUE(m_script->DoLuaString("tracked = setmetatable({}, { __mode = 'v' })\n"
-                                      "function Hold() local held = {} tracked[1] = held coroutine.yield() end\n"));
+    ASSERT_TRUE(
+        m_script->DoLuaString("tracked = setmetatable({}, { __mode = 'v' })\n"
+                              "function Hold() local held = {} tracked[1] = held coroutine.yield() end\n"));
     std::unique_ptr<TLuaThread> thread = m_script->NewThread();
     EXPECT_TRUE(thread->IsThread());
     lua_getglobal(thread->GetState(), "Hold");
@@ -188,14 +192,18 @@ TEST_F(TLuaThreadTest, AScriptFileThatReturnsAFunctionStartsACoroutine)
 
 TEST_F(TLuaThreadTest, TheRunningCoroutineIsNeitherResumedNorReplacedFromInside)
 {
-    Register("ResumeFromInside", [](lua_State* state) {
-        lua_pushinteger(state, ScriptOf(state).Resume(0));
-        return 1;
-    });
-    Register("RunFromInside", [](lua_State* state) {
-        ScriptOf(state).DoLuaString("return function() replaced = true end");
-        return 0;
-    });
+    Register("ResumeFromInside",
+             [](lua_State* state)
+             {
+                 lua_pushinteger(state, ScriptOf(state).Resume(0));
+                 return 1;
+             });
+    Register("RunFromInside",
+             [](lua_State* state)
+             {
+                 ScriptOf(state).DoLuaString("return function() replaced = true end");
+                 return 0;
+             });
     ClearLog();
     ASSERT_TRUE(m_script->DoLuaString("return function()\n"
                                       "  inner = ResumeFromInside()\n"

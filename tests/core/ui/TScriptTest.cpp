@@ -78,14 +78,17 @@ TEST_F(TScriptTest, DoLuaStringLeavesTheRequestedResults)
 
 TEST_F(TScriptTest, DoLuaStringReportsErrorsAndCarriesOn)
 {
-    ASSERT_TRUE(m_script->DoLuaString("reported = {} function LuaErrorMessage(m) reported[#reported + 1] = m end"));
+    ASSERT_TRUE(
+        m_script->DoLuaString("reported = {} function LuaErrorMessage(m) reported[#reported + 1] = m end"));
     const int top = Top();
     ClearLog();
 
     EXPECT_FALSE(m_script->DoLuaString("x = = 1"));
-    EXPECT_TRUE(Logged("DoLuaString x = = 1 Lua Error: [string \"x = = 1\"]:1: unexpected symbol near '='\n\twhen parsing"))
+    EXPECT_TRUE(Logged(
+        "DoLuaString x = = 1 Lua Error: [string \"x = = 1\"]:1: unexpected symbol near '='\n\twhen parsing"))
         << LogText();
-    EXPECT_EQ(Eval("reported[1]"), "Lua Error: [string \"x = = 1\"]:1: unexpected symbol near '='\n\twhen parsing");
+    EXPECT_EQ(Eval("reported[1]"),
+              "Lua Error: [string \"x = = 1\"]:1: unexpected symbol near '='\n\twhen parsing");
 
     // A run error reaches the error handler _ALERT, which logs it.
     EXPECT_FALSE(m_script->DoLuaString("error('broken')"));
