@@ -1,0 +1,88 @@
+#include "core/ui/LuaMessageUserdata.h"
+
+#include "core/base/Log.h"
+#include "core/ui/TMessage.h"
+
+#include <lua.hpp>
+#include <string_view>
+
+namespace HV50
+{
+namespace
+{
+
+const char* const MetatableName = "kvMessageMetatable";
+
+// The slot of a userdata that carries the message metatable; null for any other value.
+TMessage** MessageSlot(lua_State* state, int index)
+{
+    void* data = lua_touserdata(state, index);
+    if (!data || lua_islightuserdata(state, index) || !lua_getmetatable(state, index))
+        return nullptr;
+    lua_getfield(state, LUA_REGISTRYINDEX, MetatableName);
+    const bool ours = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
+    return ours ? static_cast<TMessage**>(data) : nullptr;
+}
+
+int CollectMessage(lua_State* state)
+{
+    if (TMessage** slot = MessageSlot(state, 1))
+    {
+        delete *slot;
+        *slot = nullptr;
+    }
+    return 0;
+}
+
+int IndexMessage(lua_State* state)
+{
+    TMessage** slot = MessageSlot(state, 1);
+    if (!slot || !*slot)
+        return 0;
+    const std::string_view key = lua_type(state, 2) == LUA_TSTRING ? lua_tostring(state, 2) : "";
+    const TMessage& message = **slot;
+    if (key == "type")
+        lua_pushnumber(state, message.GetType());
+    else if (key == "name")
+        lua_pushstring(state, message.GetName().c_str());
+    else
+        lua_pushnil(state);
+    return 1;
+}
+
+// Pushes the metatable, creating it in the registry the first time.
+void PushMetatable(lua_State* state)
+{
+    if (!luaL_newmetatable(state, MetatableName))
+        return;
+    lua_pushcfunction(state, CollectMessage);
+    lua_setfield(state, -2, "__gc");
+    lua_pushcfunction(state, IndexMessage);
+    lua_setfield(state, -2, "__index");
+}
+
+} // namespace
+
+void PushMessage(lua_State* state, TMessage* message)
+{
+    auto* slot = static_cast<TMessage**>(lua_newuserdata(state, sizeof(TMessage*)));
+    *slot = message;
+    PushMetatable(state);
+    lua_setmetatable(state, -2);
+}
+
+TMessage* ToMessage(lua_State* state, int index)
+{
+    if (lua_isnil(state, index))
+        return nullptr;
+    TMessage** slot = MessageSlot(state, index);
+    if (!slot)
+    {
+        Log(TString::Printf("ToMessage: a %s is not a message", luaL_typename(state, index)));
+        return nullptr;
+    }
+    return *slot;
+}
+
+} // namespace HV50

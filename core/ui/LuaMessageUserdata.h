@@ -1,0 +1,23 @@
+#pragma once
+
+struct lua_State;
+
+// Messages as Lua values: a full userdata holding a pointer to a TMessage that it owns, with the
+// metatable kept in the registry under "kvMessageMetatable". A script reads msg.type and msg.name;
+// every other field, the sender among them, is nil.
+
+namespace HV50
+{
+
+class TMessage;
+
+// Pushes the message as new message userdata; the userdata owns it from here on. A null message
+// gives a userdata without a message, which reads no fields.
+void PushMessage(lua_State* state, TMessage* message);
+
+// The message of the message userdata at the index; null for nil, for a userdata whose message
+// is gone, and for any value that is not message userdata (logged, so that a script passing the
+// wrong value is found).
+TMessage* ToMessage(lua_State* state, int index);
+
+} // namespace HV50
