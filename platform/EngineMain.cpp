@@ -1,10 +1,12 @@
 #include "platform/EngineMain.h"
 
 #include "compat/DeviceFramework.h"
+#include "core/assets/TLoader.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/DataFolders.h"
 #include "core/files/TFileIndex.h"
+#include "core/render/DeviceLock.h"
 #include "core/render/TRenderer.h"
 #include "core/sound/TSoundManager.h"
 #include "core/state/TDllGameState.h"
@@ -94,6 +96,9 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         SetSetting("activex", "1");
 
     TRenderer::GetInstance();
+    // The loader creates textures under the renderer's device lock and loads nothing without a device.
+    TLoader::SetDeviceLock(GetDeviceLock());
+    TLoader::SetNullRendererCheck([] { return TRenderer::GetInstance().GetOption("gfxnull") == "1"; });
     new TSoundManager(); // owned by the platform from now on; deleted in DestroyPlatform
 
     // Linux has no short path names; the folder itself is the install key.

@@ -11,8 +11,10 @@
 #include "core/files/TStringTable.h"
 #include "core/files/VirtualPaths.h"
 #include "core/render/TRenderer.h"
-#include "core/sound/TOggDataSourceBuilder.h"
+#include "core/render/TSurfaceTexture.h"
+#include "core/sound/TSound.h"
 #include "core/sound/TSoundManager.h"
+#include "core/ui/TScriptCode.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformData.h"
@@ -71,7 +73,12 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     SetSetting("gamename", attached.GetGameName());
     SetSetting("version", attached.GetVersion());
 
-    TOggDataSourceBuilder::RegisterOgg();
+    // Each asset kind tells the asset manager which extensions it loads.
+    TSurfaceTexture::RegisterAssetKind();
+    TSound::RegisterAssetKind();
+    TScriptCode::RegisterAssetKind();
+    if (GetSettingBool("noflipcenter"))
+        TTexture::EnableFixDrawSprite();
     attached.GetAssetManager()->ServiceLoader();
     return platform;
 }
@@ -88,6 +95,8 @@ void DestroyPlatform()
         loader->RequestStop();
         loader->ReleaseFinished();
     }
+    TLoader::SetDeviceLock(nullptr);
+    TLoader::SetNullRendererCheck(nullptr);
     TRenderer::DestroyInstance();
     delete TSoundManager::GetInstance();
     delete platform;
