@@ -430,6 +430,31 @@ TColor TScript::PopColor()
     return TColor(channels[0], channels[1], channels[2], channels[3]);
 }
 
+bool TScript::PopBool(lua_State* state)
+{
+    bool flag = false;
+    switch (lua_type(state, -1))
+    {
+    case LUA_TNIL:
+        break;
+    case LUA_TBOOLEAN:
+        flag = lua_toboolean(state, -1) != 0;
+        break;
+    case LUA_TNUMBER:
+        flag = lua_tonumber(state, -1) != 0;
+        break;
+    case LUA_TSTRING:
+        Log(TString::Printf("PopBool used on lua string %s", lua_tostring(state, -1)));
+        break;
+    default:
+        Log(TString::Printf("PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)",
+                            lua_type(state, -1)));
+        return false;
+    }
+    lua_pop(state, 1);
+    return flag;
+}
+
 void TScript::AddPendingDelete(std::unique_ptr<TLuaObjectWrapper> object)
 {
     m_pending.push_back(std::move(object));

@@ -75,6 +75,10 @@ public:
     double PopNumber();
     // Elements 1 to 4 of a table as red, green, blue and alpha (missing ones 0).
     TColor PopColor();
+    // The value on top of the given stack as a flag: nil false, a boolean itself, a number true
+    // unless 0, each popped. Text is a description author's mistake: false, logged, popped. Any
+    // other value gives false and is logged and left on the stack for the caller to clear.
+    static bool PopBool(lua_State* state);
 
     // The innermost coroutine waits.
     bool IsSuspended() const;
