@@ -1,7 +1,7 @@
 #include "core/render/TTextGraphic.h"
 
 #include "core/render/TFontCache.h"
-#include "tests/core/render/TextFontFixture.h"
+#include "tests/core/render/TextFont.h"
 
 #include <cmath>
 
@@ -10,13 +10,13 @@ namespace HV50
 namespace
 {
 
-class TTextGraphicTest : public TextFontFixture
+class TTextGraphicTest : public ::testing::Test
 {
 protected:
     std::unique_ptr<TTextGraphic> Make(const char* text, int boxWidth = 300, std::uint32_t flags = 0,
                                        int boxHeight = 100)
     {
-        return TTextGraphic::Create(text, boxWidth, boxHeight, flags, fontName.c_str(), 16, TColor(1, 1, 1, 1));
+        return TTextGraphic::Create(text, boxWidth, boxHeight, flags, font.name.c_str(), 16, TColor(1, 1, 1, 1));
     }
 
     // What each line shows: its runs' characters with escapes resolved, the soft hyphen as "-".
@@ -39,6 +39,8 @@ protected:
         }
         return lines;
     }
+
+    TextFont font;
 };
 
 TEST_F(TTextGraphicTest, LinesBreakAtTheBoxWidth)
@@ -164,7 +166,7 @@ TEST_F(TTextGraphicTest, MissingCharactersComeFromTheFallbackFont)
     ASSERT_EQ(graphic->GetLineCount(), 1);
     const std::vector<TTextRun>& runs = graphic->GetLines()[0]->runs;
     ASSERT_EQ(runs.size(), 3u);
-    const auto primary = TFontCache::GetInstance().GetFont(fontName.c_str());
+    const auto primary = TFontCache::GetInstance().GetFont(font.name.c_str());
     EXPECT_EQ(runs[0].font, primary);
     EXPECT_EQ(runs[1].font, TFontCache::GetInstance().GetFont(TFontCache::FallbackFontName));
     EXPECT_EQ(runs[1].primaryFont, primary);
@@ -250,11 +252,11 @@ TEST_F(TTextGraphicTest, TheFontCacheSharesTablesByName)
     EXPECT_NE(missingA, missingB) << "each missing name gets its own copy of the fallback";
     EXPECT_EQ(missingA->GetCount(), builtIn->GetCount());
 
-    const auto file = cache.GetFont(fontName.c_str());
+    const auto file = cache.GetFont(font.name.c_str());
     EXPECT_EQ(file->GetCount(), 31);
-    EXPECT_EQ(cache.GetFont(TString(fontName.c_str())), file);
+    EXPECT_EQ(cache.GetFont(TString(font.name.c_str())), file);
 
-    const std::string bad = folder.Write("bad.mvec", "not a glyph table");
+    const std::string bad = font.folder.Write("bad.mvec", "not a glyph table");
     EXPECT_EQ(cache.GetFont(bad.c_str())->GetCount(), 0);
     const auto graphic = TTextGraphic::Create("ab", 300, 100, 0, bad.c_str(), 16, TColor(1, 1, 1, 1));
     EXPECT_EQ(graphic->GetLines()[0]->runs.back().font, cache.GetFont(TFontCache::FallbackFontName))

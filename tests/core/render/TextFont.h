@@ -17,13 +17,15 @@
 namespace HV50
 {
 
-class TextFontFixture : public ::testing::Test
+class TextFont
 {
-protected:
+public:
     static constexpr int Unit = 128; // outline values per glyph unit
 
-    void SetUp() override { fontName = WriteFont("test.mvec"); }
-    void TearDown() override { TFontCache::GetInstance().Clear(); }
+    TextFont() { name = WriteFont("test.mvec"); }
+    ~TextFont() { TFontCache::GetInstance().Clear(); }
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
 
     static TGlyphTableWriter::TGlyph Glyph(std::uint32_t codePoint, int advance, bool ink)
     {
@@ -48,7 +50,7 @@ protected:
         return glyph;
     }
 
-    std::string WriteFont(const std::string& name)
+    std::string WriteFont(const std::string& fileName)
     {
         TGlyphTableWriter writer;
         EXPECT_TRUE(writer.AddGlyph(Glyph(' ', 80, false)));
@@ -57,13 +59,13 @@ protected:
         for (char32_t c = 'a'; c <= 'z'; ++c)
             EXPECT_TRUE(writer.AddGlyph(Glyph(c, 80, true)));
         EXPECT_TRUE(writer.AddGlyph(Glyph(0xAD, 40, true)));
-        const std::string path = folder.Path(name);
+        const std::string path = folder.Path(fileName);
         EXPECT_TRUE(writer.WriteTo(path.substr(2)));
         return path;
     }
 
     TPictureFolder folder;
-    std::string fontName;
+    std::string name; // the table's engine path
 };
 
 } // namespace HV50
