@@ -2,8 +2,12 @@
 
 #include "core/base/Log.h"
 #include "core/base/TStringFormatter.h"
+#include "core/render/TRenderer.h"
+#include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowAnim.h"
+#include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowSpider.h"
+#include "core/ui/TWindowStyle.h"
 
 #include <algorithm>
 #include <vector>
@@ -76,6 +80,12 @@ bool Contains(const TRect& rect, const TPoint& point)
     return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
 }
 
+void InvalidateScreen()
+{
+    if (TWindowManager* manager = TWindowManager::Instance())
+        manager->Invalidate();
+}
+
 } // namespace
 
 TWindow::TWindow()
@@ -87,6 +97,7 @@ TWindow::TWindow()
 TWindow::~TWindow()
 {
     DetachAnimation();
+    InvalidateScreen();
     // Windows leave their parent before they are deleted; one that did not must not stay
     // behind in the parent's list.
     if (m_parent)
@@ -99,6 +110,8 @@ TWindow::~TWindow()
         child->m_parent = nullptr;
         delete child;
     }
+    if (TWindowManager* manager = TWindowManager::Instance())
+        manager->OnWindowDestroyed(this);
 }
 
 const void* TWindow::ClassId()
@@ -236,6 +249,12 @@ void TWindow::RemoveChild(TWindow* child)
     {
         if (*it == child)
         {
+            InvalidateScreen();
+            if (TModalWindow* modal = child->GetModalParent())
+            {
+                modal->Untrack(child);
+                modal->SetInside(child, false);
+            }
             child->m_parent = nullptr;
             m_children->Erase(it);
             return;
@@ -291,6 +310,78 @@ TWindow* TWindow::FindChild(const TString& name, int depth)
         if (TWindow* found = *it ? (*it)->FindChild(name, depth - 1) : nullptr)
             return found;
     return nullptr;
+}
+
+TModalWindow* TWindow::GetModalParent() const
+{
+    for (TWindow* up = m_parent; up; up = up->m_parent)
+        if (up->IsKindOf(TModalWindow::ClassId()))
+            return static_cast<TModalWindow*>(up);
+    return nullptr;
+}
+
+void TWindow::DeleteChildren()
+{
+    TWindowManager* manager = TWindowManager::Instance();
+    std::vector<TWindow*> children;
+    for (auto it = m_children->Begin(); it != m_children->End(); ++it)
+        if (*it)
+            children.push_back(*it);
+    for (TWindow* child : children)
+    {
+        RemoveChild(child);
+        if (manager)
+            manager->SafeDestroyWindow(child);
+        else
+            delete child;
+    }
+}
+
+bool TWindow::OnHover(const TPoint& point)
+{
+    const TWindowManager* manager = TWindowManager::Instance();
+    TWindowManager::THoverHandler* handler = manager ? manager->GetHoverHandler() : nullptr;
+    return handler && handler->OnHover(this, point);
+}
+
+void TWindow::SetMouseTracking(bool on)
+{
+    TModalWindow* modal = GetModalParent();
+    if (!modal)
+        return;
+    if (on)
+        modal->Track(this);
+    else
+        modal->Untrack(this);
+}
+
+bool TWindow::Draw(int pass)
+{
+    if (!(m_flags & FlagVisible))
+        return false;
+    TRenderer& renderer = TRenderer::GetInstance();
+    const TRect screen = GetScreenRect();
+    const TRect clip = TRect::Intersect(renderer.GetClipRect(), screen);
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return true;
+    // A window whose right edge sits at 0 draws in its parent's viewport.
+    const bool ownViewport = screen.right != 0;
+    if (ownViewport)
+        renderer.PushViewport(screen);
+    renderer.PushClipRect(clip);
+    OnDraw();
+    // A copy: drawing may change the tree.
+    std::vector<TWindow*> children;
+    for (auto it = m_children->RBegin(); it != m_children->REnd(); ++it)
+        if (*it && !((*it)->m_flags & FlagModalRoot))
+            children.push_back(*it);
+    for (TWindow* child : children)
+        child->Draw(pass);
+    OnPostDraw();
+    if (ownViewport)
+        renderer.PopViewport();
+    renderer.PopClipRect();
+    return true;
 }
 
 void TWindow::VisitChildren(TWindowSpider& spider, bool backToFront)
@@ -371,6 +462,15 @@ void TWindow::ApplyPlacementX(int x, int w, int align, bool secondPass)
 void TWindow::ApplyPlacementY(int y, int h, int align, bool secondPass)
 {
     ApplyPlacement(y, h, align, secondPass, true);
+}
+
+void TWindow::ApplyStylePosition(const TWindowStyle& style, bool secondPass)
+{
+    const int align = static_cast<int>(style.GetNumber("align", -1));
+    ApplyPlacementX(static_cast<int>(style.GetNumber("x", 0)), static_cast<int>(style.GetNumber("w", GetWidth())),
+                    align, secondPass);
+    ApplyPlacementY(static_cast<int>(style.GetNumber("y", 0)), static_cast<int>(style.GetNumber("h", GetHeight())),
+                    align, secondPass);
 }
 
 void TWindow::ApplyPlacement(int pos, int len, int align, bool secondPass, bool vertical)

@@ -12,8 +12,10 @@ namespace HV50
 {
 
 class TMessage;
+class TModalWindow;
 class TWindowAnim;
 class TWindowSpider;
+class TWindowStyle;
 
 // The base of every window. A window owns its children and deletes them with itself; the
 // children list runs from the top-most child (front) to the bottom-most (back). The rectangle
@@ -97,6 +99,8 @@ public:
     virtual bool OnChar(const TString& /*character*/) { return false; }
     virtual bool OnKeyDown(int /*key*/, int /*modifiers*/) { return false; }
     virtual bool OnKeyUp(int /*key*/) { return false; }
+    // The window manager's hover handler answers; false without one.
+    virtual bool OnHover(const TPoint& point);
     virtual void OnSetFocus(TWindow* /*previous*/) {}
     virtual void OnKillFocus(TWindow* /*next*/) {}
     virtual void OnFlagsChanged() {}
@@ -109,6 +113,16 @@ public:
 
     TWindow* GetParent() const { return m_parent; }
     const TKvLinkList<TWindow*>& GetChildren() const { return *m_children; }
+    // The nearest ancestor that is a modal window; null outside one.
+    TModalWindow* GetModalParent() const;
+    // Removes each child and hands it to the window manager for deletion at the next safe point.
+    void DeleteChildren();
+
+    // Draws the subtree, children from the bottom-most up, skipping modal windows, which the
+    // window manager draws; false for a hidden window.
+    bool Draw(int pass);
+    // Adds the window to (or removes it from) its modal parent's windows following the pointer.
+    void SetMouseTracking(bool on);
 
     const TRect& GetRect() const { return m_rect; }
     int GetWidth() const { return m_rect.right - m_rect.left; }
@@ -153,6 +167,9 @@ public:
     // pass. Only a left/top or width/height that is still 0 takes the description's value.
     void ApplyPlacementX(int x, int w, int align, bool secondPass);
     void ApplyPlacementY(int y, int h, int align, bool secondPass);
+    // Places both axes from the description's "x", "w", "y", "h" and "align"; a missing size
+    // keeps the current one.
+    void ApplyStylePosition(const TWindowStyle& style, bool secondPass);
 
     // Resolves a placement-coded position and length against the parent extent; with the
     // centre or far bit the position names the window's centre or far edge. Without a parent

@@ -1,17 +1,559 @@
 #include "core/ui/TWindowManager.h"
 
+#include "core/base/Log.h"
+#include "core/base/TClock.h"
+#include "core/base/TRect.h"
+#include "core/base/TStringFormatter.h"
+#include "core/render/TRenderer.h"
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TTaskList.h"
 #include "core/ui/TWindow.h"
+
+#include <algorithm>
 
 namespace HV50
 {
-
-TWindowManager::TWindowManager() = default;
-
-TWindowManager::~TWindowManager() = default;
-
-void TWindowManager::SetRootWindow(TWindow* window)
+namespace
 {
-    m_root.reset(window);
+
+TWindowManager* g_instance = nullptr;
+
+bool Contains(const TRect& rect, const TPoint& point)
+{
+    return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
+}
+
+bool ContainsRect(const TRect& outer, const TRect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool IsPointerType(int type)
+{
+    return (type >= TInputEvent::kLeftButtonDown && type <= TInputEvent::kMove) || type == TInputEvent::kHover;
+}
+
+bool IsNamed(const TWindow* window, const TString& name)
+{
+    return window->GetName() == name || window->GetIdText() == name;
+}
+
+template <typename T>
+bool Holds(const std::vector<T*>& list, const T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Every descendant, deepest first, learns that its modal window was popped.
+void TellModalPopped(TWindow* window)
+{
+    std::vector<TWindow*> children;
+    for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
+        if (*it)
+            children.push_back(*it);
+    for (TWindow* child : children)
+    {
+        TellModalPopped(child);
+        child->OnModalPopped();
+    }
+}
+
+} // namespace
+
+bool TWindowManager::s_swallowNextChar = false;
+
+TWindowManager::TWindowManager()
+{
+    g_instance = this;
+}
+
+TWindowManager::~TWindowManager()
+{
+    Shutdown();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TWindowManager* TWindowManager::Instance()
+{
+    return g_instance;
+}
+
+bool TWindowManager::SetRootWindow(TModalWindow* window)
+{
+    if (!window)
+        return false;
+    m_root = window;
+    PushModal(window);
+    const TRect viewport = TRenderer::GetInstance().GetViewport();
+    window->SetPosition(viewport.left, viewport.top);
+    window->SetSize(viewport.right - viewport.left, viewport.bottom - viewport.top);
+    return window->OnAttached();
+}
+
+TModalWindow* TWindowManager::GetTopModal() const
+{
+    return m_modalStack.empty() ? nullptr : m_modalStack.front();
+}
+
+void TWindowManager::PushModal(TModalWindow* window)
+{
+    if (!window)
+    {
+        Log("TWindowManager::PushModal ignores a null window");
+        return;
+    }
+    SetMouseWindow(nullptr);
+    TModalWindow* previous = GetTopModal();
+    if (previous)
+    {
+        // The windows that follow the pointer lose it to the new layer.
+        const std::vector<TWindow*> tracked = previous->GetTracked();
+        for (TWindow* window : tracked)
+            if (window->GetModalParent())
+                window->OnMouseLeave();
+    }
+    m_modalStack.insert(m_modalStack.begin(), window);
+    if (previous)
+    {
+        previous->AddChild(window, false);
+        previous->GetClock()->Pause();
+    }
+    SetFocus(window);
+    window->OnAttached();
+    if (window->GetWidth() == 0 && window->GetParent())
+        window->SetSize(window->GetParent()->GetWidth(), window->GetParent()->GetHeight());
+    Invalidate();
+}
+
+void TWindowManager::PopModal()
+{
+    TModalWindow* window = GetTopModal();
+    if (!window)
+        return;
+    if (TWindow* parent = window->GetParent())
+        parent->RemoveChild(window);
+    SafeDestroyWindow(window);
+    m_modalStack.erase(m_modalStack.begin());
+    window->DeleteAllTasks();
+    if (window == m_root)
+        m_root = nullptr;
+    if (TModalWindow* top = GetTopModal())
+        SetFocus(top);
+    TellModalPopped(window);
+    Invalidate();
+    m_stopDrawing = true;
+}
+
+void TWindowManager::DoPopModal(const TString& name)
+{
+    SetMouseWindow(nullptr);
+    bool found = false;
+    for (const TWindow* window = GetTopModal(); window && !found; window = window->GetParent())
+        found = IsNamed(window, name);
+    while (found && !m_modalStack.empty())
+    {
+        const bool last = IsNamed(GetTopModal(), name);
+        PopModal();
+        if (last)
+            break;
+    }
+    if (TModalWindow* top = GetTopModal())
+        top->GetClock()->Start();
+}
+
+void TWindowManager::SafeDestroyWindow(TWindow* window)
+{
+    if (!window)
+        return;
+    SetMouseWindow(nullptr);
+    if (Holds(m_destroyQueue, window))
+        Log(TStringFormatter::Format("Warning:: Calling SafeDestroyWindow twice on the same window[%p:%s]",
+                                     static_cast<const void*>(window), window->GetName()));
+    else
+        m_destroyQueue.push_back(window);
+    Forget(window);
+}
+
+void TWindowManager::ProcessDeferredDestroy()
+{
+    if (m_destroyQueue.empty())
+        return;
+    SetMouseWindow(nullptr);
+    // Destructors may queue more windows; those wait for the next safe point.
+    std::vector<TWindow*> doomed;
+    doomed.swap(m_destroyQueue);
+    for (TWindow* window : doomed)
+        delete window;
+    Invalidate();
+}
+
+void TWindowManager::OnWindowDestroyed(TWindow* window)
+{
+    SetMouseWindow(nullptr);
+    // A modal window deleted without being popped must not stay on the stack.
+    std::erase_if(m_modalStack, [window](const TModalWindow* modal) { return modal == window; });
+    if (m_root == window)
+        m_root = nullptr;
+    if (m_focus == window)
+        SetFocus(nullptr);
+    Forget(window);
+    // A window deleted before its turn in the queue must not be deleted again.
+    std::erase(m_destroyQueue, window);
+    std::erase(m_overlays, window);
+    for (TWindow* modal = GetTopModal(); modal && modal->IsKindOf(TModalWindow::ClassId());
+         modal = modal->GetParent())
+    {
+        auto* layer = static_cast<TModalWindow*>(modal);
+        if (layer->GetDefaultFocus() == window)
+            layer->SetDefaultFocus(nullptr);
+    }
+}
+
+void TWindowManager::Forget(TWindow* window)
+{
+    m_mouseListeners.erase(window);
+    for (TModalWindow* modal : m_modalStack)
+        modal->Untrack(window);
+}
+
+void TWindowManager::SetMouseWindow(TWindow* window)
+{
+    if (m_mouseWindow == window)
+        return;
+    m_mouseWindow = window;
+    if (m_debugOutline)
+        Invalidate();
+}
+
+bool TWindowManager::SetFocus(TWindow* window)
+{
+    if (m_focus == window)
+        return false;
+    TWindow* previous = m_focus;
+    m_focus = window;
+    if (window)
+        window->OnSetFocus(previous);
+    return true;
+}
+
+void TWindowManager::HandleEvent(const TInputEvent& event)
+{
+    if (m_host)
+        m_host->ServiceLoader();
+    ProcessDeferredDestroy();
+    TModalWindow* top = GetTopModal();
+    if (!top)
+        return;
+    switch (event.type)
+    {
+    case TInputEvent::kLeftButtonDown:
+    case TInputEvent::kOtherButton:
+    case TInputEvent::kLeftButtonUp:
+    case TInputEvent::kMove:
+    case TInputEvent::kHover:
+        RoutePointer(event, top);
+        break;
+    case TInputEvent::kLeave:
+        RouteLeave(top);
+        break;
+    case TInputEvent::kKeyDown:
+    case TInputEvent::kKeyUp:
+    case TInputEvent::kCharacter:
+        RouteKey(event, top);
+        break;
+    case TInputEvent::kScriptTick:
+    case TInputEvent::kReleaseScreenSprite:
+    case TInputEvent::kActivation:
+        break;
+    default:
+        DispatchEvent(top, event);
+        break;
+    }
+}
+
+void TWindowManager::ServeMouseListeners(const TInputEvent& event)
+{
+    m_servingListeners = true;
+    const std::vector<TWindow*> listeners(m_mouseListeners.begin(), m_mouseListeners.end());
+    for (TWindow* listener : listeners)
+        if (m_mouseListeners.contains(listener))
+            DispatchEvent(listener, event);
+    m_servingListeners = false;
+}
+
+template <typename Visit>
+void TWindowManager::WalkTracked(TModalWindow* top, Visit visit)
+{
+    if (!top->HasTracked())
+        return;
+    top->ClearTrackedListChanged();
+    std::vector<TWindow*> work = top->GetTracked();
+    std::vector<TWindow*> visited;
+    for (std::size_t i = 0; i < work.size(); ++i)
+    {
+        TWindow* window = work[i];
+        visited.push_back(window);
+        if (visit(window) || GetTopModal() != top)
+            return;
+        if (top->IsTrackedListChanged())
+        {
+            top->ClearTrackedListChanged();
+            work.clear();
+            for (TWindow* tracked : top->GetTracked())
+                if (!Holds(visited, tracked))
+                    work.push_back(tracked);
+            i = static_cast<std::size_t>(-1);
+        }
+    }
+}
+
+bool TWindowManager::DeliverLocal(TWindow* window, const TInputEvent& event, const TPoint& screenPoint)
+{
+    TInputEvent local = event;
+    const TPoint point = window->ScreenToLocal(screenPoint);
+    local.x = point.x;
+    local.y = point.y;
+    return DispatchEvent(window, local);
+}
+
+void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
+{
+    const TPoint screenPoint{event.x, event.y};
+    ServeMouseListeners(event);
+    const bool relative = m_host && m_host->GetMouseMode() != 0;
+    bool handled = false;
+    WalkTracked(top, [&](TWindow* window) {
+        if (!relative && !Contains(window->GetScreenRect(), screenPoint))
+        {
+            window->OnMouseLeave();
+            if (!top->IsTracked(window))
+                return GetTopModal() != top;
+        }
+        if (relative && event.type == TInputEvent::kMove)
+            handled = DispatchEvent(window, event);
+        else
+            handled = DeliverLocal(window, event, screenPoint);
+        return handled;
+    });
+    if (handled || (top->HasTracked() && GetTopModal() != top))
+        return;
+    if (relative && event.type == TInputEvent::kMove)
+        return;
+    const std::vector<TWindow*> overlays = m_overlays;
+    for (TWindow* overlay : overlays)
+    {
+        if (!Holds(m_overlays, overlay) || !overlay->HasFlags(TWindow::FlagEnabled | TWindow::FlagVisible))
+            continue;
+        TWindow* target = overlay->FindWindowAt(overlay->ScreenToLocal(screenPoint), -1);
+        if (target && DeliverLocal(target, event, screenPoint))
+        {
+            SetMouseWindow(target);
+            return;
+        }
+    }
+    TWindow* target = top->FindWindowAt(top->ScreenToLocal(screenPoint), -1);
+    SetMouseWindow(target);
+    DeliverLocal(target, event, screenPoint);
+}
+
+void TWindowManager::RouteLeave(TModalWindow* top)
+{
+    TInputEvent leave;
+    leave.type = TInputEvent::kLeave;
+    ServeMouseListeners(leave);
+    WalkTracked(top, [](TWindow* window) {
+        window->OnMouseLeave();
+        return false;
+    });
+}
+
+void TWindowManager::RouteKey(const TInputEvent& event, TModalWindow* top)
+{
+    DispatchEvent(m_focus ? m_focus : top, event);
+}
+
+bool TWindowManager::DispatchEvent(TWindow* window, const TInputEvent& event)
+{
+    const TPoint point{event.x, event.y};
+    bool handled = false;
+    switch (event.type)
+    {
+    case TInputEvent::kLeftButtonDown:
+        handled = window->OnMouseDown(point);
+        break;
+    case TInputEvent::kOtherButton:
+        handled = window->OnMouseButton(point, event.code);
+        break;
+    case TInputEvent::kLeftButtonUp:
+        handled = window->OnMouseUp(point);
+        break;
+    case TInputEvent::kMove:
+        handled = window->OnMouseMove(point);
+        break;
+    case TInputEvent::kHover:
+        handled = window->OnHover(point);
+        break;
+    case TInputEvent::kKeyDown:
+        handled = window->OnKeyDown(event.code & 0xff, event.modifiers);
+        break;
+    case TInputEvent::kKeyUp:
+        handled = window->OnKeyUp(event.code & 0xff);
+        break;
+    case TInputEvent::kCharacter:
+        if (s_swallowNextChar)
+        {
+            s_swallowNextChar = false;
+            handled = true;
+        }
+        else
+        {
+            handled = window->OnChar(TString(static_cast<char32_t>(event.code)));
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (event.type == TInputEvent::kLeftButtonDown)
+    {
+        for (TWindow* up = window; up; up = up->GetParent())
+        {
+            if (!up->HasFlags(TWindow::FlagFocusable) || !up->IsActive())
+                continue;
+            if (up != m_focus && SetFocus(up))
+                return true;
+            break;
+        }
+    }
+
+    TWindow* parent = window->GetParent();
+    if (handled || window->HasFlags(TWindow::FlagModalRoot) || !parent)
+        return handled;
+
+    // Not handled: first the windows lying underneath at the same point, then the parent.
+    TInputEvent copy = event;
+    const bool pointer = IsPointerType(event.type);
+    const TPoint inParent = pointer ? window->LocalToParent(point) : point;
+    copy.x = inParent.x;
+    copy.y = inParent.y;
+    int index = 0;
+    for (auto it = parent->GetChildren().Begin(); it != parent->GetChildren().End() && *it != window; ++it)
+        ++index;
+    TWindow* below = parent->ChildAt(inParent, index + 1);
+    if (below == parent)
+        return DispatchEvent(parent, copy);
+    const TPoint screenPoint = parent->LocalToScreen(inParent);
+    TWindow* target = below->FindWindowAt(below->ScreenToLocal(screenPoint), -1);
+    if (pointer)
+    {
+        const TPoint inTarget = target->ScreenToLocal(screenPoint);
+        copy.x = inTarget.x;
+        copy.y = inTarget.y;
+    }
+    return DispatchEvent(target, copy);
+}
+
+bool TWindowManager::Update(float /*elapsed*/)
+{
+    if (!m_host)
+        return false;
+    m_host->GetMainTaskList().Run(0);
+    if (TModalWindow* top = GetTopModal())
+        top->RunTasks(0);
+    ProcessDeferredDestroy();
+    return true;
+}
+
+bool TWindowManager::Render()
+{
+    m_stopDrawing = false;
+    if (!m_host)
+        return false;
+    m_frameTime = m_host->GetTimer();
+    if (!GetTopModal())
+        return false;
+    if (m_host->IsDeviceValid())
+    {
+        m_host->GetMainTaskList().Run(1);
+        // A task may have popped the last modal window.
+        if (TModalWindow* top = GetTopModal())
+            top->RunTasks(1);
+    }
+    m_stopDrawing = false;
+    TRenderer& renderer = TRenderer::GetInstance();
+    if (!renderer.BeginDraw())
+        return false;
+    renderer.ClearDepth(1.0f);
+    m_redrawNeeded = false;
+    DrawStack();
+    const std::vector<TWindow*> overlays = m_overlays;
+    for (TWindow* overlay : overlays)
+        if (Holds(m_overlays, overlay))
+            overlay->Draw(1);
+    DrawDebugOutline();
+    renderer.EndDraw();
+    return true;
+}
+
+void TWindowManager::DrawStack()
+{
+    if (m_stopDrawing || !m_host || m_modalStack.empty() || !m_host->IsDeviceValid())
+        return;
+    if (m_topModalOnly)
+    {
+        GetTopModal()->Draw(1);
+        return;
+    }
+    const TRect rootRect = m_root ? m_root->GetScreenRect() : TRect();
+    std::size_t first = m_modalStack.size() - 1;
+    for (std::size_t i = 0; i < m_modalStack.size(); ++i)
+    {
+        const TModalWindow* modal = m_modalStack[i];
+        if (modal->HasFlags(TWindow::FlagOpaque) && ContainsRect(modal->GetScreenRect(), rootRect))
+        {
+            first = i;
+            break;
+        }
+    }
+    // A draw may pop windows: work on a copy and stop once anything was popped.
+    const std::vector<TModalWindow*> stack = m_modalStack;
+    for (std::size_t i = first + 1; i-- > 0;)
+    {
+        if (m_stopDrawing || !m_host->IsDeviceValid())
+            return;
+        stack[i]->Draw(1);
+    }
+}
+
+void TWindowManager::DrawDebugOutline()
+{
+    if (!m_debugOutline || !m_mouseWindow || !m_root)
+        return;
+    TRenderer& renderer = TRenderer::GetInstance();
+    const TRect root = m_root->GetScreenRect();
+    const TRect r = m_mouseWindow->GetScreenRect();
+    const TColor yellow(1.0f, 1.0f, 0.0f, 1.0f);
+    renderer.PushClipRect(root);
+    renderer.PushViewport(root);
+    renderer.FillRect({r.left, r.top, r.right, r.top + 2}, yellow);
+    renderer.FillRect({r.right - 2, r.top, r.right, r.bottom}, yellow);
+    renderer.FillRect({r.left, r.bottom - 2, r.right, r.bottom}, yellow);
+    renderer.FillRect({r.left, r.top, r.left + 2, r.bottom}, yellow);
+    renderer.PopViewport();
+    renderer.PopClipRect();
+}
+
+void TWindowManager::Shutdown()
+{
+    while (!m_modalStack.empty())
+        PopModal();
+    ProcessDeferredDestroy();
+    std::vector<TWindow*> overlays;
+    overlays.swap(m_overlays);
+    for (TWindow* overlay : overlays)
+        delete overlay;
 }
 
 } // namespace HV50

@@ -1,38 +1,161 @@
 #pragma once
 
-#include <memory>
+#include "core/base/TPoint.h"
+#include "core/base/TString.h"
+#include "platform/TInputEvent.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
 
 namespace HV50
 {
 
+class TModalWindow;
+class TTaskList;
 class TWindow;
 class TWindowScript;
 
-// The owner of the window tree. For now it keeps the root window, the attached window script
-// and the movie-input flag; the window layer fills in the rest.
+// The single owner of the window tree: the modal stack (the root window at the bottom), the
+// keyboard focus, the windows that follow the pointer, the overlay windows and the windows
+// waiting to be deleted at a safe point (the start of HandleEvent, the end of Update, Shutdown).
+//
+// Windows and scripts may push or pop modal windows, destroy windows or change the tracked
+// lists while they are called from here; every walk works on copies and checks afterwards
+// whether the top modal window is still the same.
 class TWindowManager
 {
 public:
+    // What the window manager needs from the program around it. Without a host the frame
+    // functions do nothing and answer false.
+    class THost
+    {
+    public:
+        virtual ~THost() = default;
+        // The program's main task list, run before the top modal window's list in each pass.
+        virtual TTaskList& GetMainTaskList() = 0;
+        virtual bool IsDeviceValid() = 0;
+        virtual std::uint32_t GetTimer() = 0;
+        // 0 absolute pointer; 1 moves carry the relative movement.
+        virtual int GetMouseMode() = 0;
+        virtual void ServiceLoader() = 0;
+    };
+
+    // Consulted by TWindow::OnHover.
+    class THoverHandler
+    {
+    public:
+        virtual ~THoverHandler() = default;
+        virtual bool OnHover(TWindow* window, const TPoint& point) = 0;
+    };
+
+    // The newest living window manager is the process-wide one.
     TWindowManager();
     virtual ~TWindowManager();
     TWindowManager(const TWindowManager&) = delete;
     TWindowManager& operator=(const TWindowManager&) = delete;
 
-    TWindow* GetRootWindow() const { return m_root.get(); }
-    // Takes ownership.
-    void SetRootWindow(TWindow* window);
+    static TWindowManager* Instance();
 
     // Not owned; null detaches.
+    void SetHost(THost* host) { m_host = host; }
     void Attach(TWindowScript* script) { m_script = script; }
     TWindowScript* GetWindowScript() const { return m_script; }
+
+    // Pushes the window as the bottom modal window (it is deleted by the stack's teardown) and
+    // answers its OnAttached.
+    bool SetRootWindow(TModalWindow* window);
+    TWindow* GetRootWindow() const { return m_root; }
+
+    void PushModal(TModalWindow* window);
+    // Unlinks the top modal window and hands it to SafeDestroyWindow.
+    void PopModal();
+    // Pops down to and including the first modal window, from the top, named name (or with
+    // that id text); then restarts the top window's clock.
+    void DoPopModal(const TString& name);
+    TModalWindow* GetTopModal() const;
+    int GetModalCount() const { return static_cast<int>(m_modalStack.size()); }
+
+    // The window must already have left its parent; it is deleted at the next safe point.
+    void SafeDestroyWindow(TWindow* window);
+    void ProcessDeferredDestroy();
+    // Called by the window destructor: drops every reference held to the window.
+    void OnWindowDestroyed(TWindow* window);
+
+    void HandleEvent(const TInputEvent& event);
+    // Delivers the event, its point in the window's coordinates, with fall-through to the
+    // windows underneath and then to the parent, never past a modal root.
+    bool DispatchEvent(TWindow* window, const TInputEvent& event);
+
+    // The new window's OnSetFocus receives the previous one; answers whether the focus changed.
+    bool SetFocus(TWindow* window);
+    TWindow* GetFocus() const { return m_focus; }
+    TWindow* GetMouseWindow() const { return m_mouseWindow; }
+
+    void AddMouseListener(TWindow* window) { m_mouseListeners.insert(window); }
+    void RemoveMouseListener(TWindow* window) { m_mouseListeners.erase(window); }
+    bool IsServingMouseListeners() const { return m_servingListeners; }
+
+    // Overlay windows get the pointer before the top modal window and are drawn after the
+    // stack; owned, deleted at shutdown.
+    void AddOverlayWindow(TWindow* window) { m_overlays.push_back(window); }
+
+    // Not owned.
+    void SetHoverHandler(THoverHandler* handler) { m_hoverHandler = handler; }
+    THoverHandler* GetHoverHandler() const { return m_hoverHandler; }
+
+    // A hotkey press sets it: the character of the same key press is dropped unseen.
+    static void SetSwallowNextChar(bool on) { s_swallowNextChar = on; }
+
+    bool Update(float elapsed);
+    bool Render();
+    void Shutdown();
+
+    void Invalidate() { m_redrawNeeded = true; }
+    bool IsRedrawNeeded() const { return m_redrawNeeded; }
+    void SetTopModalOnly(bool on) { m_topModalOnly = on; }
+    void SetDebugOutline(bool on) { m_debugOutline = on; }
+    std::uint32_t GetFrameTime() const { return m_frameTime; }
 
     // Set while a movie over the game takes the pointer's clicks.
     void SetMovieInput(bool on) { m_movieInput = on; }
     bool IsMovieInput() const { return m_movieInput; }
 
 private:
-    std::unique_ptr<TWindow> m_root;
+    void DrawStack();
+    void DrawDebugOutline();
+    void RoutePointer(const TInputEvent& event, TModalWindow* top);
+    void RouteLeave(TModalWindow* top);
+    void RouteKey(const TInputEvent& event, TModalWindow* top);
+    void ServeMouseListeners(const TInputEvent& event);
+    // Walks a copy of the top window's tracked list, brought up to date whenever the list
+    // changes; the visit answers whether to stop.
+    template <typename Visit>
+    void WalkTracked(TModalWindow* top, Visit visit);
+    bool DeliverLocal(TWindow* window, const TInputEvent& event, const TPoint& screenPoint);
+    void SetMouseWindow(TWindow* window);
+    // Drops the window from the mouse listeners and every tracked list on the stack.
+    void Forget(TWindow* window);
+
+    static bool s_swallowNextChar;
+
+    THost* m_host = nullptr;
     TWindowScript* m_script = nullptr;
+    TWindow* m_root = nullptr;
+    bool m_stopDrawing = false;
+    std::uint32_t m_frameTime = 0;
+    // Front is the top modal window.
+    std::vector<TModalWindow*> m_modalStack;
+    std::vector<TWindow*> m_destroyQueue;
+    std::vector<TWindow*> m_overlays;
+    bool m_topModalOnly = false;
+    bool m_redrawNeeded = true;
+    bool m_debugOutline = false;
+    TWindow* m_mouseWindow = nullptr;
+    TWindow* m_focus = nullptr;
+    std::set<TWindow*> m_mouseListeners;
+    bool m_servingListeners = false;
+    THoverHandler* m_hoverHandler = nullptr;
     bool m_movieInput = false;
 };
 

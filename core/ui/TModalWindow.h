@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/ui/TTaskList.h"
+#include "core/ui/TWindow.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace HV50
+{
+
+class TClock;
+class TTask;
+
+// A window that takes the input while it is the top of the window manager's modal stack. It
+// owns one layer's task list and clock (paused while another layer lies above it), the windows
+// that track the pointer, the opaque descendants that cover it and the child that gets the
+// keyboard focus when the layer does.
+class TModalWindow : public TWindow
+{
+public:
+    TModalWindow();
+    ~TModalWindow() override;
+
+    static const void* ClassId();
+    const char* GetClassName() const override { return "TModalWindow"; }
+    bool IsKindOf(const void* classId) const override;
+
+    // Starts the clock.
+    bool OnAttached() override;
+    // Gives the focus child the focus when it does not have it yet.
+    bool OnMouseDown(const TPoint& point) override;
+    // Passes the focus on to the focus child.
+    void OnSetFocus(TWindow* previous) override;
+
+    // The focus child; when this window holds the focus now, the focus moves there at once.
+    void SetDefaultFocus(TWindow* window);
+    TWindow* GetDefaultFocus() const { return m_focusChild; }
+
+    // Windows that get the pointer events first, in the order they were added.
+    void Track(TWindow* window);
+    void Untrack(TWindow* window);
+    bool IsTracked(const TWindow* window) const;
+    bool HasTracked() const { return !m_tracked.empty(); }
+    const std::vector<TWindow*>& GetTracked() const { return m_tracked; }
+    // Set whenever a window leaves the tracked list; the pointer routing reads and clears it.
+    bool IsTrackedListChanged() const { return m_trackedChanged; }
+    void ClearTrackedListChanged() { m_trackedChanged = false; }
+
+    // Keeps the set of opaque descendants covering this window; the opaque flag of this window
+    // says whether the set is empty.
+    void SetInside(TWindow* window, bool covers);
+
+    void AddTask(TTask* task) { m_tasks.Add(task); }
+    void RunTasks(int pass) { m_tasks.Run(pass); }
+    void DeleteAllTasks() { m_tasks.DeleteAll(); }
+    TTaskList& GetTaskList() { return m_tasks; }
+    const std::shared_ptr<TClock>& GetClock() const { return m_clock; }
+
+private:
+    std::vector<TWindow*> m_tracked;
+    bool m_trackedChanged = false;
+    TTaskList m_tasks;
+    TWindow* m_focusChild = nullptr;
+    std::set<TWindow*> m_covering;
+    std::shared_ptr<TClock> m_clock;
+};
+
+} // namespace HV50

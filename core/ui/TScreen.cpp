@@ -1,0 +1,26 @@
+#include "core/ui/TScreen.h"
+
+#include "core/render/TRenderer.h"
+#include "core/ui/TWindowManager.h"
+
+namespace HV50
+{
+
+TScreen::TScreen()
+{
+    AddClassFlags(FlagOpaque | FlagClassMarker);
+    SetName("_screen_");
+}
+
+void TScreen::OnDraw()
+{
+    if (m_noBackground)
+        return;
+    const TWindowManager* manager = TWindowManager::Instance();
+    if (!m_alwaysClear && !(manager && manager->GetTopModal() == this))
+        return;
+    TRenderer& renderer = TRenderer::GetInstance();
+    renderer.FillRect(renderer.GetViewport(), m_background);
+}
+
+} // namespace HV50

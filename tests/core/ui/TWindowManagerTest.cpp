@@ -1,0 +1,535 @@
+#include "core/ui/TWindowManager.h"
+
+#include "core/base/TClock.h"
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TTask.h"
+#include "core/ui/TTaskList.h"
+#include "core/ui/TWindow.h"
+#include "tests/core/render/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace HV50
+{
+namespace
+{
+
+std::string g_journal;
+
+std::string Name(const TWindow* window)
+{
+    return window ? window->GetName().c_str() : "null";
+}
+
+// Writes each call into the journal as "name:op(x,y) "; answers true for the operations listed
+// in handles, and runs the optional hook first.
+template <typename Base>
+class Probe : public Base
+{
+public:
+    explicit Probe(const char* name, TRect rect = {}, std::set<std::string> handles = {})
+        : m_handles(std::move(handles))
+    {
+        this->SetName(name);
+        this->SetPosition(rect.left, rect.top);
+        this->SetSize(rect.right - rect.left, rect.bottom - rect.top);
+    }
+    ~Probe() override { g_journal += "~" + Name(this) + " "; }
+
+    bool OnMouseDown(const TPoint& p) override { return Note("down", p); }
+    bool OnMouseUp(const TPoint& p) override { return Note("up", p); }
+    bool OnMouseMove(const TPoint& p) override { return Note("move", p); }
+    bool OnMouseLeave() override { return Note("leave", {}); }
+    bool OnKeyDown(int key, int /*modifiers*/) override { return Note("key", {key, 0}); }
+    bool OnChar(const TString& text) override { return Note("char", {static_cast<int>(text.c_str()[0]), 0}); }
+    void OnSetFocus(TWindow* previous) override
+    {
+        g_journal += Name(this) + ":focus(" + Name(previous) + ") ";
+        Base::OnSetFocus(previous);
+    }
+    void OnModalPopped() override { g_journal += Name(this) + ":popped "; }
+    void SetFocusable() { this->AddClassFlags(TWindow::FlagFocusable); }
+
+    std::function<void()> hook;
+
+private:
+    bool Note(const char* op, const TPoint& p)
+    {
+        g_journal += Name(this) + ":" + op + "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") ";
+        if (hook)
+            hook();
+        return m_handles.contains(op);
+    }
+    std::set<std::string> m_handles;
+};
+
+using ProbeWindow = Probe<TWindow>;
+using ProbeModal = Probe<TModalWindow>;
+
+class JournalTask : public TTask
+{
+public:
+    JournalTask(const char* name, std::function<void()> hook = {}) : m_name(name), m_hook(std::move(hook)) {}
+    bool Fire() override
+    {
+        g_journal += m_name + " ";
+        if (m_hook)
+            m_hook();
+        return true;
+    }
+
+private:
+    std::string m_name;
+    std::function<void()> m_hook;
+};
+
+class FakeHost : public TWindowManager::THost
+{
+public:
+    TTaskList& GetMainTaskList() override { return tasks; }
+    bool IsDeviceValid() override { return deviceValid; }
+    std::uint32_t GetTimer() override { return 1234; }
+    int GetMouseMode() override { return mouseMode; }
+    void ServiceLoader() override {}
+
+    TTaskList tasks;
+    bool deviceValid = false;
+    int mouseMode = 0;
+};
+
+// Pause answers whether the clock was paused already; a running clock is started again.
+bool IsPaused(TModalWindow* window)
+{
+    const bool paused = window->GetClock()->Pause();
+    if (!paused)
+        window->GetClock()->Start();
+    return paused;
+}
+
+TInputEvent Event(int type, int x = 0, int y = 0, int code = 0)
+{
+    TInputEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.code = code;
+    return event;
+}
+
+// A screen of 400 × 300 holding, top-most first: a panel (10,10)-(210,110) with a button
+// (20,20)-(70,50) inside, and under the panel a backdrop (0,0)-(300,200).
+class WindowManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_journal.clear();
+        manager.SetHost(&host);
+        screen = new ProbeModal("screen", {0, 0, 400, 300});
+        manager.PushModal(screen);
+        backdrop = Add(screen, new ProbeWindow("backdrop", {0, 0, 300, 200}));
+        panel = Add(screen, new ProbeWindow("panel", {10, 10, 210, 110}));
+        button = Add(panel, new ProbeWindow("button", {20, 20, 70, 50}));
+        g_journal.clear();
+    }
+
+    template <typename W>
+    W* Add(TWindow* parent, W* child)
+    {
+        parent->AddChild(child, true);
+        return child;
+    }
+
+    void Send(int type, int x = 0, int y = 0, int code = 0) { manager.HandleEvent(Event(type, x, y, code)); }
+
+    FakeHost host;
+    TWindowManager manager;
+    ProbeModal* screen = nullptr;
+    ProbeWindow* backdrop = nullptr;
+    ProbeWindow* panel = nullptr;
+    ProbeWindow* button = nullptr;
+};
+
+TEST_F(WindowManagerTest, PointerEventsReachTheDeepestWindowAndFallThroughUnderneathThenToTheParent)
+{
+    struct Case
+    {
+        const char* name;
+        int x, y;
+        std::set<std::string> buttonHandles;
+        bool buttonEnabled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"handled by the button", 35, 35, {"up"}, true, "button:up(5,5) "},
+        // The backdrop lies under the panel at that point, so it comes before the screen.
+        {"falls through underneath", 35, 35, {}, true, "button:up(5,5) panel:up(25,25) backdrop:up(35,35) screen:up(35,35) "},
+        {"disabled button is skipped", 35, 35, {"up"}, false, "panel:up(25,25) backdrop:up(35,35) screen:up(35,35) "},
+        {"outside the panel", 250, 150, {}, true, "backdrop:up(250,150) screen:up(250,150) "},
+        {"bare screen", 350, 250, {}, true, "screen:up(350,250) "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* probe = new ProbeWindow("button", {20, 20, 70, 50}, c.buttonHandles);
+        panel->RemoveChild(button);
+        manager.SafeDestroyWindow(button);
+        button = Add(panel, probe);
+        button->SetFlags(c.buttonEnabled ? button->GetFlags() | TWindow::FlagEnabled
+                                         : button->GetFlags() & ~TWindow::FlagEnabled);
+        manager.ProcessDeferredDestroy();
+        g_journal.clear();
+        Send(TInputEvent::kLeftButtonUp, c.x, c.y);
+        EXPECT_EQ(g_journal, c.expected);
+    }
+}
+
+TEST_F(WindowManagerTest, ATrackedWindowGetsTheLeaveOnceOutsideAndStillReceivesTheRelease)
+{
+    auto* tracked = Add(panel, new ProbeWindow("tracked", {100, 20, 150, 50}, {"move", "up"}));
+    tracked->SetMouseTracking(true);
+    g_journal.clear();
+
+    Send(TInputEvent::kMove, 120, 40);
+    EXPECT_EQ(g_journal, "tracked:move(10,10) ");
+    g_journal.clear();
+    // Outside: first the leave, then the move in its own coordinates; nothing else sees it.
+    Send(TInputEvent::kMove, 35, 35);
+    EXPECT_EQ(g_journal, "tracked:leave(0,0) tracked:move(-75,5) ");
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 35, 35);
+    EXPECT_EQ(g_journal, "tracked:leave(0,0) tracked:up(-75,5) ");
+
+    // Released: the pointer goes where it points again.
+    tracked->SetMouseTracking(false);
+    g_journal.clear();
+    Send(TInputEvent::kMove, 35, 35);
+    EXPECT_EQ(g_journal.substr(0, 17), "button:move(5,5) ");
+    EXPECT_EQ(manager.GetMouseWindow(), button);
+}
+
+TEST_F(WindowManagerTest, AWindowThatStopsTrackingInItsLeaveLosesTheEvent)
+{
+    auto* tracked = Add(panel, new ProbeWindow("tracked", {100, 20, 150, 50}, {"up"}));
+    tracked->SetMouseTracking(true);
+    tracked->hook = [&] { tracked->SetMouseTracking(false); };
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 5, 5);
+    EXPECT_EQ(g_journal, "tracked:leave(0,0) backdrop:up(5,5) screen:up(5,5) ");
+    EXPECT_FALSE(screen->HasTracked());
+}
+
+TEST_F(WindowManagerTest, PointerLeaveGoesToEveryTrackedWindowAndListenersSeeScreenPoints)
+{
+    auto* first = Add(panel, new ProbeWindow("first", {100, 20, 150, 50}));
+    auto* second = Add(panel, new ProbeWindow("second", {150, 20, 190, 50}));
+    auto* listener = Add(screen, new ProbeWindow("listener", {390, 290, 400, 300}, {"move"}));
+    first->SetMouseTracking(true);
+    second->SetMouseTracking(true);
+    manager.AddMouseListener(listener);
+    g_journal.clear();
+    Send(TInputEvent::kLeave);
+    EXPECT_EQ(g_journal, "first:leave(0,0) second:leave(0,0) ");
+
+    first->SetMouseTracking(false);
+    second->SetMouseTracking(false);
+    g_journal.clear();
+    Send(TInputEvent::kMove, 350, 250);
+    // The listener's point stays in screen coordinates; its answer does not end the routing.
+    EXPECT_EQ(g_journal, "listener:move(350,250) screen:move(350,250) ");
+}
+
+TEST_F(WindowManagerTest, KeysGoToTheFocusWindowOrElseToTheTopModalWindow)
+{
+    Send(TInputEvent::kKeyDown, 0, 0, 0x141);
+    EXPECT_EQ(g_journal, "screen:key(65,0) ");
+
+    manager.SetFocus(button);
+    g_journal.clear();
+    Send(TInputEvent::kKeyDown, 0, 0, 'a');
+    // Key events fall through like pointer events, at the event's unconverted point, up to the
+    // modal root.
+    EXPECT_EQ(g_journal, "button:key(97,0) panel:key(97,0) backdrop:key(97,0) screen:key(97,0) ");
+
+    g_journal.clear();
+    TWindowManager::SetSwallowNextChar(true);
+    Send(TInputEvent::kCharacter, 0, 0, 'a');
+    EXPECT_EQ(g_journal, "");
+    Send(TInputEvent::kCharacter, 0, 0, 'b');
+    EXPECT_EQ(g_journal, "button:char(98,0) panel:char(98,0) backdrop:char(98,0) screen:char(98,0) ");
+}
+
+TEST_F(WindowManagerTest, APressMovesTheFocusToTheFirstFocusableActiveWindowAndCountsAsHandled)
+{
+    auto* field = Add(panel, new ProbeWindow("field", {100, 20, 150, 50}));
+    panel->SetFocusable();
+    field->SetFocusable();
+    g_journal.clear();
+
+    // The button is not focusable: its parent takes the focus and the press ends there.
+    Send(TInputEvent::kLeftButtonDown, 35, 35);
+    EXPECT_EQ(g_journal, "button:down(5,5) panel:focus(screen) ");
+    EXPECT_EQ(manager.GetFocus(), panel);
+
+    // Already focused: the press falls through as usual.
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 35, 35);
+    EXPECT_EQ(g_journal, "button:down(5,5) panel:down(25,25) backdrop:down(35,35) screen:down(35,35) ");
+
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 115, 35);
+    EXPECT_EQ(g_journal, "field:down(5,5) field:focus(panel) ");
+    EXPECT_EQ(manager.GetFocus(), field);
+
+    // A disabled focusable window is passed over for its focusable parent.
+    field->SetFlags(field->GetFlags() & ~TWindow::FlagEnabled);
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 115, 35);
+    EXPECT_EQ(g_journal, "panel:down(105,25) panel:focus(field) ");
+}
+
+TEST_F(WindowManagerTest, AModalWindowFocusesItsDefaultChildAndTakesTheInputFromTheLayersBelow)
+{
+    auto* dialog = new ProbeModal("dialog", {100, 100, 200, 200});
+    auto* ok = Add(dialog, new ProbeWindow("ok", {10, 10, 50, 30}));
+    dialog->SetDefaultFocus(ok);
+    g_journal.clear();
+    manager.PushModal(dialog);
+    EXPECT_EQ(g_journal, "dialog:focus(screen) ok:focus(dialog) ");
+    EXPECT_EQ(manager.GetFocus(), ok);
+    EXPECT_EQ(dialog->GetParent(), screen);
+
+    // The button of the screen lies outside the dialog but is not reached.
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 35, 35);
+    EXPECT_EQ(g_journal, "dialog:up(-65,-65) ");
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 115, 115);
+    EXPECT_EQ(g_journal, "ok:up(5,5) dialog:up(15,15) ");
+
+    g_journal.clear();
+    manager.PopModal();
+    EXPECT_EQ(g_journal, "screen:focus(ok) ok:popped ");
+    EXPECT_EQ(manager.GetTopModal(), screen);
+    EXPECT_EQ(dialog->GetParent(), nullptr);
+    Send(TInputEvent::kMove, 390, 290);
+    EXPECT_EQ(g_journal, "screen:focus(ok) ok:popped ~dialog ~ok screen:move(390,290) ");
+}
+
+TEST_F(WindowManagerTest, AModalPushedDuringAClickEndsTheRoutingAndTheTrackedWalk)
+{
+    auto* dialog = new ProbeModal("dialog", {0, 0, 400, 300});
+    auto* tracked = Add(panel, new ProbeWindow("tracked", {100, 20, 150, 50}));
+    auto* other = Add(panel, new ProbeWindow("other", {150, 20, 190, 50}));
+    tracked->SetMouseTracking(true);
+    other->SetMouseTracking(true);
+    bool pushed = false;
+    tracked->hook = [&] {
+        if (!std::exchange(pushed, true))
+            manager.PushModal(dialog);
+    };
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 115, 35);
+    // The push tells the tracked windows that they lost the pointer. The press still falls
+    // through from the tracked window, but then routing ends: "other" and the dialog get nothing.
+    EXPECT_EQ(g_journal, "tracked:down(5,5) tracked:leave(0,0) other:leave(0,0) dialog:focus(screen) "
+                         "panel:down(105,25) backdrop:down(115,35) screen:down(115,35) ");
+    EXPECT_EQ(manager.GetTopModal(), dialog);
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 115, 35);
+    EXPECT_EQ(g_journal, "dialog:down(115,35) ");
+}
+
+TEST_F(WindowManagerTest, AWindowDestroyedInItsOwnHandlerLivesUntilTheNextEvent)
+{
+    button->hook = [&] {
+        panel->RemoveChild(button);
+        manager.SafeDestroyWindow(button);
+    };
+    manager.SetFocus(button);
+    manager.AddMouseListener(button);
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 35, 35);
+    // The listener pass destroys it; it is still called by the routing, then falls to the panel.
+    EXPECT_EQ(g_journal.find("~button"), std::string::npos);
+    EXPECT_EQ(manager.GetFocus(), button);
+    g_journal.clear();
+    Send(TInputEvent::kMove, 350, 250);
+    EXPECT_EQ(g_journal, "~button screen:move(350,250) ");
+    EXPECT_EQ(manager.GetFocus(), nullptr);
+    EXPECT_EQ(manager.GetMouseWindow(), screen);
+}
+
+TEST_F(WindowManagerTest, DestroyedWindowsLeaveFocusTrackingListenersAndDefaultFocus)
+{
+    screen->SetDefaultFocus(button);
+    button->SetMouseTracking(true);
+    manager.AddMouseListener(button);
+    manager.SetFocus(button);
+    screen->RemoveChild(panel);
+    manager.SafeDestroyWindow(panel);
+    g_journal.clear();
+    manager.ProcessDeferredDestroy();
+    EXPECT_EQ(g_journal, "~panel ~button ");
+    EXPECT_FALSE(screen->IsTracked(button));
+    EXPECT_EQ(manager.GetFocus(), nullptr);
+    EXPECT_EQ(screen->GetDefaultFocus(), nullptr);
+    g_journal.clear();
+    Send(TInputEvent::kMove, 35, 35);
+    EXPECT_EQ(g_journal, "backdrop:move(35,35) screen:move(35,35) ");
+
+    // A modal window deleted without a pop leaves the stack as well.
+    auto* dialog = new ProbeModal("dialog", {0, 0, 10, 10});
+    manager.PushModal(dialog);
+    screen->RemoveChild(dialog);
+    manager.SafeDestroyWindow(dialog);
+    manager.ProcessDeferredDestroy();
+    EXPECT_EQ(manager.GetTopModal(), screen);
+}
+
+TEST_F(WindowManagerTest, SafeDestroyTwiceWarnsOnceAndDeletesOnce)
+{
+    LogCapture log;
+    panel->RemoveChild(button);
+    manager.SafeDestroyWindow(button);
+    EXPECT_FALSE(log.Contains("twice"));
+    manager.SafeDestroyWindow(button);
+    EXPECT_TRUE(log.Contains("Warning:: Calling SafeDestroyWindow twice on the same window["));
+    manager.ProcessDeferredDestroy();
+    manager.ProcessDeferredDestroy();
+    EXPECT_EQ(g_journal, "~button ");
+}
+
+TEST_F(WindowManagerTest, DestroyedWindowsAreDeletedAtEachSafePoint)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> safePoints = {
+        {"input event", [&] { Send(TInputEvent::kActivation); }},
+        {"end of update", [&] { manager.Update(0.0f); }},
+        {"shutdown", [&] { manager.Shutdown(); }},
+    };
+    for (const auto& [name, run] : safePoints)
+    {
+        SCOPED_TRACE(name);
+        auto* doomed = new ProbeWindow("doomed");
+        manager.SafeDestroyWindow(doomed);
+        g_journal.clear();
+        run();
+        EXPECT_NE(g_journal.find("~doomed "), std::string::npos) << g_journal;
+    }
+}
+
+TEST_F(WindowManagerTest, UpdateRunsTheMainListThenOnlyTheTopModalWindowsList)
+{
+    auto* dialog = new ProbeModal("dialog", {0, 0, 100, 100});
+    manager.PushModal(dialog);
+    host.tasks.Add(new JournalTask("main"));
+    screen->AddTask(new JournalTask("screen"));
+    dialog->AddTask(new JournalTask("dialog", [&] { manager.PopModal(); }));
+    g_journal.clear();
+    EXPECT_TRUE(manager.Update(0.0f));
+    // The dialog's task pops it; the deletion waits for the end of the update.
+    EXPECT_EQ(g_journal, "main dialog screen:focus(dialog) ~dialog ");
+    g_journal.clear();
+    manager.Update(0.0f);
+    EXPECT_EQ(g_journal, "main screen ");
+
+    manager.SetHost(nullptr);
+    g_journal.clear();
+    EXPECT_FALSE(manager.Update(0.0f));
+    EXPECT_FALSE(manager.Render());
+    EXPECT_EQ(g_journal, "");
+}
+
+TEST_F(WindowManagerTest, TheDrawPassRunsBothListsOnlyWhileTheDeviceIsValid)
+{
+    host.tasks.Add(new JournalTask("main"));
+    screen->AddTask(new JournalTask("screen"));
+    manager.Render();
+    EXPECT_EQ(g_journal, "");
+    host.deviceValid = true;
+    manager.Render();
+    EXPECT_EQ(g_journal, "main screen ");
+    EXPECT_EQ(manager.GetFrameTime(), 1234u);
+}
+
+TEST_F(WindowManagerTest, PushingPausesTheClockBelowAndOnlyPopByNameRestartsIt)
+{
+    auto* first = new ProbeModal("first", {0, 0, 10, 10});
+    manager.PushModal(first);
+    EXPECT_TRUE(IsPaused(screen));
+    EXPECT_FALSE(IsPaused(first));
+    auto* second = new ProbeModal("second", {0, 0, 10, 10});
+    manager.PushModal(second);
+    EXPECT_TRUE(IsPaused(first));
+
+    manager.PopModal();
+    EXPECT_EQ(manager.GetTopModal(), first);
+    EXPECT_TRUE(IsPaused(first));
+
+    manager.DoPopModal("no such window");
+    EXPECT_EQ(manager.GetTopModal(), first);
+    EXPECT_FALSE(IsPaused(first));
+}
+
+TEST_F(WindowManagerTest, PopByNamePopsDownToTheNamedWindow)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<TString(TModalWindow* a, TModalWindow* b, TModalWindow* c)> target;
+        const char* top;
+    };
+    const Case cases[] = {
+        {"top", [](auto*, auto*, auto* c) { return c->GetName(); }, "b"},
+        {"third from the top", [](auto* a, auto*, auto*) { return a->GetName(); }, "screen"},
+        {"by id text", [](auto*, auto* b, auto*) { return b->GetIdText(); }, "a"},
+        {"unknown", [](auto*, auto*, auto*) { return TString("zz"); }, "c"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* a = new ProbeModal("a", {0, 0, 10, 10});
+        auto* b = new ProbeModal("b", {0, 0, 10, 10});
+        auto* d = new ProbeModal("c", {0, 0, 10, 10});
+        manager.PushModal(a);
+        manager.PushModal(b);
+        manager.PushModal(d);
+        manager.DoPopModal(c.target(a, b, d));
+        EXPECT_EQ(Name(manager.GetTopModal()), c.top);
+        manager.DoPopModal("a");
+        EXPECT_EQ(manager.GetTopModal(), screen);
+    }
+}
+
+TEST_F(WindowManagerTest, ShutdownPopsFromTheTopAndDeletesOverlaysLast)
+{
+    manager.PushModal(new ProbeModal("dialog", {0, 0, 10, 10}));
+    manager.AddOverlayWindow(new ProbeWindow("overlay"));
+    g_journal.clear();
+    manager.Shutdown();
+    EXPECT_EQ(g_journal, "screen:focus(dialog) button:popped panel:popped backdrop:popped ~dialog ~screen ~panel ~button ~backdrop ~overlay ");
+    EXPECT_EQ(manager.GetTopModal(), nullptr);
+    EXPECT_EQ(manager.GetFocus(), nullptr);
+    g_journal.clear();
+    Send(TInputEvent::kMove, 1, 1);
+    EXPECT_EQ(g_journal, "");
+}
+
+TEST(WindowManagerInstanceTest, TheLivingManagerIsTheInstance)
+{
+    EXPECT_EQ(TWindowManager::Instance(), nullptr);
+    {
+        TWindowManager manager;
+        EXPECT_EQ(TWindowManager::Instance(), &manager);
+    }
+    EXPECT_EQ(TWindowManager::Instance(), nullptr);
+}
+
+} // namespace
+} // namespace HV50
