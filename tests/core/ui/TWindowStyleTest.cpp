@@ -2,8 +2,10 @@
 
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
+#include "core/ui/TWindow.h"
 #include "tests/core/ui/LuaStateTest.h"
 
+#include <array>
 #include <memory>
 
 namespace HV50
@@ -141,6 +143,36 @@ TEST_F(TWindowStyleTest, AStyleThatIsItsOwnAncestorEndsTheLookup)
     Run("gCurrentDefaultStyle.parent = gCurrentDefaultStyle");
     EXPECT_STREQ(m_style->GetString("missing", "dflt").c_str(), "dflt");
     EXPECT_TRUE(m_log.Contains("the style chain is longer than"));
+}
+
+TEST_F(TWindowStyleTest, PlacesAWindowFromItsDescription)
+{
+    const struct
+    {
+        const char* description;
+        TRect expected;
+    } cases[] = {
+        {"{x = 80000, w = 50, y = 159990, h = 20}", {75, 90, 125, 110}}, // centred, from the far edge
+        {"{x = 190, w = 40, y = 10, h = 10, align = 2}", {150, 10, 190, 20}}, // x names the right edge
+        {"{x = 5, y = 6}", {5, 6, 35, 21}},                              // the size already set is kept
+    };
+    for (const auto& c : cases)
+    {
+        TWindow parent;
+        parent.SetSize(200, 100);
+        auto* child = new TWindow;
+        child->SetSize(30, 15);
+        if (c.expected.right - c.expected.left != 30)
+            child->SetSize(0, 0);
+        ASSERT_TRUE(parent.AddChild(child, false));
+        PushValue(c.description);
+        TLuaTable description(m_state);
+        child->ApplyStylePosition(TWindowStyle(&description), false);
+        const TRect& rect = child->GetRect();
+        EXPECT_EQ((std::array{rect.left, rect.top, rect.right, rect.bottom}),
+                  (std::array{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+            << c.description;
+    }
 }
 
 } // namespace
