@@ -6,7 +6,10 @@
 #include "core/ui/TAssetLoader.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace HV50
@@ -31,6 +34,27 @@ std::shared_ptr<TAsset> RecordingFinder(const TString& name)
         return nullptr;
     auto asset = std::make_shared<TRecordedAsset>();
     GetAssetManager()->AddAsset(name, asset, true);
+    return asset;
+}
+
+// Loads on the loader thread once the test opens its gate.
+class TGatedAsset : public TAsset
+{
+public:
+    explicit TGatedAsset(std::shared_future<void> gate) : m_gate(std::move(gate)) {}
+    bool Load() override { return m_gate.wait_for(std::chrono::seconds(20)) == std::future_status::ready; }
+
+private:
+    std::shared_future<void> m_gate;
+};
+
+std::promise<void> g_gate;
+
+std::shared_ptr<TAsset> GatedFinder(const TString& name)
+{
+    auto asset = std::make_shared<TGatedAsset>(g_gate.get_future().share());
+    GetAssetManager()->AddAsset(name, asset, true);
+    asset->RequestLoad(false);
     return asset;
 }
 
@@ -188,6 +212,22 @@ TEST_F(TAssetLoaderTest, TheBatchLivesAsLongAsTheLoader)
 
     m_loader.reset();
     EXPECT_TRUE(other.expired());
+}
+
+TEST_F(TAssetLoaderTest, StartRequestsTheLoadsWithoutWaitingForThem)
+{
+    g_gate = std::promise<void>();
+    SetAssetFinder(TAssetKind::Sound, &GatedFinder);
+    ASSERT_TRUE(Run(R"(assets = { "sfx/click.ogg" })"));
+    ASSERT_EQ(m_loader->GetLoadedAssets().size(), 1u);
+    const std::shared_ptr<TAsset> click = m_loader->GetLoadedAssets()[0];
+    EXPECT_EQ(click->GetLoadState(), TAsset::NotLoaded);
+
+    g_gate.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (click->GetLoadState() == TAsset::NotLoaded && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(click->GetLoadState(), TAsset::Loaded);
 }
 
 TEST_F(TAssetLoaderTest, AnAssetThatCannotBeMadeIsLoggedAndTheBatchGoesOn)
