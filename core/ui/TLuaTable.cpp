@@ -1,6 +1,7 @@
 #include "core/ui/TLuaTable.h"
 
 #include "core/base/Log.h"
+#include "core/ui/LuaProtectedLookup.h"
 #include "core/ui/TScript.h"
 
 #include <lua.hpp>
@@ -52,7 +53,7 @@ bool TLuaTable::LookUpKeyOnTop() const
         return false;
     }
     lua_insert(state, -2);
-    lua_gettable(state, -2);
+    GetFieldProtected(state, -2);
     lua_remove(state, -2);
     if (!lua_isnil(state, -1))
         return true;

@@ -1,6 +1,7 @@
 #include "core/ui/TWindowStyle.h"
 
 #include "core/base/Log.h"
+#include "core/ui/LuaProtectedLookup.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
@@ -22,13 +23,8 @@ bool TWindowStyle::Find(lua_State* state, const TString& key) const
     m_description->Push(state);
     for (int depth = 0; depth <= MaxStyleDepth; ++depth)
     {
-        if (lua_istable(state, -1))
-        {
-            lua_pushstring(state, key.c_str());
-            lua_gettable(state, -2);
-        }
-        else
-            lua_getglobal(state, key.c_str());
+        lua_pushstring(state, key.c_str());
+        GetFieldProtected(state, lua_istable(state, -2) ? -2 : LUA_GLOBALSINDEX);
         if (!lua_isnil(state, -1))
         {
             lua_remove(state, -2);

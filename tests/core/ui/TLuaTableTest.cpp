@@ -125,6 +125,15 @@ TEST_F(TLuaTableTest, AValueThatIsNotATableHasNoFields)
     EXPECT_EQ(lua_gettop(m_state), 0);
 }
 
+TEST_F(TLuaTableTest, AFailingMetamethodReadsAsMissing)
+{
+    PushValue("setmetatable({}, {__index = function(t, k) error('no field ' .. k) end})");
+    const TLuaTable table(m_state);
+    EXPECT_STREQ(table.GetString("font", "dflt").c_str(), "dflt");
+    EXPECT_EQ(lua_gettop(m_state), 0);
+    EXPECT_TRUE(m_log.Contains("no field font"));
+}
+
 class TLuaTablePendingTest : public ScriptTest
 {
 };

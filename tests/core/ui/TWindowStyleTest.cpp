@@ -138,6 +138,14 @@ TEST_F(TWindowStyleTest, ADescriptionThatIsNotATableReadsGlobals)
     EXPECT_STREQ(style.GetString("sound", "").c_str(), "click");
 }
 
+TEST_F(TWindowStyleTest, AFailingLookupReadsAsMissing)
+{
+    Run("setmetatable(description, {__index = function(t, k) error('no ' .. k) end})");
+    EXPECT_STREQ(m_style->GetString("sound", "dflt").c_str(), "click"); // on along the style chain
+    EXPECT_TRUE(m_log.Contains("Lua error: [string"));
+    EXPECT_TRUE(m_log.Contains("no sound"));
+}
+
 TEST_F(TWindowStyleTest, AStyleThatIsItsOwnAncestorEndsTheLookup)
 {
     Run("gCurrentDefaultStyle.parent = gCurrentDefaultStyle");
