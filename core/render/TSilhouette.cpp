@@ -88,8 +88,8 @@ const TVertexColorUv* TSilhouette::ComputeEdges(const TVertexNormalUv* vertices,
         TransformVec4(projected, TVec4(point.x, point.y, point.z, 1.0f), m_transform);
         if (projected.w == 0.0f)
             return false;
-        out = {(projected.x / projected.w + 1.0f) * 0.5f * width, (1.0f - projected.y / projected.w) * 0.5f * height,
-               0.0f};
+        out = {(projected.x / projected.w + 1.0f) * 0.5f * width,
+               (1.0f - projected.y / projected.w) * 0.5f * height, 0.0f};
         return true;
     };
 

@@ -27,7 +27,8 @@ public:
 
     // The outline of the mesh (vertex format 0; optional 16-bit triangle-list indices): the
     // vertices, six per quad, with their count in outVertexCount. Null for an empty mesh, and
-    // outVertexCount is left alone. Triangles with an index past the vertices are skipped.
+    // outVertexCount is left alone. Triangles with an index past the vertices, and crossing
+    // points the projection cannot place (w = 0), are skipped.
     const TVertexColorUv* ComputeEdges(const TVertexNormalUv* vertices, std::uint32_t vertexCount,
                                        const std::uint16_t* indices, std::uint32_t indexCount,
                                        std::uint32_t& outVertexCount) const;

@@ -80,8 +80,8 @@ struct TAssetLoader::TNatives
     }
     static int GetNextFile(lua_State* state)
     {
-        const TString next =
-            Loader(state).GetNextFile(StringArgument(state, 1), StringArgument(state, 2), BoolArgument(state, 3));
+        const TString next = Loader(state).GetNextFile(StringArgument(state, 1), StringArgument(state, 2),
+                                                       BoolArgument(state, 3));
         lua_pushstring(state, next.c_str());
         return 1;
     }
@@ -108,9 +108,12 @@ void TAssetLoader::RegisterNatives(lua_State* state)
         const char* name;
         lua_CFunction function;
     } natives[] = {
-        {"_AddFiles", &TNatives::AddFiles},     {"SetFlags", &TNatives::SetFlags},
-        {"Start", &TNatives::Start},            {"GetNextFile", &TNatives::GetNextFile},
-        {"_StartAtlas", &TNatives::StartAtlas}, {"_EndAtlas", &TNatives::EndAtlas},
+        {"_AddFiles", &TNatives::AddFiles},
+        {"SetFlags", &TNatives::SetFlags},
+        {"Start", &TNatives::Start},
+        {"GetNextFile", &TNatives::GetNextFile},
+        {"_StartAtlas", &TNatives::StartAtlas},
+        {"_EndAtlas", &TNatives::EndAtlas},
     };
     for (const auto& native : natives)
     {
@@ -167,7 +170,8 @@ TString TAssetLoader::GetNextFile(const TString& pattern, const TString& cursor,
     const TString wanted = Lowered(pattern);
     const std::string text = wanted.c_str();
     const size_t slash = text.rfind('/');
-    const TString folder = slash == std::string::npos ? TString() : TString(text.substr(0, slash + 1).c_str());
+    const TString folder =
+        slash == std::string::npos ? TString() : TString(text.substr(0, slash + 1).c_str());
 
     // The pattern itself may be a file: the walk below starts after it.
     TString position = Lowered(cursor);

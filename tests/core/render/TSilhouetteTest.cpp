@@ -2,6 +2,7 @@
 // each triangle, the quads in viewport pixels, the shared buffers, and drawing the outline.
 
 #include "core/render/TSilhouette.h"
+
 #include "tests/core/render/RendererFixture.h"
 
 #include <cstring>
@@ -55,10 +56,9 @@ protected:
     {
         TSilhouette silhouette(width, colour);
         std::uint32_t count = 0;
-        const TVertexColorUv* edges =
-            silhouette.ComputeEdges(mesh.data(), static_cast<std::uint32_t>(mesh.size()),
-                                    indices.empty() ? nullptr : indices.data(),
-                                    static_cast<std::uint32_t>(indices.size()), count);
+        const TVertexColorUv* edges = silhouette.ComputeEdges(
+            mesh.data(), static_cast<std::uint32_t>(mesh.size()), indices.empty() ? nullptr : indices.data(),
+            static_cast<std::uint32_t>(indices.size()), count);
         EXPECT_NE(edges, nullptr);
         return edges ? std::vector<TVertexColorUv>(edges, edges + count) : std::vector<TVertexColorUv>();
     }
@@ -97,7 +97,11 @@ TEST_F(TSilhouetteTest, EachTurningTriangleGivesAQuadOfTheEdgeWidthAcrossItsCros
          {Away(-0.5f, 0, 5), Towards(0.5f, 0, 5), Towards(0, 0.5f, 5)},
          TMat4(),
          // (0, 0) to (-0.25, 0.25): pixels (400, 300) to (300, 225); across = (0.6, -0.8) × 2
-         {{398.8f, 301.6f}, {401.2f, 298.4f}, {301.2f, 223.4f}, {301.2f, 223.4f}, {298.8f, 226.6f},
+         {{398.8f, 301.6f},
+          {401.2f, 298.4f},
+          {301.2f, 223.4f},
+          {301.2f, 223.4f},
+          {298.8f, 226.6f},
           {398.8f, 301.6f}}},
         {"the eye is found in model space through the world transform",
          {Away(-0.5f, 0.5f, 0), Towards(-0.5f, -0.5f, 0), Towards(0.5f, -0.5f, 0)},
@@ -184,9 +188,9 @@ TEST_F(TSilhouetteTest, EachSilhouetteColoursItsOwnOutline)
 
 TEST_F(TSilhouetteTest, TheOutlineDrawsAsOneTriangleList)
 {
-    const std::vector<TVertexNormalUv> mesh = {Away(-0.5f, 0, 5), Towards(0.5f, 0, 5), Towards(0, 0.5f, 5),
-                                               Away(-0.5f, 0.5f, 5), Towards(-0.5f, -0.5f, 5),
-                                               Towards(0.5f, -0.5f, 5)};
+    const std::vector<TVertexNormalUv> mesh = {Away(-0.5f, 0, 5),        Towards(0.5f, 0, 5),
+                                               Towards(0, 0.5f, 5),      Away(-0.5f, 0.5f, 5),
+                                               Towards(-0.5f, -0.5f, 5), Towards(0.5f, -0.5f, 5)};
     const std::vector<TVertexColorUv> outline = Outline(mesh);
     ASSERT_EQ(outline.size(), 12u);
 

@@ -1,9 +1,10 @@
 // Asset lists: files collected by masks, exclusions and flag prefixes, animation scripts that
 // take the place of their frames, atlas groups, and the loads requested from the asset manager.
 
+#include "core/ui/TAssetLoader.h"
+
 #include "core/assets/AssetKinds.h"
 #include "core/render/TTextureAtlas.h"
-#include "core/ui/TAssetLoader.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
 #include <chrono>
@@ -250,13 +251,30 @@ TEST_F(TAssetLoaderTest, ListsThatFailKeepWhatTheyCollected)
         Names requested;
         const char* logged;
     } const cases[] = {
-        {"an error inside Load", R"(assets = { "gfx/other.png", true, "sfx/click.ogg" })", "assets", true,
-         {"gfx/other.png"}, "Lua error: "},
-        {"an error in the list's own code", R"(Add("gfx/other.png") error("list broken"))", "", false,
-         {"gfx/other.png"}, "list broken"},
-        {"a list that does not compile", R"(assets = { "gfx/other.png" )", "assets", false, {}, "Lua error: "},
-        {"a table name that names no table", R"(Add("gfx/other.png") assets = "gfx/*")", "assets", false,
-         {"gfx/other.png"}, "assets in list.lua is not a table"},
+        {"an error inside Load",
+         R"(assets = { "gfx/other.png", true, "sfx/click.ogg" })",
+         "assets",
+         true,
+         {"gfx/other.png"},
+         "Lua error: "},
+        {"an error in the list's own code",
+         R"(Add("gfx/other.png") error("list broken"))",
+         "",
+         false,
+         {"gfx/other.png"},
+         "list broken"},
+        {"a list that does not compile",
+         R"(assets = { "gfx/other.png" )",
+         "assets",
+         false,
+         {},
+         "Lua error: "},
+        {"a table name that names no table",
+         R"(Add("gfx/other.png") assets = "gfx/*")",
+         "assets",
+         false,
+         {"gfx/other.png"},
+         "assets in list.lua is not a table"},
         {"a missing list", nullptr, "assets", false, {}, "the asset list missing.lua did not run"},
     };
     for (const auto& test : cases)
@@ -290,13 +308,15 @@ TEST_F(TAssetLoaderTest, AtlasGroupsBecomeAtlasesInsteadOfSingleLoads)
          R"(assets = { AsAtlas{ AsAtlas{ name = "inner", "gfx/hud/*" }, "gfx/hud/life*" }, "gfx/other.png" })",
          {"inner"}},
         {"a group left open is closed by Start",
-         R"(Add("gfx/other.png") _StartAtlas("open") Add("gfx/hud/*"))", {"open"}},
+         R"(Add("gfx/other.png") _StartAtlas("open") Add("gfx/hud/*"))",
+         {"open"}},
         {"an empty group leaves its name to no one",
          R"(assets = { AsAtlas{ name = "first", "gfx/nothing*" }, AsAtlas{ name = "second", "gfx/hud/*" },
                        "gfx/other.png" })",
          {"second"}},
         {"a stray end closes nothing",
-         R"(_EndAtlas() _StartAtlas("x") Add("gfx/hud/*") _EndAtlas() Add("gfx/other.png"))", {"x"}},
+         R"(_EndAtlas() _StartAtlas("x") Add("gfx/hud/*") _EndAtlas() Add("gfx/other.png"))",
+         {"x"}},
     };
     for (const auto& test : cases)
     {
