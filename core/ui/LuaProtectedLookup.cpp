@@ -26,7 +26,8 @@ void GetFieldProtected(lua_State* state, int tableIndex)
     lua_pushvalue(state, -3);
     if (lua_pcall(state, 2, 1, 0) != 0)
     {
-        Log(TString::Printf("Lua error: %s", lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)"));
+        Log(TString::Printf("Lua error: %s",
+                            lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)"));
         lua_pop(state, 1);
         lua_pushnil(state);
     }

@@ -37,7 +37,8 @@ public:
     };
 
     // The sender is not owned; null for a message that comes from no window.
-    explicit TMessage(std::int32_t type = kGeneric, const TString& name = TString(), TWindow* sender = nullptr)
+    explicit TMessage(std::int32_t type = kGeneric, const TString& name = TString(),
+                      TWindow* sender = nullptr)
         : m_type(type), m_name(name), m_sender(sender)
     {
     }

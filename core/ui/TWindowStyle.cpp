@@ -43,8 +43,9 @@ bool TWindowStyle::Find(lua_State* state, const TString& key) const
         }
     }
     lua_pop(state, 1);
-    Log(TString::Printf("TWindowStyle: the style chain is longer than %d looking up %s; is a parent its own ancestor?",
-                        MaxStyleDepth, key.c_str()));
+    Log(TString::Printf(
+        "TWindowStyle: the style chain is longer than %d looking up %s; is a parent its own ancestor?",
+        MaxStyleDepth, key.c_str()));
     return false;
 }
 

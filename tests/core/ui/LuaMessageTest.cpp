@@ -5,7 +5,6 @@
 #include "tests/core/render/LogCapture.h"
 
 #include <gtest/gtest.h>
-
 #include <lua.hpp>
 #include <memory>
 #include <string>

@@ -3,7 +3,6 @@
 #include "tests/core/render/LogCapture.h"
 
 #include <gtest/gtest.h>
-
 #include <lua.hpp>
 #include <string>
 
@@ -22,7 +21,10 @@ protected:
     void TearDown() override { lua_close(m_state); }
 
     // Runs a chunk that must compile and run.
-    void Run(const std::string& chunk) { ASSERT_EQ(luaL_dostring(m_state, chunk.c_str()), 0) << lua_tostring(m_state, -1); }
+    void Run(const std::string& chunk)
+    {
+        ASSERT_EQ(luaL_dostring(m_state, chunk.c_str()), 0) << lua_tostring(m_state, -1);
+    }
     // Pushes the value of an expression.
     void PushValue(const std::string& expression) { Run("return " + expression); }
     // The value of an expression through tostring.

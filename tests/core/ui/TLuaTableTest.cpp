@@ -1,5 +1,6 @@
-#include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
+
+#include "core/ui/TLuaFunction.h"
 #include "tests/core/ui/LuaStateTest.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
@@ -80,8 +81,8 @@ TEST_F(TLuaTableTest, FieldGetters)
         const char* text;
         double number;
     } fields[] = {
-        {"name", "box", 0},     {"w", "12", 12},        {"s", "7", 7},
-        {"flag", "", 0},        {"missing", "dflt", -1}, {"inherited", "yes", 0},
+        {"name", "box", 0}, {"w", "12", 12},         {"s", "7", 7},
+        {"flag", "", 0},    {"missing", "dflt", -1}, {"inherited", "yes", 0},
     };
     for (const auto& f : fields)
     {
@@ -142,7 +143,8 @@ TEST_F(TLuaTablePendingTest, PendingTableLivesUntilTheNextScriptCall)
 {
     TScript script;
     lua_State* state = script.GetState();
-    ASSERT_TRUE(script.DoLuaString("weak = setmetatable({}, {__mode = 'v'}); weak.v = {}; return weak.v", -1, 1));
+    ASSERT_TRUE(
+        script.DoLuaString("weak = setmetatable({}, {__mode = 'v'}); weak.v = {}; return weak.v", -1, 1));
     TLuaTable* table = TLuaTable::AddToPendingDeletes(std::make_unique<TLuaTable>(state));
     ASSERT_NE(table, nullptr);
     lua_gc(state, LUA_GCCOLLECT, 0);

@@ -17,11 +17,21 @@ TEST(TMessageTest, TypeCodesMatchTheScriptsNumbers)
         std::int32_t code;
         std::int32_t number;
     } cases[] = {
-        {TMessage::kGeneric, 0},           {TMessage::kCloseWindow, 1},      {TMessage::kDefaultAction, 2},
-        {TMessage::kButtonPress, 3},       {TMessage::kPressAnyKey, 4},      {TMessage::kQuitNow, 5},
-        {TMessage::kModalClosed, 6},       {TMessage::kTextEditChanged, 7},  {TMessage::kCommandOnly, 8},
-        {TMessage::kSliderValChanged, 9},  {TMessage::kSliderMouseUp, 10},   {TMessage::kSliderPageUp, 11},
-        {TMessage::kSliderPageDown, 12},   {TMessage::kLowMemoryWarning, 13}, {TMessage::kUserMessageBase, 1000},
+        {TMessage::kGeneric, 0},
+        {TMessage::kCloseWindow, 1},
+        {TMessage::kDefaultAction, 2},
+        {TMessage::kButtonPress, 3},
+        {TMessage::kPressAnyKey, 4},
+        {TMessage::kQuitNow, 5},
+        {TMessage::kModalClosed, 6},
+        {TMessage::kTextEditChanged, 7},
+        {TMessage::kCommandOnly, 8},
+        {TMessage::kSliderValChanged, 9},
+        {TMessage::kSliderMouseUp, 10},
+        {TMessage::kSliderPageUp, 11},
+        {TMessage::kSliderPageDown, 12},
+        {TMessage::kLowMemoryWarning, 13},
+        {TMessage::kUserMessageBase, 1000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.code, c.number);

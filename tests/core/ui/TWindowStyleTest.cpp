@@ -48,10 +48,10 @@ TEST_F(TWindowStyleTest, LooksUpTheDescriptionThenTheStyleChain)
         const char* key;
         const char* text;
     } cases[] = {
-        {"name", "ok"},        // the description
-        {"font", "serif"},     // the default style's parent
-        {"sound", "click"},    // the same
-        {"hidden", "dflt"},    // the description's own parent is not followed
+        {"name", "ok"},     // the description
+        {"font", "serif"},  // the default style's parent
+        {"sound", "click"}, // the same
+        {"hidden", "dflt"}, // the description's own parent is not followed
         {"missing", "dflt"},
     };
     for (const auto& c : cases)
@@ -86,7 +86,7 @@ TEST_F(TWindowStyleTest, Flags)
         bool expected;
         const char* logged;
     } cases[] = {
-        {"visible", true, false, nullptr},   // false in the description beats the style's true
+        {"visible", true, false, nullptr}, // false in the description beats the style's true
         {"missing", true, true, nullptr},
         {"zero", true, false, nullptr},
         {"one", false, true, nullptr},
@@ -160,9 +160,9 @@ TEST_F(TWindowStyleTest, PlacesAWindowFromItsDescription)
         const char* description;
         TRect expected;
     } cases[] = {
-        {"{x = 80000, w = 50, y = 159990, h = 20}", {75, 90, 125, 110}}, // centred, from the far edge
+        {"{x = 80000, w = 50, y = 159990, h = 20}", {75, 90, 125, 110}},      // centred, from the far edge
         {"{x = 190, w = 40, y = 10, h = 10, align = 2}", {150, 10, 190, 20}}, // x names the right edge
-        {"{x = 5, y = 6}", {5, 6, 35, 21}},                              // the size already set is kept
+        {"{x = 5, y = 6}", {5, 6, 35, 21}},                                   // the size already set is kept
     };
     for (const auto& c : cases)
     {
