@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/TStringFormatter.h"
 #include "core/render/TRenderer.h"
+#include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowAnim.h"
 #include "core/ui/TWindowManager.h"
@@ -335,6 +336,31 @@ void TWindow::DeleteChildren()
         else
             delete child;
     }
+}
+
+void TWindow::BubbleMessage(TMessage* message)
+{
+    for (TWindow* window = this; window; window = window->m_parent)
+    {
+        if (window->OnMessage(message))
+            break;
+        if (!(window->m_flags & FlagModalRoot))
+            continue;
+        TWindow* focusChild = window->IsKindOf(TModalWindow::ClassId())
+                                  ? static_cast<TModalWindow*>(window)->GetDefaultFocus()
+                                  : nullptr;
+        TMessage* offered = message->IsKindOf(TLuaMessageWrapper::ClassId())
+                                ? static_cast<TLuaMessageWrapper*>(message)->Unwrap()
+                                : message;
+        if (focusChild && focusChild->OnMessage(offered))
+            break;
+        if (TWindowManager* manager = TWindowManager::Instance())
+            manager->OnScriptMessage(message);
+        else
+            delete message;
+        return;
+    }
+    delete message;
 }
 
 bool TWindow::OnHover(const TPoint& point)

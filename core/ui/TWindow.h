@@ -118,6 +118,11 @@ public:
     // Removes each child and hands it to the window manager for deletion at the next safe point.
     void DeleteChildren();
 
+    // Takes ownership: offers the message to this window and its ancestors until one takes it.
+    // At a modal root the modal window's focus child is offered it next, then the window
+    // manager's script side; a message that runs off a tree without a modal root is dropped.
+    void BubbleMessage(TMessage* message);
+
     // Draws the subtree, children from the bottom-most up, skipping modal windows, which the
     // window manager draws; false for a hidden window.
     bool Draw(int pass);

@@ -5,6 +5,8 @@
 #include "core/base/TRect.h"
 #include "core/base/TStringFormatter.h"
 #include "core/render/TRenderer.h"
+#include "core/ui/TLuaMessageWrapper.h"
+#include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindow.h"
@@ -57,6 +59,14 @@ void TellModalPopped(TWindow* window)
         TellModalPopped(child);
         child->OnModalPopped();
     }
+}
+
+bool IsInside(const TWindow* window, const TWindow* ancestor)
+{
+    for (; window; window = window->GetParent())
+        if (window == ancestor)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -173,6 +183,9 @@ void TWindowManager::SafeDestroyWindow(TWindow* window)
                                      static_cast<const void*>(window), window->GetName()));
     else
         m_destroyQueue.push_back(window);
+    for (TMessage* message : m_messages)
+        if (IsInside(message->GetSender(), window))
+            message->SetSender(nullptr);
     Forget(window);
 }
 
@@ -242,6 +255,7 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
 {
     if (m_host)
         m_host->ServiceLoader();
+    DispatchMessages();
     ProcessDeferredDestroy();
     TModalWindow* top = GetTopModal();
     if (!top)
@@ -268,9 +282,66 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     case TInputEvent::kActivation:
         break;
     default:
+        DispatchMessages();
         DispatchEvent(top, event);
         break;
     }
+}
+
+void TWindowManager::PostMessage(TMessage* message)
+{
+    if (message)
+        m_messages.push_back(message);
+}
+
+void TWindowManager::DispatchMessages()
+{
+    while (!m_messages.empty())
+    {
+        TMessage* message = m_messages.front();
+        m_messages.pop_front();
+        if (message->GetType() == TMessage::kQuitNow)
+        {
+            delete message;
+            if (m_host)
+                m_host->Exit(0);
+            continue;
+        }
+        TWindow* target = message->GetSender();
+        if (!target)
+        {
+            TMessage* offered = message->IsKindOf(TLuaMessageWrapper::ClassId())
+                                    ? static_cast<TLuaMessageWrapper*>(message)->Unwrap()
+                                    : message;
+            const std::vector<TMessageListener*> listeners = m_messageListeners;
+            const bool taken = std::any_of(listeners.begin(), listeners.end(), [&](TMessageListener* listener) {
+                return Holds(m_messageListeners, listener) && listener->OnMessage(offered);
+            });
+            target = taken ? nullptr : m_focus ? m_focus : GetTopModal();
+        }
+        if (target)
+            target->BubbleMessage(message);
+        else
+            delete message;
+    }
+}
+
+void TWindowManager::OnScriptMessage(TMessage* message)
+{
+    // The window script does not take messages yet; what reaches the top is dropped visibly.
+    Log(TStringFormatter::Format("TWindowManager::OnScriptMessage dumps message[%p] command[%p] without "
+                                 "processing [%s]",
+                                 static_cast<const void*>(message), static_cast<const void*>(nullptr), m_script ? "no handler" : "no script"));
+    delete message;
+}
+
+bool TWindowManager::RemoveMessageListener(TMessageListener* listener)
+{
+    const auto it = std::find(m_messageListeners.begin(), m_messageListeners.end(), listener);
+    if (it == m_messageListeners.end())
+        return false;
+    m_messageListeners.erase(it);
+    return true;
 }
 
 void TWindowManager::ServeMouseListeners(const TInputEvent& event)
@@ -350,12 +421,15 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
         if (target && DeliverLocal(target, event, screenPoint))
         {
             SetMouseWindow(target);
+            DispatchMessages();
             return;
         }
     }
     TWindow* target = top->FindWindowAt(top->ScreenToLocal(screenPoint), -1);
     SetMouseWindow(target);
-    DeliverLocal(target, event, screenPoint);
+    if (!DeliverLocal(target, event, screenPoint) && event.type == TInputEvent::kLeftButtonUp)
+        PostMessage(new TMessage(TMessage::kPressAnyKey, "mouse:up"));
+    DispatchMessages();
 }
 
 void TWindowManager::RouteLeave(TModalWindow* top)
@@ -367,11 +441,22 @@ void TWindowManager::RouteLeave(TModalWindow* top)
         window->OnMouseLeave();
         return false;
     });
+    DispatchMessages();
 }
 
 void TWindowManager::RouteKey(const TInputEvent& event, TModalWindow* top)
 {
-    DispatchEvent(m_focus ? m_focus : top, event);
+    if (!m_focus)
+    {
+        DispatchEvent(top, event);
+    }
+    else if (!DispatchEvent(m_focus, event) && event.type == TInputEvent::kKeyDown)
+    {
+        const TString key = event.code < 0 ? TString("key:") + (m_host ? m_host->GetKeyName(event.code) : TString())
+                                           : TString("raw:") + static_cast<char32_t>(event.code);
+        PostMessage(new TMessage(TMessage::kPressAnyKey, key));
+    }
+    DispatchMessages();
 }
 
 bool TWindowManager::DispatchEvent(TWindow* window, const TInputEvent& event)
@@ -460,6 +545,7 @@ bool TWindowManager::Update(float /*elapsed*/)
     if (!m_host)
         return false;
     m_host->GetMainTaskList().Run(0);
+    DispatchMessages();
     if (TModalWindow* top = GetTopModal())
         top->RunTasks(0);
     ProcessDeferredDestroy();
@@ -547,6 +633,10 @@ void TWindowManager::DrawDebugOutline()
 
 void TWindowManager::Shutdown()
 {
+    std::vector<TMessageListener*> listeners;
+    listeners.swap(m_messageListeners);
+    for (TMessageListener* listener : listeners)
+        delete listener;
     while (!m_modalStack.empty())
         PopModal();
     ProcessDeferredDestroy();
@@ -554,6 +644,10 @@ void TWindowManager::Shutdown()
     overlays.swap(m_overlays);
     for (TWindow* overlay : overlays)
         delete overlay;
+    std::deque<TMessage*> messages;
+    messages.swap(m_messages);
+    for (TMessage* message : messages)
+        delete message;
 }
 
 } // namespace HV50

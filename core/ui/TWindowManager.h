@@ -5,12 +5,14 @@
 #include "platform/TInputEvent.h"
 
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <vector>
 
 namespace HV50
 {
 
+class TMessage;
 class TModalWindow;
 class TTaskList;
 class TWindow;
@@ -39,6 +41,17 @@ public:
         // 0 absolute pointer; 1 moves carry the relative movement.
         virtual int GetMouseMode() = 0;
         virtual void ServiceLoader() = 0;
+        virtual void Exit(int exitCode) = 0;
+        // The display name of a key code.
+        virtual TString GetKeyName(int keyCode) = 0;
+    };
+
+    // Offered the queued messages that have no sender, before any window.
+    class TMessageListener
+    {
+    public:
+        virtual ~TMessageListener() = default;
+        virtual bool OnMessage(TMessage* message) = 0;
     };
 
     // Consulted by TWindow::OnHover.
@@ -86,6 +99,20 @@ public:
     // Delivers the event, its point in the window's coordinates, with fall-through to the
     // windows underneath and then to the parent, never past a modal root.
     bool DispatchEvent(TWindow* window, const TInputEvent& event);
+
+    // Takes ownership; delivered by the next DispatchMessages.
+    void PostMessage(TMessage* message);
+    // Routes the queued messages, oldest first: a quit request ends the program; one without a
+    // sender goes to the listeners, then bubbles from the focus window or the top modal window;
+    // one with a sender bubbles from it.
+    void DispatchMessages();
+    int GetQueuedMessageCount() const { return static_cast<int>(m_messages.size()); }
+    // Takes ownership: the message that bubbled off the top of a modal window.
+    void OnScriptMessage(TMessage* message);
+    // Takes ownership.
+    void AddMessageListener(TMessageListener* listener) { m_messageListeners.push_back(listener); }
+    // Hands the listener back undeleted; false when it was not listed.
+    bool RemoveMessageListener(TMessageListener* listener);
 
     // The new window's OnSetFocus receives the previous one; answers whether the focus changed.
     bool SetFocus(TWindow* window);
@@ -157,6 +184,8 @@ private:
     bool m_servingListeners = false;
     THoverHandler* m_hoverHandler = nullptr;
     bool m_movieInput = false;
+    std::deque<TMessage*> m_messages;
+    std::vector<TMessageListener*> m_messageListeners;
 };
 
 } // namespace HV50

@@ -1,6 +1,7 @@
 #include "core/ui/TWindowManager.h"
 
 #include "core/base/TClock.h"
+#include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TTask.h"
 #include "core/ui/TTaskList.h"
@@ -54,6 +55,11 @@ public:
         Base::OnSetFocus(previous);
     }
     void OnModalPopped() override { g_journal += Name(this) + ":popped "; }
+    bool OnMessage(TMessage* message) override
+    {
+        g_journal += Name(this) + ":msg(" + message->GetName().c_str() + ") ";
+        return m_handles.contains("msg");
+    }
     void SetFocusable() { this->AddClassFlags(TWindow::FlagFocusable); }
 
     std::function<void()> hook;
@@ -97,6 +103,8 @@ public:
     std::uint32_t GetTimer() override { return 1234; }
     int GetMouseMode() override { return mouseMode; }
     void ServiceLoader() override {}
+    void Exit(int code) override { g_journal += "exit(" + std::to_string(code) + ") "; }
+    TString GetKeyName(int /*keyCode*/) override { return "Left"; }
 
     TTaskList tasks;
     bool deviceValid = false;
@@ -111,6 +119,29 @@ bool IsPaused(TModalWindow* window)
         window->GetClock()->Start();
     return paused;
 }
+
+// Takes every message (or none) and notes its name and whether it had a sender.
+class JournalListener : public TWindowManager::TMessageListener
+{
+public:
+    explicit JournalListener(bool takes) : m_takes(takes) {}
+    ~JournalListener() override { g_journal += "~listener "; }
+    bool OnMessage(TMessage* message) override
+    {
+        g_journal += std::string("heard(") + message->GetName().c_str() + (message->GetSender() ? ",sender) " : ") ");
+        return m_takes;
+    }
+
+private:
+    bool m_takes;
+};
+
+// Takes the press-any-key messages of tests that look only at the routing.
+class SwallowListener : public TWindowManager::TMessageListener
+{
+public:
+    bool OnMessage(TMessage* /*message*/) override { return true; }
+};
 
 TInputEvent Event(int type, int x = 0, int y = 0, int code = 0)
 {
@@ -158,6 +189,7 @@ protected:
 
 TEST_F(WindowManagerTest, PointerEventsReachTheDeepestWindowAndFallThroughUnderneathThenToTheParent)
 {
+    manager.AddMessageListener(new SwallowListener);
     struct Case
     {
         const char* name;
@@ -216,6 +248,7 @@ TEST_F(WindowManagerTest, ATrackedWindowGetsTheLeaveOnceOutsideAndStillReceivesT
 
 TEST_F(WindowManagerTest, AWindowThatStopsTrackingInItsLeaveLosesTheEvent)
 {
+    manager.AddMessageListener(new SwallowListener);
     auto* tracked = Add(panel, new ProbeWindow("tracked", {100, 20, 150, 50}, {"up"}));
     tracked->SetMouseTracking(true);
     tracked->hook = [&] { tracked->SetMouseTracking(false); };
@@ -247,6 +280,7 @@ TEST_F(WindowManagerTest, PointerLeaveGoesToEveryTrackedWindowAndListenersSeeScr
 
 TEST_F(WindowManagerTest, KeysGoToTheFocusWindowOrElseToTheTopModalWindow)
 {
+    manager.AddMessageListener(new SwallowListener);
     Send(TInputEvent::kKeyDown, 0, 0, 0x141);
     EXPECT_EQ(g_journal, "screen:key(65,0) ");
 
@@ -263,6 +297,75 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusWindowOrElseToTheTopModalWindow)
     EXPECT_EQ(g_journal, "");
     Send(TInputEvent::kCharacter, 0, 0, 'b');
     EXPECT_EQ(g_journal, "button:char(98,0) panel:char(98,0) backdrop:char(98,0) screen:char(98,0) ");
+}
+
+TEST_F(WindowManagerTest, UnhandledKeyPressesAndReleasesBecomePressAnyKeyMessages)
+{
+    manager.AddMessageListener(new JournalListener(true));
+    struct Case
+    {
+        const char* name;
+        TWindow* focus;
+        int type, x, y, code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"letter", button, TInputEvent::kKeyDown, 0, 0, 'q', "heard(raw:q) "},
+        {"named key", button, TInputEvent::kKeyDown, 0, 0, -5, "heard(key:Left) "},
+        {"key up", button, TInputEvent::kKeyUp, 0, 0, 'q', ""},
+        {"no focus window", nullptr, TInputEvent::kKeyDown, 0, 0, 'q', ""},
+        {"release", nullptr, TInputEvent::kLeftButtonUp, 350, 250, 0, "heard(mouse:up) "},
+        {"press", nullptr, TInputEvent::kLeftButtonDown, 350, 250, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager.SetFocus(c.focus);
+        g_journal.clear();
+        Send(c.type, c.x, c.y, c.code);
+        const std::size_t heard = g_journal.find("heard(");
+        EXPECT_EQ(heard == std::string::npos ? "" : g_journal.substr(heard), c.expected);
+    }
+    auto* handler = Add(screen, new ProbeWindow("handler", {300, 200, 400, 300}, {"up"}));
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 350, 250);
+    EXPECT_EQ(g_journal, "handler:up(50,50) ");
+    EXPECT_EQ(manager.GetQueuedMessageCount(), 0);
+    (void)handler;
+}
+
+TEST_F(WindowManagerTest, AMessageWhoseSenderIsDestroyedGoesToTheListenersThenTheFocusWindow)
+{
+    manager.AddMessageListener(new JournalListener(false));
+    manager.SetFocus(backdrop);
+    manager.PostMessage(new TMessage(TMessage::kButtonPress, "kept", button));
+    g_journal.clear();
+    manager.DispatchMessages();
+    // With a sender it bubbles from there, past the listeners.
+    EXPECT_EQ(g_journal, "button:msg(kept) panel:msg(kept) screen:msg(kept) ");
+
+    manager.PostMessage(new TMessage(TMessage::kButtonPress, "orphan", button));
+    screen->RemoveChild(panel);
+    manager.SafeDestroyWindow(panel);
+    g_journal.clear();
+    manager.DispatchMessages();
+    EXPECT_EQ(g_journal, "heard(orphan) backdrop:msg(orphan) screen:msg(orphan) ");
+
+    manager.PostMessage(new TMessage(TMessage::kQuitNow, "quit"));
+    manager.PostMessage(new TMessage(TMessage::kButtonPress, "after"));
+    g_journal.clear();
+    manager.DispatchMessages();
+    EXPECT_EQ(g_journal, "exit(0) heard(after) backdrop:msg(after) screen:msg(after) ");
+}
+
+TEST_F(WindowManagerTest, AModalRootOffersAMessageToItsFocusChildBeforeTheScript)
+{
+    LogCapture log;
+    screen->SetDefaultFocus(backdrop);
+    manager.PostMessage(new TMessage(TMessage::kButtonPress, "one", button));
+    manager.DispatchMessages();
+    EXPECT_EQ(g_journal, "backdrop:focus(screen) button:msg(one) panel:msg(one) screen:msg(one) backdrop:msg(one) ");
+    EXPECT_TRUE(log.Contains("TWindowManager::OnScriptMessage dumps message["));
 }
 
 TEST_F(WindowManagerTest, APressMovesTheFocusToTheFirstFocusableActiveWindowAndCountsAsHandled)
@@ -296,6 +399,7 @@ TEST_F(WindowManagerTest, APressMovesTheFocusToTheFirstFocusableActiveWindowAndC
 
 TEST_F(WindowManagerTest, AModalWindowFocusesItsDefaultChildAndTakesTheInputFromTheLayersBelow)
 {
+    manager.AddMessageListener(new SwallowListener);
     auto* dialog = new ProbeModal("dialog", {100, 100, 200, 200});
     auto* ok = Add(dialog, new ProbeWindow("ok", {10, 10, 50, 30}));
     dialog->SetDefaultFocus(ok);
@@ -511,9 +615,10 @@ TEST_F(WindowManagerTest, ShutdownPopsFromTheTopAndDeletesOverlaysLast)
 {
     manager.PushModal(new ProbeModal("dialog", {0, 0, 10, 10}));
     manager.AddOverlayWindow(new ProbeWindow("overlay"));
+    manager.AddMessageListener(new JournalListener(true));
     g_journal.clear();
     manager.Shutdown();
-    EXPECT_EQ(g_journal, "screen:focus(dialog) button:popped panel:popped backdrop:popped ~dialog ~screen ~panel ~button ~backdrop ~overlay ");
+    EXPECT_EQ(g_journal, "~listener screen:focus(dialog) button:popped panel:popped backdrop:popped ~dialog ~screen ~panel ~button ~backdrop ~overlay ");
     EXPECT_EQ(manager.GetTopModal(), nullptr);
     EXPECT_EQ(manager.GetFocus(), nullptr);
     g_journal.clear();
