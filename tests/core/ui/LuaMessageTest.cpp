@@ -2,12 +2,9 @@
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TWindow.h"
-#include "tests/core/render/LogCapture.h"
+#include "tests/core/ui/LuaStateTest.h"
 
-#include <gtest/gtest.h>
-#include <lua.hpp>
 #include <memory>
-#include <string>
 
 namespace HV50
 {
@@ -23,32 +20,15 @@ public:
     ~CountedMessage() override { ++g_deletedMessages; }
 };
 
-// A bare Lua state with the base library; messages need nothing more.
-class LuaMessageTest : public ::testing::Test
+class LuaMessageTest : public LuaStateTest
 {
 protected:
     void SetUp() override
     {
+        LuaStateTest::SetUp();
         g_deletedMessages = 0;
-        m_state = luaL_newstate();
-        luaL_openlibs(m_state);
     }
-    void TearDown() override { lua_close(m_state); }
-
     void SetGlobal(const char* name) { lua_setglobal(m_state, name); }
-    // The value of a Lua expression through tostring.
-    std::string Eval(const std::string& expression)
-    {
-        if (luaL_dostring(m_state, ("return tostring(" + expression + ")").c_str()) != 0)
-            return std::string("<error> ") + lua_tostring(m_state, -1);
-        std::string text = lua_tostring(m_state, -1);
-        lua_pop(m_state, 1);
-        return text;
-    }
-    void Collect() { lua_gc(m_state, LUA_GCCOLLECT, 0); }
-
-    lua_State* m_state = nullptr;
-    LogCapture m_log;
 };
 
 TEST_F(LuaMessageTest, ScriptReadsTypeAndNameOnly)
