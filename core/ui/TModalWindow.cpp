@@ -1,9 +1,11 @@
 #include "core/ui/TModalWindow.h"
 
 #include "core/base/TClock.h"
+#include "core/ui/TMessage.h"
 #include "core/ui/TWindowManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace HV50
 {
@@ -13,7 +15,11 @@ TModalWindow::TModalWindow() : m_clock(TClock::Create())
     AddClassFlags(FlagModalRoot);
 }
 
-TModalWindow::~TModalWindow() = default;
+TModalWindow::~TModalWindow()
+{
+    if (TWindowManager* manager = TWindowManager::Instance())
+        manager->PostMessage(new TMessage(TMessage::kModalClosed, GetIdText()));
+}
 
 const void* TModalWindow::ClassId()
 {
@@ -30,6 +36,28 @@ bool TModalWindow::OnAttached()
 {
     m_clock->Start();
     return true;
+}
+
+bool TModalWindow::OnMessage(TMessage* message)
+{
+    TWindowManager* manager = TWindowManager::Instance();
+    const TString& name = message->GetName();
+    if (message->GetType() == TMessage::kCloseWindow)
+    {
+        if (name.IsEmpty())
+            return false;
+        if (manager)
+            manager->DoPopModal(name);
+        return true;
+    }
+    if (std::strncmp(name.c_str(), "http=", 5) == 0)
+    {
+        const TString address(name.c_str() + 5);
+        if (!address.IsEmpty() && manager)
+            manager->OpenUrl(address);
+        return true;
+    }
+    return false;
 }
 
 bool TModalWindow::OnMouseDown(const TPoint& /*point*/)

@@ -21,6 +21,7 @@ class TModalWindow : public TWindow
 {
 public:
     TModalWindow();
+    // Posts a modal-closed message named with the id text, which scripts wait for.
     ~TModalWindow() override;
 
     static const void* ClassId();
@@ -29,6 +30,9 @@ public:
 
     // Starts the clock.
     bool OnAttached() override;
+    // A close message with a name pops the modal windows down to the one it names; a message
+    // named "http=" followed by an address opens it in the browser.
+    bool OnMessage(TMessage* message) override;
     // Gives the focus child the focus when it does not have it yet.
     bool OnMouseDown(const TPoint& point) override;
     // Passes the focus on to the focus child.

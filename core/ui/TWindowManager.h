@@ -44,6 +44,7 @@ public:
         virtual void Exit(int exitCode) = 0;
         // The display name of a key code.
         virtual TString GetKeyName(int keyCode) = 0;
+        virtual bool OpenUrl(const TString& address) = 0;
     };
 
     // Offered the queued messages that have no sender, before any window.
@@ -107,6 +108,8 @@ public:
     // one with a sender bubbles from it.
     void DispatchMessages();
     int GetQueuedMessageCount() const { return static_cast<int>(m_messages.size()); }
+    // Opens the address in the browser through the host; false without one.
+    bool OpenUrl(const TString& address) { return m_host && m_host->OpenUrl(address); }
     // Takes ownership: the message that bubbled off the top of a modal window.
     void OnScriptMessage(TMessage* message);
     // Takes ownership.

@@ -105,6 +105,11 @@ public:
     void ServiceLoader() override {}
     void Exit(int code) override { g_journal += "exit(" + std::to_string(code) + ") "; }
     TString GetKeyName(int /*keyCode*/) override { return "Left"; }
+    bool OpenUrl(const TString& address) override
+    {
+        g_journal += std::string("open(") + address.c_str() + ") ";
+        return true;
+    }
 
     TTaskList tasks;
     bool deviceValid = false;
@@ -368,6 +373,46 @@ TEST_F(WindowManagerTest, AModalRootOffersAMessageToItsFocusChildBeforeTheScript
     EXPECT_TRUE(log.Contains("TWindowManager::OnScriptMessage dumps message["));
 }
 
+TEST_F(WindowManagerTest, ModalWindowsCloseByMessageOpenAddressesAndAnnounceTheirEnd)
+{
+    auto* first = new ProbeModal("first", {0, 0, 10, 10});
+    auto* second = new ProbeModal("second", {0, 0, 10, 10});
+    manager.PushModal(first);
+    manager.PushModal(second);
+    manager.AddMessageListener(new JournalListener(true));
+    const TString firstId = first->GetIdText();
+    const TString secondId = second->GetIdText();
+    struct Case
+    {
+        const char* name;
+        int type;
+        TString messageName;
+        bool handled;
+        const char* journal;
+    };
+    const Case cases[] = {
+        {"close without a name", TMessage::kCloseWindow, "", false, ""},
+        {"empty address", TMessage::kGeneric, "http=", true, ""},
+        {"address", TMessage::kButtonPress, "http=example.org/a", true, "open(example.org/a) "},
+        {"other", TMessage::kButtonPress, "press", false, ""},
+        {"close by id text", TMessage::kCloseWindow, firstId, true, "first:focus(second) screen:focus(first) ~second ~first "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TMessage message(c.type, c.messageName);
+        g_journal.clear();
+        EXPECT_EQ(second->TModalWindow::OnMessage(&message), c.handled);
+        manager.ProcessDeferredDestroy();
+        EXPECT_EQ(g_journal, c.journal);
+    }
+    EXPECT_EQ(manager.GetTopModal(), screen);
+    g_journal.clear();
+    manager.DispatchMessages();
+    // Popped top first, each announces its end with its id text.
+    EXPECT_EQ(g_journal, std::string("heard(") + secondId.c_str() + ") heard(" + firstId.c_str() + ") ");
+}
+
 TEST_F(WindowManagerTest, APressMovesTheFocusToTheFirstFocusableActiveWindowAndCountsAsHandled)
 {
     auto* field = Add(panel, new ProbeWindow("field", {100, 20, 150, 50}));
@@ -534,14 +579,16 @@ TEST_F(WindowManagerTest, UpdateRunsTheMainListThenOnlyTheTopModalWindowsList)
     manager.PushModal(dialog);
     host.tasks.Add(new JournalTask("main"));
     screen->AddTask(new JournalTask("screen"));
+    const std::string dialogId = dialog->GetIdText().c_str();
     dialog->AddTask(new JournalTask("dialog", [&] { manager.PopModal(); }));
     g_journal.clear();
     EXPECT_TRUE(manager.Update(0.0f));
     // The dialog's task pops it; the deletion waits for the end of the update.
     EXPECT_EQ(g_journal, "main dialog screen:focus(dialog) ~dialog ");
+    // Next update: the main list, the queued messages (the dialog's end), then the new top's list.
     g_journal.clear();
     manager.Update(0.0f);
-    EXPECT_EQ(g_journal, "main screen ");
+    EXPECT_EQ(g_journal, "main screen:msg(" + dialogId + ") screen ");
 
     manager.SetHost(nullptr);
     g_journal.clear();
