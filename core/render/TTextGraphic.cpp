@@ -22,8 +22,8 @@ std::size_t FirstLineIndex(float firstVisibleLine)
 } // namespace
 
 std::unique_ptr<TTextGraphic> TTextGraphic::Create(const TString& text, int boxWidth, int boxHeight,
-                                                   std::uint32_t flags, const TString& fontName,
-                                                   int fontSize, const TColor& colour)
+                                                   std::uint32_t flags, const TString& fontName, int fontSize,
+                                                   const TColor& colour)
 {
     return std::make_unique<TTextGraphic>(text, boxWidth, boxHeight, flags, fontName, fontSize, colour);
 }
@@ -158,7 +158,8 @@ TRect TTextGraphic::GetExtents(float scale) const
 {
     TRect extents;
     extents.top = m_yAnchor + static_cast<int>(scale * m_yOffset);
-    extents.bottom = static_cast<int>(scale * static_cast<float>(m_textHeight) + static_cast<float>(extents.top));
+    extents.bottom =
+        static_cast<int>(scale * static_cast<float>(m_textHeight) + static_cast<float>(extents.top));
     bool any = false;
     for (std::size_t i = FirstLineIndex(m_firstVisibleLine); i < m_lines.size(); ++i)
     {

@@ -37,8 +37,8 @@ public:
     };
 
     static std::unique_ptr<TTextGraphic> Create(const TString& text, int boxWidth, int boxHeight,
-                                                std::uint32_t flags, const TString& fontName,
-                                                int fontSize, const TColor& colour);
+                                                std::uint32_t flags, const TString& fontName, int fontSize,
+                                                const TColor& colour);
     TTextGraphic(const TString& text, int boxWidth, int boxHeight, std::uint32_t flags,
                  const TString& fontName, int fontSize, const TColor& colour);
     virtual ~TTextGraphic();

@@ -1,7 +1,6 @@
-#include "core/render/TTextGraphic.h"
-
 #include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
+#include "core/render/TTextGraphic.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +21,8 @@ constexpr int UnitsPerGlyphUnit = 128;
 
 int NearestInt(double value)
 {
-    return static_cast<int>(std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 int TruncatedInt(double value)
@@ -32,7 +32,8 @@ int TruncatedInt(double value)
 
 std::int16_t OutlineCoordinate(double glyphUnits)
 {
-    return static_cast<std::int16_t>(std::clamp(std::round(glyphUnits * UnitsPerGlyphUnit), -32768.0, 32767.0));
+    return static_cast<std::int16_t>(
+        std::clamp(std::round(glyphUnits * UnitsPerGlyphUnit), -32768.0, 32767.0));
 }
 
 } // namespace
@@ -172,8 +173,10 @@ void TTextGraphic::DrawRun(TDrawContext& context, const TTextLine& line, const T
     }
     if (context.hosted)
     {
-        x = static_cast<float>(TruncatedInt(context.hostScale * context.originX + 0.5f)) + context.hostScale * x;
-        y = static_cast<float>(TruncatedInt(context.hostScale * context.originY + 0.5f)) + context.hostScale * y;
+        x = static_cast<float>(TruncatedInt(context.hostScale * context.originX + 0.5f)) +
+            context.hostScale * x;
+        y = static_cast<float>(TruncatedInt(context.hostScale * context.originY + 0.5f)) +
+            context.hostScale * y;
     }
     else
     {
@@ -205,7 +208,8 @@ void TTextGraphic::DrawRun(TDrawContext& context, const TTextLine& line, const T
         if (glyph < 0)
             continue;
         rasteriser.SetScale(glyphScale, glyphScale * font->GetFitFactor(glyph));
-        const float space = wide && run.outlineSize > 0.0f ? 4.0f * run.outlineSize * context.glyphScale : 0.0f;
+        const float space =
+            wide && run.outlineSize > 0.0f ? 4.0f * run.outlineSize * context.glyphScale : 0.0f;
         context.penX += space * m_cosine;
         context.penY += space * m_sine;
         rasteriser.DrawOutline(font->GetOutline(glyph), NearestInt(context.penX), TruncatedInt(context.penY));

@@ -16,10 +16,14 @@ constexpr char32_t SoftHyphen = 0xAD;
 // Rounds halves away from zero, kept inside the int range.
 int Nearest(double value)
 {
-    return static_cast<int>(std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
-int QuarterToPixels(double pen) { return Nearest(pen) / 4; }
+int QuarterToPixels(double pen)
+{
+    return Nearest(pen) / 4;
+}
 
 } // namespace
 
@@ -77,7 +81,8 @@ void TTextLayout::StartRun()
     if (ascent + descent > 0.0f)
     {
         m_run.scale = 4.0f * static_cast<float>(style.size) * TMiniVecFont::InkShare / (ascent + descent);
-        m_run.baseline = static_cast<int>((ascent + TMiniVecFont::TopMargin * (ascent + descent) / TMiniVecFont::InkShare) * m_run.scale);
+        m_run.baseline = static_cast<int>(
+            (ascent + TMiniVecFont::TopMargin * (ascent + descent) / TMiniVecFont::InkShare) * m_run.scale);
     }
     m_run.colour = style.colour;
     m_run.bold = m_markup.bold;
@@ -187,7 +192,8 @@ bool TTextLayout::ReadRun()
             m_firstGlyphPending = false;
         }
 
-        const bool fits = (m_box.flags & 16) != 0 || static_cast<long long>(m_box.width) * 4 >= Nearest(m_pen + 4.0);
+        const bool fits =
+            (m_box.flags & 16) != 0 || static_cast<long long>(m_box.width) * 4 >= Nearest(m_pen + 4.0);
         if (fits)
         {
             if (c == SoftHyphen)
@@ -285,10 +291,10 @@ void TTextLayout::FinishLine()
     m_line.height += m_pad + static_cast<int>(2.0f * m_line.outlineExtra);
 
     const int width = QuarterToPixels(m_pen);
-    const int alignment = m_alignOverride >= 0           ? m_alignOverride
-                          : (m_box.flags & 1) != 0        ? 1
-                          : (m_box.flags & 2) != 0        ? 2
-                                                          : 0;
+    const int alignment = m_alignOverride >= 0     ? m_alignOverride
+                          : (m_box.flags & 1) != 0 ? 1
+                          : (m_box.flags & 2) != 0 ? 2
+                                                   : 0;
     if (alignment == 1)
     {
         m_line.x = m_box.width / 2;

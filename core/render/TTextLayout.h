@@ -20,8 +20,8 @@ class TTextLayout
 public:
     struct TBox
     {
-        int width = 0;             // pixels
-        std::uint32_t flags = 0;   // TTextGraphic flags: alignment and no wrap
+        int width = 0;           // pixels
+        std::uint32_t flags = 0; // TTextGraphic flags: alignment and no wrap
     };
 
     // The markup state must be reset by the caller; the layout changes it as the text says.

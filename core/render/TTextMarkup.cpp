@@ -15,17 +15,28 @@ struct TTagName
 
 // Tried in this order; the first prefix that matches wins ("bold" is a b tag).
 constexpr TTagName TagNames[] = {
-    {"br", TTextMarkup::TTag::Br},           {"/p", TTextMarkup::TTag::EndP},
-    {"a", TTextMarkup::TTag::A},             {"/a", TTextMarkup::TTag::EndA},
-    {"b", TTextMarkup::TTag::B},             {"/b", TTextMarkup::TTag::EndB},
-    {"i", TTextMarkup::TTag::I},             {"/i", TTextMarkup::TTag::EndI},
-    {"u", TTextMarkup::TTag::U},             {"/u", TTextMarkup::TTag::EndU},
-    {"cursor", TTextMarkup::TTag::Cursor},   {"center", TTextMarkup::TTag::Center},
-    {"/center", TTextMarkup::TTag::EndCenter}, {"left", TTextMarkup::TTag::Left},
-    {"/left", TTextMarkup::TTag::EndLeft},   {"right", TTextMarkup::TTag::Right},
-    {"/right", TTextMarkup::TTag::EndRight}, {"font", TTextMarkup::TTag::Font},
-    {"/font", TTextMarkup::TTag::EndFont},   {"outline", TTextMarkup::TTag::Outline},
-    {"/outline", TTextMarkup::TTag::EndOutline}, {"tab", TTextMarkup::TTag::Tab},
+    {"br", TTextMarkup::TTag::Br},
+    {"/p", TTextMarkup::TTag::EndP},
+    {"a", TTextMarkup::TTag::A},
+    {"/a", TTextMarkup::TTag::EndA},
+    {"b", TTextMarkup::TTag::B},
+    {"/b", TTextMarkup::TTag::EndB},
+    {"i", TTextMarkup::TTag::I},
+    {"/i", TTextMarkup::TTag::EndI},
+    {"u", TTextMarkup::TTag::U},
+    {"/u", TTextMarkup::TTag::EndU},
+    {"cursor", TTextMarkup::TTag::Cursor},
+    {"center", TTextMarkup::TTag::Center},
+    {"/center", TTextMarkup::TTag::EndCenter},
+    {"left", TTextMarkup::TTag::Left},
+    {"/left", TTextMarkup::TTag::EndLeft},
+    {"right", TTextMarkup::TTag::Right},
+    {"/right", TTextMarkup::TTag::EndRight},
+    {"font", TTextMarkup::TTag::Font},
+    {"/font", TTextMarkup::TTag::EndFont},
+    {"outline", TTextMarkup::TTag::Outline},
+    {"/outline", TTextMarkup::TTag::EndOutline},
+    {"tab", TTextMarkup::TTag::Tab},
 };
 
 constexpr int NumberLimit = 1000000;
@@ -149,7 +160,7 @@ std::uint32_t TTextMarkup::ParseHex(const std::u32string& value)
     for (std::size_t pos = !value.empty() && value[0] == '#' ? 1 : 0; pos < value.size(); ++pos)
     {
         const char32_t c = TString::ToLowerAscii(value[pos]);
-        const int digit = c >= '0' && c <= '9' ? static_cast<int>(c - '0')
+        const int digit = c >= '0' && c <= '9'   ? static_cast<int>(c - '0')
                           : c >= 'a' && c <= 'f' ? static_cast<int>(c - 'a' + 10)
                                                  : -1;
         if (digit < 0)
@@ -177,27 +188,54 @@ TTextMarkup::TTagResult TTextMarkup::Apply(const std::u32string& tag)
     case TTag::A:
         if (GetAttribute(tag, "id", value))
             linkId = ToTString(value);
-        linkColour = GetAttribute(tag, "color", value) ? OpaqueColour(ParseHex(value)) : CurrentStyle().colour;
+        linkColour =
+            GetAttribute(tag, "color", value) ? OpaqueColour(ParseHex(value)) : CurrentStyle().colour;
         break;
     case TTag::EndA:
         linkId = TString();
         linkColour = CurrentStyle().colour;
         break;
-    case TTag::B: bold = true; break;
-    case TTag::EndB: bold = false; break;
-    case TTag::I: italic = true; break;
-    case TTag::EndI: italic = false; break;
-    case TTag::U: underline = true; break;
-    case TTag::EndU: underline = false; break;
-    case TTag::Center: PushAlignment(1); break;
-    case TTag::Left: PushAlignment(0); break;
-    case TTag::Right: PushAlignment(2); break;
+    case TTag::B:
+        bold = true;
+        break;
+    case TTag::EndB:
+        bold = false;
+        break;
+    case TTag::I:
+        italic = true;
+        break;
+    case TTag::EndI:
+        italic = false;
+        break;
+    case TTag::U:
+        underline = true;
+        break;
+    case TTag::EndU:
+        underline = false;
+        break;
+    case TTag::Center:
+        PushAlignment(1);
+        break;
+    case TTag::Left:
+        PushAlignment(0);
+        break;
+    case TTag::Right:
+        PushAlignment(2);
+        break;
     case TTag::EndCenter:
     case TTag::EndLeft:
-    case TTag::EndRight: PopAlignment(); break;
-    case TTag::Font: PushStyle(tag); break;
-    case TTag::EndFont: styleLevel = std::max(styleLevel - 1, 0); break;
-    case TTag::Outline: ApplyOutline(tag); break;
+    case TTag::EndRight:
+        PopAlignment();
+        break;
+    case TTag::Font:
+        PushStyle(tag);
+        break;
+    case TTag::EndFont:
+        styleLevel = std::max(styleLevel - 1, 0);
+        break;
+    case TTag::Outline:
+        ApplyOutline(tag);
+        break;
     case TTag::EndOutline:
         track = 0;
         outlineSize = 0.0f;
@@ -208,7 +246,8 @@ TTextMarkup::TTagResult TTextMarkup::Apply(const std::u32string& tag)
             result.tab = ParseNumber(value) * 4;
         break;
     case TTag::Cursor:
-    case TTag::Unknown: break;
+    case TTag::Unknown:
+        break;
     }
     result.alignment = result.tag >= TTag::Center && result.tag <= TTag::EndRight;
     result.endsLine = result.endsLine || result.alignment;
@@ -248,7 +287,10 @@ void TTextMarkup::PushAlignment(int alignment)
         alignments[alignLevel] = alignment;
 }
 
-void TTextMarkup::PopAlignment() { alignLevel = std::max(alignLevel - 1, 0); }
+void TTextMarkup::PopAlignment()
+{
+    alignLevel = std::max(alignLevel - 1, 0);
+}
 
 void TTextMarkup::ApplyOutline(const std::u32string& tag)
 {

@@ -23,8 +23,29 @@ public:
     // Tag names in the order they are tried; a name matches as a prefix of the tag's name.
     enum class TTag
     {
-        Unknown, Br, EndP, A, EndA, B, EndB, I, EndI, U, EndU, Cursor, Center, EndCenter,
-        Left, EndLeft, Right, EndRight, Font, EndFont, Outline, EndOutline, Tab
+        Unknown,
+        Br,
+        EndP,
+        A,
+        EndA,
+        B,
+        EndB,
+        I,
+        EndI,
+        U,
+        EndU,
+        Cursor,
+        Center,
+        EndCenter,
+        Left,
+        EndLeft,
+        Right,
+        EndRight,
+        Font,
+        EndFont,
+        Outline,
+        EndOutline,
+        Tab
     };
 
     // What an applied tag asks of the layout.

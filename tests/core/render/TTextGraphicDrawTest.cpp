@@ -1,6 +1,5 @@
-#include "core/render/TTextGraphic.h"
-
 #include "core/render/TKvMiniVecDraw.h"
+#include "core/render/TTextGraphic.h"
 #include "core/render/TextureGetters.h"
 #include "tests/core/render/TextFont.h"
 #include "tests/core/render/TextureFixture.h"
@@ -36,12 +35,14 @@ protected:
 
     std::uint32_t DrawAndRead(const Case& c)
     {
-        const auto graphic = TTextGraphic::Create(c.text, Width, Height, 0, font.name.c_str(), 16, TColor(0, 1, 0, 1));
+        const auto graphic =
+            TTextGraphic::Create(c.text, Width, Height, 0, font.name.c_str(), 16, TColor(0, 1, 0, 1));
         const TPoint onLink(5, 10);
         if (c.hover)
             graphic->UpdateHoverLink(&onLink);
         graphic->SetFirstVisibleLine(c.firstVisibleLine);
-        const std::shared_ptr<TTexture> canvas = CreateBlankTexture(Width, Height, true, TSurfaceTexture::KindPlain);
+        const std::shared_ptr<TTexture> canvas =
+            CreateBlankTexture(Width, Height, true, TSurfaceTexture::KindPlain);
         EXPECT_NE(canvas, nullptr);
         const float position[2] = {2.0f, 3.0f};
         graphic->Draw(position, UINT_MAX, 1.0f, 1.0f, canvas);
@@ -64,8 +65,10 @@ TEST_F(TTextGraphicDrawTest, StylesShowWhereTheyShould)
         {"outline leaves the fill", "<outline color='ff0000' size='1'>a", 6, 10, 'g'},
         {"link colour only when hovered", "<a id='L' color='#ff0000'>aa</a>", 5, 10, 'g'},
         {"hovered link", "<a id='L' color='#ff0000'>aa</a>", 5, 10, 'r', true},
-        {"other runs keep their colour", "<a id='L' color='#ff0000'>a</a>a<a id='L' color='#ff0000'>a</a>", 13, 10, 'g', true},
-        {"every run of the hovered id", "<a id='L' color='#ff0000'>a</a>a<a id='L' color='#ff0000'>a</a>", 21, 10, 'r', true},
+        {"other runs keep their colour", "<a id='L' color='#ff0000'>a</a>a<a id='L' color='#ff0000'>a</a>",
+         13, 10, 'g', true},
+        {"every run of the hovered id", "<a id='L' color='#ff0000'>a</a>a<a id='L' color='#ff0000'>a</a>", 21,
+         10, 'r', true},
         {"line 0 at the top", "aa<br>aa<br>aa", 5, 10, 'g'},
         {"scrolled by one and a half lines", "aa<br>aa<br>aa", 5, 10, '0', false, 1.5f},
         {"scrolled line 1 half up", "aa<br>aa<br>aa", 5, 3, 'g', false, 1.5f},
@@ -76,10 +79,18 @@ TEST_F(TTextGraphicDrawTest, StylesShowWhereTheyShould)
         const int red = static_cast<int>(pixel >> 16 & 0xFF), green = static_cast<int>(pixel >> 8 & 0xFF);
         switch (c.expected)
         {
-        case 'g': EXPECT_TRUE(red == 0 && green == 255) << c.name << ": " << std::hex << pixel; break;
-        case 'r': EXPECT_TRUE(red > 100 && green == 0) << c.name << ": " << std::hex << pixel; break;
-        case 'i': EXPECT_GT(green, 0) << c.name; break;
-        default: EXPECT_EQ(pixel & 0xFFFFFF, 0u) << c.name; break;
+        case 'g':
+            EXPECT_TRUE(red == 0 && green == 255) << c.name << ": " << std::hex << pixel;
+            break;
+        case 'r':
+            EXPECT_TRUE(red > 100 && green == 0) << c.name << ": " << std::hex << pixel;
+            break;
+        case 'i':
+            EXPECT_GT(green, 0) << c.name;
+            break;
+        default:
+            EXPECT_EQ(pixel & 0xFFFFFF, 0u) << c.name;
+            break;
         }
     }
 }

@@ -1,6 +1,5 @@
-#include "core/render/TTextGraphic.h"
-
 #include "core/render/TKvMiniVecDraw.h"
+#include "core/render/TTextGraphic.h"
 #include "core/render/TextureGetters.h"
 #include "tests/core/render/TextFont.h"
 #include "tests/core/render/TextureFixture.h"
@@ -70,7 +69,8 @@ TEST_F(TTextGraphicGLTest, TextInkLandsInsideItsBoxInItsColour)
             }
             else if (covered) // partly covered edge pixels blend
             {
-                EXPECT_TRUE(IsGreen(pixel)) << "not the text colour at " << x << ", " << y << ": " << std::hex << pixel;
+                EXPECT_TRUE(IsGreen(pixel))
+                    << "not the text colour at " << x << ", " << y << ": " << std::hex << pixel;
             }
         }
 }

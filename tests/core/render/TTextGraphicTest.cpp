@@ -16,7 +16,8 @@ protected:
     std::unique_ptr<TTextGraphic> Make(const char* text, int boxWidth = 300, std::uint32_t flags = 0,
                                        int boxHeight = 100)
     {
-        return TTextGraphic::Create(text, boxWidth, boxHeight, flags, font.name.c_str(), 16, TColor(1, 1, 1, 1));
+        return TTextGraphic::Create(text, boxWidth, boxHeight, flags, font.name.c_str(), 16,
+                                    TColor(1, 1, 1, 1));
     }
 
     // What each line shows: its runs' characters with escapes resolved, the soft hyphen as "-".
@@ -55,20 +56,32 @@ TEST_F(TTextGraphicTest, LinesBreakAtTheBoxWidth)
     };
     const Case cases[] = {
         {"abcd efgh", 74, 0, {"abcd efgh"}},
-        {"abcd efgh", 73, 0, {"abcd", "efgh"}},      // at the space, which is dropped
-        {"ab cd ef", 42, 0, {"ab cd", "ef"}},        // the space itself overflows
-        {"abcdefgh", 26, 0, {"abc", "def", "gh"}},   // a word longer than the line
-        {"abc", 1, 0, {"a", "b", "c"}},              // one character always stays
+        {"abcd efgh", 73, 0, {"abcd", "efgh"}},    // at the space, which is dropped
+        {"ab cd ef", 42, 0, {"ab cd", "ef"}},      // the space itself overflows
+        {"abcdefgh", 26, 0, {"abc", "def", "gh"}}, // a word longer than the line
+        {"abc", 1, 0, {"a", "b", "c"}},            // one character always stays
         {"abcdefgh", 10, TTextGraphic::FlagNoWrap, {"abcdefgh"}},
         {"ab<br>cd", 300, 0, {"ab", "cd"}},
         {"ab</p>cd", 300, 0, {"ab", "cd"}},
         {"ab\ncd\n\nef", 300, 0, {"ab", "cd", "", "ef"}},
-        {"a\\<b\\", 300, 0, {"a<b\\"}},              // escapes; a trailing backslash is text
-        {"a<b", 300, 0, {"a<b"}},                    // an unclosed tag is text
+        {"a\\<b\\", 300, 0, {"a<b\\"}}, // escapes; a trailing backslash is text
+        {"a<b", 300, 0, {"a<b"}},       // an unclosed tag is text
         {"<zebra>ab<bogus>c", 300, 0, {"abc"}},
-        {"abc\xC2\xAD" "def", 58, 0, {"abcdef"}},    // the soft hyphen stays hidden
-        {"abc\xC2\xAD" "def", 42, 0, {"abc-", "def"}},
-        {"ab cd\xC2\xAD" "efgh", 58, 0, {"ab cd-", "efgh"}},
+        {"abc\xC2\xAD"
+         "def",
+         58,
+         0,
+         {"abcdef"}}, // the soft hyphen stays hidden
+        {"abc\xC2\xAD"
+         "def",
+         42,
+         0,
+         {"abc-", "def"}},
+        {"ab cd\xC2\xAD"
+         "efgh",
+         58,
+         0,
+         {"ab cd-", "efgh"}},
         {"", 300, 0, {}},
     };
     for (const Case& c : cases)
@@ -162,7 +175,9 @@ TEST_F(TTextGraphicTest, RunsCarryTheirStyle)
 
 TEST_F(TTextGraphicTest, MissingCharactersComeFromTheFallbackFont)
 {
-    const auto graphic = Make("a\xC3\xA9" "b\xE4\xB8\xAD" "c"); // é is in the fallback font only, 中 in none
+    const auto graphic = Make("a\xC3\xA9"
+                              "b\xE4\xB8\xAD"
+                              "c"); // é is in the fallback font only, 中 in none
     ASSERT_EQ(graphic->GetLineCount(), 1);
     const std::vector<TTextRun>& runs = graphic->GetLines()[0]->runs;
     ASSERT_EQ(runs.size(), 3u);
@@ -188,8 +203,8 @@ TEST_F(TTextGraphicTest, LinksAreFoundUnderPoints)
     const auto graphic = Make("ab<a id='L'>cd</a>ef<br><a id='M'>ab");
     graphic->SetLineSpacing(4);
     const std::pair<TPoint, const char*> cases[] = {
-        {{16, 5}, ""}, {{17, 5}, "L"}, {{32, 5}, "L"}, {{33, 5}, ""}, {{19, -1}, "L"}, {{19, -5}, ""},
-        {{5, 17}, "M"}, // in the spacing band above line 1
+        {{16, 5}, ""},   {{17, 5}, "L"}, {{32, 5}, "L"}, {{33, 5}, ""},
+        {{19, -1}, "L"}, {{19, -5}, ""}, {{5, 17}, "M"}, // in the spacing band above line 1
         {{5, 40}, ""},
     };
     for (const auto& [point, id] : cases)

@@ -37,7 +37,7 @@ TEST(TTextMarkupTest, ReadTagCollectsLowerCaseWithoutSpacesAndKeepsValuesAsTyped
         {"ab< B >c", 2, 5, "<b>"},
         {"<Font Face=\"My Font\" COLOR=#FF00aa>", 0, 35, "<fontface=\"My font\"color=#FF00aa>"},
         {"<a id='X Y'>", 0, 12, "<aid='X y'>"}, // a space inside quotes ends the typed stretch
-        {"x<b", 1, 0, ""},                        // the text ends first: no tag
+        {"x<b", 1, 0, ""},                      // the text ends first: no tag
         {"<b>>", 0, 3, "<b>"},
     };
     for (const Case& c : cases)
@@ -60,13 +60,34 @@ TEST(TTextMarkupTest, NamesMatchByPrefixInTheirOrder)
 {
     using T = TTextMarkup::TTag;
     const std::pair<const char*, T> cases[] = {
-        {"<br>", T::Br},         {"<brk>", T::Br},           {"</p>", T::EndP},        {"<a>", T::A},
-        {"<anything>", T::A},    {"</a>", T::EndA},          {"<b>", T::B},            {"<bogus>", T::B},
-        {"</b>", T::EndB},       {"<i>", T::I},              {"</i>", T::EndI},        {"<u>", T::U},
-        {"</u>", T::EndU},       {"<cursor>", T::Cursor},    {"<center>", T::Center},  {"</center>", T::EndCenter},
-        {"<left>", T::Left},     {"</left>", T::EndLeft},    {"<right>", T::Right},    {"</right>", T::EndRight},
-        {"<font>", T::Font},     {"</font>", T::EndFont},    {"<outline>", T::Outline}, {"</outline>", T::EndOutline},
-        {"<tab>", T::Tab},       {"<zebra>", T::Unknown},    {"<>", T::Unknown},       {"</zz>", T::Unknown},
+        {"<br>", T::Br},
+        {"<brk>", T::Br},
+        {"</p>", T::EndP},
+        {"<a>", T::A},
+        {"<anything>", T::A},
+        {"</a>", T::EndA},
+        {"<b>", T::B},
+        {"<bogus>", T::B},
+        {"</b>", T::EndB},
+        {"<i>", T::I},
+        {"</i>", T::EndI},
+        {"<u>", T::U},
+        {"</u>", T::EndU},
+        {"<cursor>", T::Cursor},
+        {"<center>", T::Center},
+        {"</center>", T::EndCenter},
+        {"<left>", T::Left},
+        {"</left>", T::EndLeft},
+        {"<right>", T::Right},
+        {"</right>", T::EndRight},
+        {"<font>", T::Font},
+        {"</font>", T::EndFont},
+        {"<outline>", T::Outline},
+        {"</outline>", T::EndOutline},
+        {"<tab>", T::Tab},
+        {"<zebra>", T::Unknown},
+        {"<>", T::Unknown},
+        {"</zz>", T::Unknown},
     };
     for (const auto& [tag, expected] : cases)
         EXPECT_EQ(TTextMarkup::Identify(U(tag)), expected) << tag;
@@ -82,19 +103,15 @@ TEST(TTextMarkupTest, AttributesNeedQuotes)
         const char* value;
     };
     const Case cases[] = {
-        {"<font size=\"20\">", "size", true, "20"},
-        {"<font size='20'>", "size", true, "20"},
-        {"<font size=20>", "size", false, ""},
-        {"<font color=\"#ff0000\"size='3'>", "size", true, "3"},
-        {"<font size=\"20>", "size", false, ""},
-        {"<font>", "face", false, ""},
+        {"<font size=\"20\">", "size", true, "20"}, {"<font size='20'>", "size", true, "20"},
+        {"<font size=20>", "size", false, ""},      {"<font color=\"#ff0000\"size='3'>", "size", true, "3"},
+        {"<font size=\"20>", "size", false, ""},    {"<font>", "face", false, ""},
     };
     for (const Case& c : cases)
     {
         std::u32string value;
         EXPECT_EQ(TTextMarkup::GetAttribute(U(c.tag), c.name, value), c.found) << c.tag;
-        if (c.found)
-            EXPECT_EQ(Narrow(value), c.value) << c.tag;
+        EXPECT_EQ(Narrow(value), c.value) << c.tag;
     }
     EXPECT_EQ(TTextMarkup::ParseNumber(U("42px")), 42);
     EXPECT_EQ(TTextMarkup::ParseNumber(U("-7")), -7);
