@@ -88,6 +88,41 @@ TEST_F(TTextGraphicTest, LinesBreakAtTheBoxWidth)
         EXPECT_EQ(Shown(*Make(c.text, c.boxWidth, c.flags)), c.lines) << c.text << " in " << c.boxWidth;
 }
 
+TEST_F(TTextGraphicTest, HostileMarkupStaysInsideTheText)
+{
+    std::string deep;
+    for (int i = 0; i < 100; ++i)
+        deep += "<font size='" + std::to_string(i) + "'><center>";
+    const std::string cases[] = {
+        "<",
+        "\\",
+        "<<<<>",
+        "a<font size='99999999'>b",
+        "<tab pos='-5'>a<tab pos='999999999'>b",
+        "\xff\xfe<b\xc3>\xe4\xb8",
+        "<" + std::string(300, 'q') + ">x",
+        "\xc2\xad\xc2\xad a",
+        deep + "ab cd",
+        "<outline size='-4' track='wide'>a b",
+        "<a id='unclosed>x y z",
+        "\n\n\n",
+        "a\\",
+    };
+    for (const std::string& text : cases)
+        for (const int width : {0, 9, 300})
+        {
+            const auto graphic = Make(text.c_str(), width);
+            const int length = graphic->GetText().Length();
+            for (const auto& line : graphic->GetLines())
+                for (const TTextRun& run : line->runs)
+                {
+                    EXPECT_GE(run.first, 0) << text;
+                    EXPECT_LT(run.last, length) << text;
+                    EXPECT_GE(run.size, 0) << text;
+                }
+        }
+}
+
 TEST_F(TTextGraphicTest, LineHeightsComeFromTheirRuns)
 {
     struct Case
