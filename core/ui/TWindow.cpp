@@ -137,6 +137,20 @@ void TWindow::SetSize(int width, int height)
 {
     m_rect.right = m_rect.left + width;
     m_rect.bottom = m_rect.top + height;
+    InvalidateScreen();
+    TellModalParentIfCovering();
+}
+
+void TWindow::TellModalParentIfCovering()
+{
+    TModalWindow* modal = GetModalParent();
+    if (!modal)
+        return;
+    const TRect visible = GetVisibleRect();
+    const TRect covered = modal->GetScreenRect();
+    const bool covers = (m_flags & FlagOpaque) && visible.left <= covered.left && visible.top <= covered.top &&
+                        covered.right <= visible.right && covered.bottom <= visible.bottom;
+    modal->SetInside(this, covers);
 }
 
 TRect TWindow::GetScreenRect() const
@@ -195,6 +209,9 @@ void TWindow::SetFlags(std::uint32_t flags)
     m_flags = (old & ~static_cast<std::uint32_t>(ChangeableFlags)) | (flags & ChangeableFlags);
     if (m_flags != old)
         OnFlagsChanged();
+    if ((m_flags ^ old) & FlagVisible)
+        InvalidateScreen();
+    TellModalParentIfCovering();
 }
 
 bool TWindow::IsActive() const

@@ -194,6 +194,9 @@ private:
     friend class TWindowAnim;
 
     void ApplyPlacement(int pos, int len, int align, bool secondPass, bool vertical);
+    // An opaque window whose visible rectangle holds its modal parent's screen rectangle covers
+    // it; the modal parent keeps the set of such windows.
+    void TellModalParentIfCovering();
     // This window and its ancestors up to the first modal root (or the top) enabled and visible.
     bool IsEnabledToModalRoot() const;
 

@@ -1,0 +1,140 @@
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TScreen.h"
+#include "core/ui/TTaskList.h"
+#include "core/ui/TWindowManager.h"
+#include "tests/core/render/RendererFixture.h"
+
+#include <functional>
+#include <string>
+
+namespace HV50
+{
+namespace
+{
+
+std::string g_drawn;
+
+template <typename Base>
+class DrawProbe : public Base
+{
+public:
+    DrawProbe(const char* name, TRect rect)
+    {
+        this->SetName(name);
+        this->SetPosition(rect.left, rect.top);
+        this->SetSize(rect.right - rect.left, rect.bottom - rect.top);
+    }
+    void OnDraw() override
+    {
+        g_drawn += std::string(this->GetName().c_str()) + " ";
+        if (onDraw)
+            onDraw();
+    }
+    void MakeOpaque() { this->SetFlags(this->GetFlags() | TWindow::FlagOpaque); }
+
+    std::function<void()> onDraw;
+};
+
+class DrawHost : public TWindowManager::THost
+{
+public:
+    TTaskList& GetMainTaskList() override { return tasks; }
+    bool IsDeviceValid() override { return true; }
+    std::uint32_t GetTimer() override { return 0; }
+    int GetMouseMode() override { return 0; }
+    void ServiceLoader() override {}
+    void Exit(int /*code*/) override {}
+    TString GetKeyName(int /*keyCode*/) override { return {}; }
+    bool OpenUrl(const TString& /*address*/) override { return false; }
+
+    TTaskList tasks;
+};
+
+// A screen of 800 × 600 with two dialogs above it, each sized to its parent when pushed.
+class WindowManagerDrawTest : public RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        renderer->PushClipRect({0, 0, Width, Height});
+        manager.SetHost(&host);
+        screen = new DrawProbe<TModalWindow>("screen", {0, 0, Width, Height});
+        manager.SetRootWindow(screen);
+        screen->AddChild(new DrawProbe<TWindow>("picture", {0, 0, 100, 100}), true);
+        middle = new DrawProbe<TModalWindow>("middle", {});
+        manager.PushModal(middle);
+        full = new DrawProbe<TModalWindow>("full", {});
+        manager.PushModal(full);
+        g_drawn.clear();
+    }
+    void TearDown() override
+    {
+        manager.Shutdown();
+        RendererFixture::TearDown();
+    }
+
+    std::string Frame()
+    {
+        g_drawn.clear();
+        EXPECT_TRUE(manager.Render());
+        return g_drawn;
+    }
+
+    DrawHost host;
+    TWindowManager manager;
+    DrawProbe<TModalWindow>* screen = nullptr;
+    DrawProbe<TModalWindow>* middle = nullptr;
+    DrawProbe<TModalWindow>* full = nullptr;
+};
+
+TEST_F(WindowManagerDrawTest, LayersBelowAFullyCoveredModalWindowAreNotDrawn)
+{
+    EXPECT_EQ(Frame(), "screen picture middle full ");
+
+    // An opaque backdrop covering the whole top dialog hides the layers below it.
+    auto* backdrop = new DrawProbe<TWindow>("backdrop", {0, 0, Width, Height});
+    backdrop->MakeOpaque();
+    full->AddChild(backdrop, true);
+    EXPECT_TRUE(full->HasFlags(TWindow::FlagOpaque));
+    EXPECT_EQ(Frame(), "full backdrop ");
+
+    // Shrunk, it no longer covers the dialog.
+    backdrop->SetSize(Width, Height - 1);
+    EXPECT_FALSE(full->HasFlags(TWindow::FlagOpaque));
+    EXPECT_EQ(Frame(), "screen picture middle full backdrop ");
+
+    // Hidden windows draw nothing, children included.
+    backdrop->SetSize(Width, Height);
+    middle->SetFlags(middle->GetFlags() & ~TWindow::FlagVisible);
+    manager.PopModal();
+    EXPECT_EQ(Frame(), "screen picture ");
+
+    manager.SetTopModalOnly(true);
+    middle->SetFlags(middle->GetFlags() | TWindow::FlagVisible);
+    EXPECT_EQ(Frame(), "middle ");
+}
+
+TEST_F(WindowManagerDrawTest, APopWhileDrawingStopsTheStackForTheRestOfTheFrame)
+{
+    screen->onDraw = [&] {
+        if (manager.GetTopModal() == full)
+            manager.PopModal();
+    };
+    // The screen finishes its own subtree; the layers above it wait for the next frame.
+    EXPECT_EQ(Frame(), "screen picture ");
+    EXPECT_EQ(Frame(), "screen picture middle ");
+}
+
+TEST_F(WindowManagerDrawTest, TheRootWindowTakesTheViewportSize)
+{
+    EXPECT_EQ(manager.GetRootWindow(), screen);
+    EXPECT_EQ(screen->GetScreenRect(), TRect(0, 0, Width, Height));
+    EXPECT_EQ(full->GetScreenRect(), TRect(0, 0, Width, Height));
+    TScreen plain;
+    EXPECT_TRUE(plain.HasFlags(TWindow::FlagOpaque | TWindow::FlagClassMarker | TWindow::FlagModalRoot));
+    EXPECT_EQ(plain.GetName(), "_screen_");
+}
+
+} // namespace
+} // namespace HV50
