@@ -394,7 +394,9 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
     const TPoint screenPoint{event.x, event.y};
     ServeMouseListeners(event);
     const bool relative = m_host && m_host->GetMouseMode() != 0;
-    bool handled = false;
+    // Ends when a tracked window takes the event or the top modal window changes while one
+    // handles it; a change during a leave only ends the walk.
+    bool routed = false;
     WalkTracked(top, [&](TWindow* window) {
         if (!relative && !Contains(window->GetScreenRect(), screenPoint))
         {
@@ -403,12 +405,13 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
                 return GetTopModal() != top;
         }
         if (relative && event.type == TInputEvent::kMove)
-            handled = DispatchEvent(window, event);
+            routed = DispatchEvent(window, event);
         else
-            handled = DeliverLocal(window, event, screenPoint);
-        return handled;
+            routed = DeliverLocal(window, event, screenPoint);
+        routed = routed || GetTopModal() != top;
+        return routed;
     });
-    if (handled || (top->HasTracked() && GetTopModal() != top))
+    if (routed)
         return;
     if (relative && event.type == TInputEvent::kMove)
         return;

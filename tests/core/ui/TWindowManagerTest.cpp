@@ -251,6 +251,24 @@ TEST_F(WindowManagerTest, ATrackedWindowGetsTheLeaveOnceOutsideAndStillReceivesT
     EXPECT_EQ(manager.GetMouseWindow(), button);
 }
 
+TEST_F(WindowManagerTest, RelativeMovesReachOnlyTrackedWindowsUnconvertedAndNeverLeave)
+{
+    host.mouseMode = 1;
+    g_journal.clear();
+    Send(TInputEvent::kMove, 3, -2);
+    EXPECT_EQ(g_journal, "");
+
+    auto* tracked = Add(panel, new ProbeWindow("tracked", {100, 20, 150, 50}, {"move", "down"}));
+    tracked->SetMouseTracking(true);
+    g_journal.clear();
+    Send(TInputEvent::kMove, 3, -2);
+    EXPECT_EQ(g_journal, "tracked:move(3,-2) ");
+    // Other pointer events keep their absolute point.
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 115, 35);
+    EXPECT_EQ(g_journal, "tracked:down(5,5) ");
+}
+
 TEST_F(WindowManagerTest, AWindowThatStopsTrackingInItsLeaveLosesTheEvent)
 {
     manager.AddMessageListener(new SwallowListener);
