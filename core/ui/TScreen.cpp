@@ -19,8 +19,10 @@ void TScreen::OnDraw()
     const TWindowManager* manager = TWindowManager::Instance();
     if (!m_alwaysClear && !(manager && manager->GetTopModal() == this))
         return;
+    // Fill rectangles are relative to the viewport.
     TRenderer& renderer = TRenderer::GetInstance();
-    renderer.FillRect(renderer.GetViewport(), m_background);
+    const TRect viewport = renderer.GetViewport();
+    renderer.FillRect({0, 0, viewport.right - viewport.left, viewport.bottom - viewport.top}, m_background);
 }
 
 } // namespace HV50

@@ -622,7 +622,9 @@ void TWindowManager::DrawDebugOutline()
         return;
     TRenderer& renderer = TRenderer::GetInstance();
     const TRect root = m_root->GetScreenRect();
-    const TRect r = m_mouseWindow->GetScreenRect();
+    // Fill rectangles are relative to the root's viewport pushed below.
+    TRect r = m_mouseWindow->GetScreenRect();
+    r = {r.left - root.left, r.top - root.top, r.right - root.left, r.bottom - root.top};
     const TColor yellow(1.0f, 1.0f, 0.0f, 1.0f);
     renderer.PushClipRect(root);
     renderer.PushViewport(root);

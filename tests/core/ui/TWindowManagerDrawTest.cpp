@@ -126,6 +126,61 @@ TEST_F(WindowManagerDrawTest, APopWhileDrawingStopsTheStackForTheRestOfTheFrame)
     EXPECT_EQ(Frame(), "screen picture middle ");
 }
 
+TEST_F(WindowManagerDrawTest, TheScreenClearsUnlessItHasNoBackgroundOrIsCoveredWithoutAlwaysClear)
+{
+    auto* plain = new TScreen;
+    manager.PushModal(plain);
+    struct Case
+    {
+        const char* name;
+        bool noBackground;
+        bool alwaysClear;
+        bool dialogAbove;
+        size_t fills;
+    };
+    const Case cases[] = {
+        {"top", false, true, false, 1},
+        {"no background", true, true, false, 0},
+        {"only while on top", false, false, false, 1},
+        {"always clear under a dialog", false, true, true, 1},
+        {"not under a dialog", false, false, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plain->SetNoBackground(c.noBackground);
+        plain->SetAlwaysClear(c.alwaysClear);
+        if (c.dialogAbove)
+            manager.PushModal(new DrawProbe<TModalWindow>("dialog", {}));
+        device->ClearCalls();
+        Frame();
+        EXPECT_EQ(Draws(), c.fills);
+        if (c.dialogAbove)
+            manager.PopModal();
+    }
+}
+
+TEST_F(WindowManagerDrawTest, TheDebugOutlineFramesTheWindowUnderThePointer)
+{
+    manager.SetDebugOutline(true);
+    manager.PopModal();
+    manager.PopModal();
+    TInputEvent move;
+    move.type = TInputEvent::kMove;
+    move.x = 50;
+    move.y = 50;
+    manager.HandleEvent(move);
+    ASSERT_NE(manager.GetMouseWindow(), nullptr);
+    EXPECT_EQ(manager.GetMouseWindow()->GetName(), "picture");
+    device->ClearCalls();
+    Frame();
+    EXPECT_EQ(Draws(), 4u);
+    manager.SetDebugOutline(false);
+    device->ClearCalls();
+    Frame();
+    EXPECT_EQ(Draws(), 0u);
+}
+
 TEST_F(WindowManagerDrawTest, TheRootWindowTakesTheViewportSize)
 {
     EXPECT_EQ(manager.GetRootWindow(), screen);
