@@ -109,9 +109,10 @@ TModalWindow* TWindowManager::GetTopModal() const
 
 void TWindowManager::PushModal(TModalWindow* window)
 {
-    if (!window)
+    if (!window || Holds(m_modalStack, window))
     {
-        Log("TWindowManager::PushModal ignores a null window");
+        Log(TStringFormatter::Format("TWindowManager::PushModal ignores the window[%p], null or already pushed",
+                                     static_cast<const void*>(window)));
         return;
     }
     SetMouseWindow(nullptr);
@@ -120,9 +121,9 @@ void TWindowManager::PushModal(TModalWindow* window)
     {
         // The windows that follow the pointer lose it to the new layer.
         const std::vector<TWindow*> tracked = previous->GetTracked();
-        for (TWindow* window : tracked)
-            if (window->GetModalParent())
-                window->OnMouseLeave();
+        for (TWindow* follower : tracked)
+            if (follower->GetModalParent())
+                follower->OnMouseLeave();
     }
     m_modalStack.insert(m_modalStack.begin(), window);
     if (previous)

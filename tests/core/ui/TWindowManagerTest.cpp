@@ -636,6 +636,11 @@ TEST_F(WindowManagerTest, PushingPausesTheClockBelowAndOnlyPopByNameRestartsIt)
     auto* second = new ProbeModal("second", {0, 0, 10, 10});
     manager.PushModal(second);
     EXPECT_TRUE(IsPaused(first));
+    // A window already on the stack is not pushed again.
+    manager.PushModal(first);
+    manager.PushModal(nullptr);
+    EXPECT_EQ(manager.GetModalCount(), 3);
+    EXPECT_EQ(manager.GetTopModal(), second);
 
     manager.PopModal();
     EXPECT_EQ(manager.GetTopModal(), first);
