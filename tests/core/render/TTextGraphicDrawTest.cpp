@@ -31,6 +31,7 @@ protected:
         char expected; // 'g' green, 'r' red, 'i' some ink, '0' black
         bool hover = false;
         float firstVisibleLine = 0.0f;
+        float degrees = 0.0f; // turned about (12, 12)
     };
 
     std::uint32_t DrawAndRead(const Case& c)
@@ -41,6 +42,7 @@ protected:
         if (c.hover)
             graphic->UpdateHoverLink(&onLink);
         graphic->SetFirstVisibleLine(c.firstVisibleLine);
+        graphic->SetRotation(c.degrees, 12, 12);
         const std::shared_ptr<TTexture> canvas =
             CreateBlankTexture(Width, Height, true, TSurfaceTexture::KindPlain);
         EXPECT_NE(canvas, nullptr);
@@ -72,6 +74,12 @@ TEST_F(TTextGraphicDrawTest, StylesShowWhereTheyShould)
         {"line 0 at the top", "aa<br>aa<br>aa", 5, 10, 'g'},
         {"scrolled by one and a half lines", "aa<br>aa<br>aa", 5, 10, '0', false, 1.5f},
         {"scrolled line 1 half up", "aa<br>aa<br>aa", 5, 3, 'g', false, 1.5f},
+        // A quarter turn: the line's origin (0.7, 12) turns to (12, 0.7), and the glyphs run
+        // downwards, the first covering x 14-23.6 and y 4.5-10.9, the second y 12.5-18.9.
+        {"turned first glyph", "aa", 18, 7, 'g', false, 0.0f, 90.0f},
+        {"turned second glyph", "aa", 18, 15, 'g', false, 0.0f, 90.0f},
+        {"turned gap", "aa", 18, 11, '0', false, 0.0f, 90.0f},
+        {"unturned", "aa", 18, 7, '0'},
     };
     for (const Case& c : cases)
     {
