@@ -6,7 +6,7 @@
 #include "core/assets/TLoader.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TTexture.h"

@@ -12,7 +12,7 @@
 #include "core/files/ProgramPaths.h"
 #include "core/files/TStringTable.h"
 #include "core/net/HardwareSpecs.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TDxTextureData.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"

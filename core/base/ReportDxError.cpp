@@ -1,5 +1,6 @@
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 
+#include "compat/D3DTypes.h"
 #include "core/base/DxErrorText.h"
 #include "core/base/Log.h"
 #include "core/base/TStringFormatter.h"
@@ -21,7 +22,7 @@ void SetOutOfVideoMemoryHook(TOutOfVideoMemoryHook hook)
     outOfVideoMemoryHook.store(hook);
 }
 
-void ReportDxError(D3DResult result, const char* file, int line)
+void ReportDxError(std::int32_t result, const char* file, int line)
 {
     if (result == D3DERR_OUTOFVIDEOMEMORY)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/D3DTypes.h"
+#include <cstdint>
 
 namespace HV50
 {
@@ -10,8 +10,8 @@ namespace HV50
 using TOutOfVideoMemoryHook = void (*)();
 void SetOutOfVideoMemoryHook(TOutOfVideoMemoryHook hook);
 
-// Reports a failing device call: the out-of-video-memory hook for that code, then the log line
+// Reports a failing drawing or sound device call: the out-of-video-memory hook for that code, then the log line
 // "DX Error: <name and description> (0x<code>), File <file>, Line <line>".
-void ReportDxError(D3DResult result, const char* file, int line);
+void ReportDxError(std::int32_t result, const char* file, int line);
 
 } // namespace HV50

@@ -1,7 +1,7 @@
 #include "core/render/NormalisationCubeMap.h"
 
 #include "compat/D3DCubeTexture.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TDxTextureData.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "compat/D3DDevice.h"
 #include "compat/DeviceFramework.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "compat/DeviceFramework.h"
 #include "core/base/Log.h"
 #include "core/render/DeviceLock.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"

@@ -9,7 +9,7 @@
 #include "core/base/TColor32.h"
 #include "core/base/TMat4.h"
 #include "core/base/TStringFormatter.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TNullTexture.h"
 #include "core/render/TTexture.h"

@@ -5,7 +5,7 @@
 #include "compat/DeviceFramework.h"
 #include "core/assets/TLoader.h"
 #include "core/render/NormalisationCubeMap.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TDxTextureData.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"

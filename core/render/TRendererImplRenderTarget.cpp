@@ -5,7 +5,7 @@
 #include "compat/D3DTexture.h"
 #include "compat/DeviceFramework.h"
 #include "core/base/Log.h"
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TSurfaceTexture.h"

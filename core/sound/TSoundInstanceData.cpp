@@ -2,7 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/TMutexLock.h"
-#include "core/sound/LogDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/sound/TSoundManagerData.h"
 
 #include <algorithm>
@@ -81,7 +81,7 @@ void TSoundInstanceData::CreateBuffer(TSoundDataSource& source)
         TSoundManagerData::GetDirectSound()->CreateSoundBuffer(&description, &m_buffer, nullptr);
     if (created < 0)
     {
-        LogDxError(created, "soundinstancedata", 128);
+        ReportDxError(created, "soundinstancedata", 128);
         m_buffer = nullptr;
     }
 }
@@ -203,7 +203,7 @@ void TSoundInstanceData::SetVolume(float gain)
         const DSResult set = m_buffer->SetVolume(DeviceVolume(m_volume * factor));
         if (set < 0)
         {
-            LogDxError(set, "soundinstancedata", 487);
+            ReportDxError(set, "soundinstancedata", 487);
         }
     }
 }
@@ -220,7 +220,7 @@ void TSoundInstanceData::Refill()
     const DSResult position = m_buffer->GetCurrentPosition(&playCursor, &writeCursor);
     if (position < 0)
     {
-        LogDxError(position, "soundinstancedata", 307);
+        ReportDxError(position, "soundinstancedata", 307);
         return;
     }
 
@@ -286,7 +286,7 @@ bool TSoundInstanceData::WriteHalf(Half half)
     const DSResult locked = m_buffer->Lock(offset, kHalfBytes, &part1, &bytes1, &part2, &bytes2, 0);
     if (locked < 0)
     {
-        LogDxError(locked, "soundinstancedata", 389);
+        ReportDxError(locked, "soundinstancedata", 389);
         return false;
     }
     // The spooler has padded the scratch half with silence after the sound.
@@ -298,7 +298,7 @@ bool TSoundInstanceData::WriteHalf(Half half)
     const DSResult unlocked = m_buffer->Unlock(part1, bytes1, part2, bytes2);
     if (unlocked < 0)
     {
-        LogDxError(unlocked, "soundinstancedata", 402);
+        ReportDxError(unlocked, "soundinstancedata", 402);
     }
     return true;
 }
@@ -309,7 +309,7 @@ void TSoundInstanceData::StartBuffer(int line)
     const DSResult played = m_buffer->Play(0, 0, DSBPLAY_LOOPING);
     if (played < 0)
     {
-        LogDxError(played, "soundinstancedata", line);
+        ReportDxError(played, "soundinstancedata", line);
         return;
     }
     m_started = true;
@@ -320,7 +320,7 @@ void TSoundInstanceData::StopBuffer(int line)
     const DSResult stopped = m_buffer->Stop();
     if (stopped < 0)
     {
-        LogDxError(stopped, "soundinstancedata", line);
+        ReportDxError(stopped, "soundinstancedata", line);
     }
 }
 

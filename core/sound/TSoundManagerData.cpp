@@ -1,6 +1,6 @@
 #include "core/sound/TSoundManagerData.h"
 
-#include "core/sound/LogDxError.h"
+#include "core/base/ReportDxError.h"
 
 #include <atomic>
 
@@ -32,7 +32,7 @@ TSoundManagerData::TSoundManagerData()
     const DSResult created = DirectSoundCreate8(nullptr, &m_device, nullptr);
     if (created < 0)
     {
-        LogDxError(created, "soundmanagerdata", 40);
+        ReportDxError(created, "soundmanagerdata", 40);
         m_device = nullptr;
         return;
     }
@@ -44,7 +44,7 @@ TSoundManagerData::TSoundManagerData()
     const DSResult primary = m_device->CreateSoundBuffer(&description, &m_primary, nullptr);
     if (primary < 0)
     {
-        LogDxError(primary, "soundmanagerdata", 63);
+        ReportDxError(primary, "soundmanagerdata", 63);
         m_primary = nullptr;
         return;
     }

@@ -1,4 +1,4 @@
-#include "core/render/ReportDxError.h"
+#include "core/base/ReportDxError.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TVertexArray.h"
 #include "tests/core/render/BackEndFixture.h"
