@@ -58,7 +58,7 @@ TEST_F(TFolderIteratorTest, WithTheFolderFlagEveryEntryIsListedInNameOrder)
 
 TEST_F(TFolderIteratorTest, NothingIsListedForAnEmptyOrMissingFolder)
 {
-    for (const std::string folder : {std::string(), m_temp / "list/empty", m_temp / "nowhere"})
+    for (const std::string& folder : {std::string(), m_temp / "list/empty", m_temp / "nowhere"})
     {
         TFolderIterator iterator(folder.c_str());
         EXPECT_TRUE(List(iterator, true).empty()) << folder;

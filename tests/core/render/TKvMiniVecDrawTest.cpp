@@ -338,7 +338,9 @@ TEST_F(TKvMiniVecDrawTest, AbandonedAndFarReachingOutlinesLeaveTheRasteriserWork
         draw.SetScale(c.scale, c.scale);
         const std::vector<int> greys = DrawToCanvas(c.program.data(), 16, 12);
         if (c.drawsNothing)
+        {
             EXPECT_EQ(greys, std::vector<int>(Width * Height, 0)) << c.name;
+        }
         draw.SetScale(1, 1);
         draw.SetColour(1, TColor(1, 1, 1, 1), 1.0f); // an outline's own colours take over entry 1
         EXPECT_EQ(DrawToCanvas(square.data(), 2, 2), ExpectedGreys(Width, Height, {{8, 8, 16, 16}}))
