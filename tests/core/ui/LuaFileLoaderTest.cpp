@@ -12,24 +12,7 @@ namespace HV50
 namespace
 {
 
-class LuaFileLoaderTest : public ScriptTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        m_script = std::make_unique<TScript>();
-    }
-    void TearDown() override
-    {
-        m_script.reset();
-        ScriptTest::TearDown();
-    }
-
-    std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }
-
-    std::unique_ptr<TScript> m_script;
-};
+using LuaFileLoaderTest = OneScriptTest;
 
 TEST_F(LuaFileLoaderTest, DofileRunsSourceAndCompiledFilesFromEveryKindOfStorage)
 {

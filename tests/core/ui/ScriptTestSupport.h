@@ -73,4 +73,24 @@ protected:
     std::unique_ptr<TAssetManager> m_manager;
 };
 
+// The same with one script open for the whole test.
+class OneScriptTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        m_script = std::make_unique<TScript>();
+    }
+    void TearDown() override
+    {
+        m_script.reset();
+        ScriptTest::TearDown();
+    }
+
+    std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }
+
+    std::unique_ptr<TScript> m_script;
+};
+
 } // namespace HV50

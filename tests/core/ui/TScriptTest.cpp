@@ -13,24 +13,10 @@ namespace HV50
 namespace
 {
 
-class TScriptTest : public ScriptTest
+class TScriptTest : public OneScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        m_script = std::make_unique<TScript>();
-    }
-    void TearDown() override
-    {
-        m_script.reset();
-        ScriptTest::TearDown();
-    }
-
-    std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }
     int Top() const { return lua_gettop(m_script->GetState()); }
-
-    std::unique_ptr<TScript> m_script;
 };
 
 TEST_F(TScriptTest, OpensOnlyTheEngineLibraries)
