@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <jpeglib.h>
 #include <openjpeg.h>
@@ -252,6 +253,46 @@ TDecodedImage LoadJp2Image(const std::string& fileName)
     return Decode([&](uint8_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha)
                   { return LoadJp2(fileName.c_str(), pixels, width, height, hasAlpha); },
                   FreeJp2Pixels);
+}
+
+void ExpectBrokenFilesRefused(TImageLoad load, const std::string& extension,
+                              std::initializer_list<TBrokenFile> files)
+{
+    TPictureFolder folder;
+    EXPECT_FALSE(load(folder.Path("missing." + extension)).loaded);
+    for (const TBrokenFile& test : files)
+    {
+        SCOPED_TRACE(test.name);
+        const TDecodedImage image = load(folder.Write("broken." + extension, test.bytes));
+        EXPECT_FALSE(image.loaded);
+        EXPECT_TRUE(image.pixelsUntouched);
+        EXPECT_EQ(image.width, 0xdeadu);
+    }
+}
+
+void ExpectPicturesAboveTheSizeCapRefused(
+    TImageLoad load, const std::string& fileName,
+    const std::function<std::string(uint32_t width, uint32_t height)>& encode)
+{
+    struct TSizeCase
+    {
+        uint32_t width;
+        uint32_t height;
+        bool loads;
+    };
+    const TSizeCase cases[] = {{3000, 2000, true}, {8200, 8200, false}};
+
+    TPictureFolder folder;
+    for (const TSizeCase& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
+        const TDecodedImage image = load(folder.Write(fileName, encode(test.width, test.height)));
+        EXPECT_EQ(image.loaded, test.loads);
+        if (test.loads)
+        {
+            EXPECT_EQ(image.pixels.size(), size_t(test.width) * test.height * 4);
+        }
+    }
 }
 
 std::vector<uint8_t> Bgra(std::initializer_list<std::initializer_list<int>> pixels)

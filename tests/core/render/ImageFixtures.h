@@ -3,6 +3,7 @@
 #include "tests/core/files/TemporaryFolder.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -100,6 +101,25 @@ struct TDecodedImage
 TDecodedImage LoadPngImage(const std::string& fileName);
 TDecodedImage LoadJpegImage(const std::string& fileName);
 TDecodedImage LoadJp2Image(const std::string& fileName);
+
+// Contents a codec must refuse, named for the failure report.
+struct TBrokenFile
+{
+    const char* name;
+    std::string bytes;
+};
+using TImageLoad = TDecodedImage (*)(const std::string& fileName);
+
+// A missing file, and each broken one written as "broken.<extension>", fail to load and leave
+// the outputs alone.
+void ExpectBrokenFilesRefused(TImageLoad load, const std::string& extension,
+                              std::initializer_list<TBrokenFile> files);
+
+// A 3000 × 2000 picture loads whole; an 8200 × 8200 one, past 256 MiB of pixels, is refused.
+// encode makes the file of a grey picture of the given size, written under fileName.
+void ExpectPicturesAboveTheSizeCapRefused(
+    TImageLoad load, const std::string& fileName,
+    const std::function<std::string(uint32_t width, uint32_t height)>& encode);
 
 // Packs BGRA quadruples into bytes.
 std::vector<uint8_t> Bgra(std::initializer_list<std::initializer_list<int>> pixels);

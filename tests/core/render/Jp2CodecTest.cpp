@@ -138,63 +138,35 @@ TEST(Jp2CodecTest, BrokenFilesAreRefused)
     const std::string jp2 = EncodeJp2(picture);
     picture.codestream = true;
     const std::string codestream = EncodeJp2(picture);
-    struct TBrokenCase
-    {
-        const char* name;
-        std::string bytes;
-    };
-    const TBrokenCase cases[] = {
-        {"empty", ""},
-        {"not JPEG 2000", "\xff\xd8\xff\xe0" + std::string(64, '\0')},
-        {"JP2 signature only", jp2.substr(0, 12)},
-        {"JP2 cut in the picture data", jp2.substr(0, jp2.size() / 2)},
-        {"codestream markers only", codestream.substr(0, 4)},
-        {"codestream cut in the picture data", codestream.substr(0, codestream.size() / 2)},
-    };
-
-    TPictureFolder folder;
-    EXPECT_FALSE(LoadJp2Image(folder.Path("missing.jp2")).loaded);
-    for (const TBrokenCase& test : cases)
-    {
-        SCOPED_TRACE(test.name);
-        const TDecodedImage image = LoadJp2Image(folder.Write("broken.jp2", test.bytes));
-        EXPECT_FALSE(image.loaded);
-        EXPECT_TRUE(image.pixelsUntouched);
-        EXPECT_EQ(image.width, 0xdeadu);
-    }
+    ExpectBrokenFilesRefused(
+        LoadJp2Image, "jp2",
+        {
+            {"empty", ""},
+            {"not JPEG 2000", "\xff\xd8\xff\xe0" + std::string(64, '\0')},
+            {"JP2 signature only", jp2.substr(0, 12)},
+            {"JP2 cut in the picture data", jp2.substr(0, jp2.size() / 2)},
+            {"codestream markers only", codestream.substr(0, 4)},
+            {"codestream cut in the picture data", codestream.substr(0, codestream.size() / 2)},
+        });
 }
 
 // A few samples can describe a huge picture; pixels above 256 MiB are refused before decoding.
 TEST(Jp2CodecTest, PicturesAboveTheSizeCapAreRefused)
 {
-    struct TSizeCase
-    {
-        uint32_t width;
-        uint32_t height;
-        bool loads;
-    };
-    const TSizeCase cases[] = {{3000, 2000, true}, {8200, 8200, false}};
-
-    TPictureFolder folder;
-    for (const TSizeCase& test : cases)
-    {
-        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
-        const uint32_t separation = 64;
-        const size_t samples = size_t((test.width + separation - 1) / separation) *
-                               ((test.height + separation - 1) / separation);
-        const TJp2Picture picture = {
-            .width = test.width,
-            .height = test.height,
-            .colourSpace = OPJ_CLRSPC_GRAY,
-            .codestream = true,
-            .components = {{.separation = separation, .samples = std::vector<int32_t>(samples, 9)}}};
-        const TDecodedImage image = LoadJp2Image(folder.Write("large.j2k", EncodeJp2(picture)));
-        EXPECT_EQ(image.loaded, test.loads);
-        if (test.loads)
+    ExpectPicturesAboveTheSizeCapRefused(
+        LoadJp2Image, "large.j2k",
+        [](uint32_t width, uint32_t height)
         {
-            EXPECT_EQ(image.pixels.size(), size_t(test.width) * test.height * 4);
-        }
-    }
+            const uint32_t separation = 64;
+            const size_t samples =
+                size_t((width + separation - 1) / separation) * ((height + separation - 1) / separation);
+            return EncodeJp2(
+                {.width = width,
+                 .height = height,
+                 .colourSpace = OPJ_CLRSPC_GRAY,
+                 .codestream = true,
+                 .components = {{.separation = separation, .samples = std::vector<int32_t>(samples, 9)}}});
+        });
 }
 
 } // namespace

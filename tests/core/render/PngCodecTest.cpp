@@ -196,59 +196,29 @@ TEST(PngCodecTest, BrokenFilesAreRefused)
                                  .colourType = PNG_COLOR_TYPE_GRAY,
                                  .rows = std::vector<uint8_t>(256, 0x33)};
     const std::string whole = EncodePng(picture);
-    struct TBrokenCase
-    {
-        const char* name;
-        std::string bytes;
-    };
-    const TBrokenCase cases[] = {
-        {"empty", ""},
-        {"not a PNG", "GIF89a" + std::string(64, '\0')},
-        {"signature only", whole.substr(0, 8)},
-        {"header only", whole.substr(0, 33)},
-        {"cut in the picture data", whole.substr(0, whole.size() - 20)},
-    };
-
-    TPictureFolder folder;
-    EXPECT_FALSE(LoadPngImage(folder.Path("missing.png")).loaded);
-    for (const TBrokenCase& test : cases)
-    {
-        SCOPED_TRACE(test.name);
-        const TDecodedImage image = LoadPngImage(folder.Write("broken.png", test.bytes));
-        EXPECT_FALSE(image.loaded);
-        EXPECT_TRUE(image.pixelsUntouched);
-        EXPECT_EQ(image.width, 0xdeadu);
-    }
+    ExpectBrokenFilesRefused(LoadPngImage, "png",
+                             {
+                                 {"empty", ""},
+                                 {"not a PNG", "GIF89a" + std::string(64, '\0')},
+                                 {"signature only", whole.substr(0, 8)},
+                                 {"header only", whole.substr(0, 33)},
+                                 {"cut in the picture data", whole.substr(0, whole.size() - 20)},
+                             });
 }
 
 // A large picture loads; one whose pixels would pass 256 MiB is refused before its rows are read.
 TEST(PngCodecTest, PicturesAboveTheSizeCapAreRefused)
 {
-    struct TSizeCase
-    {
-        uint32_t width;
-        uint32_t height;
-        bool loads;
-    };
-    const TSizeCase cases[] = {{3000, 2000, true}, {8200, 8200, false}};
-
-    TPictureFolder folder;
-    for (const TSizeCase& test : cases)
-    {
-        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
-        const TPngPicture picture = {.width = test.width,
-                                     .height = test.height,
-                                     .colourType = PNG_COLOR_TYPE_GRAY,
-                                     .bitDepth = 1,
-                                     .rows =
-                                         std::vector<uint8_t>(size_t(test.width + 7) / 8 * test.height, 0)};
-        const TDecodedImage image = LoadPngImage(folder.Write("large.png", EncodePng(picture)));
-        EXPECT_EQ(image.loaded, test.loads);
-        if (test.loads)
+    ExpectPicturesAboveTheSizeCapRefused(
+        LoadPngImage, "large.png",
+        [](uint32_t width, uint32_t height)
         {
-            EXPECT_EQ(image.pixels.size(), size_t(test.width) * test.height * 4);
-        }
-    }
+            return EncodePng({.width = width,
+                              .height = height,
+                              .colourType = PNG_COLOR_TYPE_GRAY,
+                              .bitDepth = 1,
+                              .rows = std::vector<uint8_t>(size_t(width + 7) / 8 * height, 0)});
+        });
 }
 
 } // namespace
