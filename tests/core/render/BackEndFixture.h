@@ -6,11 +6,14 @@
 
 #include "compat/D3DDevice.h"
 #include "compat/D3DRecordingDevice.h"
+#include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
 #include "compat/DeviceFramework.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TTexture.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -44,6 +47,27 @@ inline void OpenDevice(DeviceFramework::DeviceFactory factory, std::uint32_t wid
     settings.backBufferHeight = height;
     ASSERT_EQ(framework.CreateDeviceFromSettings(settings), D3D_OK);
     ASSERT_NE(framework.GetDevice(), nullptr);
+}
+
+// The device's back buffer of the given size as 0xAARRGGBB values, row 0 at the top.
+inline std::vector<std::uint32_t> CopyBackBuffer(D3DDevice& device, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint32_t> pixels(width * height);
+    D3DSurface* backBuffer = nullptr;
+    D3DSurface* copy = nullptr;
+    EXPECT_EQ(device.GetRenderTarget(0, &backBuffer), D3D_OK);
+    EXPECT_EQ(device.CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
+              D3D_OK);
+    EXPECT_EQ(device.GetRenderTargetData(backBuffer, copy), D3D_OK);
+    D3DLockedRect locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(&pixels[y * width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                    width * 4);
+    copy->UnlockRect();
+    copy->Release();
+    backBuffer->Release();
+    return pixels;
 }
 
 // The back end over the recording device.

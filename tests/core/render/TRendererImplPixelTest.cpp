@@ -1,6 +1,5 @@
 // The back end's state commit and draws on the OpenGL device, read back from the back buffer.
 
-#include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
 #include "core/base/TMat4.h"
 #include "core/render/TBlendMode.h"
@@ -109,23 +108,7 @@ protected:
     std::vector<std::uint32_t> ReadBackBuffer()
     {
         impl->EndDraw();
-        std::vector<std::uint32_t> pixels(Width * Height);
-        D3DSurface* backBuffer = nullptr;
-        D3DSurface* copy = nullptr;
-        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        EXPECT_EQ(
-            device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
-            D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
-        D3DLockedRect locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (std::uint32_t y = 0; y < Height; ++y)
-            std::memcpy(&pixels[y * Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        Width * 4);
-        copy->UnlockRect();
-        copy->Release();
-        backBuffer->Release();
-        return pixels;
+        return CopyBackBuffer(*device, Width, Height);
     }
 
     D3DDevice* device = nullptr;

@@ -1,7 +1,6 @@
 // Texture atlases on the recording device: pages built on the loader thread from picture files,
 // proxies that show each picture's own pixels, drawing from one page, and restore after a loss.
 
-#include "compat/D3DSurface.h"
 #include "core/base/TPoint.h"
 #include "core/render/T2dEffect.h"
 #include "core/render/TDrawSpec.h"
@@ -10,11 +9,11 @@
 #include "core/render/TTextureAtlasData.h"
 #include "core/render/TTextureImageInfo.h"
 #include "core/render/TextureGetters.h"
+#include "tests/core/render/BackEndFixture.h"
 #include "tests/core/render/TextureFixture.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -316,24 +315,7 @@ protected:
     // The back buffer as 0xAARRGGBB values.
     static std::vector<std::uint32_t> ReadBackBuffer()
     {
-        D3DDevice* device = DeviceFramework::Instance().GetDevice();
-        D3DSurface* backBuffer = nullptr;
-        D3DSurface* copy = nullptr;
-        std::vector<std::uint32_t> pixels(Width * Height);
-        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        EXPECT_EQ(
-            device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
-            D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
-        D3DLockedRect locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (int y = 0; y < Height; ++y)
-            std::memcpy(&pixels[y * Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        Width * 4);
-        copy->UnlockRect();
-        copy->Release();
-        backBuffer->Release();
-        return pixels;
+        return CopyBackBuffer(*DeviceFramework::Instance().GetDevice(), Width, Height);
     }
 };
 

@@ -104,6 +104,16 @@ protected:
         picture.samples.assign(static_cast<std::size_t>(width) * height, grey);
         return folder.Write(name, EncodeJpeg(picture));
     }
+    // A 1 × 1 RGB JPEG 2000 picture file; its engine name.
+    std::string WriteOnePixelJp2(const std::string& name, int red, int green, int blue)
+    {
+        TJp2Picture picture;
+        picture.width = 1;
+        picture.height = 1;
+        for (const int sample : {red, green, blue})
+            picture.components.push_back({.samples = {sample}});
+        return folder.Write(name, EncodeJp2(picture));
+    }
     // Every pixel of a texture as 0xAARRGGBB, read through a read-only lock.
     static std::vector<std::uint32_t> ReadPixels(TTexture& texture)
     {

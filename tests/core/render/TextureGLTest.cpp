@@ -2,7 +2,6 @@
 // turned atlas entries and the rebuild of every kind of texture after a device loss. Pictures are
 // compared pixel by pixel; a mismatch is written as a PNG file into the working folder.
 
-#include "compat/D3DSurface.h"
 #include "core/assets/TLoader.h"
 #include "core/base/TMutexLock.h"
 #include "core/render/PngCodec.h"
@@ -10,9 +9,9 @@
 #include "core/render/TDrawSpec.h"
 #include "core/render/TProxyTexture.h"
 #include "core/render/TextureGetters.h"
+#include "tests/core/render/BackEndFixture.h"
 #include "tests/core/render/TextureFixture.h"
 
-#include <cstring>
 #include <functional>
 
 namespace HV50
@@ -84,23 +83,8 @@ protected:
     {
         renderer->End2d();
         renderer->EndDraw();
-        D3DDevice* device = DeviceFramework::Instance().GetDevice();
-        std::vector<std::uint32_t> pixels(Width * Height);
-        D3DSurface* backBuffer = nullptr;
-        D3DSurface* copy = nullptr;
-        EXPECT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-        EXPECT_EQ(
-            device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
-            D3D_OK);
-        EXPECT_EQ(device->GetRenderTargetData(backBuffer, copy), D3D_OK);
-        D3DLockedRect locked{};
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (int y = 0; y < Height; ++y)
-            std::memcpy(&pixels[y * Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        Width * 4);
-        copy->UnlockRect();
-        copy->Release();
-        backBuffer->Release();
+        std::vector<std::uint32_t> pixels =
+            CopyBackBuffer(*DeviceFramework::Instance().GetDevice(), Width, Height);
         for (std::uint32_t& pixel : pixels)
             pixel |= 0xFF000000;
         return pixels;
@@ -116,6 +100,17 @@ protected:
     static void Set(std::vector<std::uint32_t>& pixels, int x, int y, std::uint32_t colour)
     {
         pixels[y * Width + x] = colour;
+    }
+    // The black back buffer with the test picture drawn upright at (x, y).
+    static std::vector<std::uint32_t> PictureAt(int x, int y)
+    {
+        return Expected(
+            [x, y](std::vector<std::uint32_t>& p)
+            {
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        Set(p, x + i, y + j, PictureColour(i, j));
+            });
     }
 
     void ExpectPicture(const std::vector<std::uint32_t>& actual, const std::vector<std::uint32_t>& expected,
@@ -259,15 +254,7 @@ TEST_F(TextureGLTest, DrawingIntoATextureReadsBackAndDrawsAgain)
     BeginFrame();
     DrawAt(*target, 20, 10);
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
-    ExpectPicture(actual,
-                  Expected(
-                      [](std::vector<std::uint32_t>& p)
-                      {
-                          for (int j = 0; j < 2; ++j)
-                              for (int i = 0; i < 4; ++i)
-                                  Set(p, 22 + i, 11 + j, PictureColour(i, j));
-                      }),
-                  0, "texture-render-target");
+    ExpectPicture(actual, PictureAt(22, 11), 0, "texture-render-target");
 
     target->Clear();
     EXPECT_EQ(ReadPixels(*target), std::vector<std::uint32_t>(8 * 6, 0u));
@@ -279,12 +266,7 @@ TEST_F(TextureGLTest, ASimulatedLossRestoresEveryKindOfTexture)
     framework.SetCallbackDeviceLost(&OnDeviceLost, this);
     framework.SetCallbackDeviceReset(&OnDeviceReset, this);
 
-    TJp2Picture jp2;
-    jp2.width = 1;
-    jp2.height = 1;
-    for (const int sample : {30, 20, 10})
-        jp2.components.push_back({.samples = {sample}});
-    folder.Write("retained.jp2", EncodeJp2(jp2));
+    WriteOnePixelJp2("retained.jp2", 30, 20, 10);
     const std::shared_ptr<TTexture> retained =
         TSurfaceTexture::FindOrLoad(folder.Path("retained").c_str(), true);
     const std::shared_ptr<TTexture> blank = CreateBlankTexture(2, 2, true, TSurfaceTexture::KindPlain);
@@ -314,15 +296,7 @@ TEST_F(TextureGLTest, ASimulatedLossRestoresEveryKindOfTexture)
     BeginFrame();
     DrawAt(*picture, 1, 1);
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
-    ExpectPicture(actual,
-                  Expected(
-                      [](std::vector<std::uint32_t>& p)
-                      {
-                          for (int j = 0; j < 2; ++j)
-                              for (int i = 0; i < 4; ++i)
-                                  Set(p, 1 + i, 1 + j, PictureColour(i, j));
-                      }),
-                  0, "texture-after-loss");
+    ExpectPicture(actual, PictureAt(1, 1), 0, "texture-after-loss");
 }
 
 } // namespace

@@ -322,12 +322,7 @@ TEST_F(TextureStorageTest, RestoreRebuildsWhatHasNoFileToComeFrom)
 {
     Start(false);
     WritePng("picture.png", 1, 1, {1, 2, 3, 255}, false);
-    TJp2Picture jp2;
-    jp2.width = 1;
-    jp2.height = 1;
-    for (const int sample : {30, 20, 10})
-        jp2.components.push_back({.samples = {sample}});
-    folder.Write("retained.jp2", EncodeJp2(jp2));
+    WriteOnePixelJp2("retained.jp2", 30, 20, 10);
 
     const std::shared_ptr<TTexture> file = TSurfaceTexture::FindOrLoad(folder.Path("picture").c_str(), true);
     const std::shared_ptr<TTexture> retained =
