@@ -371,8 +371,8 @@ TEST_F(TPlatformDataTest, SettingsActOnlyOnceThePlatformHoldsItsData)
 TEST_F(TPlatformDataTest, MouseModeOneHoldsThePointerAtTheScaledViewCentre)
 {
     auto* screen = new TScreen;
+    data->GetWindowManager()->SetRootWindow(screen); // takes the renderer's viewport size
     screen->SetSize(1024, 768);
-    data->GetWindowManager()->SetRootWindow(screen);
     SetSetting("viewportscale", "0.7");
     platform->SetViewMode(1);
     EXPECT_EQ(platform->GetViewMode(), 1);
