@@ -35,7 +35,7 @@ struct TDrawSpec
     std::int32_t blendOverride = -1; // a TBlendMode for this quad; -1 keeps the current one
 };
 
-// Resets the spec: identity transform scaled by `scale` (the position is not scaled), no pivot,
+// Resets the draw spec: identity transform scaled by `scale` (the position is not scaled), no pivot,
 // no tint, the alpha and flags, no source rectangle, no blend override; the position becomes the
 // translation.
 void DrawSpecInit(TDrawSpec& spec, const TVec2& position, float alpha, float scale, std::int32_t flags);
@@ -43,7 +43,7 @@ void DrawSpecInit(TDrawSpec& spec, const TVec2& position, float alpha, float sca
 // Copies every field of the source into the destination.
 TDrawSpec& DrawSpecCombine(TDrawSpec& destination, const TDrawSpec& source);
 
-// The spec of a child drawn inside a parent: the child's transform then the parent's, alphas
+// The draw spec of a child drawn inside a parent: the child's transform then the parent's, alphas
 // multiplied, the parent's mirror bits toggling the child's, the parent's blend override where the
 // child keeps the current one. Everything else is the child's. `result` may be `child`, not
 // `parent`.

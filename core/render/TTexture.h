@@ -73,7 +73,7 @@ public:
     // Writes the pixels to a ".jpg" (quality 0 to 1) or ".png" file.
     virtual bool Save(const TString& /*fileName*/, float /*quality*/) { return false; }
     // The quad of a spec: four corners (top-left, top-right, bottom-right, bottom-left of the
-    // picture) after the spec's transform and, unless null, the texture coordinates of the top-left
+    // picture) after the draw spec's transform and, unless null, the texture coordinates of the top-left
     // and bottom-right as fractions of the image. Corner i shows (u of uv[a], v of uv[b]) with
     // (a, b) = (0, 0), (1, 0), (1, 1), (0, 1).
     virtual void GetQuad(const TDrawSpec& spec, TVec2 corners[4], TVec2 uv[2]) const;
