@@ -16,9 +16,9 @@ namespace HV50
 {
 
 // A small HTTP server on 127.0.0.1 for the client tests, or an HTTPS one when given a
-// certificate and its key. Each connection carries one request; the handler picks the reply. It takes a
-// bounded number of connections and bounded requests, records what it received, and stops by itself after its
-// lifetime or when destroyed.
+// certificate and its key. Each connection carries one request; the handler picks the reply.
+// It takes a bounded number of connections and bounded requests, records what it received,
+// and stops by itself after its lifetime or when destroyed.
 class LoopbackServer
 {
 public:
