@@ -120,6 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     close(file);
     g_authorities = std::string("::") + path;
+    std::atexit([] { unlink(g_authorities.c_str() + 2); });
     return 0;
 }
 
