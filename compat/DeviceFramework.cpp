@@ -55,8 +55,11 @@ std::unique_ptr<D3DDevice> CreateGLDevice(SDL_Window* window, std::uint32_t widt
 
 DeviceFramework& DeviceFramework::Instance()
 {
-    static DeviceFramework instance;
-    return instance;
+    // Never destroyed: ending the device at exit would call into engine singletons that static
+    // teardown may have destroyed already. The platform data ends it with Shutdown while the
+    // engine is whole (DestroyPlatform).
+    static DeviceFramework* const instance = new DeviceFramework();
+    return *instance;
 }
 
 DeviceFramework::DeviceFramework()
