@@ -307,6 +307,17 @@ TEST_F(TPrefsDBTest, DamagedFilesAreSetAsideAndAFreshFileMade)
     }
 }
 
+TEST_F(TPrefsDBTest, FileThatCannotBeMadeIsNotTakenForDamage)
+{
+    std::filesystem::create_directories(DbPath());
+    TPrefsDB db(true);
+    db.SetString("name", "ann", 0, true);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+    EXPECT_TRUE(LogHas("values are kept in memory"));
+    EXPECT_TRUE(std::filesystem::is_directory(DbPath()));
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+}
+
 TEST_F(TPrefsDBTest, LockedFileKeepsValuesInMemoryUntilACommitWorks)
 {
     {
