@@ -56,25 +56,26 @@ void TKvHiscores::Load()
     const auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
     if (path.empty() || error)
         return;
-    THiscoreFileState state = THiscoreFileState::Damaged;
-    if (size <= kMaxHiscoreFileBytes)
+    if (size > kMaxHiscoreFileBytes)
     {
-        const std::optional<std::string> bytes = ReadWholeFile(path, kMaxHiscoreFileBytes);
-        if (!bytes)
-            return;
-        state = DecodeHiscoreFile(*bytes, m_state->cipher, m_state->data);
+        Log(TString::Printf("HiScores: %s is larger than %zu bytes: ignored", path.c_str(),
+                            kMaxHiscoreFileBytes));
+        SetAsideUnreadFile(path);
+        return;
     }
-    else
-    {
-        Log(TString::Printf("HiScores: %s is larger than %zu bytes", path.c_str(), kMaxHiscoreFileBytes));
-    }
-    if (state != THiscoreFileState::Damaged)
+    const std::optional<std::string> bytes = ReadWholeFile(path, kMaxHiscoreFileBytes);
+    if (!bytes || DecodeHiscoreFile(*bytes, m_state->cipher, m_state->data) != THiscoreFileState::Damaged)
         return;
     m_state->data = THiscoreData();
+    SetAsideUnreadFile(path);
+    Log("HiScores: Checksum did not match! Ignoring saved score data.");
+}
+
+void TKvHiscores::SetAsideUnreadFile(const std::string& path) const
+{
     // The next save must not destroy what may still be recovered.
     if (m_state->save)
         SetAsideDamagedFile(path);
-    Log("HiScores: Checksum did not match! Ignoring saved score data.");
 }
 
 void TKvHiscores::Save()

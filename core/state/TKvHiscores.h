@@ -4,6 +4,7 @@
 #include "core/state/HiscoreRecords.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace HV50
@@ -85,6 +86,7 @@ public:
 
 private:
     void Load();
+    void SetAsideUnreadFile(const std::string& path) const;
     void Save();
     void ReadSettingsFile();
     const THiscoreRow* FindBestRow(bool unsubmittedOnly) const;

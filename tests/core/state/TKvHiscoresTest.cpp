@@ -243,6 +243,17 @@ TEST_F(TKvHiscoresTest, OneChangedByteIsReportedAndTheFileSetAside)
     EXPECT_EQ(ReadStore().tables[""].size(), 1u);
 }
 
+TEST_F(TKvHiscoresTest, AnOversizedFileIsSetAsideUnread)
+{
+    const std::string big(kMaxHiscoreFileBytes + 1, 'x');
+    m_folder.Write("user/hiscore.dat", big);
+    TKvHiscores hiscores(true);
+    EXPECT_TRUE(LogHas("is larger than 16777216 bytes: ignored"));
+    EXPECT_EQ(FileBytes(UserFile("hiscore.dat.bad")).value_or("").size(), big.size());
+    hiscores.AddScore(5, false, "");
+    EXPECT_EQ(ReadStore().tables[""].size(), 1u);
+}
+
 TEST_F(TKvHiscoresTest, TheEmptyStoreIsThirtyTwoBytes)
 {
     {
