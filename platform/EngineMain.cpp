@@ -101,8 +101,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     TLoader::SetNullRendererCheck([] { return TRenderer::GetInstance().GetOption("gfxnull") == "1"; });
     new TSoundManager(); // owned by the platform from now on; deleted in DestroyPlatform
 
-    // Linux has no short path names; the folder itself is the install key.
-    SetSetting("installkey", platformData.GetProgramFolder());
+    // The game's internal name, not its folder: moving the game keeps its preferences.
+    SetSetting("installkey", platformData.GetInternalName());
     SetSetting("startupdir", platformData.GetStartupFolder());
     if (cheat)
         SetSetting("cheatcode", commandLine.GetCheatCode());
