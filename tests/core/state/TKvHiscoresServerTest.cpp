@@ -168,7 +168,11 @@ protected:
 
     char m_oldFolder[4096] = {};
     std::mutex m_replyMutex;
-    LoopbackServer::Reply m_reply{200, "<hiscore><score/></hiscore>"};
+    LoopbackServer::Reply m_reply = [] {
+        LoopbackServer::Reply reply;
+        reply.body = "<hiscore><score/></hiscore>";
+        return reply;
+    }();
     LoopbackServer m_server{[this](const LoopbackServer::Request&)
                             {
                                 std::lock_guard lock(m_replyMutex);
