@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace HV50
 
 class TMessage;
 class TModalWindow;
+class TSprite;
 class TTaskList;
 class TWindow;
 class TWindowScript;
@@ -147,6 +149,10 @@ public:
     void SetDebugOutline(bool on) { m_debugOutline = on; }
     std::uint32_t GetFrameTime() const { return m_frameTime; }
 
+    // A sprite the screen draws over its background; input event 11 releases it.
+    void SetScreenSprite(const std::shared_ptr<TSprite>& sprite) { m_screenSprite = sprite; }
+    const std::shared_ptr<TSprite>& GetScreenSprite() const { return m_screenSprite; }
+
     // Set while a movie over the game takes the pointer's clicks.
     void SetMovieInput(bool on) { m_movieInput = on; }
     bool IsMovieInput() const { return m_movieInput; }
@@ -189,6 +195,7 @@ private:
     bool m_movieInput = false;
     std::deque<TMessage*> m_messages;
     std::vector<TMessageListener*> m_messageListeners;
+    std::shared_ptr<TSprite> m_screenSprite;
 };
 
 } // namespace HV50
