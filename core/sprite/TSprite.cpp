@@ -68,6 +68,11 @@ std::int32_t TSprite::GetLiveCount()
     return g_liveCount;
 }
 
+std::shared_ptr<TTexture> TSprite::GetHitTarget()
+{
+    return g_hitTarget;
+}
+
 void TSprite::SetLayer(std::int32_t layer, bool deferSort)
 {
     if (layer == m_layer)

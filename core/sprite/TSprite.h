@@ -75,6 +75,9 @@ public:
 
     // The number of live sprites.
     static std::int32_t GetLiveCount();
+    // The render target every pixel test shares; null until the first test and after the last
+    // sprite is gone.
+    static std::shared_ptr<TTexture> GetHitTarget();
 
 private:
     TSprite* m_parent = nullptr;

@@ -221,14 +221,26 @@ TEST_F(SpriteHitTestGL, InsideAFrameAnswersFalseAndTheFrameStillPresents)
 
 TEST_F(SpriteHitTestGL, TargetIsReleasedWithTheLastSpriteAndMadeAgain)
 {
+    std::weak_ptr<TTexture> previous;
     for (int round = 0; round < 2; ++round)
     {
         const auto sprite = TSprite::Create(0, picture);
         sprite->GetSpec() = At(16.0f, 12.0f);
+        EXPECT_EQ(TSprite::GetHitTarget(), nullptr);
+        EXPECT_TRUE(sprite->HitTest(TPoint(2, 2), At(0, 0), -1, -1));
+        EXPECT_EQ(TSprite::GetHitTarget(), nullptr); // the rectangle test renders nothing
         EXPECT_TRUE(sprite->HitTest(TPoint(2, 2), At(0, 0), 255, -1));
+        const std::shared_ptr<TTexture> target = TSprite::GetHitTarget();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetWidth(), 4u);
+        EXPECT_TRUE(target->IsRenderTarget());
         EXPECT_FALSE(sprite->HitTest(TPoint(30, 2), At(0, 0), 1, -1));
+        EXPECT_EQ(TSprite::GetHitTarget(), target); // made once
+        EXPECT_TRUE(previous.expired());
+        previous = target;
     }
     EXPECT_EQ(TSprite::GetLiveCount(), 0);
+    EXPECT_TRUE(previous.expired()); // released with the last sprite
 }
 
 } // namespace
