@@ -27,6 +27,13 @@ void PublishLiveCount()
     SetSetting("current_sprite_count", TString::Printf("%d", g_liveCount));
 }
 
+// Truncates toward zero, held to the int range; not a number gives 0.
+std::int32_t ToPixel(float value)
+{
+    constexpr float Limit = 2147483520.0f; // the largest float below 2^31
+    return std::isnan(value) ? 0 : static_cast<std::int32_t>(std::clamp(value, -Limit, Limit));
+}
+
 bool ByLayer(const std::shared_ptr<TSprite>& a, const std::shared_ptr<TSprite>& b)
 {
     return a->GetLayer() < b->GetLayer();
@@ -172,8 +179,7 @@ TRect TSprite::GetRect(const TDrawSpec& parentSpec, std::int32_t depth)
             right = std::max(right, corner.x);
             bottom = std::max(bottom, corner.y);
         }
-        rect = TRect(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                     static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom));
+        rect = TRect(ToPixel(left), ToPixel(top), ToPixel(right), ToPixel(bottom));
     }
     if (depth != 0)
     {

@@ -150,6 +150,13 @@ TEST_F(SpriteTree, GetRectCoversPictureAndChildren)
     // An empty parent takes its children's bounds.
     empty->AddChild(parent, false);
     EXPECT_EQ(empty->GetRect(At(0, 0), -1), TRect(15, 25, 65, 35));
+
+    // Bounds beyond the pixel range are held to it.
+    const auto huge = Child("huge", 0);
+    huge->GetSpec().transform.Scale(1e30f);
+    const TRect held = huge->GetRect(At(0, 0), -1);
+    EXPECT_LT(held.left, -2000000000);
+    EXPECT_GT(held.right, 2000000000);
 }
 
 TEST_F(SpriteTree, RectangleTestEdgesAndInvisibility)
