@@ -3,6 +3,7 @@
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindowManager.h"
 #include "tests/core/render/RendererFixture.h"
+#include "tests/core/ui/FakeWindowHost.h"
 
 #include <functional>
 #include <string>
@@ -14,8 +15,7 @@ namespace
 
 std::string g_drawn;
 
-template <typename Base>
-class DrawProbe : public Base
+template <typename Base> class DrawProbe : public Base
 {
 public:
     DrawProbe(const char* name, TRect rect)
@@ -35,21 +35,6 @@ public:
     std::function<void()> onDraw;
 };
 
-class DrawHost : public TWindowManager::THost
-{
-public:
-    TTaskList& GetMainTaskList() override { return tasks; }
-    bool IsDeviceValid() override { return true; }
-    std::uint32_t GetTimer() override { return 0; }
-    int GetMouseMode() override { return 0; }
-    void ServiceLoader() override {}
-    void Exit(int /*code*/) override {}
-    TString GetKeyName(int /*keyCode*/) override { return {}; }
-    bool OpenUrl(const TString& /*address*/) override { return false; }
-
-    TTaskList tasks;
-};
-
 // A screen of 800 × 600 with two dialogs above it, each sized to its parent when pushed.
 class WindowManagerDrawTest : public RendererFixture
 {
@@ -58,6 +43,7 @@ protected:
     {
         RendererFixture::SetUp();
         renderer->PushClipRect({0, 0, Width, Height});
+        host.deviceValid = true;
         manager.SetHost(&host);
         screen = new DrawProbe<TModalWindow>("screen", {0, 0, Width, Height});
         manager.SetRootWindow(screen);
@@ -81,7 +67,7 @@ protected:
         return g_drawn;
     }
 
-    DrawHost host;
+    FakeWindowHost host;
     TWindowManager manager;
     DrawProbe<TModalWindow>* screen = nullptr;
     DrawProbe<TModalWindow>* middle = nullptr;
@@ -117,7 +103,8 @@ TEST_F(WindowManagerDrawTest, LayersBelowAFullyCoveredModalWindowAreNotDrawn)
 
 TEST_F(WindowManagerDrawTest, APopWhileDrawingStopsTheStackForTheRestOfTheFrame)
 {
-    screen->onDraw = [&] {
+    screen->onDraw = [&]
+    {
         if (manager.GetTopModal() == full)
             manager.PopModal();
     };
