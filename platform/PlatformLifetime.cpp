@@ -18,6 +18,7 @@
 #include "platform/TCommandLine.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformData.h"
+#include "platform/TPlatformWindowHost.h"
 
 #include <cstdint>
 #include <cstring>
@@ -62,11 +63,15 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     TPlatformData& attached = *data;
     platform->AttachPlatformData(std::move(data));
     SeedPlatformRandom(attached.GetRandom());
+    TWindowManager& windowManager = *attached.GetWindowManager();
+    TPlatformWindowHost::Connect(windowManager);
     SetSetting("computerid", GetComputerId());
 
     SetFolderRoots(folders);
     BuildFileIndex();
-    LoadStringFiles(*attached.GetStringTable());
+    // Text labels are translated only when the string table has its main file.
+    if (LoadStringFiles(*attached.GetStringTable()))
+        windowManager.SetScriptFlag(1);
 
     SetSetting("buildtag", attached.GetInternalName());
     Log(TString::Printf("%s, version %s.", attached.GetGameName().c_str(), attached.GetVersion().c_str()));
