@@ -1,6 +1,7 @@
 #include "core/ui/TWindowManager.h"
 
 #include "core/base/TClock.h"
+#include "core/ui/TKeyCodes.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TTask.h"
@@ -303,6 +304,17 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusWindowOrElseToTheTopModalWindow)
     // modal root.
     EXPECT_EQ(g_journal, "button:key(97,0) panel:key(97,0) backdrop:key(97,0) screen:key(97,0) ");
 
+    // Windows get the low byte as a signed value: named keys keep their negative codes.
+    manager.SetFocus(screen);
+    for (const int code :
+         {static_cast<int>(kKeyLeft), static_cast<int>(kKeyF1), static_cast<int>(kKeyDelete)})
+    {
+        g_journal.clear();
+        Send(TInputEvent::kKeyDown, 0, 0, code);
+        EXPECT_EQ(g_journal, "screen:key(" + std::to_string(code) + ",0) ");
+    }
+
+    manager.SetFocus(button);
     g_journal.clear();
     TWindowManager::SetSwallowNextChar(true);
     Send(TInputEvent::kCharacter, 0, 0, 'a');

@@ -83,6 +83,22 @@ protected:
 
     bool Run(const std::string& text) { return m_script->DoLuaString(text.c_str()); }
     std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }
+    // The value of an expression read straight from the main stack: unlike Eval, which is a
+    // script call and so handed to a waiting coroutine, it leaves the coroutine alone.
+    std::string Peek(const std::string& expression)
+    {
+        lua_State* main = TScript::MainStateOf(m_script->GetState());
+        if (luaL_loadstring(main, ("return tostring(" + expression + ")").c_str()) != 0 ||
+            lua_pcall(main, 0, 1, 0) != 0)
+        {
+            const std::string error = std::string("<error> ") + lua_tostring(main, -1);
+            lua_pop(main, 1);
+            return error;
+        }
+        std::string text = lua_tostring(main, -1);
+        lua_pop(main, 1);
+        return text;
+    }
     TWindow* Find(const char* name) { return m_root->FindChild(name, -1); }
 
     static inline std::int32_t s_now = 0;
