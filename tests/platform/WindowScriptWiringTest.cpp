@@ -65,7 +65,32 @@ void Draw()
     Windows().Render();
 }
 
-// Frame 3 brings a press of the A key; a game that is still running at frame 300 failed.
+// Input the display delivers at a frame, as SDL events of the main window.
+std::vector<std::pair<int, SDL_Event>> gScheduled;
+
+SDL_Event Key(SDL_Scancode scancode, SDL_Keycode sym)
+{
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.scancode = scancode;
+    press.key.keysym.sym = sym;
+    return press;
+}
+
+SDL_Event Button(Uint32 type, int x, int y)
+{
+    SDL_Event click{};
+    click.type = type;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    click.button.clicks = 1;
+    click.button.x = x;
+    click.button.y = y;
+    return click;
+}
+
+// Sends the scheduled input; a game that is still running at frame 300 failed.
 void Update(float elapsedSeconds)
 {
     Windows().Update(elapsedSeconds);
@@ -73,22 +98,26 @@ void Update(float elapsedSeconds)
     // the program ends.
     if (gQueueEachFrame)
         Windows().DoLuaString(Windows().GetRootWindow(), "PostMessage(CreateNamedMessage(1000, 'queued'))");
-    if (++gFrames == 3)
+    ++gFrames;
+    for (auto& [frame, event] : gScheduled)
     {
-        SDL_Event press{};
-        press.type = SDL_KEYDOWN;
-        press.key.windowID = DeviceFramework::Instance().GetHWND()->GetId();
-        press.key.state = SDL_PRESSED;
-        press.key.keysym.scancode = SDL_SCANCODE_A;
-        press.key.keysym.sym = SDLK_a;
-        SDL_PushEvent(&press);
+        if (frame != gFrames)
+            continue;
+        // The window id sits at the same place in key and button events.
+        event.key.windowID = DeviceFramework::Instance().GetHWND()->GetId();
+        SDL_PushEvent(&event);
     }
     if (gFrames == 300)
         TPlatform::Exit(99);
 }
 
+int gPanelsAtShutdown = -1;
+
 void Shutdown()
 {
+    TWindow* dialog = Windows().GetTopModal();
+    if (dialog && dialog->GetName() == "mainloop")
+        gPanelsAtShutdown = dialog->GetChildren().Size();
     Windows().Shutdown();
 }
 
@@ -127,6 +156,8 @@ protected:
         gFrames = 0;
         gSeen.clear();
         gQueueEachFrame = false;
+        gScheduled.clear();
+        gPanelsAtShutdown = -1;
     }
     void TearDown() override
     {
@@ -184,6 +215,7 @@ TEST_F(WindowScriptWiring, AScriptAnswersAKeyPressAndTheProgramEndsCleanly)
         windows.RegisterWindowType("Holder", &HolderWindow::Create);
         LuaBinding::BindFunction<&Saw>(windows.GetWindowScript()->GetState(), "TestSaw");
         gQueueEachFrame = true;
+        gScheduled = {{3, Key(SDL_SCANCODE_A, SDLK_a)}};
         // The script lives in a coroutine: it makes windows, one holding a Lua function, runs
         // the commands handed to its wait and ends the program on the key press.
         return windows.DoLuaString(
@@ -207,6 +239,38 @@ TEST_F(WindowScriptWiring, AScriptAnswersAKeyPressAndTheProgramEndsCleanly)
     const std::string log = Log();
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
     EXPECT_EQ(log.find("Lua Error"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace HV50
+
+namespace HV50
+{
+namespace
+{
+
+TEST_F(WindowScriptWiring, TheDemoMainLoopAnswersKeysAndClicksAndEndsOnEscape)
+{
+    fs::create_directories(m_root / "program/assets/scripts");
+    fs::copy_file(fs::path(HV50_DEMO_FOLDER) / "scripts/mainloop.lua",
+                  m_root / "program/assets/scripts/mainloop.lua");
+    gInit = [](TWindowManager& windows)
+    {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        windows.RegisterWindowType("Panel", &TWindow::Create);
+        return windows.RunScriptFile(windows.GetRootWindow(), "scripts/mainloop.lua");
+    };
+    // The dialog starts with a banner and three panels: a letter and a click add one each, an
+    // arrow key takes one away.
+    gScheduled = {{3, Key(SDL_SCANCODE_A, SDLK_a)},
+                  {5, Button(SDL_MOUSEBUTTONDOWN, 5, 5)},
+                  {6, Button(SDL_MOUSEBUTTONUP, 5, 5)},
+                  {8, Key(SDL_SCANCODE_LEFT, SDLK_LEFT)},
+                  {10, Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
+    EXPECT_EQ(RunEngine(), 0) << Log();
+    EXPECT_LT(gFrames, 300);
+    EXPECT_EQ(gPanelsAtShutdown, 5);
+    EXPECT_EQ(Log().find("Lua"), std::string::npos) << Log();
 }
 
 } // namespace
