@@ -391,6 +391,7 @@ TEST_F(WindowManagerTest, AModalRootOffersAMessageToItsFocusChildBeforeTheScript
     EXPECT_EQ(g_journal,
               "backdrop:focus(screen) button:msg(one) panel:msg(one) screen:msg(one) backdrop:msg(one) ");
     EXPECT_TRUE(log.Contains("TWindowManager::OnScriptMessage dumps message["));
+    EXPECT_TRUE(log.Contains("] command[(nil)] without processing [no script]")) << log.Text();
 }
 
 TEST_F(WindowManagerTest, ModalWindowsCloseByMessageOpenAddressesAndAnnounceTheirEnd)

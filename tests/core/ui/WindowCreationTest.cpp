@@ -69,6 +69,22 @@ TEST_F(WindowCreationTest, ADialogBuildsItsTreeAndLeavesTheCreationStackAsItFoun
     EXPECT_EQ(Eval("gDialogWidth .. 'x' .. gDialogHeight"), "30x20");
 }
 
+TEST_F(WindowCreationTest, ScriptsRunByTheWindowManagerCreateIntoTheWindowTheyAreGiven)
+{
+    auto* box = new TWindow();
+    box->SetName("box");
+    m_root->AddChild(box, true);
+    Assets({{"dialog.lua", "MakeDialog{Window{name = 'fromFile'}}\n"}});
+    EXPECT_TRUE(m_windows->DoLuaString(box, "MakeDialog{Window{name = 'fromText'}}"));
+    EXPECT_TRUE(m_windows->RunScriptFile(box, "dialog.lua"));
+    EXPECT_FALSE(m_windows->RunScriptFile(box, "missing.lua"));
+    ASSERT_NE(Find("fromText"), nullptr);
+    ASSERT_NE(Find("fromFile"), nullptr);
+    EXPECT_EQ(Find("fromText")->GetParent(), box);
+    EXPECT_EQ(Find("fromFile")->GetParent(), box);
+    EXPECT_EQ(m_script->GetCreationStack(), std::vector<TWindow*>{m_root});
+}
+
 TEST_F(WindowCreationTest, BeginGroupMarksOnlyTheNextWindow)
 {
     ASSERT_TRUE(Run("a = {name = 'a'} b = {name = 'b'} c = {name = 'c'} "
