@@ -2,6 +2,8 @@
 // window script the platform makes and attaches, the label translation that follows the string
 // table, a script answering a key press from the display, and a clean shutdown.
 
+#include "compat/D3DDevice.h"
+#include "compat/D3DSurface.h"
 #include "compat/DeviceFramework.h"
 #include "compat/Window.h"
 #include "core/base/Settings.h"
@@ -13,6 +15,7 @@
 #include "core/ui/TWindowStyle.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "tools/enginehello/TPanelWindow.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -60,9 +63,41 @@ bool Message(const TInputEvent* event)
     return true;
 }
 
+// Back-buffer pixels (0xAARRGGBB) read after the frame gProbeFrame is drawn.
+int gProbeFrame = -1;
+std::vector<std::pair<int, int>> gProbePoints;
+std::vector<std::uint32_t> gProbed;
+
+void ReadProbes()
+{
+    D3DDevice* device = DeviceFramework::Instance().GetDevice();
+    D3DSurface* target = nullptr;
+    if (!device || device->GetRenderTarget(0, &target) != D3D_OK)
+        return;
+    D3DSurface* copy = nullptr;
+    if (device->CreateOffscreenPlainSurface(target->GetWidth(), target->GetHeight(), D3DFMT_A8R8G8B8,
+                                            D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
+        device->GetRenderTargetData(target, copy) == D3D_OK)
+    {
+        D3DLockedRect locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+        {
+            for (const auto& [x, y] : gProbePoints)
+                gProbed.push_back(reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x]);
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+}
+
 void Draw()
 {
     Windows().Render();
+    if (gFrames == gProbeFrame)
+        ReadProbes();
 }
 
 // Input the display delivers at a frame, as SDL events of the main window.
@@ -158,6 +193,9 @@ protected:
         gQueueEachFrame = false;
         gScheduled.clear();
         gPanelsAtShutdown = -1;
+        gProbeFrame = -1;
+        gProbePoints.clear();
+        gProbed.clear();
     }
     void TearDown() override
     {
@@ -257,9 +295,12 @@ TEST_F(WindowScriptWiring, TheDemoMainLoopAnswersKeysAndClicksAndEndsOnEscape)
     gInit = [](TWindowManager& windows)
     {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
-        windows.RegisterWindowType("Panel", &TWindow::Create);
+        windows.RegisterWindowType("Panel", &TPanelWindow::Create);
         return windows.RunScriptFile(windows.GetRootWindow(), "scripts/mainloop.lua");
     };
+    // The banner, centred 40 pixels from the top, is drawn in its colour.
+    gProbeFrame = 2;
+    gProbePoints = {{512, 70}};
     // The dialog starts with a banner and three panels: a letter and a click add one each, an
     // arrow key takes one away.
     gScheduled = {{3, Key(SDL_SCANCODE_A, SDLK_a)},
@@ -270,6 +311,7 @@ TEST_F(WindowScriptWiring, TheDemoMainLoopAnswersKeysAndClicksAndEndsOnEscape)
     EXPECT_EQ(RunEngine(), 0) << Log();
     EXPECT_LT(gFrames, 300);
     EXPECT_EQ(gPanelsAtShutdown, 5);
+    EXPECT_EQ(gProbed, std::vector<std::uint32_t>{0xffedede0});
     EXPECT_EQ(Log().find("Lua"), std::string::npos) << Log();
 }
 
