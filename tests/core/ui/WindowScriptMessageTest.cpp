@@ -49,6 +49,12 @@ TEST_F(WindowScriptMessageTest, MessagesAndCommandsForABusyScriptAreQueued)
     ASSERT_TRUE(Run("gMessageQueue = nil"));
     m_windows->OnScriptMessage(new TMessage(TMessage::kButtonPress, "third"));
     EXPECT_EQ(Peek("gMessageQueue[1].name"), "third");
+
+    // A coroutine that yields elsewhere than in the wait is busy too.
+    Start("coroutine.yield() HandleGetMessage()");
+    ASSERT_TRUE(Waiting());
+    m_windows->OnScriptMessage(new TMessage(TMessage::kButtonPress, "while busy"));
+    EXPECT_EQ(Peek("gMessageQueue[2].name"), "while busy");
 }
 
 TEST_F(WindowScriptMessageTest, ACommandWithAMessageReachesTheWaitAndACommandAloneComesWithCommandOnly)
@@ -136,6 +142,13 @@ TEST_F(WindowScriptMessageTest, AScriptTickEventResumesTheWaitingScriptOnce)
     EXPECT_EQ(Peek("ticks"), "1");
     m_windows->HandleEvent(tick);
     EXPECT_EQ(Peek("ticks"), "2");
+}
+
+TEST_F(WindowScriptMessageTest, AWaitOutsideACoroutineReturnsAtOnce)
+{
+    ClearLog();
+    EXPECT_EQ(Eval("select('#', HandleGetMessage(1))"), "0");
+    EXPECT_TRUE(Logged("HandleGetMessage: called outside a coroutine"));
 }
 
 TEST_F(WindowScriptMessageTest, ACoroutineThatEndsOnAMessageEndsTheWait)
