@@ -98,7 +98,7 @@ void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool lett
     if (TLoader* loader = TLoader::GetInstance())
         loader->CancelCurrent();
     TWindowManager* windowManager = m_data->GetWindowManager();
-    if (!windowManager->GetRootWindow())
+    if (windowManager && !windowManager->GetRootWindow())
     {
         auto* screen = new TScreen;
         windowManager->SetRootWindow(screen);

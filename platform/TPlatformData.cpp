@@ -14,6 +14,7 @@
 #include "core/net/HardwareSpecs.h"
 #include "core/base/ReportDxError.h"
 #include "core/render/TDxTextureData.h"
+#include "core/render/TFontCache.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -92,10 +93,16 @@ TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
 
 TPlatformData::~TPlatformData()
 {
-    // Ends the device (its callbacks still find everything in place) and closes the window.
+    // Ends the device (its callbacks still find everything in place) and closes the window; then
+    // the string table, the asset manager and the glyph tables go, in that order.
     DeviceFramework::Instance().Shutdown();
     if (m_registeredWith)
         UnregisterCallbacks(*m_registeredWith);
+    m_cursorTexture.reset();
+    m_systemCursor.reset();
+    m_stringTable.reset();
+    m_assetManager.reset();
+    TFontCache::GetInstance().Clear();
     if (g_platformData == this)
     {
         TRenderer::SetTimer(nullptr);
@@ -141,6 +148,7 @@ void TPlatformData::RegisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackModifyDeviceSettings(&ModifyDeviceSettings, nullptr);
     framework.SetCallbackLossNotice(&OnDeviceLossNoticed, this);
     framework.SetCallbackBeforeMessage(&OnBeforeMessage, this);
+    framework.SetCallbackLoopEnd(&OnLoopEnd, this);
     m_registeredWith = &framework;
 }
 
@@ -157,6 +165,12 @@ void TPlatformData::UnregisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackModifyDeviceSettings(nullptr, nullptr);
     framework.SetCallbackLossNotice(nullptr, nullptr);
     framework.SetCallbackBeforeMessage(nullptr, nullptr);
+    framework.SetCallbackLoopEnd(nullptr, nullptr);
+}
+
+std::unique_ptr<TWindowManager> TPlatformData::TakeWindowManager()
+{
+    return std::move(m_windowManager);
 }
 
 void TPlatformData::SetCallbacks(DrawCallback draw, UpdateCallback update, MessageCallback message,
@@ -350,7 +364,7 @@ void TPlatformData::SetViewMode(int mode)
 
 void TPlatformData::ApplyMouseMode()
 {
-    if (m_mouseMode != 1)
+    if (m_mouseMode != 1 || !m_windowManager)
         return;
     TWindow* root = m_windowManager->GetRootWindow();
     if (!root)
@@ -666,6 +680,12 @@ void TPlatformData::OnBeforeMessage(void* context)
     Self(context).m_procedure.DrainEventQueue();
 }
 
+void TPlatformData::OnLoopEnd(void* context)
+{
+    SetSetting("shutdown", "1");
+    MsgProc(DeviceFramework::Instance().GetHWND(), WM_CLOSE, 0, 0, nullptr, context);
+}
+
 void TPlatformData::OnFrameMove(double /*time*/, float elapsedSeconds, void* context)
 {
     Self(context).FrameMove(elapsedSeconds);
@@ -745,6 +765,8 @@ bool TPlatformData::DispatchInputEvent(const TInputEvent& event)
 
 void TPlatformData::OnQuitRequest()
 {
+    if (!m_windowManager)
+        return;
     if (TWindowScript* script = m_windowManager->GetWindowScript())
         script->OnQuitRequest();
 }
@@ -756,7 +778,7 @@ void TPlatformData::ToggleDebugInfo()
 
 bool TPlatformData::IsMovieInput()
 {
-    return m_windowManager->IsMovieInput();
+    return m_windowManager && m_windowManager->IsMovieInput();
 }
 
 bool TPlatformData::HasHostSwitch()
