@@ -520,6 +520,16 @@ void TPlatformData::OnSettingChanged(const TString& name, const TString& value)
         const bool haveCaps = device && device->GetDeviceCaps(&caps) == D3D_OK;
         SetSetting("specs", CollectSpecs(haveCaps ? &caps : nullptr, ReadSystemSpecs()));
     }
+    else if (name == "collectdxspecs" || name == "stopdxspecs" || name == "dumpdxspecs")
+    {
+        TRendererImpl* impl = TRendererImpl::GetInstance();
+        if (!impl)
+            return;
+        if (name == "dumpdxspecs")
+            impl->ReportResourceStats();
+        else
+            impl->EnableResourceStats(name == "collectdxspecs");
+    }
 }
 
 // Device callbacks ------------------------------------------------------------------------------------

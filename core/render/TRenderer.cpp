@@ -7,8 +7,10 @@
 #include "core/render/T2dEffect.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TDrawCache.h"
+#include "core/render/TFontCache.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
+#include "core/render/TTextGraphic.h"
 #include "core/render/TTexture.h"
 #include "core/render/TTextureTracker.h"
 #include "core/render/TVertexArray.h"
@@ -448,8 +450,18 @@ void TRenderer::FillOnDevice(TRect rect, const TColor& colour)
 
 void TRenderer::DrawDebugOverlay()
 {
+    TRendererState& state = *m_state;
+    if (!state.overlayText)
+        state.overlayText = TTextGraphic::Create(TString(), 512, 512, 0, TFontCache::FallbackFontName, 16,
+                                                 TColor(1.0f, 0.0f, 0.0f, 1.0f));
+    const TString text =
+        state.stats.FormatOverlayText(GetSettingBool("cheatmode"), GetSetting("current_sprite_count").ToInt(),
+                                      GetMemoryInUse(), GetMemoryPeak());
     const bool began = Begin2d();
     FillRect(TRect(0, 0, 320, 64), TColor(0.0f, 0.0f, 0.0f, 0.0f));
+    state.overlayText->SetText(text);
+    const float position[2] = {0.0f, 0.0f};
+    state.overlayText->Draw(position, 512, 1.0f, 1.0f, nullptr);
     if (began)
         End2d();
 }

@@ -73,6 +73,23 @@ TEST(TFrameStatsTest, ThrashFiguresAndTheLogLineComeAtMostOnceASecond)
     SetSetting("virtualvram", "");
 }
 
+TEST(TFrameStatsTest, OverlayTextShowsTheFiguresEvenWithTheLogLineOff)
+{
+    LogCapture log;
+    TFrameStats stats;
+    RunFrames(stats, 1000, 10, 60, 2048, false);
+    EXPECT_EQ(log.Text(), "");
+
+    EXPECT_STREQ(
+        stats.FormatOverlayText(false, 12, 0, 0).c_str(),
+        "Halvern Version 5.0.8.0 <br>101.7 FPS<tab pos='75'>10ms<tab pos='140'>Sprites: 12<br>"
+        "Mem: 0kB<tab pos='140'>AvgTexThrash: 2kB<br>MaxMem: 0kB<tab pos='140'>MaxTexThrash: 2kB<br>");
+    EXPECT_STREQ(
+        stats.FormatOverlayText(true, 0, 5000, 1048576).c_str(),
+        "Halvern Version 5.0.8.0 CHEAT<br>101.7 FPS<tab pos='75'>10ms<tab pos='140'>Sprites: 0<br>"
+        "Mem: 4kB<tab pos='140'>AvgTexThrash: 2kB<br>MaxMem: 1024kB<tab pos='140'>MaxTexThrash: 2kB<br>");
+}
+
 TEST(TFrameStatsTest, MaxThrashIsTheLargestFrameOfTheRing)
 {
     TFrameStats stats;
