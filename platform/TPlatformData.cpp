@@ -15,6 +15,7 @@
 #include "core/base/ReportDxError.h"
 #include "core/render/TDxTextureData.h"
 #include "core/render/TFontCache.h"
+#include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -649,6 +650,8 @@ D3DResult TPlatformData::DeviceReset()
     if (impl)
         impl->OnDeviceEvent(TRendererImpl::DeviceRestored);
     TRenderer::GetInstance().SetOption("initcache", "1");
+    if (m_textRasteriserMade)
+        TKvMiniVecDraw::GetInstance().CalibrateText();
     SetCursor(m_cursorTexture, m_cursorHotSpotX, m_cursorHotSpotY);
     return D3D_OK;
 }

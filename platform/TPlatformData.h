@@ -89,6 +89,9 @@ public:
 
     void SetDialogBoxMode(bool on);
 
+    // From now on each device reset calibrates the text rasteriser again.
+    void SetTextRasteriserMade() { m_textRasteriserMade = true; }
+
     void SetSoundSuspended(bool suspended);
     bool IsActive() const { return m_active; }
     bool IsSoundSuspended() const { return m_soundSuspended; }
@@ -223,6 +226,7 @@ private:
     TString m_internalName;
     SingleInstanceLock m_instanceLock;
     DeviceFramework* m_registeredWith = nullptr;
+    bool m_textRasteriserMade = false;
     bool m_soundUpdateDue = false; // the sound manager is updated on every second frame move
 };
 
