@@ -84,7 +84,10 @@ TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
     m_playerDataFolder = m_programFolder;
     m_sharedDataFolder = m_programFolder;
     m_desktopFolder = m_programFolder;
-    m_version = GetProgramVersion();
+    // The game states its own version, as it states its name; else the engine's build version.
+    m_version = GetSetting("version", "");
+    if (m_version.IsEmpty())
+        m_version = GetProgramVersion();
     m_internalName = GetSetting("internalname", "HalvernGame");
     m_gameName = GetSetting("gamename", "Halvern Application");
     g_platformData = this;

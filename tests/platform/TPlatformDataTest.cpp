@@ -70,6 +70,19 @@ TEST(TPlatformDataInstanceTest, FirstCopyRuns)
         ::testing::ExitedWithCode(7), "");
 }
 
+TEST(TPlatformDataIdentityTest, AVersionTheGameStatesIsKeptElseTheBuildVersionIsUsed)
+{
+    const TString buildVersion = TPlatformData("game.bin", true).GetVersion();
+    EXPECT_FALSE(buildVersion.IsEmpty());
+    SetSetting("version", "2.3.4.5");
+    SetSetting("gamename", "Stated Game");
+    const TPlatformData stated("game.bin", true);
+    EXPECT_STREQ(stated.GetVersion().c_str(), "2.3.4.5");
+    EXPECT_STREQ(stated.GetGameName().c_str(), "Stated Game");
+    SetSetting("version", "");
+    EXPECT_STREQ(TPlatformData("game.bin", true).GetVersion().c_str(), buildVersion.c_str());
+}
+
 TEST(TPlatformDataDeviceTest, AcceptsOnlyDevicesWithTheFeaturesTheEngineNeeds)
 {
     D3DCaps good{};
