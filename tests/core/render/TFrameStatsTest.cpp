@@ -90,6 +90,18 @@ TEST(TFrameStatsTest, OverlayTextShowsTheFiguresEvenWithTheLogLineOff)
         "Mem: 4kB<tab pos='140'>AvgTexThrash: 2kB<br>MaxMem: 1024kB<tab pos='140'>MaxTexThrash: 2kB<br>");
 }
 
+// Each statistics object keeps its own time of the last refresh: a second renderer's figures do
+// not wait for the first one's second to pass.
+TEST(TFrameStatsTest, EachStatisticsObjectRefreshesOnItsOwnClock)
+{
+    TFrameStats first;
+    TFrameStats second;
+    const std::uint32_t now = RunFrames(first, 1000, 10, 60, 1024, false);
+    RunFrames(second, now - 600, 10, 60, 4096, false);
+    EXPECT_EQ(first.GetAvgThrash(), 1024.0f);
+    EXPECT_EQ(second.GetAvgThrash(), 4096.0f);
+}
+
 TEST(TFrameStatsTest, MaxThrashIsTheLargestFrameOfTheRing)
 {
     TFrameStats stats;
