@@ -5,6 +5,8 @@
 #include "core/render/TFontCache.h"
 #include "core/render/TRendererState.h"
 #include "core/render/TSurfaceTexture.h"
+#include "core/sound/TSound.h"
+#include "core/sound/TSoundInstance.h"
 #include "core/sound/TSoundManager.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TTask.h"
@@ -13,6 +15,7 @@
 #include "core/ui/TWindowScript.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "tests/core/sound/OggFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -216,22 +219,25 @@ public:
 };
 std::shared_ptr<DeviceAsset> gDeviceAsset = std::make_shared<DeviceAsset>(); // the manager keeps a weak one
 
-// A widget holding a texture, as the game's windows do.
+// A widget holding a texture and a playing sound, as the game's windows do.
 class TexturedWindow : public TWindow
 {
 public:
     TexturedWindow()
-        : m_texture(TSurfaceTexture::CreateBlank(8, 8, true, TSurfaceTexture::KindPlain, true, true))
+        : m_texture(TSurfaceTexture::CreateBlank(8, 8, true, TSurfaceTexture::KindPlain, true, true)),
+          m_sound(TSound::GetSound("tone.ogg", true)->CreateInstance(true, 0.0f))
     {
     }
     ~TexturedWindow() override
     {
-        gCalls.push_back("window deleted:" + Living());
+        gCalls.push_back("window deleted:" + Living() + (m_sound ? " playing" : ""));
         m_texture.reset();
+        m_sound.reset();
     }
 
 private:
     std::shared_ptr<TSurfaceTexture> m_texture;
+    std::shared_ptr<TSoundInstance> m_sound;
 };
 
 class EngineTask : public TTask
@@ -263,6 +269,7 @@ void RunningShutdown()
 
 TEST_F(EngineInProcess, RunningGameComesDownWindowsFirstThenThePlatformInOrder)
 {
+    WriteOggTone(AssetFolder() / "tone.ogg", 2, 44100, 0.5, 440.0);
     setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
     SetSetting("programdir", (ProgramFolder().string() + "/").c_str());
     SetSetting("gamename", kGameName);
@@ -277,7 +284,7 @@ TEST_F(EngineInProcess, RunningGameComesDownWindowsFirstThenThePlatformInOrder)
         "device resources released shutdown=1", // then the device is lost
         "device resources released shutdown=1", // and destroyed
         "shutdown callback shutdown=1: windows platform renderer sound",
-        "window deleted: windows platform renderer sound", // the window manager's teardown
+        "window deleted: windows platform renderer sound playing", // the window manager's teardown
         "task deleted: platform renderer sound",           // the platform's main task list
         "device resources released shutdown=1",            // the asset manager, with the platform data
     };
