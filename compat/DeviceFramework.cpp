@@ -35,6 +35,7 @@ struct DeviceFramework::Callbacks
     Callback<MessageCallback> message;
     Callback<LossNoticeCallback> lossNotice;
     Callback<BeforeMessageCallback> beforeMessage;
+    Callback<LoopEndCallback> loopEnd;
 };
 
 namespace
@@ -127,6 +128,11 @@ void DeviceFramework::SetCallbackLossNotice(LossNoticeCallback callback, void* c
 void DeviceFramework::SetCallbackBeforeMessage(BeforeMessageCallback callback, void* context)
 {
     m_callbacks->beforeMessage = {callback, context};
+}
+
+void DeviceFramework::SetCallbackLoopEnd(LoopEndCallback callback, void* context)
+{
+    m_callbacks->loopEnd = {callback, context};
 }
 
 void DeviceFramework::SetCursorSettings(bool /*showInFullScreen: the pointer is always shown*/,
@@ -336,6 +342,8 @@ int DeviceFramework::MainLoop()
         else
             SDL_WaitEventTimeout(nullptr, 10);
     }
+    if (m_callbacks->loopEnd.function)
+        m_callbacks->loopEnd.function(m_callbacks->loopEnd.context);
     EndDevice();
     return m_exitCode;
 }
