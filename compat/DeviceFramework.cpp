@@ -35,6 +35,7 @@ struct DeviceFramework::Callbacks
     Callback<MessageCallback> message;
     Callback<LossNoticeCallback> lossNotice;
     Callback<BeforeMessageCallback> beforeMessage;
+    Callback<LoopEndCallback> loopEnd;
 };
 
 namespace
@@ -55,8 +56,11 @@ std::unique_ptr<D3DDevice> CreateGLDevice(SDL_Window* window, std::uint32_t widt
 
 DeviceFramework& DeviceFramework::Instance()
 {
-    static DeviceFramework instance;
-    return instance;
+    // Never destroyed: ending the device at exit would call into engine singletons that static
+    // teardown may have destroyed already. The platform data ends it with Shutdown while the
+    // engine is whole (DestroyPlatform).
+    static DeviceFramework* const instance = new DeviceFramework();
+    return *instance;
 }
 
 DeviceFramework::DeviceFramework()
@@ -124,6 +128,11 @@ void DeviceFramework::SetCallbackLossNotice(LossNoticeCallback callback, void* c
 void DeviceFramework::SetCallbackBeforeMessage(BeforeMessageCallback callback, void* context)
 {
     m_callbacks->beforeMessage = {callback, context};
+}
+
+void DeviceFramework::SetCallbackLoopEnd(LoopEndCallback callback, void* context)
+{
+    m_callbacks->loopEnd = {callback, context};
 }
 
 void DeviceFramework::SetCursorSettings(bool /*showInFullScreen: the pointer is always shown*/,
@@ -333,6 +342,8 @@ int DeviceFramework::MainLoop()
         else
             SDL_WaitEventTimeout(nullptr, 10);
     }
+    if (m_callbacks->loopEnd.function)
+        m_callbacks->loopEnd.function(m_callbacks->loopEnd.context);
     EndDevice();
     return m_exitCode;
 }

@@ -11,6 +11,7 @@
 #include "core/sound/TSoundManager.h"
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameState.h"
+#include "core/ui/TWindowManager.h"
 #include "platform/PlatformLifetime.h"
 #include "platform/ProgramLibraries.h"
 #include "platform/TCommandLine.h"
@@ -101,8 +102,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     TLoader::SetNullRendererCheck([] { return TRenderer::GetInstance().GetOption("gfxnull") == "1"; });
     new TSoundManager(); // owned by the platform from now on; deleted in DestroyPlatform
 
-    // Linux has no short path names; the folder itself is the install key.
-    SetSetting("installkey", platformData.GetProgramFolder());
+    // The game's internal name, not its folder: moving the game keeps its preferences.
+    SetSetting("installkey", platformData.GetInternalName());
     SetSetting("startupdir", platformData.GetStartupFolder());
     if (cheat)
         SetSetting("cheatcode", commandLine.GetCheatCode());
@@ -122,9 +123,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     {
         TRenderer& renderer = TRenderer::GetInstance();
         renderer.PushViewport(renderer.GetViewport());
-        framework.MainLoop();
-        // The framework's own end: everything after this may ask whether the program is ending.
-        SetSetting("shutdown", "1");
+        framework.MainLoop(); // its end sets "shutdown" before the device goes
     }
     else
     {
@@ -133,6 +132,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
 
     if (shutdown)
         shutdown();
+    if (TWindowManager* windowManager = platformData.GetWindowManager())
+        windowManager->Shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
     return framework.GetExitCode();

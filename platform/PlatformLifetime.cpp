@@ -10,11 +10,14 @@
 #include "core/files/TFileIndex.h"
 #include "core/files/TStringTable.h"
 #include "core/files/VirtualPaths.h"
+#include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
+#include "core/render/TSilhouette.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundManager.h"
 #include "core/ui/TScriptCode.h"
+#include "core/ui/TWindowManager.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformData.h"
@@ -93,7 +96,11 @@ void DestroyPlatform()
     TPlatform* platform = TPlatform::GetInstance();
     if (!platform)
         return;
+    TSilhouette::ReleaseBuffers();
+    // Windows hold textures, sounds and script objects: they go while all of these still exist.
+    platform->GetPlatformData()->TakeWindowManager().reset();
     platform->GetTaskList()->DeleteAll();
+    TKvMiniVecDraw::DestroyInstance();
     if (TLoader* loader = TLoader::GetInstance())
     {
         loader->Join();

@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 #include <filesystem>
+#include <strings.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -31,9 +32,10 @@ bool InitCurl()
     return ready;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
+// The scheme is matched in any letter case, as libcurl matches it.
+bool IsHttps(const std::string& url)
 {
-    return text.rfind(prefix, 0) == 0;
+    return strncasecmp(url.c_str(), "https:", 6) == 0;
 }
 
 // The caller's header lines, or the form content type when there are none, plus the no-cache
@@ -41,7 +43,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 // "100 Continue" that many servers never send.
 curl_slist* BuildHeaders(const THttpRequest::TOptions& options)
 {
-    const bool https = StartsWith(options.url, "https:");
+    const bool https = IsHttps(options.url);
     curl_slist* list = nullptr;
     if (options.post)
     {
@@ -138,7 +140,16 @@ void THttpRequest::Run()
         Finish(THttpStatus::Failed);
         return;
     }
+    std::string authorities;
+    if (!m_options.certificateAuthorities.empty() && !ReadCertificateAuthorities(authorities))
+    {
+        curl_easy_cleanup(curl);
+        Finish(THttpStatus::Failed);
+        return;
+    }
     curl_slist* headers = BuildHeaders(m_options);
+    const bool https = IsHttps(m_options.url);
+    char errorText[CURL_ERROR_SIZE] = "";
 
     curl_easy_setopt(curl, CURLOPT_URL, m_options.url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -146,10 +157,18 @@ void THttpRequest::Run()
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request sent over HTTPS never continues in clear text.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (!authorities.empty())
+    {
+        curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.transferTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
@@ -181,7 +200,7 @@ void THttpRequest::Run()
     }
     if (result != CURLE_OK)
     {
-        LogTransferFailure(result, connectTime > 0);
+        LogTransferFailure(result, connectTime > 0, errorText);
         Finish(THttpStatus::Failed);
         return;
     }
@@ -199,7 +218,7 @@ void THttpRequest::Run()
     Finish(THttpStatus::Finished);
 }
 
-void THttpRequest::LogTransferFailure(int result, bool connected) const
+void THttpRequest::LogTransferFailure(int result, bool connected, const char* errorText) const
 {
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED)
     {
@@ -207,16 +226,33 @@ void THttpRequest::LogTransferFailure(int result, bool connected) const
                             m_options.url.c_str(), kMaxResponseBytes));
         return;
     }
+    // libcurl's own text names the cause (a certificate problem, a refused redirect ...); its
+    // generic text for the code stands in when it wrote none.
+    const char* reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(static_cast<CURLcode>(result));
     if (!connected)
     {
-        const char* way = StartsWith(m_options.url, "https:") ? "HTTPS"
-                          : m_options.post                    ? "POST"
-                                                              : "InternetOpenUrl";
-        Log(TString::Printf("Error creating connection (%s) %d", way, result));
+        const char* way = IsHttps(m_options.url) ? "HTTPS" : m_options.post ? "POST" : "InternetOpenUrl";
+        Log(TString::Printf("Error creating connection (%s) %d: %s", way, result, reason));
         return;
     }
-    Log(TString::Printf("THttpRequest: the request to %s failed: %s", m_options.url.c_str(),
-                        curl_easy_strerror(static_cast<CURLcode>(result))));
+    // Once connected, a scheme libcurl may not use can only come from a redirect.
+    const char* what = result == CURLE_UNSUPPORTED_PROTOCOL ? "refused a redirect" : "failed";
+    Log(TString::Printf("THttpRequest: the request to %s %s: %s", m_options.url.c_str(), what, reason));
+}
+
+bool THttpRequest::ReadCertificateAuthorities(std::string& pem) const
+{
+    const char* name = m_options.certificateAuthorities.c_str();
+    TFile file;
+    const int32_t length = file.Open(name, TFileMode::Read) ? file.GetLength() : 0;
+    if (length > 0)
+    {
+        pem.resize(static_cast<size_t>(length));
+        if (file.Read(pem.data(), pem.size()) == pem.size())
+            return true;
+    }
+    Log(TString::Printf("THttpRequest: cannot read the certificate authorities %s", name));
+    return false;
 }
 
 // Writes beside the file and renames into place, so a failed write never leaves half a file

@@ -36,6 +36,9 @@ public:
         std::string responseFile; // an engine path that receives the body; empty for none
         int32_t connectTimeoutMs = 0;
         int32_t transferTimeoutMs = 0; // the whole request, connection included
+        // An engine path to PEM certificates: HTTPS then trusts these authorities only. Empty
+        // for the system's store.
+        std::string certificateAuthorities;
     };
 
     explicit THttpRequest(TOptions options);
@@ -61,8 +64,10 @@ public:
 private:
     void Run();
     void Finish(int32_t status);
-    void LogTransferFailure(int result, bool connected) const;
+    // errorText: libcurl's message for this transfer, empty when it wrote none.
+    void LogTransferFailure(int result, bool connected, const char* errorText) const;
     bool WriteResponseFile() const;
+    bool ReadCertificateAuthorities(std::string& pem) const;
 
     // libcurl's callbacks, kept out of this header with libcurl's types.
     struct TCurlCallbacks;

@@ -54,6 +54,7 @@ void TSimpleHttp::Send(uint32_t /*flags*/)
     options.responseFile = m_responseFile.c_str();
     options.connectTimeoutMs = m_connectTimeoutMs;
     options.transferTimeoutMs = m_transferTimeoutMs;
+    options.certificateAuthorities = m_certificateAuthorities.c_str();
     m_request = std::make_shared<THttpRequest>(std::move(options));
     THttpRequest::Start(m_request);
 }
@@ -77,6 +78,11 @@ void TSimpleHttp::SetTimeouts(int32_t connectMs, int32_t transferMs)
 {
     m_connectTimeoutMs = connectMs;
     m_transferTimeoutMs = transferMs;
+}
+
+void TSimpleHttp::SetCertificateAuthorities(const TString& file)
+{
+    m_certificateAuthorities = file;
 }
 
 void TSimpleHttp::Abandon()

@@ -17,9 +17,9 @@ namespace HV50
 //   http.Send(1);
 //   ... each frame: if (http.GetStatus() != THttpStatus::Running) use http.GetResponse()
 //
-// HTTPS keeps its certificate checks, redirects are followed to http and https only, responses
-// are capped in size, and every request ends within its time-outs. A response with a status
-// outside 2xx is a failure whose code GetHttpCode gives.
+// HTTPS keeps its certificate checks, redirects are followed to http and https only (from
+// https to https only), responses are capped in size, and every request ends within its
+// time-outs. A response with a status outside 2xx is a failure whose code GetHttpCode gives.
 class TSimpleHttp
 {
 public:
@@ -59,6 +59,11 @@ public:
     // whole request.
     void SetTimeouts(int32_t connectMs, int32_t transferMs);
 
+    // HTTPS requests sent from now on trust only the certificate authorities in this PEM file
+    // (an engine path), for servers with an authority of their own; empty returns to the
+    // system's store. A file that cannot be read fails the request.
+    void SetCertificateAuthorities(const TString& file);
+
 private:
     void Abandon();
 
@@ -70,6 +75,7 @@ private:
     bool m_firstParam = true;
     int32_t m_connectTimeoutMs = DefaultConnectTimeoutMs;
     int32_t m_transferTimeoutMs = DefaultTransferTimeoutMs;
+    TString m_certificateAuthorities;
     std::shared_ptr<THttpRequest> m_request;
 };
 

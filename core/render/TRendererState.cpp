@@ -2,6 +2,7 @@
 
 #include "core/render/T2dEffect.h"
 #include "core/render/TDrawCache.h"
+#include "core/render/TTextGraphic.h"
 #include "core/render/TTexture.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ TRendererState::TRendererState()
 
 TRendererState::~TRendererState()
 {
+    overlayText.reset();
     drawCache.reset();
     g_published.store(nullptr);
 }

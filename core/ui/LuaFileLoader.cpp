@@ -1,5 +1,6 @@
 #include "core/ui/LuaFileLoader.h"
 
+#include "core/base/Log.h"
 #include "core/files/TFile.h"
 #include "core/files/VirtualPaths.h"
 
@@ -41,6 +42,15 @@ const char* ReadChunk(lua_State* /*state*/, void* data, size_t* size)
     }
     *size = FileEof(reader->file) ? 0 : FileRead(reader->file, reader->buffer, sizeof reader->buffer);
     return *size > 0 ? reader->buffer : nullptr;
+}
+
+// LuaJIT does not check compiled code, so it is only taken from the program's own assets: names
+// without a ":" resolve through the file index to the asset folder, its archives and registered
+// memory blocks. Data-folder names ("user:", "common:", "desktop:") and system paths ("::")
+// may hold source only.
+bool MayHoldCompiledCode(const char* name)
+{
+    return std::strchr(name, ':') == nullptr;
 }
 
 // Replaces the chunk name at nameIndex with the message.
@@ -107,13 +117,17 @@ int SearchLuaFile(lua_State* state)
     return 1;
 }
 
-// Lua code, so that a coroutine may yield inside the chunk it runs.
-constexpr char DofileText[] = "local loadfile = loadfile\n"
-                              "function dofile(name)\n"
-                              "  local chunk, message = loadfile(name)\n"
-                              "  if not chunk then error(message, 0) end\n"
-                              "  return chunk()\n"
-                              "end\n";
+// Lua code, so that a coroutine may yield inside the chunk it runs. Strings handed to load and
+// loadstring come from anywhere, so they are compiled as source only.
+constexpr char DofileText[] =
+    "local loadfile, loadAny = loadfile, load\n"
+    "function dofile(name)\n"
+    "  local chunk, message = loadfile(name)\n"
+    "  if not chunk then error(message, 0) end\n"
+    "  return chunk()\n"
+    "end\n"
+    "function load(chunk, name, mode, env) return loadAny(chunk, name, 't', env) end\n"
+    "function loadstring(text, name) return loadAny(text, name, 't') end\n";
 
 } // namespace
 
@@ -155,7 +169,16 @@ int LoadLuaFile(lua_State* state, const char* name)
     if (c != -1)
         FileUngetc(file.get());
 
-    const int status = lua_load(state, &ReadChunk, &reader, lua_tostring(state, nameIndex));
+    const bool compiledAllowed = MayHoldCompiledCode(name);
+    if (c == BinaryChunkMark && !compiledAllowed)
+    {
+        Log(TString::Printf("Refused %s: compiled Lua is loaded from the program's assets only", name));
+        lua_pushfstring(state, "cannot load %s: compiled code outside the program's assets", name);
+        lua_remove(state, nameIndex);
+        return LUA_ERRSYNTAX;
+    }
+    const int status =
+        lua_loadx(state, &ReadChunk, &reader, lua_tostring(state, nameIndex), compiledAllowed ? "bt" : "t");
     lua_remove(state, nameIndex);
     return status;
 }

@@ -9,13 +9,15 @@ namespace HV50
 {
 
 // The engine's luaL_loadfile: loads an engine path as a Lua chunk named "@" + name, source or
-// compiled. A first line starting with '#' is skipped but still counted. Pushes the chunk and
+// compiled; compiled only from the program's assets (a name without ":"), else refused with a
+// log line. A first line starting with '#' is skipped but still counted. Pushes the chunk and
 // returns 0, or pushes the message and returns the lua_load status or LUA_ERRFILE.
 int LoadLuaFile(lua_State* state, const char* name);
 
 // Replaces the global loadfile and dofile and the Lua-file searcher of require with loaders
-// over LoadLuaFile, and removes the searchers and the loadlib that load native libraries.
-// dofile is Lua code, so a script run through it may yield. Needs the base and package libraries.
+// over LoadLuaFile, makes load and loadstring compile source only, and removes the searchers
+// and the loadlib that load native libraries. dofile is Lua code, so a script run through it may yield. Needs
+// the base and package libraries.
 void InstallFileLoaders(lua_State* state);
 
 } // namespace HV50

@@ -294,10 +294,10 @@ void TScript::StartThread()
     Resume(0);
 }
 
-int TScript::LoadChunk(const char* bytes, size_t size, const char* name)
+int TScript::LoadChunk(const char* bytes, size_t size, const char* name, const char* mode)
 {
     lua_State* runner = Runner();
-    const int status = luaL_loadbuffer(runner, bytes, size, name);
+    const int status = luaL_loadbufferx(runner, bytes, size, name, mode);
     lua_xmove(runner, GetState(), 1);
     return status;
 }
@@ -336,7 +336,7 @@ bool TScript::DoLuaString(const TString& text, int length, int nresults)
     const int base = lua_gettop(state);
     const int size = length < 0 ? text.ByteLength() : std::min(length, text.ByteLength());
     const char* phase = "running";
-    if (LoadChunk(text.c_str(), static_cast<size_t>(size), text.c_str()) != 0)
+    if (LoadChunk(text.c_str(), static_cast<size_t>(size), text.c_str(), "t") != 0)
         phase = "parsing";
     else if (RunFunction(0, nresults != 0 ? nresults : 1) == 0)
     {
@@ -367,7 +367,7 @@ bool TScript::RunScriptCode(const TScriptCode& code, const TString& chunkName)
 {
     lua_State* state = GetState();
     const int base = lua_gettop(state);
-    if (LoadChunk(code.GetCode().data(), code.GetCode().size(), chunkName.c_str()) != 0)
+    if (LoadChunk(code.GetCode().data(), code.GetCode().size(), chunkName.c_str(), "bt") != 0)
     {
         CallAlert(ErrorText(state));
         lua_settop(state, base);

@@ -51,8 +51,9 @@ public:
     virtual bool IsThread() const { return false; }
 
     lua_State* GetState() const;
-    // Runs a source text (length -1: all of it) and leaves nresults results, or none when
-    // nresults is 0. Errors are logged and passed to the global LuaErrorMessage when it exists.
+    // Runs a source text (length -1: all of it; compiled code is refused) and leaves nresults
+    // results, or none when nresults is 0. Errors are logged and passed to the global
+    // LuaErrorMessage when it exists.
     bool DoLuaString(const TString& text, int length = -1, int nresults = 0);
     // Runs a script file, compiled once and cached as a TScriptCode asset. A missing file gives
     // false silently; a file that does not compile is reported through _ALERT.
@@ -127,8 +128,9 @@ private:
     bool OfferToCoroutine(int nargs, int nresults);
     // Moves the function on top of the stack into a new coroutine and starts it.
     void StartThread();
-    // Pushes the loaded chunk, or the message, onto GetState().
-    int LoadChunk(const char* bytes, size_t size, const char* name);
+    // Pushes the loaded chunk, or the message, onto GetState(). mode: "t" source only, "bt"
+    // compiled code too (the engine's own compiled scripts).
+    int LoadChunk(const char* bytes, size_t size, const char* name, const char* mode);
     // DoLuaString's report of the message on top of the stack.
     void ReportError(const TString& text, const char* phase);
     void CallAlert(const TString& message);

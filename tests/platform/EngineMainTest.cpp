@@ -1,8 +1,21 @@
+#include "core/assets/TAsset.h"
+#include "core/assets/TAssetManager.h"
 #include "core/base/Settings.h"
 #include "core/files/TFileIndex.h"
+#include "core/render/TFontCache.h"
+#include "core/render/TRendererState.h"
+#include "core/render/TSurfaceTexture.h"
+#include "core/sound/TSound.h"
+#include "core/sound/TSoundInstance.h"
+#include "core/sound/TSoundManager.h"
 #include "core/state/TGameState.h"
+#include "core/ui/TTask.h"
+#include "core/ui/TWindow.h"
+#include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowScript.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "tests/core/sound/OggFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +185,112 @@ TEST_F(EngineInProcess, FalseInitShutsDownInOrderAndLoadsOnlyProgramPlugins)
     EXPECT_TRUE(GetSetting("gamename").IsEmpty());
     TString cursor;
     EXPECT_FALSE(NextIndexedFile(TString(), cursor, true));
+}
+
+// --- A game that runs its main loop: the order in which the engine comes down ----------------
+
+std::string Living()
+{
+    std::string text;
+    TPlatform* platform = TPlatform::GetInstance();
+    text += platform && platform->GetWindowManager() ? " windows" : "";
+    text += platform ? " platform" : "";
+    text += TRendererState::GetPublished() ? " renderer" : "";
+    text += TSoundManager::GetInstance() ? " sound" : "";
+    return text;
+}
+
+std::string ShutdownSetting()
+{
+    return " shutdown=" + std::string(GetSetting("shutdown", "0").c_str());
+}
+
+class ClosingScript : public TWindowScript
+{
+public:
+    void OnQuitRequest() override { gCalls.push_back("close" + ShutdownSetting()); }
+};
+ClosingScript gClosingScript;
+
+class DeviceAsset : public TAsset
+{
+public:
+    void Unload() override { gCalls.push_back("device resources released" + ShutdownSetting()); }
+};
+std::shared_ptr<DeviceAsset> gDeviceAsset = std::make_shared<DeviceAsset>(); // the manager keeps a weak one
+
+// A widget holding a texture and a playing sound, as the game's windows do.
+class TexturedWindow : public TWindow
+{
+public:
+    TexturedWindow()
+        : m_texture(TSurfaceTexture::CreateBlank(8, 8, true, TSurfaceTexture::KindPlain, true, true)),
+          m_sound(TSound::GetSound("tone.ogg", true)->CreateInstance(true, 0.0f))
+    {
+    }
+    ~TexturedWindow() override
+    {
+        gCalls.push_back("window deleted:" + Living() + (m_sound ? " playing" : ""));
+        m_texture.reset();
+        m_sound.reset();
+    }
+
+private:
+    std::shared_ptr<TSurfaceTexture> m_texture;
+    std::shared_ptr<TSoundInstance> m_sound;
+};
+
+class EngineTask : public TTask
+{
+public:
+    ~EngineTask() override { gCalls.push_back("task deleted:" + Living()); }
+    bool Fire() override { return false; }
+};
+
+bool RunningInit(const char* /*commandLine*/)
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    platform->SetDisplayMode(64, 48, false, false, 0);
+    TWindowManager* windowManager = platform->GetWindowManager();
+    windowManager->Attach(&gClosingScript);
+    windowManager->GetRootWindow()->AddChild(new TexturedWindow, false);
+    platform->GetAssetManager()->AddAsset("device asset", gDeviceAsset, false);
+    platform->AddTask(new EngineTask);
+    TFontCache::GetInstance().GetFont("fonts/default.mvec");
+    TPlatform::Exit(3);
+    gCalls.push_back("init");
+    return true;
+}
+
+void RunningShutdown()
+{
+    gCalls.push_back("shutdown callback" + ShutdownSetting() + ":" + Living());
+}
+
+TEST_F(EngineInProcess, RunningGameComesDownWindowsFirstThenThePlatformInOrder)
+{
+    WriteOggTone(AssetFolder() / "tone.ogg", 2, 44100, 0.5, 440.0);
+    setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+    SetSetting("programdir", (ProgramFolder().string() + "/").c_str());
+    SetSetting("gamename", kGameName);
+    std::string commandLine = "game.exe";
+    EXPECT_EQ(EngineMain(commandLine.data(), &RunningInit, &RecordMessage, &RecordDraw, &RecordUpdate,
+                         &RunningShutdown, true),
+              3);
+
+    const std::vector<std::string> expected = {
+        "init",
+        "close shutdown=1",                     // the loop's end: the window procedure sees WM_CLOSE
+        "device resources released shutdown=1", // then the device is lost
+        "device resources released shutdown=1", // and destroyed
+        "shutdown callback shutdown=1: windows platform renderer sound",
+        "window deleted: windows platform renderer sound playing", // the window manager's teardown
+        "task deleted: platform renderer sound",           // the platform's main task list
+        "device resources released shutdown=1",            // the asset manager, with the platform data
+    };
+    EXPECT_EQ(gCalls, expected);
+    EXPECT_EQ(TFontCache::GetInstance().GetCount(), 0u);
+    EXPECT_EQ(TPlatform::GetInstance(), nullptr);
 }
 
 // --- The engine program, started as the player would ---------------------------------------------

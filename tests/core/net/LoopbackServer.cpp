@@ -4,10 +4,13 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace HV50
@@ -17,6 +20,8 @@ namespace
 {
 
 constexpr int kPollMs = 20;
+// TLS calls block on the socket; this bounds each of them.
+constexpr int kTlsSocketTimeoutMs = 2000;
 
 std::string Lower(std::string text)
 {
@@ -31,6 +36,8 @@ const char* Reason(int status)
     {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
     case 302:
         return "Found";
     case 404:
@@ -64,9 +71,18 @@ std::string LoopbackServer::Request::Header(const std::string& name) const
     return std::string();
 }
 
-LoopbackServer::LoopbackServer(Handler handler, std::chrono::milliseconds lifetime)
+LoopbackServer::LoopbackServer(Handler handler, std::chrono::milliseconds lifetime, const Tls& tls)
     : m_handler(std::move(handler)), m_deadline(std::chrono::steady_clock::now() + lifetime)
 {
+    if (!tls.certificateFile.empty())
+    {
+        // A client that hangs up during a TLS write must not end the test process.
+        std::signal(SIGPIPE, SIG_IGN);
+        m_tls = SSL_CTX_new(TLS_server_method());
+        if (!m_tls || SSL_CTX_use_certificate_chain_file(m_tls, tls.certificateFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_tls, tls.keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+            return;
+    }
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         return;
@@ -91,11 +107,12 @@ LoopbackServer::~LoopbackServer()
         connection.join();
     if (m_listener >= 0)
         close(m_listener);
+    SSL_CTX_free(m_tls);
 }
 
 std::string LoopbackServer::Url(const std::string& target) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + target;
+    return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + target;
 }
 
 std::vector<LoopbackServer::Request> LoopbackServer::Requests() const
@@ -137,7 +154,16 @@ bool LoopbackServer::Pause(std::chrono::milliseconds duration) const
     return true;
 }
 
-bool LoopbackServer::ReadRequest(int connection, Request& request)
+// Waits one polling interval for bytes; TLS may hold bytes already decrypted.
+bool LoopbackServer::WaitUntilReadable(Channel& channel) const
+{
+    if (channel.tls && SSL_pending(channel.tls) > 0)
+        return true;
+    pollfd waiting{channel.socket, POLLIN, 0};
+    return poll(&waiting, 1, kPollMs) > 0;
+}
+
+bool LoopbackServer::ReadRequest(Channel& channel, Request& request)
 {
     std::string received;
     size_t headerEnd = std::string::npos;
@@ -146,11 +172,11 @@ bool LoopbackServer::ReadRequest(int connection, Request& request)
     {
         if (m_stop.load() || std::chrono::steady_clock::now() >= m_deadline)
             return false;
-        pollfd waiting{connection, POLLIN, 0};
-        if (poll(&waiting, 1, kPollMs) <= 0)
+        if (!WaitUntilReadable(channel))
             continue;
         char chunk[4096];
-        const ssize_t count = recv(connection, chunk, sizeof(chunk), 0);
+        const ssize_t count = channel.tls ? SSL_read(channel.tls, chunk, sizeof(chunk))
+                                          : recv(channel.socket, chunk, sizeof(chunk), 0);
         if (count <= 0)
             return false;
         received.append(chunk, static_cast<size_t>(count));
@@ -172,24 +198,94 @@ bool LoopbackServer::ReadRequest(int connection, Request& request)
     return true;
 }
 
-bool LoopbackServer::WaitForHangUp(int connection) const
+bool LoopbackServer::WaitForHangUp(Channel& channel) const
 {
     while (!m_stop.load() && std::chrono::steady_clock::now() < m_deadline)
     {
-        pollfd waiting{connection, POLLIN, 0};
-        if (poll(&waiting, 1, kPollMs) <= 0)
+        if (!WaitUntilReadable(channel))
             continue;
         char byte;
-        if (recv(connection, &byte, 1, 0) <= 0)
+        if ((channel.tls ? SSL_read(channel.tls, &byte, 1) : recv(channel.socket, &byte, 1, 0)) <= 0)
             return true;
     }
     return false;
 }
 
+// False when the client hung up or the server stops first.
+bool LoopbackServer::SendAll(Channel& channel, const std::string& bytes) const
+{
+    size_t sent = 0;
+    while (sent < bytes.size() && !m_stop.load() && std::chrono::steady_clock::now() < m_deadline)
+    {
+        if (channel.tls)
+        {
+            const int count =
+                SSL_write(channel.tls, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            if (count <= 0)
+                return false;
+            sent += static_cast<size_t>(count);
+            continue;
+        }
+        pollfd waiting{channel.socket, POLLOUT, 0};
+        if (poll(&waiting, 1, kPollMs) <= 0)
+            continue;
+        const ssize_t count =
+            send(channel.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (count <= 0)
+            return false;
+        sent += static_cast<size_t>(count);
+    }
+    return sent == bytes.size();
+}
+
+void LoopbackServer::SendReply(Channel& channel, const Reply& reply) const
+{
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n" +
+                       "Connection: close\r\n" + reply.extraHeaders;
+    if (reply.announceLength && !reply.endless)
+    {
+        const long long length =
+            reply.announcedLength >= 0 ? reply.announcedLength : static_cast<long long>(reply.body.size());
+        head += "Content-Length: " + std::to_string(length) + "\r\n";
+    }
+    head += "\r\n";
+    if (reply.dripIntervalMs > 0)
+    {
+        bool open = SendAll(channel, head);
+        for (size_t i = 0; open && i < reply.body.size(); ++i)
+            open = Pause(std::chrono::milliseconds(reply.dripIntervalMs)) &&
+                   SendAll(channel, reply.body.substr(i, 1));
+    }
+    else if (reply.endless)
+    {
+        for (bool open = SendAll(channel, head); open;)
+            open = SendAll(channel, reply.body);
+    }
+    else
+        SendAll(channel, head + reply.body);
+}
+
 void LoopbackServer::Serve(int connection)
 {
+    Channel channel{connection, nullptr};
+    if (m_tls)
+    {
+        const timeval limit{kTlsSocketTimeoutMs / 1000, (kTlsSocketTimeoutMs % 1000) * 1000};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+        channel.tls = SSL_new(m_tls);
+        // A client that refuses the certificate ends here, before any request.
+        if (!channel.tls || SSL_set_fd(channel.tls, connection) != 1 || SSL_accept(channel.tls) != 1)
+        {
+            SSL_free(channel.tls);
+            close(connection);
+            return;
+        }
+    }
     Request request;
-    if (ReadRequest(connection, request))
+    if (ReadRequest(channel, request))
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -198,7 +294,7 @@ void LoopbackServer::Serve(int connection)
         const Reply reply = m_handler(request);
         if (reply.silent)
         {
-            if (WaitForHangUp(connection))
+            if (WaitForHangUp(channel))
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_hangUps;
@@ -207,33 +303,14 @@ void LoopbackServer::Serve(int connection)
         }
         else if (Pause(std::chrono::milliseconds(reply.delayMs)))
         {
-            std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                               "\r\n" + "Connection: close\r\n" + reply.extraHeaders;
-            if (reply.announceLength)
-            {
-                const long long length = reply.announcedLength >= 0
-                                             ? reply.announcedLength
-                                             : static_cast<long long>(reply.body.size());
-                text += "Content-Length: " + std::to_string(length) + "\r\n";
-            }
-            text += "\r\n" + reply.body;
-            size_t sent = 0;
-            while (sent < text.size() && !m_stop.load() && std::chrono::steady_clock::now() < m_deadline)
-            {
-                pollfd waiting{connection, POLLOUT, 0};
-                if (poll(&waiting, 1, kPollMs) <= 0)
-                    continue;
-                const ssize_t count =
-                    send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                    continue;
-                if (count <= 0)
-                    break;
-                sent += static_cast<size_t>(count);
-            }
-            shutdown(connection, SHUT_WR);
+            SendReply(channel, reply);
+            if (channel.tls)
+                SSL_shutdown(channel.tls);
+            else
+                shutdown(connection, SHUT_WR);
         }
     }
+    SSL_free(channel.tls);
     close(connection);
 }
 

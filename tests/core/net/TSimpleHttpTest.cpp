@@ -2,6 +2,7 @@
 
 #include "tests/core/files/FileLayerTest.h"
 #include "tests/core/net/LoopbackServer.h"
+#include "tests/core/net/TestAuthority.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -194,7 +195,7 @@ TEST_F(TSimpleHttpTest, ErrorStatusIsAFailureWithItsCode)
     }
 }
 
-TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
+TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnlyAndNotForever)
 {
     std::string self;
     LoopbackServer server(
@@ -204,6 +205,10 @@ TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
                 return Answer(302, "", "Location: " + self + "/final\r\n");
             if (request.target == "/to-file")
                 return Answer(302, "", "Location: file:///etc/hostname\r\n");
+            if (request.target == "/to-ftp")
+                return Answer(302, "", "Location: ftp://127.0.0.1:9/file\r\n");
+            if (request.target == "/loop")
+                return Answer(301, "", "Location: " + self + "/loop\r\n");
             return Answer(200, "final");
         });
     ASSERT_TRUE(server.IsListening());
@@ -216,6 +221,8 @@ TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
     } cases[] = {
         {"/moved", THttpStatus::Finished, "final"},
         {"/to-file", THttpStatus::Failed, "<null>"},
+        {"/to-ftp", THttpStatus::Failed, "<null>"},
+        {"/loop", THttpStatus::Failed, "<null>"},
     };
     for (const auto& c : cases)
     {
@@ -225,6 +232,14 @@ TEST_F(TSimpleHttpTest, RedirectsAreFollowedToHttpOnly)
         EXPECT_EQ(WaitForEnd(http), c.status) << c.target;
         EXPECT_EQ(Response(http), c.response) << c.target;
     }
+    size_t loops = 0;
+    for (const LoopbackServer::Request& request : server.Requests())
+        loops += request.target == "/loop" ? 1 : 0;
+    EXPECT_GE(loops, 2u);
+    EXPECT_LE(loops, 6u) << "the first request and at most five redirects";
+    EXPECT_NE(LogText().find("Maximum (5) redirects followed"), std::string::npos) << LogText();
+    for (const char* refused : {"/to-file refused a redirect", "/to-ftp refused a redirect"})
+        EXPECT_NE(LogText().find(refused), std::string::npos) << LogText();
 }
 
 TEST_F(TSimpleHttpTest, OversizedResponsesFail)
@@ -239,12 +254,17 @@ TEST_F(TSimpleHttpTest, OversizedResponsesFail)
                 reply.body = "short";
                 reply.announcedLength = static_cast<long long>(large.size());
             }
+            else if (request.target == "/endless")
+            {
+                reply.body = std::string(64 << 10, 'y');
+                reply.endless = true;
+            }
             else
                 reply.announceLength = false;
             return reply;
         });
     ASSERT_TRUE(server.IsListening());
-    for (const char* target : {"/announced", "/streamed"})
+    for (const char* target : {"/announced", "/streamed", "/endless"})
     {
         TSimpleHttp http;
         http.SetRequest(server.Url(target).c_str(), false, "", "");
@@ -307,28 +327,37 @@ TEST_F(TSimpleHttpTest, RefusedConnectionsAreLoggedByTheWayTheyWereSent)
     }
 }
 
-TEST_F(TSimpleHttpTest, ServerThatNeverAnswersTimesOut)
+TEST_F(TSimpleHttpTest, ServerThatNeverAnswersOrDripsIsCutByTheTimeOut)
 {
     LoopbackServer server(
-        [](const LoopbackServer::Request&)
+        [](const LoopbackServer::Request& request)
         {
-            Reply reply;
-            reply.silent = true;
+            Reply reply = Answer(200, std::string(20, 'z'));
+            reply.silent = request.target == "/silent";
+            reply.dripIntervalMs = 1000;
             return reply;
         });
     ASSERT_TRUE(server.IsListening());
-    TSimpleHttp http;
-    http.SetTimeouts(1000, 300);
-    http.SetRequest(server.Url("/silent").c_str(), true, "", "");
-    const auto start = std::chrono::steady_clock::now();
-    http.Send(1);
-    ASSERT_EQ(WaitForEnd(http, 5s), THttpStatus::Failed);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, 250ms);
-    EXPECT_LT(elapsed, 3s);
-    EXPECT_EQ(http.GetHttpCode(), 0);
-    EXPECT_TRUE(server.WaitForHangUps(1, 2s));
-    EXPECT_NE(LogText().find("failed"), std::string::npos);
+    int hangUps = 0;
+    for (const char* target : {"/silent", "/drip"})
+    {
+        TSimpleHttp http;
+        http.SetTimeouts(1000, 1500);
+        http.SetRequest(server.Url(target).c_str(), true, "", "");
+        const auto start = std::chrono::steady_clock::now();
+        http.Send(1);
+        ASSERT_EQ(WaitForEnd(http, 5s), THttpStatus::Failed) << target;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, 1400ms) << target;
+        EXPECT_LT(elapsed, 4s) << target;
+        EXPECT_EQ(http.GetResponse(), nullptr);
+        if (std::string(target) == "/silent")
+        {
+            EXPECT_EQ(http.GetHttpCode(), 0);
+            EXPECT_TRUE(server.WaitForHangUps(++hangUps, 2s));
+        }
+    }
+    EXPECT_NE(LogText().find("timed out"), std::string::npos) << LogText();
 }
 
 TEST_F(TSimpleHttpTest, AbandonedRequestHangsUpWhileTheOwnerMovesOn)
@@ -364,6 +393,115 @@ TEST_F(TSimpleHttpTest, AbandonedRequestHangsUpWhileTheOwnerMovesOn)
         EXPECT_TRUE(server.WaitForHangUps(1, 5s)) << (destroy ? "destroyed" : "replaced");
         EXPECT_FALSE(ReadAll("user:never.xml").has_value());
     }
+}
+
+// An authority made for the test, and HTTPS servers on 127.0.0.1 with certificates it signed.
+class TSimpleHttpsTest : public TSimpleHttpTest
+{
+protected:
+    void SetUp() override
+    {
+        TSimpleHttpTest::SetUp();
+        std::filesystem::create_directories(m_folder / "tls");
+        m_authority = std::make_unique<TestAuthority>(m_folder / "tls");
+        ASSERT_TRUE(m_authority->IsReady()) << "the openssl command made no authority";
+    }
+
+    // "::" + the authority's certificate: the engine path the client is pointed at.
+    std::string AuthorityPath() const { return "::" + m_authority->CertificateFile(); }
+
+    std::unique_ptr<TestAuthority> m_authority;
+};
+
+TEST_F(TSimpleHttpsTest, CertificatesAreCheckedAgainstTheTrustedAuthoritiesAndTheHostName)
+{
+    const LoopbackServer::Tls loopback = m_authority->Issue("loopback", "IP:127.0.0.1");
+    const LoopbackServer::Tls elsewhere = m_authority->Issue("elsewhere", "DNS:elsewhere.invalid");
+    ASSERT_FALSE(loopback.certificateFile.empty());
+    ASSERT_FALSE(elsewhere.certificateFile.empty());
+    const auto handler = [](const LoopbackServer::Request&) { return Answer(200, "secure"); };
+    LoopbackServer rightName(handler, 20s, loopback);
+    LoopbackServer wrongName(handler, 20s, elsewhere);
+    ASSERT_TRUE(rightName.IsListening());
+    ASSERT_TRUE(wrongName.IsListening());
+
+    const std::string missing = "::" + (m_folder / "tls/missing.pem");
+    const struct
+    {
+        const char* what;
+        const LoopbackServer* server;
+        std::string authorities;
+        int32_t status;
+        const char* logLine;
+    } cases[] = {
+        {"system store only", &rightName, "", THttpStatus::Failed,
+         "Error creating connection (HTTPS) 60: SSL certificate problem"},
+        {"test authority", &rightName, AuthorityPath(), THttpStatus::Finished, ""},
+        {"wrong host name", &wrongName, AuthorityPath(), THttpStatus::Failed,
+         "no alternative certificate subject name matches target host name '127.0.0.1'"},
+        {"unreadable authority file", &rightName, missing, THttpStatus::Failed,
+         "cannot read the certificate authorities"},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t served = c.server->Requests().size();
+        TSimpleHttp http;
+        http.SetCertificateAuthorities(c.authorities.c_str());
+        http.SetRequest(c.server->Url("/hiscores").c_str(), true, "", "");
+        http.AddParam("score", "100");
+        http.Send(1);
+        ASSERT_EQ(WaitForEnd(http), c.status) << c.what << "\n" << LogText();
+        if (c.status == THttpStatus::Finished)
+        {
+            EXPECT_EQ(Response(http), "secure");
+            EXPECT_EQ(c.server->Requests().back().body, "score=100");
+            continue;
+        }
+        EXPECT_EQ(c.server->Requests().size(), served) << c.what << ": nothing reaches a refused server";
+        EXPECT_NE(LogText().find(c.logLine), std::string::npos) << c.what << "\n" << LogText();
+    }
+}
+
+TEST_F(TSimpleHttpsTest, RedirectFromHttpsStaysOnHttps)
+{
+    const LoopbackServer::Tls loopback = m_authority->Issue("loopback", "IP:127.0.0.1");
+    ASSERT_FALSE(loopback.certificateFile.empty());
+    LoopbackServer plain([](const LoopbackServer::Request&) { return Answer(200, "in clear text"); });
+    std::string self;
+    LoopbackServer secure(
+        [&](const LoopbackServer::Request& request)
+        {
+            if (request.target == "/to-http")
+                return Answer(302, "", "Location: " + plain.Url("/final") + "\r\n");
+            if (request.target == "/to-https")
+                return Answer(302, "", "Location: " + self + "/final\r\n");
+            return Answer(200, "still secure");
+        },
+        20s, loopback);
+    ASSERT_TRUE(plain.IsListening());
+    ASSERT_TRUE(secure.IsListening());
+    self = secure.Url("");
+    const struct
+    {
+        const char* target;
+        int32_t status;
+        const char* response;
+    } cases[] = {
+        {"/to-https", THttpStatus::Finished, "still secure"},
+        {"/to-http", THttpStatus::Failed, "<null>"},
+    };
+    for (const auto& c : cases)
+    {
+        TSimpleHttp http;
+        http.SetCertificateAuthorities(AuthorityPath().c_str());
+        http.SetRequest(secure.Url(c.target).c_str(), false, "", "");
+        http.Send(1);
+        EXPECT_EQ(WaitForEnd(http), c.status) << c.target << "\n" << LogText();
+        EXPECT_EQ(Response(http), c.response) << c.target;
+    }
+    EXPECT_TRUE(plain.Requests().empty()) << "the downgrade never sent anything in clear text";
+    EXPECT_NE(LogText().find("/to-http refused a redirect: Protocol \"http\""), std::string::npos)
+        << LogText();
 }
 
 } // namespace

@@ -91,5 +91,46 @@ TEST_F(LuaFileLoaderTest, ACoroutineMayYieldInsideAFileRunByDofile)
               "waiting, resumed with x");
 }
 
+TEST_F(LuaFileLoaderTest, CompiledCodeLoadsOnlyFromTheProgramsAssets)
+{
+    const std::string compiled = Compile("return 'compiled'", false);
+    Assets({{"asset.lua", compiled}});
+    m_folder.Write("user/save.lua", compiled);
+    m_folder.Write("user/hashed.lua", "#!/usr/bin/lua\n" + compiled);
+    m_folder.Write("user/source.lua", "return 'source'");
+    m_folder.Write("common/shared.lua", compiled);
+    const std::string outside = "::" + m_folder.Write("elsewhere/outside.lua", compiled);
+
+    struct Case
+    {
+        std::string expression;
+        std::string result;
+    };
+    const auto refused = [](const std::string& name)
+    { return "cannot load " + name + ": compiled code outside the program's assets"; };
+    const Case cases[] = {
+        {"dofile('asset.lua')", "compiled"},
+        {"dofile('user:source.lua')", "source"},
+        {"select(2, loadfile('user:save.lua'))", refused("user:save.lua")},
+        {"select(2, loadfile('USER:save.lua'))", refused("USER:save.lua")},
+        {"select(2, loadfile('assets/user:save.lua'))", refused("assets/user:save.lua")},
+        {"select(2, loadfile('user:hashed.lua'))", refused("user:hashed.lua")},
+        {"select(2, loadfile('common:shared.lua'))", refused("common:shared.lua")},
+        {"select(2, loadfile('" + outside + "'))", refused(outside)},
+        {"select(2, pcall(function() package.path = 'user:?.lua' return require('save') end))",
+         "error loading module 'save' from file 'user:save.lua':\n\t" + refused("user:save.lua")},
+        // Strings come from anywhere: load and loadstring compile them as source only.
+        {"loadstring('return 1 + 1')()", "2"},
+        {"select(2, loadstring(string.dump(function() return 1 end))) ~= nil", "true"},
+        {"loadstring(string.dump(function() return 1 end), 'dumped', 'b')", "nil"},
+        {"load(string.dump(function() return 1 end), 'dumped', 'b')", "nil"},
+        {"load(coroutine.wrap(function() coroutine.yield(string.dump(function() return 1 end)) end))", "nil"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
+    EXPECT_TRUE(Logged("Refused user:save.lua: compiled Lua is loaded from the program's assets only"));
+    EXPECT_FALSE(m_script->RunScriptFile("common:shared.lua"));
+}
+
 } // namespace
 } // namespace HV50

@@ -1,0 +1,175 @@
+#include "core/state/PlayerFiles.h"
+
+#include "core/base/Log.h"
+#include "core/base/TCrypt.h"
+#include "core/files/VirtualPaths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr int kMaxAsideNumber = 999;
+
+bool WriteAll(int descriptor, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size())
+    {
+        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+// Makes the rename itself durable.
+void SyncFolder(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+std::string RunCipher(TCrypt& cipher, const std::string& input, bool encipher)
+{
+    if (input.size() > INT32_MAX / 2)
+        return std::string();
+    const auto length = static_cast<std::int32_t>(input.size());
+    auto call = [&](void* output, std::int32_t capacity)
+    {
+        return encipher ? cipher.Encrypt(input.data(), length, output, capacity, false)
+                        : cipher.Decrypt(input.data(), length, output, capacity, false);
+    };
+    const std::int32_t needed = call(nullptr, 0);
+    if (needed <= 0)
+        return std::string();
+    std::string output(static_cast<std::size_t>(needed), '\0');
+    if (call(output.data(), needed) != 0)
+        return std::string();
+    output.resize(static_cast<std::size_t>(cipher.GetOutputLength()));
+    return output;
+}
+
+} // namespace
+
+std::string PlayerFilePath(const TString& name)
+{
+    const TString path = ResolvePath(name, false);
+    if (path.IsEmpty())
+    {
+        Log(TString::Printf("Player file %s has no place: the data folder is not set", name.c_str()));
+        return std::string();
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path.c_str()).parent_path(), error);
+    return path.c_str();
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status
+    {
+    };
+    std::optional<std::string> content;
+    if (::fstat(descriptor, &status) == 0 && status.st_size >= 0)
+    {
+        if (static_cast<std::size_t>(status.st_size) > maxBytes)
+        {
+            Log(TString::Printf("%s is larger than %zu bytes: not read", path.c_str(), maxBytes));
+        }
+        else
+        {
+            std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+            std::size_t done = 0;
+            while (done < bytes.size())
+            {
+                const ssize_t result = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+                if (result < 0 && errno == EINTR)
+                    continue;
+                if (result <= 0)
+                    break;
+                done += static_cast<std::size_t>(result);
+            }
+            bytes.resize(done);
+            content = std::move(bytes);
+        }
+    }
+    ::close(descriptor);
+    return content;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+    {
+        Log(TString::Printf("Cannot write %s: %s", temporary.c_str(), std::strerror(errno)));
+        return false;
+    }
+    const bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const int savedError = errno;
+    ::close(descriptor);
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        Log(TString::Printf("Cannot write %s: %s", path.c_str(),
+                            std::strerror(written ? errno : savedError)));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    SyncFolder(path);
+    return true;
+}
+
+std::string SetAsideDamagedFile(const std::string& path)
+{
+    for (int number = 0; number <= kMaxAsideNumber; ++number)
+    {
+        const std::string aside = path + ".bad" + (number == 0 ? std::string() : std::to_string(number));
+        struct stat status
+        {
+        };
+        if (::lstat(aside.c_str(), &status) == 0)
+            continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0)
+        {
+            SyncFolder(path);
+            return aside;
+        }
+        break;
+    }
+    Log(TString::Printf("Cannot set the damaged file %s aside: %s", path.c_str(), std::strerror(errno)));
+    return std::string();
+}
+
+std::string EncipherBytes(TCrypt& cipher, const std::string& plain)
+{
+    return RunCipher(cipher, plain, true);
+}
+
+std::string DecipherBytes(TCrypt& cipher, const std::string& enciphered)
+{
+    return RunCipher(cipher, enciphered, false);
+}
+
+} // namespace HV50

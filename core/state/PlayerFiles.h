@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/base/TString.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// File handling shared by the player-record stores (preferences, hiscores): whole-file reads with
+// a size cap, writes that replace a file atomically, and damaged files kept aside instead of
+// being overwritten.
+
+namespace HV50
+{
+
+class TCrypt;
+
+// The system path of an engine path in a data folder ("user:hiscore.dat"), with its folder
+// created; empty (logged) when it does not resolve.
+std::string PlayerFilePath(const TString& name);
+
+// The whole file, or nothing when it does not open, cannot be read, or holds more than maxBytes
+// (logged).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);
+
+// Writes the bytes to "<path>.tmp" in the same folder, flushes them to disk and renames the
+// temporary file over the path, so a crash leaves either the old or the new file whole. A
+// leftover temporary file from an earlier crash is simply overwritten. False (logged) on failure.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// Renames a damaged file to "<path>.bad", or "<path>.bad1", "<path>.bad2" ... when that name is
+// taken, and returns the new path; empty (logged) when no rename worked.
+std::string SetAsideDamagedFile(const std::string& path);
+
+// The data cipher's raw mode (no base64) over byte strings: padded and enciphered, or deciphered
+// and unpadded. Empty when the cipher produces nothing.
+std::string EncipherBytes(TCrypt& cipher, const std::string& plain);
+std::string DecipherBytes(TCrypt& cipher, const std::string& enciphered);
+
+} // namespace HV50

@@ -1,0 +1,207 @@
+#include "core/state/TPrefsDB.h"
+
+#include "core/base/Log.h"
+#include "core/base/Settings.h"
+#include "core/files/TFile.h"
+#include "core/state/PlayerFiles.h"
+#include "core/state/TPrefsStorage.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr const char* kFileName = "user:prefsdb.dat";
+constexpr const char* kCurrentUserKey = "curuser";
+constexpr const char* kLastKey = "lastkey";
+constexpr int kMaxInstallFileBytes = 64 * 1024;
+
+// The content of "install.txt" found through the file layer; nothing when it does not open.
+std::optional<std::string> ReadInstallFile()
+{
+    TFile file;
+    if (!file.Open("install.txt", TFileMode::Read))
+        return std::nullopt;
+    std::string content(static_cast<std::size_t>(std::min(file.GetLength(), kMaxInstallFileBytes)), '\0');
+    content.resize(file.Read(content.data(), content.size()));
+    return content;
+}
+
+std::string UpToNul(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+} // namespace
+
+TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting("encryptionkey")), m_writable(writable)
+{
+    if (GetSetting("encryptionkey").IsEmpty())
+        Log("ERROR: No encryption key set before TPrefsDB construction!");
+    m_storage = std::make_unique<TPrefsStorage>(PlayerFilePath(kFileName), writable);
+    m_installKey = ComputeInstallKey();
+    m_storage->SetMeta(kLastKey, m_installKey + '\0');
+    m_storage->SelectInstall(m_installKey);
+}
+
+TPrefsDB::~TPrefsDB() = default;
+
+std::string TPrefsDB::ComputeInstallKey()
+{
+    TString source;
+    if (const std::optional<std::string> content = ReadInstallFile())
+    {
+        if (content->empty())
+        {
+            const std::optional<std::string> last = m_storage->FindMeta(kLastKey);
+            return last ? UpToNul(*last) : std::string("unknown");
+        }
+        // Line breaks stay part of the key.
+        source = TString(content->c_str(), static_cast<int>(content->size()));
+    }
+    else
+    {
+        source = GetSetting("installkey");
+        if (source.IsEmpty())
+            source = "unknown";
+    }
+    source.ToLower();
+    return m_cipher.EncryptString(source).c_str();
+}
+
+TString TPrefsDB::Decode(const std::string& stored)
+{
+    const std::string text = DecipherBytes(m_cipher, stored);
+    // The text ends at its first NUL, if any.
+    return TString(text.c_str(), static_cast<int>(text.size()));
+}
+
+TString TPrefsDB::ReadGlobal(const TString& key, const TString& defaultValue)
+{
+    const std::optional<std::string> stored = m_storage->FindGlobal(key.c_str());
+    return stored ? Decode(*stored) : defaultValue;
+}
+
+TString TPrefsDB::ReadUser(int user, const TString& key, const TString& defaultValue)
+{
+    const std::optional<std::string> stored = m_storage->FindUserValue(user, key.c_str());
+    return stored ? Decode(*stored) : defaultValue;
+}
+
+void TPrefsDB::WriteGlobal(const TString& key, const TString& value)
+{
+    // A change of "curuser" is read again.
+    m_currentUser = -2;
+    m_storage->SetGlobal(key.c_str(), EncipherBytes(m_cipher, std::string(value.c_str())));
+}
+
+void TPrefsDB::WriteUser(int user, const TString& key, const TString& value)
+{
+    if (user < 0 || user >= kMaxUsers)
+    {
+        Log(TString::Printf("TPrefsDB::SetString: user %d is outside 0 to %d; \"%s\" not stored", user,
+                            kMaxUsers - 1, key.c_str()));
+        return;
+    }
+    while (m_storage->GetNumUsers() <= user)
+        m_storage->AddUser();
+    m_storage->SetUserValue(user, key.c_str(), EncipherBytes(m_cipher, std::string(value.c_str())));
+}
+
+TString TPrefsDB::GetString(const TString& key, const TString& defaultValue, int user)
+{
+    if (user == -1)
+        return ReadGlobal(key, defaultValue);
+    const int current = GetCurrentUser();
+    if (user != -2 && user != current)
+        return ReadUser(user, key, defaultValue);
+    if (current == -1)
+        return ReadGlobal(key, defaultValue);
+
+    if (!(key == kCurrentUserKey))
+    {
+        const auto cached = m_cache.find(key.c_str());
+        if (cached != m_cache.end() && cached->second.NotEmpty())
+            return cached->second;
+    }
+    const TString value = ReadUser(current, key, defaultValue);
+    m_cache[key.c_str()] = value;
+    return value;
+}
+
+int TPrefsDB::GetInt(const TString& key, int defaultValue, int user)
+{
+    return GetString(key, TString::Printf("%d", defaultValue), user).ToInt();
+}
+
+void TPrefsDB::SetString(const TString& key, const TString& value, int user, bool commit)
+{
+    const int current = user == -1 ? -1 : GetCurrentUser();
+    if (user == -1 || (user == -2 && current == -1))
+    {
+        WriteGlobal(key, value);
+    }
+    else if (user != -2 && user != current)
+    {
+        WriteUser(user, key, value);
+    }
+    else
+    {
+        WriteUser(current, key, value);
+        m_cache[key.c_str()] = value;
+    }
+    if (commit && m_writable)
+        m_storage->Commit();
+}
+
+void TPrefsDB::SetInt(const TString& key, int value, int user, bool commit)
+{
+    SetString(key, TString::Printf("%d", value), user, commit);
+}
+
+int TPrefsDB::GetCurrentUser()
+{
+    if (m_currentUser != -2)
+        return m_currentUser;
+    int user = ReadGlobal(kCurrentUserKey, "-1").ToInt();
+    if (user == -2)
+        user = -1;
+    m_currentUser = user;
+    m_cache.clear();
+    return user;
+}
+
+void TPrefsDB::SetCurrentUser(int user)
+{
+    if (user == -2)
+        user = -1;
+    SetInt(kCurrentUserKey, user, -1, false);
+    m_currentUser = user;
+    m_cache.clear();
+}
+
+int TPrefsDB::GetNumUsers() const
+{
+    return m_storage->GetNumUsers();
+}
+
+void TPrefsDB::DeleteUser(int user)
+{
+    if (user < 0 || user >= m_storage->GetNumUsers())
+        return;
+    m_storage->RemoveUser(user);
+    if (m_writable)
+        m_storage->Commit();
+}
+
+void TPrefsDB::Commit()
+{
+    if (m_writable)
+        m_storage->Commit();
+}
+
+} // namespace HV50

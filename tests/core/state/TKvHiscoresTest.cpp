@@ -1,0 +1,284 @@
+#include "core/state/TKvHiscores.h"
+
+#include "core/base/TCrypt.h"
+#include "core/state/HiscoreFile.h"
+#include "core/state/PlayerFiles.h"
+#include "tests/core/state/PlayerRecordsTest.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace HV50
+{
+namespace
+{
+
+class TKvHiscoresTest : public PlayerRecordsTest
+{
+protected:
+    std::string FilePath() const { return UserFile("hiscore.dat"); }
+
+    void WriteStore(const THiscoreData& data)
+    {
+        TCrypt cipher(kKey);
+        m_folder.Write("user/hiscore.dat", EncodeHiscoreFile(data, cipher));
+    }
+
+    THiscoreData ReadStore()
+    {
+        TCrypt cipher(kKey);
+        THiscoreData data;
+        EXPECT_EQ(DecodeHiscoreFile(FileBytes(FilePath()).value_or(""), cipher, data),
+                  THiscoreFileState::Loaded);
+        return data;
+    }
+
+    std::string StoredText()
+    {
+        TCrypt cipher(kKey);
+        const std::string bytes = FileBytes(FilePath()).value_or("");
+        return DecipherBytes(cipher, bytes.substr(0, bytes.size() - 8)).c_str();
+    }
+
+    static std::vector<THiscoreRow> Rows(int count, int topScore, const char* name)
+    {
+        std::vector<THiscoreRow> rows(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            rows[static_cast<std::size_t>(i)].score = topScore - i;
+            rows[static_cast<std::size_t>(i)].name = name;
+            rows[static_cast<std::size_t>(i)].guid = TString::Printf("%032d", i);
+        }
+        return rows;
+    }
+
+    static std::vector<int> Scores(const std::vector<THiscoreRow>& rows)
+    {
+        std::vector<int> scores;
+        for (const THiscoreRow& row : rows)
+            scores.push_back(row.score);
+        return scores;
+    }
+};
+
+TEST_F(TKvHiscoresTest, EqualScoresShareARankAndTheOlderRowLeads)
+{
+    {
+        TKvHiscores hiscores(true);
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        for (int score : {50, 70, 70, 60})
+            hiscores.AddScore(score, false, "level 3");
+        int score = 0;
+        int rank = 0;
+        TString data;
+        ASSERT_TRUE(hiscores.GetPlayerScore(TKvHiscores::Best, &score, &rank, &data));
+        EXPECT_EQ(score, 70);
+        EXPECT_EQ(rank, 1);
+        EXPECT_EQ(data, "level 3");
+        EXPECT_FALSE(hiscores.GetPlayerScore(TKvHiscores::ServerRow, &score, nullptr, nullptr));
+        EXPECT_FALSE(hiscores.GetPlayerScore(7, &score, nullptr, nullptr));
+    }
+    const std::vector<THiscoreRow> rows = ReadStore().tables[""];
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Scores(rows), (std::vector<int>{70, 70, 60, 50}));
+    std::vector<int> ranks;
+    for (const THiscoreRow& row : rows)
+        ranks.push_back(row.rank);
+    EXPECT_EQ(ranks, (std::vector<int>{1, 1, 3, 4}));
+    EXPECT_EQ(rows[0].guid.ByteLength(), 32);
+    EXPECT_NE(rows[0].guid, rows[1].guid);
+
+    // The older of the two 70s was added second overall: it keeps the lead when reloaded.
+    TKvHiscores again(true);
+    again.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    again.AddScore(70, false, "");
+    EXPECT_EQ(ReadStore().tables[""][0].guid, rows[0].guid);
+    EXPECT_EQ(ReadStore().tables[""][2].gameData, "");
+}
+
+TEST_F(TKvHiscoresTest, AFullTableKeepsFiveHundredRows)
+{
+    THiscoreData data;
+    data.tables[""] = Rows(TKvHiscores::kMaxRows, 1000, "bob"); // ranks left 0 in the fixture
+    WriteStore(data);
+
+    TKvHiscores hiscores(true);
+    hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    hiscores.AddScore(1, false, "");
+    std::vector<THiscoreRow> rows = ReadStore().tables[""];
+    ASSERT_EQ(rows.size(), 500u) << "a score lower than every row is not added";
+    EXPECT_EQ(rows.back().score, 501);
+    EXPECT_EQ(rows.back().rank, 500) << "the file was rewritten";
+
+    hiscores.AddScore(502, false, "");
+    rows = ReadStore().tables[""];
+    ASSERT_EQ(rows.size(), 500u);
+    EXPECT_EQ(rows.back().score, 502) << "the last row dropped out";
+    EXPECT_EQ(rows.back().name, "ann");
+}
+
+TEST_F(TKvHiscoresTest, LoadingKeepsALongerTableUntilTheNextScore)
+{
+    THiscoreData data;
+    data.tables["arcade"] = Rows(600, 1000, "bob");
+    WriteStore(data);
+
+    TKvHiscores hiscores(true);
+    hiscores.DeleteUser("nobody");
+    EXPECT_EQ(ReadStore().tables["arcade"].size(), 600u);
+    hiscores.SetPlayerValue(TKvHiscores::TableName, "arcade");
+    hiscores.AddScore(2000, false, "");
+    const std::vector<THiscoreRow> rows = ReadStore().tables["arcade"];
+    ASSERT_EQ(rows.size(), 500u);
+    EXPECT_EQ(rows.front().score, 2000);
+}
+
+TEST_F(TKvHiscoresTest, OneRowPerPlayerKeepsTheBestAndItsGuid)
+{
+    TKvHiscores hiscores(true);
+    hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    hiscores.AddScore(80, true, "first");
+    const TString guid = ReadStore().tables[""][0].guid;
+    hiscores.AddScore(70, true, "lower");
+    hiscores.AddScore(80, true, "equal");
+    std::vector<THiscoreRow> rows = ReadStore().tables[""];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].gameData, "first");
+
+    hiscores.AddScore(90, true, "higher");
+    rows = ReadStore().tables[""];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].score, 90);
+    EXPECT_EQ(rows[0].guid, guid);
+}
+
+TEST_F(TKvHiscoresTest, DeleteUserRemovesRowsMedalsAndAccount)
+{
+    THiscoreData data;
+    data.tables[""] = Rows(2, 100, "ann");
+    data.tables["b"] = Rows(3, 100, "bob");
+    data.tables["b"][1].name = "ann";
+    data.medals["ann"] = {{"gold", "game", "", "", false}};
+    data.accounts["ann"] = {"ann@web", "secret"};
+    data.accounts["bob"] = {"bob@web", "hunter2"};
+    WriteStore(data);
+    {
+        TKvHiscores hiscores(true);
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        EXPECT_TRUE(hiscores.GetAccount(nullptr, nullptr));
+        hiscores.DeleteUser("ann");
+        EXPECT_FALSE(hiscores.GetAccount(nullptr, nullptr));
+        EXPECT_EQ(hiscores.GetNumMedals(), 0);
+    }
+    const std::string text = StoredText();
+    EXPECT_NE(text.find("<score name=\"\" />"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << "the password leaves with the player";
+
+    THiscoreData stored = ReadStore();
+    EXPECT_EQ(stored.tables.count(""), 0u) << "a table without rows is dropped on loading";
+    ASSERT_EQ(stored.tables["b"].size(), 2u);
+    EXPECT_EQ(stored.tables["b"][1].rank, 2);
+    EXPECT_EQ(stored.accounts.count("ann"), 0u);
+    EXPECT_EQ(stored.accounts["bob"].password, "hunter2");
+}
+
+TEST_F(TKvHiscoresTest, MedalListsAndAccountsRoundTrip)
+{
+    THiscoreData data;
+    data.medals["ann"] = {{"gold", "game", "", "g1", false}, {"speed", "type", "timed", "", true}};
+    data.medals["bob"] = {{"silver", "type", "relaxed", "x", false}};
+    data.accounts["ann"] = {"ann@web", "pw"};
+    WriteStore(data);
+
+    TKvHiscores hiscores(true);
+    hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    EXPECT_EQ(hiscores.GetNumMedals(), 2);
+    EXPECT_EQ(hiscores.GetNumUnsubmittedMedals(), 1);
+    TString name, mode, gameData;
+    int modeMedal = -1;
+    ASSERT_TRUE(hiscores.GetMedal(1, &name, &modeMedal, &mode, &gameData));
+    EXPECT_EQ(name, "speed");
+    EXPECT_EQ(modeMedal, 1);
+    EXPECT_EQ(mode, "timed");
+    ASSERT_TRUE(hiscores.GetMedal(0, nullptr, &modeMedal, nullptr, &gameData));
+    EXPECT_EQ(modeMedal, 0);
+    EXPECT_EQ(gameData, "g1");
+    EXPECT_FALSE(hiscores.GetMedal(2, &name, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(hiscores.GetMedal(-1, &name, nullptr, nullptr, nullptr));
+    TString account, password;
+    ASSERT_TRUE(hiscores.GetAccount(&account, &password));
+    EXPECT_EQ(account, "ann@web");
+    EXPECT_EQ(password, "pw");
+
+    hiscores.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+    EXPECT_EQ(hiscores.GetNumMedals(), 1);
+    EXPECT_FALSE(hiscores.GetAccount(&account, &password));
+    hiscores.AddScore(10, false, "");
+
+    THiscoreData stored = ReadStore();
+    ASSERT_EQ(stored.medals["ann"].size(), 2u);
+    EXPECT_EQ(stored.medals["ann"][1].mode, "timed");
+    EXPECT_TRUE(stored.medals["ann"][1].submitted);
+    ASSERT_EQ(stored.medals["bob"].size(), 1u);
+    EXPECT_EQ(stored.medals["bob"][0].gameData, "x");
+}
+
+TEST_F(TKvHiscoresTest, OneChangedByteIsReportedAndTheFileSetAside)
+{
+    THiscoreData data;
+    data.tables[""] = Rows(3, 100, "ann");
+    WriteStore(data);
+    std::string bytes = *FileBytes(FilePath());
+    bytes[5] = static_cast<char>(bytes[5] ^ 0x40);
+    m_folder.Write("user/hiscore.dat", bytes);
+
+    TKvHiscores hiscores(true);
+    hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    EXPECT_TRUE(LogHas("HiScores: Checksum did not match! Ignoring saved score data."));
+    EXPECT_FALSE(hiscores.GetPlayerScore(TKvHiscores::Best, nullptr, nullptr, nullptr));
+    EXPECT_EQ(FileBytes(UserFile("hiscore.dat.bad")), bytes);
+
+    hiscores.AddScore(5, false, "");
+    EXPECT_EQ(ReadStore().tables[""].size(), 1u);
+}
+
+TEST_F(TKvHiscoresTest, AnOversizedFileIsSetAsideUnread)
+{
+    const std::string big(kMaxHiscoreFileBytes + 1, 'x');
+    m_folder.Write("user/hiscore.dat", big);
+    TKvHiscores hiscores(true);
+    EXPECT_TRUE(LogHas("is larger than 16777216 bytes: ignored"));
+    EXPECT_EQ(FileBytes(UserFile("hiscore.dat.bad")).value_or("").size(), big.size());
+    hiscores.AddScore(5, false, "");
+    EXPECT_EQ(ReadStore().tables[""].size(), 1u);
+}
+
+TEST_F(TKvHiscoresTest, TheEmptyStoreIsThirtyTwoBytes)
+{
+    {
+        TKvHiscores hiscores(false);
+        hiscores.AddScore(5, false, "");
+    }
+    EXPECT_FALSE(FileBytes(FilePath())) << "without the save flag nothing is written";
+
+    TKvHiscores hiscores(true);
+    hiscores.DeleteUser("nobody");
+    EXPECT_EQ(FileBytes(FilePath()).value_or("").size(), 32u);
+    EXPECT_EQ(StoredText(), "<?xml version=\"1.0\"?>\n");
+
+    // Eight bytes or fewer read as an empty store, without a message.
+    m_folder.Write("user/hiscore.dat", "12345678");
+    TKvHiscores shortFile(true);
+    EXPECT_FALSE(LogHas("Checksum"));
+}
+
+TEST_F(TKvHiscoresTest, MissingKeyIsLogged)
+{
+    SetSetting("encryptionkey", "");
+    TKvHiscores hiscores(false);
+    EXPECT_TRUE(LogHas("ERROR: No encryption key set before TKvHiscores construction!"));
+}
+
+} // namespace
+} // namespace HV50

@@ -1,0 +1,347 @@
+#include "core/state/TPrefsDB.h"
+
+#include "core/base/TCrypt.h"
+#include "core/state/TPrefsStorage.h"
+#include "tests/core/state/PlayerRecordsTest.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace HV50
+{
+namespace
+{
+
+class TPrefsDBTest : public PlayerRecordsTest
+{
+protected:
+    std::string DbPath() const { return UserFile("prefsdb.dat"); }
+
+    std::string Enciphered(const char* text)
+    {
+        TCrypt cipher(kKey);
+        return cipher.EncryptString(text).c_str();
+    }
+
+    // The stored bytes of a global value, read past TPrefsDB.
+    std::optional<std::string> StoredGlobal(const std::string& installKey, const std::string& key) const
+    {
+        TPrefsStorage storage(DbPath(), false);
+        storage.SelectInstall(installKey);
+        return storage.FindGlobal(key);
+    }
+
+    std::optional<std::string> StoredMeta(const std::string& key) const
+    {
+        TPrefsStorage storage(DbPath(), false);
+        return storage.FindMeta(key);
+    }
+};
+
+TEST_F(TPrefsDBTest, InstallKeyComesFromInstallFileOrSetting)
+{
+    // Nothing given: the enciphered "unknown", remembered as the last key with its NUL.
+    std::string unknownKey;
+    {
+        TPrefsDB db(true);
+        unknownKey = db.GetInstallKey();
+    }
+    EXPECT_EQ(unknownKey, Enciphered("unknown"));
+    EXPECT_EQ(StoredMeta("lastkey"), unknownKey + '\0');
+
+    // The file's whole content counts, line breaks too; letter case does not.
+    const struct
+    {
+        const char* content;
+        const char* keyedAs;
+    } cases[] = {{"ABC\n", "abc\n"}, {"abc", "abc"}, {"abc\n", "abc\n"}};
+    for (const auto& c : cases)
+    {
+        PlaceAsset("install.txt", c.content);
+        TPrefsDB db(true);
+        EXPECT_EQ(db.GetInstallKey(), Enciphered(c.keyedAs)) << c.content;
+    }
+    EXPECT_NE(Enciphered("abc"), Enciphered("abc\n"));
+
+    // An empty file takes the key used last, as stored.
+    PlaceAsset("install.txt", "");
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(db.GetInstallKey(), Enciphered("abc\n"));
+    }
+
+    // Without the file, the setting is lower-cased and enciphered.
+    std::filesystem::remove(m_folder / "assets/install.txt");
+    ClearFileIndex();
+    BuildFileIndex();
+    SetSetting("installkey", "HalvernGame");
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetInstallKey(), Enciphered("halverngame"));
+}
+
+TEST_F(TPrefsDBTest, EmptyInstallFileOnAFreshFileUsesPlainUnknown)
+{
+    PlaceAsset("install.txt", "");
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetInstallKey(), "unknown");
+}
+
+TEST_F(TPrefsDBTest, InstallKeyFromTheGameNameSurvivesAMovedProgramFolder)
+{
+    SetSetting("installkey", "HalvernGame");
+    {
+        TPrefsDB db(true);
+        db.SetString("fullscreen", "0", -1, true);
+    }
+    SetSetting("programdir", "/opt/elsewhere/");
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetString("fullscreen", "1", -1), "0");
+}
+
+TEST_F(TPrefsDBTest, TwoInstallationsShareOneFileApart)
+{
+    for (const char* install : {"one", "two"})
+    {
+        SetSetting("installkey", install);
+        TPrefsDB db(true);
+        db.SetString("letterbox", install, -1, false);
+        db.SetString("name", install, 0, false);
+    }
+    for (const char* install : {"one", "two"})
+    {
+        SetSetting("installkey", install);
+        TPrefsDB db(false);
+        EXPECT_EQ(db.GetString("letterbox", "", -1), install);
+        EXPECT_EQ(db.GetString("name", "", 0), install);
+        EXPECT_EQ(db.GetNumUsers(), 1);
+    }
+}
+
+TEST_F(TPrefsDBTest, WritingPastTheLastUserMakesEveryUserUpToIt)
+{
+    TPrefsDB db(true);
+    db.SetString("name", "first", 0, true);
+    db.SetString("name", "fourth", 3, true);
+    EXPECT_EQ(db.GetNumUsers(), 4);
+    EXPECT_EQ(db.GetString("name", "none", 1), "none");
+    EXPECT_EQ(db.GetString("name", "none", 2), "none");
+    EXPECT_EQ(db.GetString("name", "none", 3), "fourth");
+    EXPECT_EQ(db.GetString("name", "none", 7), "none") << "reading never makes users";
+
+    // Numbers past the limit, and below -2, store nothing.
+    db.SetString("name", "far", TPrefsDB::kMaxUsers, true);
+    db.SetString("name", "below", -3, true);
+    EXPECT_EQ(db.GetNumUsers(), 4);
+    EXPECT_TRUE(LogHas("not stored"));
+}
+
+TEST_F(TPrefsDBTest, CurrentUserAddressing)
+{
+    TPrefsDB db(true);
+    db.SetString("soundlevel", "300", -1, false);
+    db.SetString("soundlevel", "900", 0, false);
+    EXPECT_EQ(db.GetCurrentUser(), -1);
+    EXPECT_EQ(db.GetString("soundlevel", "750", -2), "300") << "no current user: the global scope";
+
+    db.SetCurrentUser(0);
+    EXPECT_EQ(db.GetCurrentUser(), 0);
+    EXPECT_EQ(db.GetString("soundlevel", "750", -2), "900");
+    EXPECT_EQ(db.GetInt("soundlevel", 750, -1), 300);
+
+    // Any global write makes "curuser" be read again.
+    db.SetString("curuser", "1", -1, false);
+    EXPECT_EQ(db.GetCurrentUser(), 1);
+    db.SetInt("curuser", -2, -1, false);
+    EXPECT_EQ(db.GetCurrentUser(), -1) << "-2 stored reads as none";
+}
+
+TEST_F(TPrefsDBTest, CurrentUserCacheKeepsTheFirstDefault)
+{
+    TPrefsDB db(true);
+    db.SetString("name", "ann", 0, false);
+    db.SetCurrentUser(0);
+    EXPECT_EQ(db.GetString("musiclevel", "d1", -2), "d1");
+    EXPECT_EQ(db.GetString("musiclevel", "d2", 0), "d1");
+    // Writes to the current user go through the cache; the cache starts again with a new user.
+    db.SetString("musiclevel", "500", -2, false);
+    EXPECT_EQ(db.GetString("musiclevel", "d2", -2), "500");
+    db.SetCurrentUser(1);
+    EXPECT_EQ(db.GetString("musiclevel", "d3", -2), "d3");
+}
+
+TEST_F(TPrefsDBTest, ValuesAreStoredEncipheredInWholeBlocks)
+{
+    std::string installKey;
+    {
+        TPrefsDB db(true);
+        installKey = db.GetInstallKey();
+        db.SetString("eight", "12345678", -1, false);
+        db.SetString("seven", "1234567", -1, false);
+        db.SetString("empty", "", -1, false);
+    }
+    const struct
+    {
+        const char* key;
+        std::size_t size;
+    } cases[] = {{"eight", 16}, {"seven", 8}, {"empty", 8}};
+    for (const auto& c : cases)
+    {
+        const std::optional<std::string> stored = StoredGlobal(installKey, c.key);
+        ASSERT_TRUE(stored) << c.key;
+        EXPECT_EQ(stored->size(), c.size) << c.key;
+        EXPECT_EQ(stored->find("1234"), std::string::npos) << c.key;
+    }
+    TPrefsDB db(false);
+    EXPECT_EQ(db.GetString("eight", "x", -1), "12345678");
+    EXPECT_EQ(db.GetString("empty", "x", -1), "");
+}
+
+TEST_F(TPrefsDBTest, DeleteUserMovesLaterUsersDown)
+{
+    {
+        TPrefsDB db(true);
+        for (const char* name : {"ann", "bob", "cy"})
+            db.SetString("name", name, db.GetNumUsers(), false);
+        db.SetString("soundoff", "1", 2, false);
+        db.SetCurrentUser(1);
+        db.DeleteUser(1);
+        db.DeleteUser(5);
+        EXPECT_EQ(db.GetNumUsers(), 2);
+        EXPECT_EQ(db.GetCurrentUser(), 1) << "the caller picks the next current user";
+        EXPECT_EQ(db.GetString("name", "", 1), "cy");
+    }
+    TPrefsDB db(false);
+    ASSERT_EQ(db.GetNumUsers(), 2);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+    EXPECT_EQ(db.GetString("name", "", 1), "cy");
+    EXPECT_EQ(db.GetString("soundoff", "0", 1), "1");
+}
+
+TEST_F(TPrefsDBTest, ReopeningKeepsCommittedValuesOnly)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        TPrefsDB* db = new TPrefsDB(true);
+        db->SetString("kept", "yes", -1, true);
+        db->SetString("name", "ann", 0, true);
+        db->SetString("lost", "yes", -1, false);
+        db->SetString("name", "changed", 0, false);
+        _exit(0); // dies without committing again
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetString("kept", "no", -1), "yes");
+    EXPECT_EQ(db.GetString("lost", "no", -1), "no");
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+}
+
+TEST_F(TPrefsDBTest, MissingKeyIsLoggedAndTheDefaultCipherUsed)
+{
+    SetSetting("encryptionkey", "");
+    SetSetting("defaultencryptionkey", "RGVmYXVsdEtl");
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+    }
+    EXPECT_TRUE(LogHas("ERROR: No encryption key set before TPrefsDB construction!"));
+    TPrefsDB db(false);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+}
+
+// A file that is not ours is kept aside with its bytes, reported, and a fresh file starts.
+TEST_F(TPrefsDBTest, DamagedFilesAreSetAsideAndAFreshFileMade)
+{
+    std::string validFile;
+    {
+        TPrefsDB db(true);
+        for (int i = 0; i < 200; ++i)
+            db.SetString(TString::Printf("key%d", i), std::string(200, 'v').c_str(), -1, false);
+    }
+    validFile = *FileBytes(DbPath());
+    ASSERT_GT(validFile.size(), 8192u);
+
+    std::string otherSchema;
+    {
+        const std::string otherPath = m_folder / "other.db";
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(otherPath.c_str(), &other), SQLITE_OK);
+        sqlite3_exec(other,
+                     "CREATE TABLE settings(name TEXT, value TEXT); INSERT INTO settings VALUES('a', 'b');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        otherSchema = *FileBytes(otherPath);
+    }
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* aside;
+    } cases[] = {
+        {"garbage", std::string(3000, 'x'), "prefsdb.dat.bad"},
+        {"truncated", validFile.substr(0, validFile.size() / 2), "prefsdb.dat.bad1"},
+        {"another schema", otherSchema, "prefsdb.dat.bad2"},
+    };
+    for (const auto& c : cases)
+    {
+        m_folder.Write("user/prefsdb.dat", c.bytes);
+        {
+            TPrefsDB db(true);
+            EXPECT_EQ(db.GetString("key1", "fresh", -1), "fresh") << c.what;
+            db.SetString("name", "ann", 0, true);
+        }
+        EXPECT_EQ(FileBytes(UserFile(c.aside)), c.bytes) << c.what;
+        EXPECT_TRUE(LogHas("prefsdb.dat is damaged")) << c.what;
+        TPrefsDB db(false);
+        EXPECT_EQ(db.GetString("name", "", 0), "ann") << c.what;
+    }
+}
+
+TEST_F(TPrefsDBTest, FileThatCannotBeMadeIsNotTakenForDamage)
+{
+    std::filesystem::create_directories(DbPath());
+    TPrefsDB db(true);
+    db.SetString("name", "ann", 0, true);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+    EXPECT_TRUE(LogHas("values are kept in memory"));
+    EXPECT_TRUE(std::filesystem::is_directory(DbPath()));
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+}
+
+TEST_F(TPrefsDBTest, LockedFileKeepsValuesInMemoryUntilACommitWorks)
+{
+    {
+        TPrefsDB db(true);
+        db.SetString("stored", "before", -1, true);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        TPrefsDB db(true);
+        EXPECT_TRUE(LogHas("values are kept in memory"));
+        db.SetString("name", "ann", 0, true);
+        EXPECT_EQ(db.GetString("name", "", 0), "ann");
+        EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad"))) << "a locked file is not damaged";
+
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        db.Commit();
+    }
+    TPrefsDB db(false);
+    EXPECT_EQ(db.GetString("stored", "", -1), "before");
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+}
+
+} // namespace
+} // namespace HV50
