@@ -210,7 +210,6 @@ class ClosingScript : public TWindowScript
 public:
     void OnQuitRequest() override { gCalls.push_back("close" + ShutdownSetting()); }
 };
-ClosingScript gClosingScript;
 
 class DeviceAsset : public TAsset
 {
@@ -252,7 +251,7 @@ bool RunningInit(const char* /*commandLine*/)
     TPlatform* platform = TPlatform::GetInstance();
     platform->SetDisplayMode(64, 48, false, false, 0);
     TWindowManager* windowManager = platform->GetWindowManager();
-    windowManager->Attach(&gClosingScript);
+    windowManager->Attach(new ClosingScript); // the main task list owns it
     windowManager->GetRootWindow()->AddChild(new TexturedWindow, false);
     platform->GetAssetManager()->AddAsset("device asset", gDeviceAsset, false);
     platform->AddTask(new EngineTask);
