@@ -2,6 +2,7 @@
 #include "core/ui/TScreen.h"
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowScript.h"
 #include "tests/core/render/RendererFixture.h"
 #include "tests/core/ui/FakeWindowHost.h"
 
@@ -176,6 +177,16 @@ TEST_F(WindowManagerDrawTest, TheRootWindowTakesTheViewportSize)
     TScreen plain;
     EXPECT_TRUE(plain.HasFlags(TWindow::FlagOpaque | TWindow::FlagClassMarker | TWindow::FlagModalRoot));
     EXPECT_EQ(plain.GetName(), "_screen_");
+}
+
+TEST_F(WindowManagerDrawTest, ScriptsChooseToDrawOnlyTheTopModalWindow)
+{
+    auto* script = new TWindowScript(); // the host's main task list owns it
+    manager.Attach(script);
+    ASSERT_TRUE(script->DoLuaString("SetTopModalOnly(true)"));
+    EXPECT_EQ(Frame(), "full ");
+    ASSERT_TRUE(script->DoLuaString("SetTopModalOnly(false)"));
+    EXPECT_EQ(Frame(), "screen picture middle full ");
 }
 
 } // namespace
