@@ -1,6 +1,9 @@
 // Calls per second of a Lua global bound through the generated thunks (two numbers in, one out)
 // against a bare lua_CFunction doing the same, in one LuaJIT state with the JIT on. The bound
-// global should stay within 1.5 times the bare function's time per call.
+// global should stay within 1.5 times the bare function's time per call. Built in release apart
+// from the tests, and not run by CI:
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHV50_TESTS=OFF -DHV50_BENCH=ON
+//   cmake --build build/bench --target WindowScriptBench && build/bench/tests/bench/WindowScriptBench
 
 #include "core/ui/LuaBinding.h"
 
