@@ -3,7 +3,9 @@
 #include "core/render/Jp2Codec.h"
 #include "core/render/JpegCodec.h"
 #include "core/render/PngCodec.h"
+#include "tests/core/render/LargestAllocation.h"
 
+#include <chrono>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +270,36 @@ void ExpectBrokenFilesRefused(TImageLoad load, const std::string& extension,
         EXPECT_TRUE(image.pixelsUntouched);
         EXPECT_EQ(image.width, 0xdeadu);
     }
+}
+
+void ExpectHostileFilesRefusedQuickly(TImageLoad load, const std::string& extension,
+                                      std::initializer_list<TBrokenFile> files)
+{
+    constexpr size_t kMaxAllocation = size_t(16) << 20;
+    TPictureFolder folder;
+    for (const TBrokenFile& test : files)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string fileName = folder.Write("hostile." + extension, test.bytes);
+        TDecodedImage image;
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<size_t> largest = LargestAllocationDuring([&] { image = load(fileName); });
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(image.loaded);
+        EXPECT_TRUE(image.pixelsUntouched);
+        EXPECT_LT(elapsed, std::chrono::seconds(1));
+        if (largest)
+        {
+            EXPECT_LE(*largest, kMaxAllocation);
+        }
+    }
+}
+
+std::string FindingBytes(const std::string& name)
+{
+    std::ifstream input(std::string(HV50_RENDER_FINDINGS) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(input) << name;
+    return std::string(std::istreambuf_iterator<char>(input), {});
 }
 
 void ExpectPicturesAboveTheSizeCapRefused(

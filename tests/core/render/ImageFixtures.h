@@ -115,6 +115,15 @@ using TImageLoad = TDecodedImage (*)(const std::string& fileName);
 void ExpectBrokenFilesRefused(TImageLoad load, const std::string& extension,
                               std::initializer_list<TBrokenFile> files);
 
+// Hostile files, each written as "hostile.<extension>", are refused within a second (loosely: the
+// build may carry sanitizers) without any allocation above 16 MiB, where the build can watch
+// allocations.
+void ExpectHostileFilesRefusedQuickly(TImageLoad load, const std::string& extension,
+                                      std::initializer_list<TBrokenFile> files);
+
+// The bytes of an input kept in tests/core/render/findings: each once made a reader misbehave.
+std::string FindingBytes(const std::string& name);
+
 // A 3000 × 2000 picture loads whole; an 8200 × 8200 one, past 256 MiB of pixels, is refused.
 // encode makes the file of a grey picture of the given size, written under fileName.
 void ExpectPicturesAboveTheSizeCapRefused(

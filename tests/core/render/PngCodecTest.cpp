@@ -206,6 +206,39 @@ TEST(PngCodecTest, BrokenFilesAreRefused)
                              });
 }
 
+// A chunk claiming more bytes than the file has left is refused before the library sizes any
+// buffer by it: the header, a chunk header with the claimed length and 4 bytes, then the end chunk
+// (57 bytes, like libpng's own huge-chunk crashers).
+TEST(PngCodecTest, ChunksClaimingMoreThanTheFileHoldsAreRefusedQuickly)
+{
+    const std::string whole =
+        EncodePng({.width = 1, .height = 1, .colourType = PNG_COLOR_TYPE_RGB, .rows = {1, 2, 3}});
+    const std::string header = whole.substr(0, 33);
+    const std::string end = whole.substr(whole.size() - 12);
+    const auto claiming = [&](const char* type, uint32_t length)
+    {
+        const char size[] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
+        return header + std::string(size, 4) + type + "junk" + end;
+    };
+    ExpectHostileFilesRefusedQuickly(LoadPngImage, "png",
+                                     {
+                                         {"tEXt finding", FindingBytes("png-tEXt-length-1.8GB-77b.png")},
+                                         {"huge tEXt", claiming("tEXt", 0x7fffffff)},
+                                         {"huge zTXt", claiming("zTXt", 0x7fffffff)},
+                                         {"huge iTXt", claiming("iTXt", 0x7fffffff)},
+                                         {"huge iCCP", claiming("iCCP", 0x7fffffff)},
+                                         {"huge sPLT", claiming("sPLT", 0x7fffffff)},
+                                         {"huge eXIf", claiming("eXIf", 0x7fffffff)},
+                                         {"huge pCAL", claiming("pCAL", 0x7fffffff)},
+                                         {"huge unknown, safe to copy", claiming("juNk", 0x7fffffff)},
+                                         {"huge unknown, unsafe to copy", claiming("juNK", 0x7fffffff)},
+                                         {"huge IDAT", claiming("IDAT", 0x7fffffff)},
+                                         {"huge PLTE", claiming("PLTE", 0x7fffffff)},
+                                         {"length above 31 bits", claiming("tEXt", 0x80000000)},
+                                         {"one byte too many", claiming("tEXt", 13)},
+                                     });
+}
+
 // A large picture loads; one whose pixels would pass 256 MiB is refused before its rows are read.
 TEST(PngCodecTest, PicturesAboveTheSizeCapAreRefused)
 {
