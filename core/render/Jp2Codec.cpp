@@ -2,11 +2,13 @@
 
 #include "core/files/TFile.h"
 #include "core/render/ImageSizeLimit.h"
+#include "core/render/Jp2TileGrid.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <openjpeg.h>
+#include <optional>
 
 namespace HV50
 {
@@ -28,6 +30,18 @@ OPJ_CODEC_FORMAT DetectFormat(TFile& file)
     if (count >= sizeof kCodestreamStart && std::memcmp(head, kCodestreamStart, sizeof kCodestreamStart) == 0)
         return OPJ_CODEC_J2K;
     return OPJ_CODEC_UNKNOWN;
+}
+
+// The most tiles, and tile components, the reader lets the library set up: it allocates kilobytes
+// of coding state for each while reading the header (201 bytes declaring 32,769 tiles cost 187 MB).
+constexpr uint64_t kMaxTiles = 1024;
+constexpr uint64_t kMaxTileComponents = 4096;
+
+bool TileGridWithinCap(TFile& file, OPJ_CODEC_FORMAT format)
+{
+    const std::optional<TJp2TileGrid> grid = ReadJp2TileGrid(file, format == OPJ_CODEC_JP2);
+    return grid && grid->components > 0 && grid->tiles <= kMaxTiles &&
+           grid->tiles * grid->components <= kMaxTileComponents;
 }
 
 void IgnoreMessage(const char* /*message*/, void* /*data*/) {}
@@ -114,7 +128,7 @@ bool FitsSizeLimit(const opj_image_t& image)
 opj_image_t* DecodeImage(TFile* file)
 {
     const OPJ_CODEC_FORMAT format = DetectFormat(*file);
-    if (format == OPJ_CODEC_UNKNOWN)
+    if (format == OPJ_CODEC_UNKNOWN || !TileGridWithinCap(*file, format))
         return nullptr;
     opj_stream_t* stream = CreateFileStream(file);
     opj_codec_t* codec = CreateDecoder(format);

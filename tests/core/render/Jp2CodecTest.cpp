@@ -150,6 +150,41 @@ TEST(Jp2CodecTest, BrokenFilesAreRefused)
         });
 }
 
+// A JP2 file or codestream with its size marker's tile width and height rewritten.
+std::string WithTileSize(std::string file, uint32_t tileWidth, uint32_t tileHeight)
+{
+    const size_t start = file.find("\xff\x4f\xff\x51");
+    EXPECT_NE(start, std::string::npos);
+    for (size_t index = 0; index < 4; ++index)
+    {
+        file[start + 24 + index] = char(tileWidth >> (24 - 8 * index));
+        file[start + 28 + index] = char(tileHeight >> (24 - 8 * index));
+    }
+    return file;
+}
+
+// A short header can declare tens of thousands of tiles, for each of which the library sets up its
+// coding structures while reading the header; such files are refused before that.
+TEST(Jp2CodecTest, TileGridsAboveTheCapAreRefusedQuickly)
+{
+    TJp2Picture picture = {.width = 1024,
+                           .height = 1024,
+                           .colourSpace = OPJ_CLRSPC_GRAY,
+                           .codestream = true,
+                           .components = {{.separation = 64, .samples = std::vector<int32_t>(16 * 16, 9)}}};
+    const std::string codestream = EncodeJp2(picture);
+    picture.codestream = false;
+    const std::string jp2 = EncodeJp2(picture);
+    ExpectHostileFilesRefusedQuickly(LoadJp2Image, "j2k",
+                                     {
+                                         {"32769 tiles finding", FindingBytes("j2k-32769-tiles-201b.j2k")},
+                                         {"16384 tiles of 8 x 8", WithTileSize(codestream, 8, 8)},
+                                         {"2048 tiles", WithTileSize(codestream, 512, 1)},
+                                         {"JP2 file of 16384 tiles", WithTileSize(jp2, 8, 8)},
+                                         {"tile size 0", WithTileSize(codestream, 0, 0)},
+                                     });
+}
+
 // A few samples can describe a huge picture; pixels above 256 MiB are refused before decoding.
 TEST(Jp2CodecTest, PicturesAboveTheSizeCapAreRefused)
 {
