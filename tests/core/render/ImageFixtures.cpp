@@ -216,7 +216,31 @@ std::string EncodeJp2(const TJp2Picture& picture)
 
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
-    settings.numresolution = 1; // the pictures are a few pixels wide
+    const TJp2Coding& coding = picture.coding;
+    settings.numresolution = coding.resolutions;
+    if (coding.tileSize > 0)
+    {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = settings.cp_tdy = static_cast<int>(coding.tileSize);
+    }
+    settings.cblockw_init = settings.cblockh_init = coding.codeBlockSize;
+    settings.prog_order = static_cast<OPJ_PROG_ORDER>(coding.order);
+    if (coding.lossyRate > 0)
+    {
+        settings.irreversible = 1;
+        settings.tcp_numlayers = 1;
+        settings.tcp_rates[0] = coding.lossyRate;
+        settings.cp_disto_alloc = 1;
+    }
+    else if (coding.layers > 1)
+    {
+        // Each layer halves the compression ratio of the one before; the last is lossless (0).
+        settings.tcp_numlayers = coding.layers;
+        for (int layer = 0; layer < coding.layers - 1; ++layer)
+            settings.tcp_rates[layer] = float(8 << (coding.layers - 2 - layer));
+        settings.tcp_rates[coding.layers - 1] = 0;
+        settings.cp_disto_alloc = 1;
+    }
     opj_codec_t* codec = opj_create_compress(picture.codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     opj_setup_encoder(codec, &settings, image);
 

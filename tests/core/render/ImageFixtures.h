@@ -76,7 +76,19 @@ struct TJp2Component
     std::vector<int32_t> samples; // rows of ceil(width / separation) samples
 };
 
-// A lossless JP2 file, or with codestream set a raw codestream. colourSpace is an OPJ_CLRSPC_*.
+// How the encoder codes a picture; the defaults give one tile, one resolution and one lossless
+// quality layer.
+struct TJp2Coding
+{
+    uint32_t tileSize = 0; // square tiles; 0: one tile
+    int resolutions = 1;
+    int layers = 1; // quality layers, the last one lossless
+    int codeBlockSize = 64;
+    int order = 0;       // an OPJ_PROG_ORDER
+    float lossyRate = 0; // the irreversible transform at this compression ratio; 0: lossless
+};
+
+// A JP2 file, or with codestream set a raw codestream. colourSpace is an OPJ_CLRSPC_*.
 struct TJp2Picture
 {
     uint32_t width = 0;
@@ -84,6 +96,7 @@ struct TJp2Picture
     int colourSpace = 1;
     bool codestream = false;
     std::vector<TJp2Component> components;
+    TJp2Coding coding;
 };
 std::string EncodeJp2(const TJp2Picture& picture);
 
