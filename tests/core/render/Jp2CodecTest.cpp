@@ -2,6 +2,7 @@
 
 #include "tests/core/render/ImageFixtures.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <openjpeg.h>
@@ -270,6 +271,28 @@ TEST(Jp2CodecTest, TileGridsAboveTheCapAreRefusedQuickly)
                                          {"JP2 file of 16384 tiles", WithTileSize(jp2, 8, 8)},
                                          {"tile size 0", WithTileSize(codestream, 0, 0)},
                                      });
+}
+
+// A fuzzer's find: 182 bytes declaring a grey 244 × 196,871 picture, inside the size cap, which
+// loads as that picture. Its conversion to bytes took most of the time (a division per pixel and
+// channel) until columns stepped through the samples.
+TEST(Jp2CodecTest, SmallFileOfALargePictureConvertsQuickly)
+{
+    TPictureFolder folder;
+    const std::string fileName =
+        folder.Write("large.j2k", FindingBytes("j2k-fuzz-timeout-48M-pixels-182b.j2k"));
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t* pixels = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool hasAlpha = true;
+    ASSERT_TRUE(LoadJp2(fileName.c_str(), pixels, width, height, hasAlpha));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    FreeJp2Pixels(pixels);
+    EXPECT_EQ(width, 244u);
+    EXPECT_EQ(height, 196871u);
+    EXPECT_FALSE(hasAlpha);
+    EXPECT_LT(elapsed, std::chrono::seconds(10)); // loosely: sanitizers, a shared machine
 }
 
 // A few samples can describe a huge picture; pixels above 256 MiB are refused before decoding.
