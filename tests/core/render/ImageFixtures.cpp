@@ -118,6 +118,18 @@ std::string EncodePng(const TPngPicture& picture)
                      &key);
     if (picture.gamma)
         png_set_gAMA(png, info, *picture.gamma);
+    std::vector<png_text> texts;
+    for (const std::string& text : picture.compressedTexts)
+    {
+        png_text& chunk = texts.emplace_back();
+        std::memset(&chunk, 0, sizeof chunk);
+        chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
+        chunk.key = const_cast<char*>("Comment"); // read only
+        chunk.text = const_cast<char*>(text.c_str());
+        chunk.text_length = text.size();
+    }
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
 
     const size_t rowBytes = picture.rows.size() / picture.height;

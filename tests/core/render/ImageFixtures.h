@@ -48,6 +48,7 @@ struct TPngPicture
     std::optional<std::vector<uint16_t>> colourKey; // ... of an RGB picture: red, green, blue
     std::optional<double> gamma;
     bool interlaced = false;
+    std::vector<std::string> compressedTexts; // each a zTXt chunk
 };
 std::string EncodePng(const TPngPicture& picture);
 

@@ -2,6 +2,7 @@
 
 #include "core/files/TFileIndex.h"
 #include "tests/core/render/ImageFixtures.h"
+#include "tests/core/render/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -237,6 +238,29 @@ TEST(PngCodecTest, ChunksClaimingMoreThanTheFileHoldsAreRefusedQuickly)
                                          {"length above 31 bits", claiming("tEXt", 0x80000000)},
                                          {"one byte too many", claiming("tEXt", 13)},
                                      });
+}
+
+// Text never changes the pixels, and compressed text can expand a thousandfold, as often as the
+// chunk is repeated: the reader skips it instead of unpacking it.
+TEST(PngCodecTest, CompressedTextIsSkippedUnread)
+{
+    const std::string file =
+        EncodePng({.width = 1,
+                   .height = 1,
+                   .colourType = PNG_COLOR_TYPE_GRAY,
+                   .rows = {0x42},
+                   .compressedTexts = {std::string(6 << 20, 'a'), std::string(6 << 20, 'b')}});
+    ASSERT_LT(file.size(), 200000u);
+    TPictureFolder folder;
+    TDecodedImage image;
+    const std::optional<size_t> largest =
+        LargestAllocationDuring([&] { image = LoadPngImage(folder.Write("text.png", file)); });
+    ASSERT_TRUE(image.loaded);
+    EXPECT_EQ(image.pixels, Bgra({{0x42, 0x42, 0x42, 255}}));
+    if (largest)
+    {
+        EXPECT_LT(*largest, size_t(1) << 20);
+    }
 }
 
 // A large picture loads; one whose pixels would pass 256 MiB is refused before its rows are read.
