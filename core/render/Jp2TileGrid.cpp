@@ -10,6 +10,9 @@ constexpr int kBoxHeaderBytes = 8;            // length, then type
 constexpr int kMaxBoxesBeforeCodestream = 64; // a JP2 file has a handful before its codestream
 constexpr int kSizeMarkerBytes = 42;          // start of codestream, then the size marker up to Csiz
 
+constexpr uint32_t kCodestreamBoxType = 0x6a703263; // "jp2c"
+constexpr uint32_t kCodestreamStart = 0xff4fff51;   // start of codestream, then the size marker
+
 uint32_t BigEndian(const uint8_t* bytes, int count)
 {
     uint32_t value = 0;
@@ -38,7 +41,7 @@ std::optional<int64_t> FindCodestreamBox(TFile& file)
             length = uint64_t(BigEndian(header + 8, 4)) << 32 | BigEndian(header + 12, 4);
             headerBytes += 8;
         }
-        if (BigEndian(header + 4, 4) == BigEndian(reinterpret_cast<const uint8_t*>("jp2c"), 4))
+        if (BigEndian(header + 4, 4) == kCodestreamBoxType)
             return position + headerBytes;
         if (length < uint64_t(headerBytes) || length > uint64_t(fileLength - position))
             return std::nullopt; // includes 0, "to the end of the file", for a box before the codestream
@@ -56,14 +59,16 @@ uint64_t TileCount(uint32_t imageEnd, uint32_t tileOrigin, uint32_t tileSize)
 
 std::optional<TJp2TileGrid> ReadJp2TileGrid(TFile& file, bool isJp2)
 {
-    std::optional<int64_t> start = int64_t(0);
-    if (isJp2)
-        start = FindCodestreamBox(file);
+    const std::optional<int64_t> start = isJp2 ? FindCodestreamBox(file) : int64_t(0);
     uint8_t marker[kSizeMarkerBytes];
-    const bool read = start && (file.Seek(static_cast<int32_t>(*start), TSeekOrigin::Start),
-                                file.Read(marker, kSizeMarkerBytes) == kSizeMarkerBytes);
+    bool read = false;
+    if (start)
+    {
+        file.Seek(static_cast<int32_t>(*start), TSeekOrigin::Start);
+        read = file.Read(marker, kSizeMarkerBytes) == kSizeMarkerBytes;
+    }
     file.Seek(0, TSeekOrigin::Start);
-    if (!read || BigEndian(marker, 4) != 0xff4fff51)
+    if (!read || BigEndian(marker, 4) != kCodestreamStart)
         return std::nullopt;
 
     const uint32_t imageRight = BigEndian(marker + 8, 4);
