@@ -166,8 +166,8 @@ TEST_F(TOggDataSourceTest, ClaimedLengthBeyondWhatTheFileCanHoldIsRefusedInMemor
         bool accepted;
     };
     // Long enough for several pages, so that the first one anchors the count at zero.
-    const long frames = WriteOggTone(FilePath("tone.ogg"), 1, 8000, 20.0, 440);
-    const auto encodedBytes = static_cast<ogg_int64_t>(std::filesystem::file_size(FilePath("tone.ogg")));
+    const long frames = WriteOggTone(FilePath("original.ogg"), 1, 8000, 20.0, 440);
+    const auto encodedBytes = static_cast<ogg_int64_t>(std::filesystem::file_size(FilePath("original.ogg")));
     const ogg_int64_t framesThatFit =
         encodedBytes * static_cast<ogg_int64_t>(TMemDataSource::kMaxExpansion) / 2;
     const Case cases[] = {
@@ -179,7 +179,8 @@ TEST_F(TOggDataSourceTest, ClaimedLengthBeyondWhatTheFileCanHoldIsRefusedInMemor
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "claims " << c.granule << " frames");
-        WriteOggTone(FilePath("tone.ogg"), 1, 8000, 20.0, 440);
+        std::filesystem::copy_file(FilePath("original.ogg"), FilePath("tone.ogg"),
+                                   std::filesystem::copy_options::overwrite_existing);
         ClaimLastGranule(FilePath("tone.ogg"), c.granule);
         TOggDataSource streamed;
         ASSERT_TRUE(streamed.Open(EngineName("tone.ogg"), true));
