@@ -4,6 +4,7 @@
 #include "core/files/TFile.h"
 #include "core/render/ImageSizeLimit.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
@@ -25,6 +26,7 @@ namespace
 
 constexpr long kDecoderMemoryLimit = 16 * 1024 * 1024;
 constexpr size_t kFileBufferBytes = 4096;
+constexpr JDIMENSION kRowsPerRead = 16;
 
 struct TJpegErrorManager
 {
@@ -166,11 +168,16 @@ bool DecodeJpeg(TJpegRead& read, TFile* file)
     read.pixels = static_cast<uint8_t*>(std::malloc(byteCount));
     if (read.pixels == nullptr)
         return false;
+    // Several rows per call: the library then hands over every row its upsampler produces at once.
     const size_t rowBytes = size_t(info.output_width) * 4;
+    JSAMPROW rows[kRowsPerRead];
     while (info.output_scanline < info.output_height)
     {
-        JSAMPROW row = read.pixels + rowBytes * info.output_scanline;
-        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+        const JDIMENSION wanted =
+            std::min<JDIMENSION>(kRowsPerRead, info.output_height - info.output_scanline);
+        for (JDIMENSION index = 0; index < wanted; ++index)
+            rows[index] = read.pixels + rowBytes * (info.output_scanline + index);
+        if (jpeg_read_scanlines(&info, rows, wanted) == 0)
             return false;
     }
     jpeg_finish_decompress(&info);
