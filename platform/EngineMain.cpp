@@ -1,6 +1,8 @@
 #include "platform/EngineMain.h"
 
+#include "compat/CompatLog.h"
 #include "compat/DeviceFramework.h"
+#include "compat/Window.h"
 #include "core/assets/TLoader.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
@@ -17,8 +19,10 @@
 #include "platform/TPlatformData.h"
 #include "platform/TPlatformTimer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace HV50
 {
@@ -55,6 +59,53 @@ void StoreOptions(const TCommandLine& commandLine)
         SetSetting(name, value);
 }
 
+void LogCompatLine(const char* line)
+{
+    Log(line);
+}
+
+// The log goes into the player folder. When that cannot hold it (no home folder, a refused
+// publisher name, a read-only folder) it goes into the game's state folder, and failing that to
+// stderr: never anywhere else.
+void OpenLog(const TString& playerFolder, const TString& gameName)
+{
+    if (InitLog(playerFolder.c_str()))
+        return;
+    const TString stateFolder = GetStateFolder(gameName);
+    if (InitLog(stateFolder.c_str()))
+    {
+        LogError(TString::Printf("Log: the player folder \"%s\" cannot hold the log; it is %s",
+                                 playerFolder.c_str(), GetLogPath().c_str()));
+        return;
+    }
+    LogToStandardError();
+    Log("Log: no folder can hold the log; it goes to stderr only");
+}
+
+// Without an X or Wayland display SDL may still find a console device and show a window nobody
+// sees; so a display, or a driver named on purpose (SDL_VIDEODRIVER=offscreen for headless
+// runs), is required, and SDL must be able to use it.
+bool CheckDisplay()
+{
+    const bool named = []
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        {
+            const char* value = std::getenv(name);
+            if (value && *value)
+                return true;
+        }
+        return false;
+    }();
+    std::string reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (named && Window::StartVideo(&reason))
+        return true;
+    LogError(TString::Printf("No display: %s. Start the program on a desktop (or under Xvfb), or set "
+                             "SDL_VIDEODRIVER=offscreen for a run without a window.",
+                             reason.c_str()));
+    return false;
+}
+
 } // namespace
 
 int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback message, TDrawCallback draw,
@@ -62,6 +113,11 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
 {
     LoadTestHook(&commandLineText);
     const TCommandLine commandLine(commandLineText);
+    if (commandLine.Has("--help"))
+    {
+        std::fputs(TCommandLine::GetHelpText().c_str(), stdout);
+        return 0;
+    }
     const bool hostWindow = commandLine.Has("-wnd=");
     const bool cheat = commandLine.Has("--cheat");
     allowMultiple = allowMultiple || hostWindow || commandLine.Has("--multiple");
@@ -75,7 +131,10 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         SetSetting("activex", "1");
         // No window of another program can be checked here; only a null handle is refused.
         if (commandLine.GetHostWindow() == 0)
+        {
+            LogError("-wnd= names no host window: the handle must be a hexadecimal number other than 0");
             return -1;
+        }
     }
     if (commandLine.Has("--axtest"))
     {
@@ -87,7 +146,17 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     const TDataFolders folders = SetWorkingDirectories(data->GetGameName(), commandLineText, hosted);
     data->SetDataFolders(folders.playerFolder, folders.sharedFolder, folders.desktopFolder);
     if (!hosted || commandLine.Has("-pq="))
-        InitLog(folders.playerFolder.c_str());
+        OpenLog(folders.playerFolder, data->GetGameName());
+    else
+        InitLog(nullptr); // a hosted game keeps no log
+    SetCompatLogSink(&LogCompatLine);
+    for (const TString& word : commandLine.GetUnknownSwitches())
+        Log(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
+    if (!CheckDisplay())
+    {
+        SetCompatLogSink(nullptr);
+        return 1;
+    }
 
     const bool axTest = data->IsAxTest();
     TPlatformData& platformData = *data;
@@ -135,6 +204,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
+    SetCompatLogSink(nullptr);
     return framework.GetExitCode();
 }
 
