@@ -198,8 +198,7 @@ TDataFolders SetWorkingDirectories(const TString& gameName, const TString& comma
         Log(TString("Switching current directory to: %s") % workingFolder.c_str());
         if (chdir(workingFolder.c_str()) != 0)
             LogError(TString::Printf("-wd=: cannot enter the working folder \"%s\": %s; staying in %s",
-                                     workingFolder.c_str(), std::strerror(errno),
-                                     GetFullPath(".").c_str()));
+                                     workingFolder.c_str(), std::strerror(errno), GetFullPath(".").c_str()));
     }
 
     SetSetting("userdata", folders.playerFolder);

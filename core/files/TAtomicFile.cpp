@@ -23,10 +23,14 @@ constexpr int kNameAttempts = 16;
 // and a random part.
 std::string TemporaryName(const std::filesystem::path& target, std::mt19937& random)
 {
-    const std::filesystem::path folder = target.parent_path();
-    const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                             std::to_string(random() % 1000000u) + ".tmp";
-    return (folder / name).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(getpid());
+    name += '.';
+    name += std::to_string(random() % 1000000u);
+    name += ".tmp";
+    return (target.parent_path() / name).string();
 }
 
 } // namespace

@@ -73,7 +73,8 @@ TEST_F(LoadSettingsTest, MissingOrMalformedFileLeavesTheSettingsAsTheyWere)
     EXPECT_NE(errors.find("Settings: cannot read " + (m_temp / "none.xml") + ": the file cannot be opened\n"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("Settings: cannot read " + (m_temp / "settings.xml") + ": line 3: "), std::string::npos)
+    EXPECT_NE(errors.find("Settings: cannot read " + (m_temp / "settings.xml") + ": line 3: "),
+              std::string::npos)
         << errors;
     EXPECT_EQ(GetSetting("windowtitle"), "kept");
     EXPECT_EQ(GetSetting("cheatmode", "absent"), "absent");

@@ -270,7 +270,9 @@ TEST_F(TextureAtlasTest, BadSourceRectanglesAreLoggedAndClamped)
         EXPECT_EQ(TRect(entry.left, entry.top, entry.right, entry.bottom), c.clamped);
         EXPECT_EQ(log.Contains("Bad TTextureInfo"), *c.message != 0);
         if (*c.message != 0)
+        {
             EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
     }
 }
 
