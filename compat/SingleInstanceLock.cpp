@@ -37,8 +37,8 @@ constexpr int kLockAttempts = 8;
 // Whether the open file is still the one the path names (it has not been removed or replaced).
 bool IsStillAtPath(int file, const std::string& path)
 {
-    struct stat opened{};
-    struct stat named{};
+    struct stat opened = {};
+    struct stat named = {};
     return fstat(file, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
 }

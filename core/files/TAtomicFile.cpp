@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -72,6 +73,10 @@ bool TAtomicFile::Open(const TString& name)
         m_temporaryPath.clear();
         return Fail("cannot create a temporary file for", error);
     }
+    // A replaced file keeps its permissions.
+    struct stat old = {};
+    if (stat(m_path.c_str(), &old) == 0)
+        fchmod(m_descriptor, old.st_mode & 07777);
     return true;
 }
 
@@ -109,6 +114,15 @@ bool TAtomicFile::Commit()
     if (std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
         return Fail("cannot rename the temporary file onto", errno);
     m_temporaryPath.clear();
+    // The new name is on the disk once its folder is; the file is in place either way.
+    const std::string folder = std::filesystem::path(m_path).parent_path().string();
+    const int folderDescriptor =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor >= 0)
+    {
+        fsync(folderDescriptor);
+        close(folderDescriptor);
+    }
     return true;
 }
 

@@ -49,11 +49,16 @@ TEST_F(TAtomicFileTest, ReplacesTheWholeFileAndLeavesNothingBeside)
     fs::remove(Target());
     ASSERT_TRUE(WriteFileAtomically(TargetName(), "x", 1));
     umask(mask);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ASSERT_EQ(stat(Target().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    // A replaced file keeps the permissions it had.
+    ASSERT_EQ(chmod(Target().c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileAtomically(TargetName(), "y", 1));
+    ASSERT_EQ(stat(Target().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadTarget(), "y");
 }
 
 // The kernel refuses to grow the temporary file, as a full disk does: the old file stays whole.
