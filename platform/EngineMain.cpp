@@ -149,14 +149,11 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         OpenLog(folders.playerFolder, data->GetGameName());
     else
         InitLog(nullptr); // a hosted game keeps no log
-    SetCompatLogSink(&LogCompatLine);
+    SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
     for (const TString& word : commandLine.GetUnknownSwitches())
         Log(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
     if (!CheckDisplay())
-    {
-        SetCompatLogSink(nullptr);
         return 1;
-    }
 
     const bool axTest = data->IsAxTest();
     TPlatformData& platformData = *data;
@@ -204,7 +201,6 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
-    SetCompatLogSink(nullptr);
     return framework.GetExitCode();
 }
 
