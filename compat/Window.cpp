@@ -17,6 +17,12 @@ bool Window::StartVideo(std::string* reason)
     return false;
 }
 
+std::string Window::GetVideoDriver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+}
+
 std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, int height, bool fullScreen,
                                        const BgraImage* icon)
 {

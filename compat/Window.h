@@ -37,6 +37,9 @@ public:
     // Starts SDL's video system once. False when no display can be used; reason (when given)
     // then says why.
     static bool StartVideo(std::string* reason);
+    // The name of the video driver SDL runs on ("x11", "wayland", "offscreen" ...); empty before
+    // video has started.
+    static std::string GetVideoDriver();
 
     // A windowed window opens centred on the first display at its size.
     static std::unique_ptr<Window> Create(const std::string& titleUtf8, int width, int height, bool fullScreen,

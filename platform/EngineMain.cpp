@@ -82,23 +82,27 @@ void OpenLog(const TString& playerFolder, const TString& gameName)
     Log("Log: no folder can hold the log; it goes to stderr only");
 }
 
-// Without an X or Wayland display SDL may still find a console device and show a window nobody
-// sees; so a display, or a driver named on purpose (SDL_VIDEODRIVER=offscreen for headless
-// runs), is required, and SDL must be able to use it.
+// Without a display SDL falls back to a driver that draws into memory, and the program would run
+// with a window nobody sees. So unless a driver is named on purpose (SDL_VIDEODRIVER=offscreen
+// for headless runs), an X or Wayland display is required, and SDL must reach it.
 bool CheckDisplay()
 {
-    const bool named = []
+    const auto isSet = [](const char* name)
     {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-        {
-            const char* value = std::getenv(name);
-            if (value && *value)
-                return true;
-        }
-        return false;
-    }();
-    std::string reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    if (named && Window::StartVideo(&reason))
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const bool driverNamed = isSet("SDL_VIDEODRIVER");
+    std::string reason;
+    if (!driverNamed && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+        reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else if (!Window::StartVideo(&reason))
+        reason = "the video system cannot start: " + reason;
+    else if (const std::string driver = Window::GetVideoDriver();
+             !driverNamed && (driver == "offscreen" || driver == "dummy"))
+        reason =
+            "the display cannot be reached; SDL fell back to its " + driver + " driver, which shows nothing";
+    else
         return true;
     LogError(TString::Printf("No display: %s. Start the program on a desktop (or under Xvfb), or set "
                              "SDL_VIDEODRIVER=offscreen for a run without a window.",
@@ -148,7 +152,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     if (!hosted || commandLine.Has("-pq="))
         OpenLog(folders.playerFolder, data->GetGameName());
     else
-        InitLog(nullptr); // a hosted game keeps no log
+        InitLog(nullptr);             // a hosted game keeps no log
     SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
     for (const TString& word : commandLine.GetUnknownSwitches())
         Log(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));

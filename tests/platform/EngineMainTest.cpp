@@ -536,6 +536,13 @@ TEST_F(EngineProgram, FailuresSayWhatWentWrong)
          1,
          "No display: neither DISPLAY nor WAYLAND_DISPLAY is set.",
          true},
+        {"display that cannot be reached",
+         goodSettings,
+         {"options=quitframes=2&quitcode=3"},
+         {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", std::nullopt}},
+         1,
+         "No display: the display cannot be reached; SDL fell back to its ",
+         true},
     };
     for (const TFailureCase& test : cases)
     {
