@@ -102,8 +102,11 @@ public:
     // Tests pretend to run on a desktop of this size (0 × 0 returns to the real one).
     void OverrideDesktopResolution(int width, int height);
 
-    // The main window, not resizable, hidden until the device exists. False (logged) on failure.
-    bool CreateWindow(const std::string& titleUtf8, const BgraImage* icon);
+    // The main window, not resizable, hidden until the device exists, made at the size (and full
+    // screen or not) the first device will have, so that it opens centred. False (logged) on
+    // failure.
+    bool CreateWindow(const std::string& titleUtf8, const BgraImage* icon, int width = 640, int height = 480,
+                      bool fullScreen = false);
     // Creates the device for the window, or changes the existing one to the new settings (lost,
     // then reset). The back buffer is the settings' size; full screen covers the desktop and
     // shows the back buffer scaled with black bars.

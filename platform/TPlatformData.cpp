@@ -239,7 +239,7 @@ void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, boo
                             m_backBufferHeight);
     }
 
-    if (!framework.GetHWND() && !CreateMainWindow())
+    if (!framework.GetHWND() && !CreateMainWindow(fullScreen))
         return;
 
     TRenderer::GetInstance().GetDeviceView().SetScreenSize(width, height);
@@ -265,12 +265,14 @@ void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, boo
     ApplyMouseMode();
 }
 
-bool TPlatformData::CreateMainWindow()
+// Made at the back buffer's size, so that it opens centred at the size it keeps.
+bool TPlatformData::CreateMainWindow(bool fullScreen)
 {
     if (DeviceFramework::Instance().CreateWindow(GetSetting("windowtitle", "Halvern Application").c_str(),
-                                                 nullptr))
+                                                 nullptr, m_backBufferWidth, m_backBufferHeight, fullScreen))
         return true;
     // Without a window there is nothing to run: the loop ends at once.
+    LogError("Cannot open the game window; the log says why.");
     PostQuitMessage(-1);
     return false;
 }

@@ -166,7 +166,7 @@ private:
     void EnforceSingleInstance(bool allowMultiple);
     static void UnregisterCallbacks(DeviceFramework& framework);
     // The request for window and device; false when the program cannot go on with a device.
-    bool CreateMainWindow();
+    bool CreateMainWindow(bool fullScreen);
     void CreateDevice(DeviceSettings settings, int multisampleLevel);
     void ApplyMouseMode();
     // Tells the renderer where the game view sits on the back buffer.

@@ -1,5 +1,6 @@
 #include "core/render/PngCodec.h"
 
+#include "core/files/TAtomicFile.h"
 #include "core/files/TFile.h"
 #include "core/render/ImageSizeLimit.h"
 
@@ -47,7 +48,7 @@ void ReadFromFile(png_structp png, png_bytep data, size_t length)
 
 void WriteToFile(png_structp png, png_bytep data, size_t length)
 {
-    if (static_cast<TFile*>(png_get_io_ptr(png))->Write(data, length) != length)
+    if (!static_cast<TAtomicFile*>(png_get_io_ptr(png))->Write(data, length))
         png_error(png, "Write Error");
 }
 
@@ -167,7 +168,7 @@ bool DecodePng(TPngRead& read, TFile* file)
 }
 
 // Writes the picture as 8-bit RGBA; false on any library error.
-bool EncodePng(TPngWrite& write, TFile* file, const uint8_t* pixels, uint32_t width, uint32_t height,
+bool EncodePng(TPngWrite& write, TAtomicFile* file, const uint8_t* pixels, uint32_t width, uint32_t height,
                uint32_t pitch)
 {
     if (setjmp(png_jmpbuf(write.png)))
@@ -233,8 +234,9 @@ bool SavePng(const TString& fileName, const uint8_t* pixels, uint32_t width, uin
 {
     if (pixels == nullptr || pitch < uint64_t(width) * 4)
         return false;
-    TFile* file = OpenFile(fileName, TFileMode::Write);
-    if (file == nullptr)
+    // The picture replaces the old file only once it is whole on the disk.
+    TAtomicFile file;
+    if (!file.Open(fileName))
         return false;
 
     TPngWrite write;
@@ -242,11 +244,10 @@ bool SavePng(const TString& fileName, const uint8_t* pixels, uint32_t width, uin
     if (write.png != nullptr)
         write.info = png_create_info_struct(write.png);
 
-    const bool encoded = write.info != nullptr && EncodePng(write, file, pixels, width, height, pitch);
+    const bool encoded = write.info != nullptr && EncodePng(write, &file, pixels, width, height, pitch);
     std::free(write.rows);
     png_destroy_write_struct(&write.png, &write.info);
-    FileClose(file);
-    return encoded;
+    return encoded && file.Commit();
 }
 
 } // namespace HV50

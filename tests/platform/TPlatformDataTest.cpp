@@ -64,7 +64,9 @@ TEST(TPlatformDataInstanceTest, FirstCopyRuns)
     SetSetting("exepath", TString::Printf("/tmp/hv50-platform-first-%d/Game", static_cast<int>(getpid())));
     EXPECT_EXIT(
         {
-            TPlatformData first("game", false);
+            {
+                TPlatformData first("game", false);
+            } // lets go of the lock, which removes its file
             std::exit(7);
         },
         ::testing::ExitedWithCode(7), "");

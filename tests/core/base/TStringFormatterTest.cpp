@@ -87,10 +87,10 @@ TEST(TStringFormatterTest, PointersPrintAsAddresses)
     int object = 0;
     const void* pointer = &object;
     const std::string decimal = std::to_string(reinterpret_cast<uintptr_t>(pointer));
-    EXPECT_EQ(Format("&%lu,%lu", pointer, 597u), "&" + decimal + ",597");
-    EXPECT_EQ(Format("%s|%c", pointer), "[" + Hex(pointer) + "]|#");
+    EXPECT_EQ(Format("&%lu,%lu", pointer, 597u), std::string("&").append(decimal).append(",597"));
+    EXPECT_EQ(Format("%s|%c", pointer), std::string("[").append(Hex(pointer)).append("]|#"));
     EXPECT_EQ(Format("%s", static_cast<const void*>(nullptr)), "[null]");
-    EXPECT_EQ(Format("%s", &object), "[" + Hex(pointer) + "]");
+    EXPECT_EQ(Format("%s", &object), std::string("[").append(Hex(pointer)).append("]"));
 }
 
 // Formats come from data: a conversion that does not fit its argument, asks for a missing one or
