@@ -34,8 +34,9 @@ std::size_t PastEnd(std::string_view text, std::size_t from, std::string_view en
 }
 
 // The position of the start tag's closing ">" (the text's end when there is none); quoted
-// attribute values may hold ">".
-std::size_t StartTagEnd(std::string_view text, std::size_t from)
+// attribute values may hold ">". Counts the attributes on the way: each needs an "=" outside
+// quotes (an unquoted value holding "=" counts twice).
+std::size_t StartTagEnd(std::string_view text, std::size_t from, int& attributes)
 {
     char quote = 0;
     for (std::size_t i = from; i < text.size(); ++i)
@@ -48,6 +49,8 @@ std::size_t StartTagEnd(std::string_view text, std::size_t from)
         }
         else if (c == '"' || c == '\'')
             quote = c;
+        else if (c == '=')
+            ++attributes;
         else if (c == '>')
             return i;
     }
@@ -82,7 +85,10 @@ bool CheckXmlShape(std::string_view text, const char* sourceName)
             std::size_t nameEnd = at + 1;
             while (nameEnd < text.size() && IsNameByte(static_cast<unsigned char>(text[nameEnd])))
                 ++nameEnd;
-            const std::size_t end = StartTagEnd(text, nameEnd);
+            int attributes = 0;
+            const std::size_t end = StartTagEnd(text, nameEnd, attributes);
+            if (attributes > kXmlMaxAttributesPerElement)
+                return Refuse(sourceName, "an element has more attributes than", kXmlMaxAttributesPerElement);
             attributeBytes += end - nameEnd;
             if (attributeBytes > kXmlMaxAttributeBytes)
                 return Refuse(sourceName, "its attributes hold more bytes than", long(kXmlMaxAttributeBytes));

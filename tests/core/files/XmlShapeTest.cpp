@@ -100,6 +100,13 @@ TEST_F(XmlShapeTest, NodeAndAttributeCountsAreCapped)
     const std::string value(kXmlMaxAttributeBytes - 10, 'v');
     EXPECT_TRUE(CheckXmlShape("<a b=\"" + value + "\"/>", "attributes.xml"));
     EXPECT_FALSE(CheckXmlShape("<a b=\"" + value + "\" c=\"12345678\"/>", "attributes.xml"));
+
+    std::string attributes;
+    for (int i = 0; i < kXmlMaxAttributesPerElement; ++i)
+        attributes += " a" + std::to_string(i) + "='x=y'";
+    EXPECT_TRUE(CheckXmlShape("<a" + attributes + "/><b" + attributes + "/>", "attributes.xml"))
+        << "an \"=\" inside quotes is no attribute";
+    EXPECT_FALSE(CheckXmlShape("<a" + attributes + " z=''/>", "attributes.xml"));
 }
 
 TEST_F(XmlShapeTest, RefusedDocumentsFailWithALogLineNamingFileAndReason)
@@ -113,7 +120,9 @@ TEST_F(XmlShapeTest, RefusedDocumentsFailWithALogLineNamingFileAndReason)
         {"deep", Nested(kXmlMaxDepth + 1), "its elements nest deeper than 256"},
         {"many", "<r>" + Repeat("<a/>", kXmlMaxNodes) + "</r>", "it holds more markup nodes than 262144"},
         {"attributes", "<a b=\"" + std::string(kXmlMaxAttributeBytes, 'v') + "\"/>",
-         "its attributes hold more bytes than 4194304"},
+         "its attributes hold more bytes than 1048576"},
+        {"wide", "<a" + Repeat(" b=''", kXmlMaxAttributesPerElement + 1) + "/>",
+         "an element has more attributes than 256"},
     };
     for (const auto& c : cases)
     {
