@@ -86,6 +86,18 @@ TEST_F(XmlShapeTest, DepthCountsOnlyElementsThatStayOpen)
         {"names past ASCII open elements", Repeat("<\xC3\xA9>", kXmlMaxDepth + 1), false},
         {"stray end tags do not lower the depth below zero", Repeat("</a>", 10) + Nested(kXmlMaxDepth + 1),
          false},
+        // TinyXML reads the declaration's version as a quoted value, so its ">" ends nothing.
+        {"a declaration value hides no comment start",
+         "<?xml version=\"a>b <!--\"?>" + Nested(kXmlMaxDepth + 1) + "-->", false},
+        {"a byte-order mark is white space in a UTF-8 declaration",
+         "\xEF\xBB\xBF<?xml \xEF\xBB\xBFversion=\"a>b <!--\"?>" + Nested(kXmlMaxDepth + 1) + "-->", false},
+        {"an unquoted word of the declaration ends at \">\"",
+         "<?xml other=\"a>" + Nested(kXmlMaxDepth + 1) + "\"?>", false},
+        // Reading UTF-8, TinyXML takes a lead byte's whole stated length as one character.
+        {"a cut-short UTF-8 sequence in text hides a comment start",
+         "<?xml version=\"1.0\"?><r>\xE4<!-- " + Nested(kXmlMaxDepth + 1) + " --></r>", false},
+        {"a cut-short UTF-8 sequence in a value hides its closing quote",
+         "<?xml version=\"1.0\"?><r a=\"\xE4\" b=\">" + Nested(kXmlMaxDepth + 1) + "\"/></r>", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckXmlShape(c.text, "shape.xml"), c.accepted) << c.what;
