@@ -164,8 +164,7 @@ void TStringTable::AddRows(const char* data, size_t length)
     while (rowStart != std::string_view::npos)
     {
         const size_t next = text.find(rowMark, rowStart + rowMark.size());
-        const std::string_view row =
-            text.substr(rowStart, next == std::string_view::npos ? text.npos : next - rowStart);
+        const std::string_view row = text.substr(rowStart, next == std::string_view::npos ? text.npos : next - rowStart);
         rowStart = next;
 
         size_t pos = 0;
@@ -191,8 +190,7 @@ TString TStringTable::Format(const TString& label, int argumentCount, const TStr
     std::string result;
 
     // Appends what an escape's body stands for; false when it names nothing.
-    const auto appendEscape = [&](std::string_view body)
-    {
+    const auto appendEscape = [&](std::string_view body) {
         if (body.empty())
         {
             result += '%';
@@ -228,8 +226,7 @@ TString TStringTable::Format(const TString& label, int argumentCount, const TStr
             const size_t close = text.find('%', pos + 1);
             if (close == std::string_view::npos)
             {
-                Log(TString("Non-matched percent (%) escape found in string ") + label + ", '" +
-                    entry->second + "'");
+                Log(TString("Non-matched percent (%) escape found in string ") + label + ", '" + entry->second + "'");
                 failed = !appendEscape(text.substr(pos + 1)) || failed;
                 ++pos; // the rest is then copied as it stands
                 continue;

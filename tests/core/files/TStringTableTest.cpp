@@ -20,9 +20,8 @@ using TRows = std::vector<std::pair<std::string, std::string>>;
 // stay encoded).
 std::string Sheet(const TRows& rows)
 {
-    std::string xml =
-        "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-        " <Worksheet ss:Name=\"Strings\"><Table>\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                      " <Worksheet ss:Name=\"Strings\"><Table>\n";
     for (const auto& [label, text] : rows)
     {
         xml += "  <Row><Cell><Data ss:Type=\"String\">" + label + "</Data></Cell>";
@@ -60,8 +59,7 @@ TEST_F(TStringTableTest, FormatsEscapesAndInsertsArgumentsAsTheyAre)
         {"SIXTH", "%6%"},
         {"ZERO", "%0%"},
         {"MISSING_REF", "see %NOPE%"},
-        {"UNICODE", "Gr\xC3\xB6\xC3\x9F"
-                    "e %1%"},
+        {"UNICODE", "Gr\xC3\xB6\xC3\x9F" "e %1%"},
     });
     struct TCase
     {
@@ -72,7 +70,7 @@ TEST_F(TStringTableTest, FormatsEscapesAndInsertsArgumentsAsTheyAre)
     };
     const TCase cases[] = {
         {"SCORE", "10", "20", "Score: 10 of 20"},
-        {"ARG", "%%", "", "%%"}, // an argument is never read as an escape
+        {"ARG", "%%", "", "%%"},             // an argument is never read as an escape
         {"ARG", "%TITLE%", "", "%TITLE%"},
         {"ARG", "%oops", "", "%oops"},
         {"ARG", "50% off", "", "50% off"},
@@ -83,13 +81,10 @@ TEST_F(TStringTableTest, FormatsEscapesAndInsertsArgumentsAsTheyAre)
         {"ZERO", "a", "", "#####"},
         {"MISSING_REF", "", "", "#####"},
         {"NO_SUCH_LABEL", "", "", "#####"},
-        {"UNICODE", "7", "",
-         "Gr\xC3\xB6\xC3\x9F"
-         "e 7"},
+        {"UNICODE", "7", "", "Gr\xC3\xB6\xC3\x9F" "e 7"},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(m_table.GetString(c.label, c.argument1, c.argument2), c.expected)
-            << c.label << " / " << c.argument1;
+        EXPECT_EQ(m_table.GetString(c.label, c.argument1, c.argument2), c.expected) << c.label << " / " << c.argument1;
 
     const TString one[] = {"only"};
     EXPECT_EQ(m_table.Format("SCORE", 1, one), "#####"); // %2% is beyond the one argument
@@ -127,9 +122,7 @@ TEST_F(TStringTableTest, QuietFlagSilencesOnlyTheMissingLabelLine)
 TEST_F(TStringTableTest, TestModeMasksEveryCharacterButSpaces)
 {
     SetSetting("stringtest", "1");
-    LoadSheet({{"HELLO", "Hello world"},
-               {"WIDE", "Gr\xC3\xB6\xC3\x9F"
-                        "e %1%"}});
+    LoadSheet({{"HELLO", "Hello world"}, {"WIDE", "Gr\xC3\xB6\xC3\x9F" "e %1%"}});
 
     EXPECT_EQ(m_table.GetString("HELLO"), "xxxxx xxxxx");
     EXPECT_EQ(m_table.GetString("WIDE", "ab"), "xxxxx xx"); // one "x" per character, not per byte
@@ -144,7 +137,7 @@ TEST_F(TStringTableTest, RowsAreScannedAsText)
 {
     const std::string xml = "<Table>"
                             "<Row><Cell><Data>NO_TEXT</Data></Cell></Row>"
-                            "<Row><Cell ss:Index=\"2\"></Cell></Row>" // no cell at all: skipped
+                            "<Row><Cell ss:Index=\"2\"></Cell></Row>"      // no cell at all: skipped
                             "<Row><Cell><Data>ENTITIES</Data></Cell><Cell><Data ss:Type=\"String\">"
                             "&lt;b&gt; &amp; &quot;q&quot; &apos;a&apos; &#233;&#x4E2D; AT&T &bogus;"
                             "</Data></Cell><Cell><Data>ignored third cell</Data></Cell></Row>"
@@ -227,12 +220,7 @@ TEST_F(TStringTableTest, FlashLabels)
         {{{"menu", "m"}, {"FLASH_b", "2"}, {"flash1_2", "x"}, {"FLASH_a", "1"}, {"Flash_c", "3"}},
          {"FLASH_a", "FLASH_b"}},
         // Without "FLASH_" labels: whatever scanf does not answer with 0, "fla" among them.
-        {{{"menu", "m"},
-          {"flash1_2", "a"},
-          {"flash07_3", "b"},
-          {"fla", "c"},
-          {"flashx", "d"},
-          {"FLASHY", "e"}},
+        {{{"menu", "m"}, {"flash1_2", "a"}, {"flash07_3", "b"}, {"fla", "c"}, {"flashx", "d"}, {"FLASHY", "e"}},
          {"fla", "flash07_3", "flash1_2"}},
     };
     for (const TCase& c : cases)
