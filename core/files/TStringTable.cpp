@@ -43,10 +43,15 @@ TString DecodeCell(std::string_view data)
 
     std::string out;
     size_t pos = 0;
+    // The first ";" at or after pos, looked up again only once pos passes it, so that a cell of
+    // many "&" and no ";" costs one scan instead of one per "&".
+    size_t nextSemicolon = data.find(';');
     while (pos < data.size())
     {
         const char c = data[pos];
-        const size_t semicolon = c == '&' ? data.find(';', pos) : std::string_view::npos;
+        if (nextSemicolon != std::string_view::npos && nextSemicolon < pos)
+            nextSemicolon = data.find(';', pos);
+        const size_t semicolon = c == '&' ? nextSemicolon : std::string_view::npos;
         if (semicolon == std::string_view::npos)
         {
             out += c;

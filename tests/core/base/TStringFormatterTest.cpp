@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace HV50
@@ -116,6 +117,9 @@ TEST(TStringFormatterTest, IllTypedConversionsAreRebuiltSafely)
         {Format("%d", 1e300), "2147483647"},
         {Format("%d", -1e300), "-2147483648"},
         {Format("%c", 1e300), ""},
+        {Format("%c|%c|%c", -2.0008e303), "||"}, // found by fuzzing: no conversion out of range
+        {Format("%c", -std::numeric_limits<double>::infinity()), ""},
+        {Format("%c", 4294967296.5), ""},
         {Format("%d", TString("99999999999")), "2147483647"},
         {Format("%q%d", 4), "4"},
     };
