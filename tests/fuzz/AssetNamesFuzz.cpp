@@ -4,17 +4,18 @@
 #include "core/assets/AssetNames.h"
 #include "core/files/TExcludedAssets.h"
 
+#include "tests/fuzz/FuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzedDataProvider input(data, size);
-    const HV50::TString name(input.ConsumeRandomLengthString(512).c_str());
-    const HV50::TString words(input.ConsumeRandomLengthString(256).c_str());
+    HV50::FuzzInput input(data, size);
+    const HV50::TString name(input.String(512).c_str());
+    const HV50::TString words(input.String(256).c_str());
 
     const HV50::TAssetOptionSet options = HV50::SplitAssetOptions(name);
     const HV50::TString joined = HV50::StripAssetOptions(name) + HV50::JoinAssetOptions(options);
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HV50::AssetExtension(name);
     HV50::StripAssetExtension(name);
 
-    const bool add = input.ConsumeBool();
-    const std::string list = input.ConsumeRemainingBytesAsString();
+    const bool add = input.Bool();
+    const std::string list = input.Rest();
     HV50::ParseExcludedList(list.c_str(), add);
     HV50::IsNotExcluded(name);
     HV50::ParseExcludedList("-*", true);

@@ -3,38 +3,39 @@
 
 #include "core/base/TStringFormatter.h"
 
+#include "tests/fuzz/FuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-HV50::TFormatArg MakeArgument(FuzzedDataProvider& input, std::vector<HV50::TString>& strings,
+HV50::TFormatArg MakeArgument(HV50::FuzzInput& input, std::vector<HV50::TString>& strings,
                               std::vector<std::string>& texts)
 {
-    switch (input.ConsumeIntegralInRange<int>(0, 8))
+    switch (input.IntegralInRange<int>(0, 8))
     {
     case 0:
-        return HV50::TFormatArg(input.ConsumeIntegral<int>());
+        return HV50::TFormatArg(input.Integral<int>());
     case 1:
-        return HV50::TFormatArg(input.ConsumeIntegral<unsigned>());
+        return HV50::TFormatArg(input.Integral<unsigned>());
     case 2:
-        return HV50::TFormatArg(input.ConsumeIntegral<long>());
+        return HV50::TFormatArg(input.Integral<long>());
     case 3:
-        return HV50::TFormatArg(input.ConsumeIntegral<unsigned long>());
+        return HV50::TFormatArg(input.Integral<unsigned long>());
     case 4:
-        return HV50::TFormatArg(input.ConsumeBool());
+        return HV50::TFormatArg(input.Bool());
     case 5:
-        return HV50::TFormatArg(input.ConsumeFloatingPoint<double>());
+        return HV50::TFormatArg(input.Double());
     case 6:
-        return HV50::TFormatArg(strings.emplace_back(input.ConsumeRandomLengthString(64).c_str()));
+        return HV50::TFormatArg(strings.emplace_back(input.String(64).c_str()));
     case 7:
-        return HV50::TFormatArg(texts.emplace_back(input.ConsumeRandomLengthString(64)).c_str());
+        return HV50::TFormatArg(texts.emplace_back(input.String(64)).c_str());
     default:
-        return HV50::TFormatArg(reinterpret_cast<const void*>(input.ConsumeIntegral<std::uintptr_t>()));
+        return HV50::TFormatArg(reinterpret_cast<const void*>(input.Integral<std::uintptr_t>()));
     }
 }
 
@@ -42,9 +43,9 @@ HV50::TFormatArg MakeArgument(FuzzedDataProvider& input, std::vector<HV50::TStri
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzedDataProvider input(data, size);
-    const std::string format = input.ConsumeRandomLengthString(1024);
-    const int count = input.ConsumeIntegralInRange<int>(0, 5);
+    HV50::FuzzInput input(data, size);
+    const std::string format = input.String(1024);
+    const int count = input.IntegralInRange<int>(0, 5);
     // Kept whole until the call: the arguments point into them.
     std::vector<HV50::TString> strings;
     std::vector<std::string> texts;

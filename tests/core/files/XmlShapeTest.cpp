@@ -142,7 +142,9 @@ TEST_F(XmlShapeTest, RefusedDocumentsFailWithALogLineNamingFileAndReason)
         {
             std::string bytes = c.text;
             if (pack)
+            {
                 ASSERT_TRUE(PackZxml(c.text, bytes));
+            }
             const TString name = Put(std::string(c.what) + (pack ? ".zxml" : ".xml"), bytes);
             TiXmlDocument document;
             EXPECT_FALSE(LoadXmlFile(document, name)) << c.what;
