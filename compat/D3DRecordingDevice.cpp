@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace HV50
 {
@@ -598,10 +599,47 @@ D3DResult D3DRecordingDevice::SetDialogBoxMode(bool enable)
     return D3D_OK;
 }
 
-D3DResult D3DRecordingDevice::CreateQuery(uint32_t type, D3DQuery**)
+namespace
+{
+
+// The resource-manager query over fixed figures: the first answer after each issue is "not ready".
+class RecordingResourceQuery final : public D3DQuery
+{
+public:
+    explicit RecordingResourceQuery(const D3DDevInfoResourceManager& figures) : figures_(figures) {}
+
+    D3DResult Issue(uint32_t /*flags*/) override
+    {
+        ready_ = false;
+        return D3D_OK;
+    }
+    D3DResult GetData(void* data, uint32_t size, uint32_t /*flags*/) override
+    {
+        if (size != sizeof figures_)
+            return D3DERR_INVALIDCALL;
+        if (!ready_)
+        {
+            ready_ = true;
+            return D3D_S_FALSE;
+        }
+        std::memcpy(data, &figures_, sizeof figures_);
+        return D3D_OK;
+    }
+
+private:
+    D3DDevInfoResourceManager figures_;
+    bool ready_ = false;
+};
+
+} // namespace
+
+D3DResult D3DRecordingDevice::CreateQuery(uint32_t type, D3DQuery** query)
 {
     Record("CreateQuery(%u)", type);
-    return D3DERR_NOTAVAILABLE;
+    if (type != D3DQUERYTYPE_RESOURCEMANAGER || !answers_.resourceStats || query == nullptr)
+        return D3DERR_NOTAVAILABLE;
+    *query = new RecordingResourceQuery(*answers_.resourceStats);
+    return D3D_OK;
 }
 
 } // namespace HV50

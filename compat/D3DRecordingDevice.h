@@ -6,8 +6,10 @@
 // be powers of two or square, the adapter's description, a loss at the next scene start.
 
 #include "compat/D3DDevice.h"
+#include "compat/D3DQuery.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,8 @@ public:
             0; // D3DPTEXTURECAPS_POW2 and D3DPTEXTURECAPS_SQUAREONLY round texture sizes up
         std::string adapterDescription = "Recording device";
         uint32_t maxPrimitiveCount = 1048575;
+        // With figures the resource-manager query is offered; it answers "not ready" once, then them.
+        std::optional<D3DDevInfoResourceManager> resourceStats;
     };
 
     explicit D3DRecordingDevice(uint32_t backBufferWidth = 800, uint32_t backBufferHeight = 600);

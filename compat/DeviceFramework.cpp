@@ -35,6 +35,7 @@ struct DeviceFramework::Callbacks
     Callback<MessageCallback> message;
     Callback<LossNoticeCallback> lossNotice;
     Callback<BeforeMessageCallback> beforeMessage;
+    Callback<LoopEndCallback> loopEnd;
 };
 
 namespace
@@ -129,6 +130,11 @@ void DeviceFramework::SetCallbackBeforeMessage(BeforeMessageCallback callback, v
     m_callbacks->beforeMessage = {callback, context};
 }
 
+void DeviceFramework::SetCallbackLoopEnd(LoopEndCallback callback, void* context)
+{
+    m_callbacks->loopEnd = {callback, context};
+}
+
 void DeviceFramework::SetCursorSettings(bool /*showInFullScreen: the pointer is always shown*/,
                                         bool clipInFullScreen)
 {
@@ -163,7 +169,9 @@ void DeviceFramework::GetDesktopResolution(int& width, int& height) const
         return;
     }
     SDL_DisplayMode mode{};
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    // Read once video is up: before that SDL knows no display, and every window would look too
+    // large for the desktop.
+    if (Window::StartVideo(nullptr) && SDL_GetDesktopDisplayMode(0, &mode) == 0)
     {
         width = mode.w;
         height = mode.h;
@@ -183,12 +191,12 @@ int DeviceFramework::GetWindowHeight() const
     return m_window ? m_window->GetClientHeight() : 0;
 }
 
-bool DeviceFramework::CreateWindow(const std::string& titleUtf8, const BgraImage* icon)
+bool DeviceFramework::CreateWindow(const std::string& titleUtf8, const BgraImage* icon, int width, int height,
+                                   bool fullScreen)
 {
     if (m_window)
         return true;
-    // The size is a placeholder until the device settings give the back buffer's.
-    m_window = Window::Create(titleUtf8, 640, 480, false, icon);
+    m_window = Window::Create(titleUtf8, width, height, fullScreen, icon);
     if (!m_window)
         return false;
     m_adapter = std::make_unique<SdlAdapter>(*m_window, MessageQueue::Instance());
@@ -336,6 +344,8 @@ int DeviceFramework::MainLoop()
         else
             SDL_WaitEventTimeout(nullptr, 10);
     }
+    if (m_callbacks->loopEnd.function)
+        m_callbacks->loopEnd.function(m_callbacks->loopEnd.context);
     EndDevice();
     return m_exitCode;
 }

@@ -46,7 +46,8 @@ struct DeviceSettings
 // created → reset → (frame move, frame render)* → lost → destroyed, and runs the main loop,
 // which turns SDL events into window messages, hands each message to the message callback,
 // renders a frame whenever no message waits and on every second timer message, and ends with
-// the quit message's exit code. OpenGL and every callback run on the thread that runs the loop.
+// the quit message's exit code: the loop-end callback first, then lost and destroyed. OpenGL and every
+// callback run on the thread that runs the loop.
 class DeviceFramework
 {
 public:
@@ -65,6 +66,8 @@ public:
     using LossNoticeCallback = void (*)(void* context);
     // Run before each message the loop takes.
     using BeforeMessageCallback = void (*)(void* context);
+    // Run once when the main loop ends, before the device's lost and destroyed callbacks.
+    using LoopEndCallback = void (*)(void* context);
 
     using DeviceFactory = std::function<std::unique_ptr<D3DDevice>(SDL_Window* window, std::uint32_t width,
                                                                    std::uint32_t height)>;
@@ -88,6 +91,7 @@ public:
     void SetCallbackMessage(MessageCallback callback, void* context);
     void SetCallbackLossNotice(LossNoticeCallback callback, void* context);
     void SetCallbackBeforeMessage(BeforeMessageCallback callback, void* context);
+    void SetCallbackLoopEnd(LoopEndCallback callback, void* context);
 
     // Keeps the pointer inside the window in full screen when clip is set.
     void SetCursorSettings(bool showInFullScreen, bool clipInFullScreen);
@@ -98,8 +102,11 @@ public:
     // Tests pretend to run on a desktop of this size (0 × 0 returns to the real one).
     void OverrideDesktopResolution(int width, int height);
 
-    // The main window, not resizable, hidden until the device exists. False (logged) on failure.
-    bool CreateWindow(const std::string& titleUtf8, const BgraImage* icon);
+    // The main window, not resizable, hidden until the device exists, made at the size (and full
+    // screen or not) the first device will have, so that it opens centred. False (logged) on
+    // failure.
+    bool CreateWindow(const std::string& titleUtf8, const BgraImage* icon, int width = 640, int height = 480,
+                      bool fullScreen = false);
     // Creates the device for the window, or changes the existing one to the new settings (lost,
     // then reset). The back buffer is the settings' size; full screen covers the desktop and
     // shows the back buffer scaled with black bars.

@@ -1416,6 +1416,16 @@ D3DResult GLDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, D3
     SDL_FreeSurface(surface);
     if (cursor == nullptr)
     {
+        // The headless drivers draw no cursor at all: nothing is wrong, so one plain line.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        {
+            static bool told = false;
+            if (!told)
+                CompatLog("GL device: the %s video driver shows no cursor", driver);
+            told = true;
+            return D3D_OK;
+        }
         CompatLog("GL device: cannot make a cursor: %s", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
     }

@@ -32,6 +32,17 @@ socklen_t SocketAddress(const std::string& name, sockaddr_un& address)
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
+constexpr int kLockAttempts = 8;
+
+// Whether the open file is still the one the path names (it has not been removed or replaced).
+bool IsStillAtPath(int file, const std::string& path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return fstat(file, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -44,7 +55,11 @@ SingleInstanceLock::~SingleInstanceLock()
     if (m_listener >= 0)
         close(m_listener);
     if (m_lockFile >= 0)
+    {
+        // Removed while still locked: a copy that opened it meanwhile finds it gone and tries again.
+        unlink(m_path.c_str());
         close(m_lockFile); // releases the lock
+    }
 }
 
 std::string SingleInstanceLock::RuntimeFolder()
@@ -66,21 +81,36 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
         return Result::Failed;
     }
     const std::string path = RuntimeFolder() + "/" + name;
-    const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int file = -1;
+    for (int attempt = 0; attempt < kLockAttempts && file < 0; ++attempt)
+    {
+        file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (file < 0)
+        {
+            CompatLog("SingleInstanceLock: cannot open %s: %s", path.c_str(), std::strerror(errno));
+            return Result::Failed;
+        }
+        if (flock(file, LOCK_EX | LOCK_NB) != 0)
+        {
+            const int error = errno;
+            close(file);
+            if (error == EWOULDBLOCK)
+                return Result::HeldElsewhere;
+            CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(error));
+            return Result::Failed;
+        }
+        if (!IsStillAtPath(file, path))
+        {
+            close(file); // its holder removed it on the way out: take the new one
+            file = -1;
+        }
+    }
     if (file < 0)
     {
-        CompatLog("SingleInstanceLock: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        CompatLog("SingleInstanceLock: %s keeps changing", path.c_str());
         return Result::Failed;
     }
-    if (flock(file, LOCK_EX | LOCK_NB) != 0)
-    {
-        const int error = errno;
-        close(file);
-        if (error == EWOULDBLOCK)
-            return Result::HeldElsewhere;
-        CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(error));
-        return Result::Failed;
-    }
+    m_path = path;
     m_lockFile = file;
 
     // Without the socket the lock still works; only the raise request is lost.

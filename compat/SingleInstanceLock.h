@@ -6,8 +6,9 @@ namespace HV50
 {
 
 // Keeps a second copy of the game from running: an advisory lock (flock) on a file of the given
-// name in the runtime folder ($XDG_RUNTIME_DIR, else /tmp). The holder also listens on a local
-// socket, so that a second copy can ask it to bring its window forward before it exits.
+// name in the runtime folder ($XDG_RUNTIME_DIR, else /tmp). The holder removes the file when it
+// lets go, so nothing is left behind. The holder also listens on a local socket, so that a second
+// copy can ask it to bring its window forward before it exits.
 class SingleInstanceLock
 {
 public:
@@ -35,6 +36,7 @@ public:
     static std::string RuntimeFolder();
 
 private:
+    std::string m_path; // of the lock file, removed when the lock is let go
     int m_lockFile = -1;
     int m_listener = -1;
 };

@@ -8,6 +8,21 @@
 namespace HV50
 {
 
+bool Window::StartVideo(std::string* reason)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    if (reason)
+        *reason = SDL_GetError();
+    return false;
+}
+
+std::string Window::GetVideoDriver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+}
+
 std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, int height, bool fullScreen,
                                        const BgraImage* icon)
 {
@@ -16,9 +31,10 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, 
         CompatLog("Window::Create: invalid size %dx%d", width, height);
         return nullptr;
     }
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    std::string reason;
+    if (!StartVideo(&reason))
     {
-        CompatLog("Window::Create: SDL video failed: %s", SDL_GetError());
+        CompatLog("Window::Create: SDL video failed: %s", reason.c_str());
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
@@ -34,7 +50,13 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, 
     KeepLoadedLibraries();
     std::unique_ptr<Window> window(new Window(sdlWindow));
     window->m_fullScreen = fullScreen;
-    window->SetBackBufferSize(width, height);
+    window->m_backBufferWidth = width;
+    window->m_backBufferHeight = height;
+    if (!fullScreen)
+    {
+        SDL_GetWindowPosition(sdlWindow, &window->m_placedX, &window->m_placedY);
+        window->m_placed = true;
+    }
     if (icon)
         window->SetIcon(*icon);
     return window;
@@ -86,7 +108,7 @@ bool Window::SetFullScreen(bool fullScreen)
     }
     m_fullScreen = fullScreen;
     if (!fullScreen)
-        SDL_SetWindowSize(m_window, m_backBufferWidth, m_backBufferHeight);
+        ResizeWindowed(m_backBufferWidth, m_backBufferHeight);
     return true;
 }
 
@@ -95,7 +117,32 @@ void Window::SetBackBufferSize(int width, int height)
     m_backBufferWidth = width;
     m_backBufferHeight = height;
     if (!m_fullScreen)
-        SDL_SetWindowSize(m_window, width, height);
+        ResizeWindowed(width, height);
+}
+
+void Window::ResizeWindowed(int width, int height)
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    const bool movedByUser = m_placed && (x != m_placedX || y != m_placedY);
+    int oldWidth = 0;
+    int oldHeight = 0;
+    SDL_GetWindowSize(m_window, &oldWidth, &oldHeight);
+    if (oldWidth == width && oldHeight == height)
+        return;
+    SDL_SetWindowSize(m_window, width, height);
+    if (!movedByUser)
+        Centre();
+}
+
+void Window::Centre()
+{
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+    SDL_SetWindowPosition(m_window, centred, centred);
+    SDL_GetWindowPosition(m_window, &m_placedX, &m_placedY);
+    m_placed = true;
 }
 
 void Window::GetPixelSize(int& width, int& height) const

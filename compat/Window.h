@@ -34,6 +34,14 @@ struct PointerTracking
 class Window
 {
 public:
+    // Starts SDL's video system once. False when no display can be used; reason (when given)
+    // then says why.
+    static bool StartVideo(std::string* reason);
+    // The name of the video driver SDL runs on ("x11", "wayland", "offscreen" ...); empty before
+    // video has started.
+    static std::string GetVideoDriver();
+
+    // A windowed window opens centred on the first display at its size.
     static std::unique_ptr<Window> Create(const std::string& titleUtf8, int width, int height, bool fullScreen,
                                           const BgraImage* icon);
     ~Window();
@@ -51,6 +59,7 @@ public:
     bool SetFullScreen(bool fullScreen);
     bool IsFullScreen() const { return m_fullScreen; }
 
+    // A window the user has not moved stays centred on its display when its size changes.
     void SetBackBufferSize(int width, int height);
     int GetClientWidth() const { return m_backBufferWidth; }
     int GetClientHeight() const { return m_backBufferHeight; }
@@ -79,10 +88,17 @@ public:
 private:
     explicit Window(SDL_Window* window);
 
+    // Sets the windowed size; re-centres unless the window is no longer where it was placed.
+    void ResizeWindowed(int width, int height);
+    void Centre();
+
     SDL_Window* m_window = nullptr;
     bool m_fullScreen = false;
     int m_backBufferWidth = 0;
     int m_backBufferHeight = 0;
+    bool m_placed = false; // centred in a window at least once; then m_placedX/Y say where
+    int m_placedX = 0;
+    int m_placedY = 0;
     int m_pointerX = 0;
     int m_pointerY = 0;
     PointerTracking m_tracking;

@@ -1,6 +1,8 @@
 #include "platform/EngineMain.h"
 
+#include "compat/CompatLog.h"
 #include "compat/DeviceFramework.h"
+#include "compat/Window.h"
 #include "core/assets/TLoader.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
@@ -11,14 +13,17 @@
 #include "core/sound/TSoundManager.h"
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameState.h"
+#include "core/ui/TWindowManager.h"
 #include "platform/PlatformLifetime.h"
 #include "platform/ProgramLibraries.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatformData.h"
 #include "platform/TPlatformTimer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace HV50
 {
@@ -55,6 +60,57 @@ void StoreOptions(const TCommandLine& commandLine)
         SetSetting(name, value);
 }
 
+void LogCompatLine(const char* line)
+{
+    Log(line);
+}
+
+// The log goes into the player folder. When that cannot hold it (no home folder, a refused
+// publisher name, a read-only folder) it goes into the game's state folder, and failing that to
+// stderr: never anywhere else.
+void OpenLog(const TString& playerFolder, const TString& gameName)
+{
+    if (InitLog(playerFolder.c_str()))
+        return;
+    const TString stateFolder = GetStateFolder(gameName);
+    if (InitLog(stateFolder.c_str()))
+    {
+        LogError(TString::Printf("Log: the player folder \"%s\" cannot hold the log; it is %s",
+                                 playerFolder.c_str(), GetLogPath().c_str()));
+        return;
+    }
+    LogToStandardError();
+    Log("Log: no folder can hold the log; it goes to stderr only");
+}
+
+// Without a display SDL falls back to a driver that draws into memory, and the program would run
+// with a window nobody sees. So unless a driver is named on purpose (SDL_VIDEODRIVER=offscreen
+// for headless runs), an X or Wayland display is required, and SDL must reach it.
+bool CheckDisplay()
+{
+    const auto isSet = [](const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const bool driverNamed = isSet("SDL_VIDEODRIVER");
+    std::string reason;
+    if (!driverNamed && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+        reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else if (!Window::StartVideo(&reason))
+        reason = "the video system cannot start: " + reason;
+    else if (const std::string driver = Window::GetVideoDriver();
+             !driverNamed && (driver == "offscreen" || driver == "dummy"))
+        reason =
+            "the display cannot be reached; SDL fell back to its " + driver + " driver, which shows nothing";
+    else
+        return true;
+    LogError(TString::Printf("No display: %s. Start the program on a desktop (or under Xvfb), or set "
+                             "SDL_VIDEODRIVER=offscreen for a run without a window.",
+                             reason.c_str()));
+    return false;
+}
+
 } // namespace
 
 int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback message, TDrawCallback draw,
@@ -62,6 +118,11 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
 {
     LoadTestHook(&commandLineText);
     const TCommandLine commandLine(commandLineText);
+    if (commandLine.Has("--help"))
+    {
+        std::fputs(TCommandLine::GetHelpText().c_str(), stdout);
+        return 0;
+    }
     const bool hostWindow = commandLine.Has("-wnd=");
     const bool cheat = commandLine.Has("--cheat");
     allowMultiple = allowMultiple || hostWindow || commandLine.Has("--multiple");
@@ -75,7 +136,10 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         SetSetting("activex", "1");
         // No window of another program can be checked here; only a null handle is refused.
         if (commandLine.GetHostWindow() == 0)
+        {
+            LogError("-wnd= names no host window: the handle must be a hexadecimal number other than 0");
             return -1;
+        }
     }
     if (commandLine.Has("--axtest"))
     {
@@ -87,7 +151,14 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     const TDataFolders folders = SetWorkingDirectories(data->GetGameName(), commandLineText, hosted);
     data->SetDataFolders(folders.playerFolder, folders.sharedFolder, folders.desktopFolder);
     if (!hosted || commandLine.Has("-pq="))
-        InitLog(folders.playerFolder.c_str());
+        OpenLog(folders.playerFolder, data->GetGameName());
+    else
+        InitLog(nullptr);             // a hosted game keeps no log
+    SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
+    for (const TString& word : commandLine.GetUnknownSwitches())
+        Log(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
+    if (!CheckDisplay())
+        return 1;
 
     const bool axTest = data->IsAxTest();
     TPlatformData& platformData = *data;
@@ -122,9 +193,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     {
         TRenderer& renderer = TRenderer::GetInstance();
         renderer.PushViewport(renderer.GetViewport());
-        framework.MainLoop();
-        // The framework's own end: everything after this may ask whether the program is ending.
-        SetSetting("shutdown", "1");
+        framework.MainLoop(); // its end sets "shutdown" before the device goes
     }
     else
     {
@@ -133,6 +202,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
 
     if (shutdown)
         shutdown();
+    if (TWindowManager* windowManager = platformData.GetWindowManager())
+        windowManager->Shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
     return framework.GetExitCode();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/TInputEvent.h"
+#include "core/ui/TInputEvent.h"
 
 namespace HV50
 {
 
 // The game's callbacks.
-using TInitCallback = bool (*)(const char* commandLine);         // false ends the program at once
-using TMessageCallback = bool (*)(const TInputEvent* event);     // false quits
+using TInitCallback = bool (*)(const char* commandLine);     // false ends the program at once
+using TMessageCallback = bool (*)(const TInputEvent* event); // false quits
 using TDrawCallback = void (*)();
 using TUpdateCallback = void (*)(float elapsedSeconds);
 using TShutdownCallback = void (*)();

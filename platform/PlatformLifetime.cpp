@@ -10,14 +10,18 @@
 #include "core/files/TFileIndex.h"
 #include "core/files/TStringTable.h"
 #include "core/files/VirtualPaths.h"
+#include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
+#include "core/render/TSilhouette.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundManager.h"
 #include "core/ui/TScriptCode.h"
+#include "core/ui/TWindowManager.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformData.h"
+#include "platform/TPlatformWindowHost.h"
 
 #include <cstdint>
 #include <cstring>
@@ -62,11 +66,15 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     TPlatformData& attached = *data;
     platform->AttachPlatformData(std::move(data));
     SeedPlatformRandom(attached.GetRandom());
+    TWindowManager& windowManager = *attached.GetWindowManager();
+    TPlatformWindowHost::Connect(windowManager);
     SetSetting("computerid", GetComputerId());
 
     SetFolderRoots(folders);
     BuildFileIndex();
-    LoadStringFiles(*attached.GetStringTable());
+    // Text labels are translated only when the string table has its main file.
+    if (LoadStringFiles(*attached.GetStringTable()))
+        windowManager.SetScriptFlag(1);
 
     SetSetting("buildtag", attached.GetInternalName());
     Log(TString::Printf("%s, version %s.", attached.GetGameName().c_str(), attached.GetVersion().c_str()));
@@ -88,7 +96,11 @@ void DestroyPlatform()
     TPlatform* platform = TPlatform::GetInstance();
     if (!platform)
         return;
+    TSilhouette::ReleaseBuffers();
+    // Windows hold textures, sounds and script objects: they go while all of these still exist.
+    platform->GetPlatformData()->TakeWindowManager().reset();
     platform->GetTaskList()->DeleteAll();
+    TKvMiniVecDraw::DestroyInstance();
     if (TLoader* loader = TLoader::GetInstance())
     {
         loader->Join();

@@ -16,9 +16,10 @@ class TPlatformData;
 // the platform data.
 TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolders& folders);
 
-// Takes the platform down in the reverse order of its users: the engine's tasks, the background
-// loader (joined before the renderer goes), the renderer, the sound manager, the platform object
-// with its data, then the settings and the file index.
+// Takes the platform down in the reverse order of its users: the silhouette buffers, the window
+// manager with its windows, the engine's tasks, the text rasteriser, the background loader
+// (joined before the renderer goes), the renderer, the sound manager, the platform object with
+// its data (string table, asset manager, glyph tables), then the settings and the file index.
 void DestroyPlatform();
 
 } // namespace HV50

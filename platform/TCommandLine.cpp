@@ -1,5 +1,6 @@
 #include "platform/TCommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -19,6 +20,64 @@ TString ToTString(std::string_view text)
 std::string_view FirstWord(std::string_view text)
 {
     return text.substr(0, text.find(' '));
+}
+
+struct TSwitch
+{
+    const char* name;
+    const char* argument;
+    const char* meaning;
+};
+
+constexpr TSwitch kSwitches[] = {
+    {"--help", "", "print these switches and exit"},
+    {"--multiple", "", "run even while another copy of the program runs"},
+    {"-wd=", "<folder>", "run in this working folder (quote a folder with blanks: -wd=\"my folder\")"},
+    {"options=", "<name>=<value>&...", "override settings, for example options=quitframes=100&quitcode=0"},
+    {"--cheat", "=<code>", "turn on the cheat code"},
+    {"-url=", "<address>", "stored as the setting downloadurl"},
+    {"--stringtest", "", "string-table test mode"},
+    {"-wnd=", "<hex handle>", "run inside a host program's window (the host starts the game so)"},
+    {"-pq=", "<value>", "with -wnd=: keep the log and report a windowed game to the host"},
+    {"-host=", "<program>", "with -wnd=: the program that opens web addresses"},
+    {"--axtest", "", "test the hosted mode without a host"},
+    {"-msn", "", "run for the MSN games portal"},
+    {"-zylom", "", "run for the Zylom games portal"},
+    {"-aol", "", "run for the AOL games portal"},
+};
+
+bool IsKnownSwitch(std::string_view word)
+{
+    for (const TSwitch& known : kSwitches)
+    {
+        if (word.substr(0, std::strlen(known.name)) == known.name)
+            return true;
+    }
+    return false;
+}
+
+// The words of the text, split at blanks outside double quotes.
+std::vector<std::string_view> Words(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::string_view::size_type start = std::string_view::npos;
+    bool quoted = false;
+    for (std::string_view::size_type i = 0; i <= text.size(); ++i)
+    {
+        const bool end = i == text.size() || (text[i] == ' ' && !quoted);
+        if (end)
+        {
+            if (start != std::string_view::npos)
+                words.push_back(text.substr(start, i - start));
+            start = std::string_view::npos;
+            continue;
+        }
+        if (start == std::string_view::npos)
+            start = i;
+        if (text[i] == '"')
+            quoted = !quoted;
+    }
+    return words;
 }
 
 } // namespace
@@ -86,6 +145,36 @@ TCommandLine::TOptionList TCommandLine::GetOptions() const
         options.emplace_back(ToTString(name), ToTString(value));
     }
     return options;
+}
+
+std::vector<TString> TCommandLine::GetUnknownSwitches() const
+{
+    std::vector<TString> unknown;
+    bool cheatCodeFollows = false;
+    for (const std::string_view word : Words(m_text))
+    {
+        if (cheatCodeFollows)
+        {
+            cheatCodeFollows = false;
+            continue;
+        }
+        cheatCodeFollows = word == "--cheat";
+        if (word.front() == '-' && !IsKnownSwitch(word))
+            unknown.push_back(ToTString(word));
+    }
+    return unknown;
+}
+
+std::string TCommandLine::GetHelpText()
+{
+    std::string text = "Switches:\n";
+    for (const TSwitch& known : kSwitches)
+    {
+        std::string usage = std::string("  ") + known.name + known.argument;
+        usage.resize(std::max<std::size_t>(usage.size() + 2, 32), ' ');
+        text += usage + known.meaning + "\n";
+    }
+    return text;
 }
 
 } // namespace HV50

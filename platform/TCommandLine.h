@@ -37,6 +37,14 @@ public:
     // and at a name without "=".
     TOptionList GetOptions() const;
 
+    // The words that look like switches (they begin with "-") but start with none the engine
+    // knows. Words are split at blanks outside double quotes; the word after a bare "--cheat" is
+    // its code.
+    std::vector<TString> GetUnknownSwitches() const;
+
+    // What "--help" prints: one line per switch the engine understands.
+    static std::string GetHelpText();
+
 private:
     // Byte offset just past the switch, or npos.
     std::string::size_type After(const char* name) const;

@@ -7,6 +7,7 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/base/ReportDxError.h"
+#include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TTexture.h"
@@ -98,7 +99,7 @@ void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool lett
     if (TLoader* loader = TLoader::GetInstance())
         loader->CancelCurrent();
     TWindowManager* windowManager = m_data->GetWindowManager();
-    if (!windowManager->GetRootWindow())
+    if (windowManager && !windowManager->GetRootWindow())
     {
         auto* screen = new TScreen;
         windowManager->SetRootWindow(screen);
@@ -110,6 +111,10 @@ void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool lett
     renderer.SetOption("height", TString::Printf("%d", height));
     renderer.PopClipRect();
     renderer.PushClipRect(TRect(0, 0, width, height));
+    // Made here, outside any frame, the rasteriser can draw its calibration; every later device
+    // reset calibrates it again.
+    TKvMiniVecDraw::GetInstance();
+    m_data->SetTextRasteriserMade();
 }
 
 bool TPlatform::SetFullScreen(bool fullScreen)

@@ -14,6 +14,8 @@
 #include "core/net/HardwareSpecs.h"
 #include "core/base/ReportDxError.h"
 #include "core/render/TDxTextureData.h"
+#include "core/render/TFontCache.h"
+#include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -82,7 +84,10 @@ TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
     m_playerDataFolder = m_programFolder;
     m_sharedDataFolder = m_programFolder;
     m_desktopFolder = m_programFolder;
-    m_version = GetProgramVersion();
+    // The game states its own version, as it states its name; else the engine's build version.
+    m_version = GetSetting("version", "");
+    if (m_version.IsEmpty())
+        m_version = GetProgramVersion();
     m_internalName = GetSetting("internalname", "HalvernGame");
     m_gameName = GetSetting("gamename", "Halvern Application");
     g_platformData = this;
@@ -92,10 +97,16 @@ TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
 
 TPlatformData::~TPlatformData()
 {
-    // Ends the device (its callbacks still find everything in place) and closes the window.
+    // Ends the device (its callbacks still find everything in place) and closes the window; then
+    // the string table, the asset manager and the glyph tables go, in that order.
     DeviceFramework::Instance().Shutdown();
     if (m_registeredWith)
         UnregisterCallbacks(*m_registeredWith);
+    m_cursorTexture.reset();
+    m_systemCursor.reset();
+    m_stringTable.reset();
+    m_assetManager.reset();
+    TFontCache::GetInstance().Clear();
     if (g_platformData == this)
     {
         TRenderer::SetTimer(nullptr);
@@ -141,6 +152,7 @@ void TPlatformData::RegisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackModifyDeviceSettings(&ModifyDeviceSettings, nullptr);
     framework.SetCallbackLossNotice(&OnDeviceLossNoticed, this);
     framework.SetCallbackBeforeMessage(&OnBeforeMessage, this);
+    framework.SetCallbackLoopEnd(&OnLoopEnd, this);
     m_registeredWith = &framework;
 }
 
@@ -157,6 +169,12 @@ void TPlatformData::UnregisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackModifyDeviceSettings(nullptr, nullptr);
     framework.SetCallbackLossNotice(nullptr, nullptr);
     framework.SetCallbackBeforeMessage(nullptr, nullptr);
+    framework.SetCallbackLoopEnd(nullptr, nullptr);
+}
+
+std::unique_ptr<TWindowManager> TPlatformData::TakeWindowManager()
+{
+    return std::move(m_windowManager);
 }
 
 void TPlatformData::SetCallbacks(DrawCallback draw, UpdateCallback update, MessageCallback message,
@@ -221,7 +239,7 @@ void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, boo
                             m_backBufferHeight);
     }
 
-    if (!framework.GetHWND() && !CreateMainWindow())
+    if (!framework.GetHWND() && !CreateMainWindow(fullScreen))
         return;
 
     TRenderer::GetInstance().GetDeviceView().SetScreenSize(width, height);
@@ -247,12 +265,14 @@ void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, boo
     ApplyMouseMode();
 }
 
-bool TPlatformData::CreateMainWindow()
+// Made at the back buffer's size, so that it opens centred at the size it keeps.
+bool TPlatformData::CreateMainWindow(bool fullScreen)
 {
     if (DeviceFramework::Instance().CreateWindow(GetSetting("windowtitle", "Halvern Application").c_str(),
-                                                 nullptr))
+                                                 nullptr, m_backBufferWidth, m_backBufferHeight, fullScreen))
         return true;
     // Without a window there is nothing to run: the loop ends at once.
+    LogError("Cannot open the game window; the log says why.");
     PostQuitMessage(-1);
     return false;
 }
@@ -350,7 +370,7 @@ void TPlatformData::SetViewMode(int mode)
 
 void TPlatformData::ApplyMouseMode()
 {
-    if (m_mouseMode != 1)
+    if (m_mouseMode != 1 || !m_windowManager)
         return;
     TWindow* root = m_windowManager->GetRootWindow();
     if (!root)
@@ -506,6 +526,16 @@ void TPlatformData::OnSettingChanged(const TString& name, const TString& value)
         const bool haveCaps = device && device->GetDeviceCaps(&caps) == D3D_OK;
         SetSetting("specs", CollectSpecs(haveCaps ? &caps : nullptr, ReadSystemSpecs()));
     }
+    else if (name == "collectdxspecs" || name == "stopdxspecs" || name == "dumpdxspecs")
+    {
+        TRendererImpl* impl = TRendererImpl::GetInstance();
+        if (!impl)
+            return;
+        if (name == "dumpdxspecs")
+            impl->ReportResourceStats();
+        else
+            impl->EnableResourceStats(name == "collectdxspecs");
+    }
 }
 
 // Device callbacks ------------------------------------------------------------------------------------
@@ -625,6 +655,8 @@ D3DResult TPlatformData::DeviceReset()
     if (impl)
         impl->OnDeviceEvent(TRendererImpl::DeviceRestored);
     TRenderer::GetInstance().SetOption("initcache", "1");
+    if (m_textRasteriserMade)
+        TKvMiniVecDraw::GetInstance().CalibrateText();
     SetCursor(m_cursorTexture, m_cursorHotSpotX, m_cursorHotSpotY);
     return D3D_OK;
 }
@@ -664,6 +696,12 @@ void TPlatformData::OnDeviceLossNoticed(void* context)
 void TPlatformData::OnBeforeMessage(void* context)
 {
     Self(context).m_procedure.DrainEventQueue();
+}
+
+void TPlatformData::OnLoopEnd(void* context)
+{
+    SetSetting("shutdown", "1");
+    MsgProc(DeviceFramework::Instance().GetHWND(), WM_CLOSE, 0, 0, nullptr, context);
 }
 
 void TPlatformData::OnFrameMove(double /*time*/, float elapsedSeconds, void* context)
@@ -745,6 +783,8 @@ bool TPlatformData::DispatchInputEvent(const TInputEvent& event)
 
 void TPlatformData::OnQuitRequest()
 {
+    if (!m_windowManager)
+        return;
     if (TWindowScript* script = m_windowManager->GetWindowScript())
         script->OnQuitRequest();
 }
@@ -756,7 +796,7 @@ void TPlatformData::ToggleDebugInfo()
 
 bool TPlatformData::IsMovieInput()
 {
-    return m_windowManager->IsMovieInput();
+    return m_windowManager && m_windowManager->IsMovieInput();
 }
 
 bool TPlatformData::HasHostSwitch()

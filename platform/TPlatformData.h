@@ -89,6 +89,9 @@ public:
 
     void SetDialogBoxMode(bool on);
 
+    // From now on each device reset calibrates the text rasteriser again.
+    void SetTextRasteriserMade() { m_textRasteriserMade = true; }
+
     void SetSoundSuspended(bool suspended);
     bool IsActive() const { return m_active; }
     bool IsSoundSuspended() const { return m_soundSuspended; }
@@ -96,7 +99,10 @@ public:
     // The setting names that act at once: "viewportscale" and the diagnostics switches.
     void OnSettingChanged(const TString& name, const TString& value);
 
+    // Null once taken: the platform's destruction deletes the windows before the renderer and the
+    // sound manager their widgets use.
     TWindowManager* GetWindowManager() const { return m_windowManager.get(); }
+    std::unique_ptr<TWindowManager> TakeWindowManager();
     TAssetManager* GetAssetManager() const { return m_assetManager.get(); }
     TStringTable* GetStringTable() const { return m_stringTable.get(); }
     TTaskList& GetTaskList() { return m_mainTaskList; }
@@ -130,6 +136,9 @@ public:
     // The framework found the device lost while presenting.
     static void OnDeviceLossNoticed(void* context);
     static void OnBeforeMessage(void* context);
+    // The main loop ended: "shutdown" becomes "1" and the window procedure sees WM_CLOSE, before
+    // the device goes.
+    static void OnLoopEnd(void* context);
 
     // TWindowHost.
     bool IsPlatformReady() override;
@@ -157,7 +166,7 @@ private:
     void EnforceSingleInstance(bool allowMultiple);
     static void UnregisterCallbacks(DeviceFramework& framework);
     // The request for window and device; false when the program cannot go on with a device.
-    bool CreateMainWindow();
+    bool CreateMainWindow(bool fullScreen);
     void CreateDevice(DeviceSettings settings, int multisampleLevel);
     void ApplyMouseMode();
     // Tells the renderer where the game view sits on the back buffer.
@@ -217,6 +226,7 @@ private:
     TString m_internalName;
     SingleInstanceLock m_instanceLock;
     DeviceFramework* m_registeredWith = nullptr;
+    bool m_textRasteriserMade = false;
     bool m_soundUpdateDue = false; // the sound manager is updated on every second frame move
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "compat/WinMessages.h"
-#include "platform/TInputEvent.h"
+#include "core/ui/TInputEvent.h"
 
 #include <deque>
 

@@ -7,19 +7,34 @@
 // survives a crash. Once a line ends past 102,400 bytes, the next one goes to byte 51,200 behind
 // a wrap-around banner, so the file keeps the start of the run and the newest lines. Lines from
 // different threads never mix.
+//
+// Lines logged before the log is started are kept (up to a limit) and written first once it
+// starts. Each running copy of the program holds a lock on its own log: while another copy holds
+// "logfile.txt", the log is "logfile-2.txt" (then -3 ...), so copies never write into each
+// other's file.
 
 namespace HV50
 {
 
-// Starts logging into folder + "/logfile.txt", creating the folder (one level) when missing and
-// deleting the previous file. A null folder turns logging off.
-void InitLog(const char* folder);
+// Starts logging into folder + "/logfile.txt" (or the next free numbered name), creating the
+// folder (one level) when missing and emptying the previous run's file. False, with nothing
+// created and the log left waiting for a folder, when the folder is empty or the file cannot be
+// written. A null folder turns logging off and drops the kept lines.
+bool InitLog(const char* folder);
+
+// Sends the log to stderr for the rest of the run, starting with the kept lines: for a program
+// that has no folder to write its log into.
+void LogToStandardError();
 
 // Appends one line; the message is written as it is (never used as a format). Does nothing
 // while logging is off or when the file cannot be opened.
 void Log(const TString& message);
 
-// The log file's path; empty while logging is off.
+// Logs the line and also writes the message to stderr: for failures the person who started the
+// program must see even when the log cannot be read.
+void LogError(const TString& message);
+
+// The log file's path; empty while it is not written to a file.
 TString GetLogPath();
 
 // Memory counters shown by the renderer's debug overlay. Nothing counts allocations, so both

@@ -345,7 +345,11 @@ TString TStringFormatter::FormatFloatValue(double value) const
     switch (m_kind)
     {
     case Char:
-        return CodePointText(value >= 1.0 && value < kMaxCodePoint + 1.0, static_cast<char32_t>(value));
+    {
+        // Only a value in range may be converted: converting one past char32_t is undefined.
+        const bool inRange = value >= 1.0 && value < kMaxCodePoint + 1.0;
+        return CodePointText(inRange, inRange ? static_cast<char32_t>(value) : U'\0');
+    }
     case Integer:
         return ConvertIntArg(TruncateToInt(value));
     case Text:

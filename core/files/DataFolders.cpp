@@ -2,8 +2,11 @@
 
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/ProgramPaths.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -38,6 +41,16 @@ std::string DataRoot()
         return root;
     std::string home = HomeFolder();
     return home.empty() ? std::string() : home + "/.local/share";
+}
+
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+std::string StateRoot()
+{
+    std::string root = Environment("XDG_STATE_HOME");
+    if (!root.empty() && root.front() == '/')
+        return root;
+    std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.local/state";
 }
 
 bool IsDirectory(const std::string& path)
@@ -133,6 +146,17 @@ TString GetPublisherDataFolder(bool common, const TString& gameName)
     return TString((folder + "/").c_str());
 }
 
+TString GetStateFolder(const TString& gameName)
+{
+    const std::string root = StateRoot();
+    const std::string name = gameName.c_str();
+    if (root.empty() || !IsPlainFolderName(name))
+        return TString();
+    const std::string folder = WithoutTrailingSlash(root) + "/" + name;
+    CreateFolders(folder);
+    return TString(folder.c_str());
+}
+
 TString GetDesktopFolder()
 {
     const std::string home = HomeFolder();
@@ -173,7 +197,8 @@ TDataFolders SetWorkingDirectories(const TString& gameName, const TString& comma
     {
         Log(TString("Switching current directory to: %s") % workingFolder.c_str());
         if (chdir(workingFolder.c_str()) != 0)
-            Log(TString("SetWorkingDirectories: cannot enter '%s'") % workingFolder.c_str());
+            LogError(TString::Printf("-wd=: cannot enter the working folder \"%s\": %s; staying in %s",
+                                     workingFolder.c_str(), std::strerror(errno), GetFullPath(".").c_str()));
     }
 
     SetSetting("userdata", folders.playerFolder);

@@ -25,6 +25,11 @@ struct TDataFolders
 // found or the publisher or game name is not a plain folder name.
 TString GetPublisherDataFolder(bool common, const TString& gameName);
 
+// Where the game's log goes when the player folder cannot hold it: $XDG_STATE_HOME/<game>
+// (default ~/.local/state/<game>), created when missing, without a trailing "/". Empty when no
+// state root can be found or the game name is not a plain folder name.
+TString GetStateFolder(const TString& gameName);
+
 // The user's desktop folder with a trailing "/"; empty when it does not exist (it is never
 // created here).
 TString GetDesktopFolder();

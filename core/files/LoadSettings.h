@@ -10,10 +10,11 @@ namespace HV50
 // (SetupProgramPaths), then stores every child element of the root of "::assets/settings.xml"
 // as a setting: the element's name is the setting's name, its text the value (empty without
 // text). Attributes, comments and text between elements are ignored. A missing or malformed file
-// leaves the settings as they are.
+// leaves the settings as they are; the reason goes to the log and to stderr.
 void LoadSettings();
 
-// Stores the settings of one settings file as above; false when it cannot be read or parsed.
+// Stores the settings of one settings file as above; false (logged, and on stderr) when it cannot
+// be read or parsed.
 bool LoadSettingsFile(const TString& name);
 
 } // namespace HV50

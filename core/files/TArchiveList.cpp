@@ -5,6 +5,7 @@
 #include "core/files/TFile.h"
 #include "core/files/TFileIndex.h"
 #include "core/files/TFolderIterator.h"
+#include "core/files/VirtualPaths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,15 @@ bool EndsWithKvp(const TString& name)
     lower.ToLower();
     const std::string_view text(lower.c_str(), static_cast<size_t>(lower.ByteLength()));
     return text.size() > 4 && text.substr(text.size() - 4) == ".kvp";
+}
+
+// An entry name is taken as a path below the asset folder: one that climbs out of it, names a
+// data folder or a system path (any ":"), or hides a NUL that would cut it short could make the
+// entry stand in for a file elsewhere.
+bool IsSafeEntryName(std::string_view name)
+{
+    return name.find('\0') == std::string_view::npos && name.find(':') == std::string_view::npos &&
+           !ClimbsOut(name);
 }
 
 } // namespace
@@ -79,6 +89,12 @@ void TArchiveList::Mount(const TString& path)
             break;
         }
         const TString entryName(name, nameLength);
+        if (!IsSafeEntryName(std::string_view(name, nameLength)))
+        {
+            Log(TString::Printf("Skipped %s in flat file %s: its name is not a plain asset path",
+                                entryName.c_str(), path.c_str()));
+            continue;
+        }
         if (uint64_t{offset} + size > fileLength)
         {
             Log(TString::Printf("Skipped %s in flat file %s: its data lies past the end", entryName.c_str(),

@@ -29,8 +29,9 @@ public:
     // path keeps its number and is mapped anew; entries opened from the old mapping keep it
     // until they close. A file that cannot be opened or lacks the magic mounts nothing. The
     // entry table is read until the file ends; entries whose data lies past the end of the file
-    // are skipped with a log line. A mapping failure is logged and the archive keeps its
-    // number, its entries then fail to open.
+    // and entries whose names are not plain asset paths (a ".." step, a leading "/" or "\", a
+    // ":" as in "user:" or "::", a NUL byte) are skipped with a log line. A mapping failure is
+    // logged and the archive keeps its number, its entries then fail to open.
     void Mount(const TString& path);
 
     // The archive of a number (sharing its mapping); false when no such number was given.

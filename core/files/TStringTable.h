@@ -38,9 +38,9 @@ public:
     bool Reload(const TString& fileName);
 
     // Format with the five arguments (empty where the caller has none).
-    TString GetString(const TString& label, const TString& argument1 = TString(), const TString& argument2 = TString(),
-                      const TString& argument3 = TString(), const TString& argument4 = TString(),
-                      const TString& argument5 = TString());
+    TString GetString(const TString& label, const TString& argument1 = TString(),
+                      const TString& argument2 = TString(), const TString& argument3 = TString(),
+                      const TString& argument4 = TString(), const TString& argument5 = TString());
     TString Format(const TString& label, int argumentCount, const TString* arguments);
 
     // Appends the labels meant for movies, in label order: every label beginning with "FLASH_";
@@ -54,7 +54,10 @@ public:
 private:
     struct TByteOrder
     {
-        bool operator()(const TString& a, const TString& b) const { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+        bool operator()(const TString& a, const TString& b) const
+        {
+            return std::strcmp(a.c_str(), b.c_str()) < 0;
+        }
     };
 
     void AddRows(const char* text, size_t length);
@@ -67,7 +70,7 @@ private:
 
 // The start-up fill: Reload of "strings.xml", then Load of every file indexed directly in
 // "user:" and then in "common:" whose name begins with "string" and contains ".xml", so that
-// later files override labels of earlier ones.
-void LoadStringFiles(TStringTable& table);
+// later files override labels of earlier ones. Answers whether "strings.xml" loaded.
+bool LoadStringFiles(TStringTable& table);
 
 } // namespace HV50

@@ -29,30 +29,6 @@ bool StartsWith(const TString& text, const char* prefix)
     return std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
-// The rest of a data-folder name climbs out of the folder when it is absolute or has a ".."
-// step ("\" counts as a separator too).
-bool ClimbsOut(std::string_view rest)
-{
-    if (!rest.empty() && (rest.front() == '/' || rest.front() == '\\'))
-    {
-        return true;
-    }
-    for (size_t start = 0; start <= rest.size();)
-    {
-        size_t end = rest.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-        {
-            end = rest.size();
-        }
-        if (rest.substr(start, end - start) == "..")
-        {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 // The root folder of a data-folder name, and the length of its prefix; null for other names.
 const TString* DataFolderOf(const TString& lowerName, size_t& prefixBytes)
 {
@@ -164,6 +140,28 @@ TString ResolvePath(const TString& name, bool check)
 bool FileExists(const TString& name)
 {
     return ResolveLocation(name, true).IsValid();
+}
+
+bool ClimbsOut(std::string_view rest)
+{
+    if (!rest.empty() && (rest.front() == '/' || rest.front() == '\\'))
+    {
+        return true;
+    }
+    for (size_t start = 0; start <= rest.size();)
+    {
+        size_t end = rest.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+        {
+            end = rest.size();
+        }
+        if (rest.substr(start, end - start) == "..")
+        {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace HV50

@@ -4,6 +4,8 @@
 #include "core/files/DataFolders.h"
 #include "core/files/TFileLocation.h"
 
+#include <string_view>
+
 // Engine paths and how they resolve:
 //   images/logo.png        a name relative to the asset folder, found in the file index (any
 //                          letter case; the location keeps the case found on disk)
@@ -35,5 +37,9 @@ TString ResolvePath(const TString& name, bool check);
 
 // True when the name resolves with the check.
 bool FileExists(const TString& name);
+
+// True when a relative path would climb out of the folder it is taken in: it is absolute or has
+// a ".." step ("\" counts as a separator too).
+bool ClimbsOut(std::string_view path);
 
 } // namespace HV50

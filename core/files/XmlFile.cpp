@@ -1,6 +1,7 @@
 #include "core/files/XmlFile.h"
 
 #include "core/files/TFile.h"
+#include "core/files/XmlShape.h"
 #include "core/files/ZxmlContainer.h"
 
 #include <cstdio>
@@ -20,12 +21,18 @@ bool Fail(TiXmlDocument& document, int error, TiXmlEncoding encoding)
     return false;
 }
 
-// "\r\n" and a lone "\r" become "\n"; the text ends at its first NUL.
-std::string NormalisedText(const char* text, std::size_t size)
+// TinyXML steps over a UTF-8 sequence by the length its lead byte states, without looking for the
+// terminator on the way: a sequence cut short at the end of the text carries it up to three bytes
+// past a single NUL. Enough NULs behind the text make every such step land on one.
+constexpr std::size_t kTerminatorPadding = 8;
+
+} // namespace
+
+std::string TextForTinyXml(const char* text, std::size_t size)
 {
     const std::size_t length = strnlen(text, size);
     std::string result;
-    result.reserve(length);
+    result.reserve(length + kTerminatorPadding);
     for (std::size_t i = 0; i < length; ++i)
     {
         if (text[i] != '\r')
@@ -33,10 +40,9 @@ std::string NormalisedText(const char* text, std::size_t size)
         else if (i + 1 == length || text[i + 1] != '\n')
             result.push_back('\n');
     }
+    result.append(kTerminatorPadding, '\0');
     return result;
 }
-
-} // namespace
 
 bool LoadXmlFile(TiXmlDocument& document, const TString& name, TiXmlEncoding encoding)
 {
@@ -76,12 +82,14 @@ bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size, T
     {
         if (!UnpackZxml(data, size, text, document.Value()))
             return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
-        text = NormalisedText(text.data(), text.size());
+        text = TextForTinyXml(text.data(), text.size());
     }
     else
     {
-        text = NormalisedText(static_cast<const char*>(data), size);
+        text = TextForTinyXml(static_cast<const char*>(data), size);
     }
+    if (!CheckXmlShape(text, document.Value()))
+        return Fail(document, TiXmlBase::TIXML_ERROR, encoding);
     document.Parse(text.c_str(), nullptr, encoding);
     return !document.Error();
 }

@@ -3,12 +3,14 @@
 #include "core/base/TString.h"
 
 #include <cstddef>
+#include <string>
 #include <tinyxml.h>
 
 // XML documents read through the engine's file layer, so they come from the asset folder, a
 // mounted archive, a memory file or a data folder, plain or packed as ZXML (ZxmlContainer.h).
 // Line ends are normalised to "\n" before parsing, so rows count the same for CR LF files, and a
-// NUL byte ends the text.
+// NUL byte ends the text. Text nested too deep or holding too much (XmlShape.h) is refused before
+// parsing with TinyXML's generic "Error" and a log line.
 
 namespace HV50
 {
@@ -28,6 +30,11 @@ bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding = 
 // The same from a file's bytes already in memory.
 bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size,
                   TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// The text TinyXML parses for a file's plain bytes: line ends normalised, cut at the first NUL
+// and followed by NUL bytes that TinyXML never steps past, however the text ends. The whole
+// string, padding included, is what must be readable.
+std::string TextForTinyXml(const char* text, std::size_t size);
 
 // The document as TinyXML prints it to a file; empty for an empty document.
 TString PrintXmlToString(const TiXmlDocument& document);

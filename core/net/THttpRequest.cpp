@@ -2,13 +2,11 @@
 
 #include "core/base/Log.h"
 #include "core/base/TThreadNumber.h"
+#include "core/files/TAtomicFile.h"
 #include "core/files/TFile.h"
-#include "core/files/VirtualPaths.h"
 
 #include <curl/curl.h>
-#include <filesystem>
 #include <strings.h>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -255,34 +253,14 @@ bool THttpRequest::ReadCertificateAuthorities(std::string& pem) const
     return false;
 }
 
-// Writes beside the file and renames into place, so a failed write never leaves half a file
-// where the previous one was.
+// Replaces the file only once the whole response is on the disk, so a failed write (a full disk)
+// never leaves half a file, or an empty one, where the previous one was.
 bool THttpRequest::WriteResponseFile() const
 {
-    const TFileLocation location = ResolveLocation(m_options.responseFile.c_str(), false);
-    if (location.kind != TFileLocation::TKind::Disk)
-    {
-        Log(TString::Printf("THttpRequest: cannot write the response to %s", m_options.responseFile.c_str()));
-        return false;
-    }
-    const std::string path = location.path.c_str();
-    const std::string partial = path + ".part";
-    bool written = false;
-    {
-        TFile file;
-        if (file.Open(("::" + partial).c_str(), TFileMode::Write))
-            written = file.Write(m_response.data(), m_response.size()) == m_response.size();
-    }
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(partial, path, error);
-    if (!written || error)
-    {
-        std::filesystem::remove(partial, error);
-        Log(TString::Printf("THttpRequest: cannot write the response to %s", m_options.responseFile.c_str()));
-        return false;
-    }
-    return true;
+    if (WriteFileAtomically(m_options.responseFile.c_str(), m_response.data(), m_response.size()))
+        return true;
+    Log(TString::Printf("THttpRequest: cannot write the response to %s", m_options.responseFile.c_str()));
+    return false;
 }
 
 } // namespace HV50

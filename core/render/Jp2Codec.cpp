@@ -2,11 +2,13 @@
 
 #include "core/files/TFile.h"
 #include "core/render/ImageSizeLimit.h"
+#include "core/render/Jp2TileGrid.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <openjpeg.h>
+#include <optional>
 
 namespace HV50
 {
@@ -28,6 +30,18 @@ OPJ_CODEC_FORMAT DetectFormat(TFile& file)
     if (count >= sizeof kCodestreamStart && std::memcmp(head, kCodestreamStart, sizeof kCodestreamStart) == 0)
         return OPJ_CODEC_J2K;
     return OPJ_CODEC_UNKNOWN;
+}
+
+// The most tiles, and tile components, the reader lets the library set up: it allocates kilobytes
+// of coding state for each while reading the header (201 bytes declaring 32,769 tiles cost 187 MB).
+constexpr uint64_t kMaxTiles = 1024;
+constexpr uint64_t kMaxTileComponents = 4096;
+
+bool TileGridWithinCap(TFile& file, OPJ_CODEC_FORMAT format)
+{
+    const std::optional<TJp2TileGrid> grid = ReadJp2TileGrid(file, format == OPJ_CODEC_JP2);
+    return grid && grid->components > 0 && grid->tiles <= kMaxTiles &&
+           grid->tiles * grid->components <= kMaxTileComponents;
 }
 
 void IgnoreMessage(const char* /*message*/, void* /*data*/) {}
@@ -114,7 +128,7 @@ bool FitsSizeLimit(const opj_image_t& image)
 opj_image_t* DecodeImage(TFile* file)
 {
     const OPJ_CODEC_FORMAT format = DetectFormat(*file);
-    if (format == OPJ_CODEC_UNKNOWN)
+    if (format == OPJ_CODEC_UNKNOWN || !TileGridWithinCap(*file, format))
         return nullptr;
     opj_stream_t* stream = CreateFileStream(file);
     opj_codec_t* codec = CreateDecoder(format);
@@ -144,15 +158,29 @@ const opj_image_comp_t* ReadableComponent(const opj_image_t& image, OPJ_UINT32 i
     return readable ? &component : nullptr;
 }
 
-uint8_t ToByte(OPJ_INT32 sample, const opj_image_comp_t& component)
+// How one component's samples become bytes: signed ones are moved up by half their range, then
+// higher precisions keep their top 8 bits and lower ones are shifted up.
+class TSampleToByte
 {
-    const uint32_t precision = std::clamp<uint32_t>(component.prec, 1, 38);
-    int64_t value = sample;
-    if (component.sgnd)
-        value += int64_t(1) << (precision - 1);
-    const uint64_t bits = static_cast<uint64_t>(value);
-    return static_cast<uint8_t>(precision > 8 ? bits >> (precision - 8) : bits << (8 - precision));
-}
+public:
+    explicit TSampleToByte(const opj_image_comp_t& component)
+    {
+        const uint32_t precision = std::clamp<uint32_t>(component.prec, 1, 38);
+        m_offset = component.sgnd ? int64_t(1) << (precision - 1) : 0;
+        m_rightShift = precision > 8 ? precision - 8 : 0;
+        m_leftShift = precision < 8 ? 8 - precision : 0;
+    }
+
+    uint8_t operator()(OPJ_INT32 sample) const
+    {
+        return static_cast<uint8_t>(static_cast<uint64_t>(sample + m_offset) >> m_rightShift << m_leftShift);
+    }
+
+private:
+    int64_t m_offset;
+    uint32_t m_rightShift;
+    uint32_t m_leftShift;
+};
 
 // The component's sample index covering a picture coordinate on one axis.
 uint32_t SampleIndex(uint64_t gridPosition, uint32_t separation, uint32_t componentOrigin,
@@ -162,19 +190,34 @@ uint32_t SampleIndex(uint64_t gridPosition, uint32_t separation, uint32_t compon
     return static_cast<uint32_t>(std::clamp<int64_t>(index, 0, sampleCount - 1));
 }
 
-// Writes the component's samples into byte `channel` of every pixel.
-void FillChannel(uint8_t* pixels, const opj_image_t& image, uint32_t width, uint32_t height,
-                 const opj_image_comp_t& component, int channel)
+// Writes the component's samples into `count` bytes from byte `channel` of every pixel. Columns
+// step through the samples without a division per pixel: a picture can hold 64 million of them.
+void FillChannels(uint8_t* pixels, const opj_image_t& image, uint32_t width, uint32_t height,
+                  const opj_image_comp_t& component, int channel, int count)
 {
+    const TSampleToByte toByte(component);
+    const uint32_t lastSample = component.w - 1;
     uint8_t* out = pixels + channel;
     for (uint32_t y = 0; y < height; ++y)
     {
         const uint32_t sampleRow =
             SampleIndex(uint64_t(image.y0) + y, component.dy, component.y0, component.h);
         const OPJ_INT32* row = component.data + size_t(sampleRow) * component.w;
+        // The grid column over the separation, as quotient and remainder, and the sample it gives.
+        int64_t quotient = image.x0 / component.dx;
+        uint32_t remainder = image.x0 % component.dx;
         for (uint32_t x = 0; x < width; ++x, out += 4)
-            *out = ToByte(row[SampleIndex(uint64_t(image.x0) + x, component.dx, component.x0, component.w)],
-                          component);
+        {
+            const int64_t index = std::clamp<int64_t>(quotient - component.x0, 0, lastSample);
+            const uint8_t value = toByte(row[index]);
+            for (int offset = 0; offset < count; ++offset)
+                out[offset] = value;
+            if (++remainder == component.dx)
+            {
+                remainder = 0;
+                ++quotient;
+            }
+        }
     }
 }
 
@@ -195,13 +238,12 @@ bool FillPixels(uint8_t* pixels, const opj_image_t& image, uint32_t width, uint3
     {
         if (const opj_image_comp_t* value = ReadableComponent(image, 0))
         {
-            for (int channel = 0; channel < 3; ++channel)
-                FillChannel(pixels, image, width, height, *value, channel);
+            FillChannels(pixels, image, width, height, *value, 0, 3);
             SetChannel(pixels, pixelCount, 3, 255);
         }
         const opj_image_comp_t* alpha = ReadableComponent(image, 1);
         if (alpha != nullptr)
-            FillChannel(pixels, image, width, height, *alpha, 3);
+            FillChannels(pixels, image, width, height, *alpha, 3, 1);
         return alpha != nullptr;
     }
 
@@ -209,11 +251,11 @@ bool FillPixels(uint8_t* pixels, const opj_image_t& image, uint32_t width, uint3
     for (int channel = 0; channel < 3; ++channel)
     {
         if (const opj_image_comp_t* colour = ReadableComponent(image, OPJ_UINT32(2 - channel)))
-            FillChannel(pixels, image, width, height, *colour, channel);
+            FillChannels(pixels, image, width, height, *colour, channel, 1);
     }
     const opj_image_comp_t* alpha = ReadableComponent(image, 3);
     if (alpha != nullptr)
-        FillChannel(pixels, image, width, height, *alpha, 3);
+        FillChannels(pixels, image, width, height, *alpha, 3, 1);
     else
         SetChannel(pixels, pixelCount, 3, 255);
     return alpha != nullptr;

@@ -1,9 +1,11 @@
 #include "core/render/JpegCodec.h"
 
 #include "core/base/Log.h"
+#include "core/files/TAtomicFile.h"
 #include "core/files/TFile.h"
 #include "core/render/ImageSizeLimit.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
@@ -25,6 +27,7 @@ namespace
 
 constexpr long kDecoderMemoryLimit = 16 * 1024 * 1024;
 constexpr size_t kFileBufferBytes = 4096;
+constexpr JDIMENSION kRowsPerRead = 16;
 
 struct TJpegErrorManager
 {
@@ -93,7 +96,7 @@ void TermSource(j_decompress_ptr /*info*/) {}
 struct TJpegDestination
 {
     jpeg_destination_mgr base; // first, so the library's pointer to it leads back here
-    TFile* file;
+    TAtomicFile* file;
     JOCTET buffer[kFileBufferBytes];
 };
 
@@ -107,7 +110,7 @@ void InitDestination(j_compress_ptr info)
 boolean EmptyOutputBuffer(j_compress_ptr info)
 {
     TJpegDestination* destination = reinterpret_cast<TJpegDestination*>(info->dest);
-    if (destination->file->Write(destination->buffer, kFileBufferBytes) != kFileBufferBytes)
+    if (!destination->file->Write(destination->buffer, kFileBufferBytes))
         ERREXIT(info, JERR_FILE_WRITE);
     InitDestination(info);
     return TRUE;
@@ -117,7 +120,7 @@ void TermDestination(j_compress_ptr info)
 {
     TJpegDestination* destination = reinterpret_cast<TJpegDestination*>(info->dest);
     const size_t count = kFileBufferBytes - destination->base.free_in_buffer;
-    if (destination->file->Write(destination->buffer, count) != count)
+    if (!destination->file->Write(destination->buffer, count))
         ERREXIT(info, JERR_FILE_WRITE);
 }
 
@@ -166,11 +169,16 @@ bool DecodeJpeg(TJpegRead& read, TFile* file)
     read.pixels = static_cast<uint8_t*>(std::malloc(byteCount));
     if (read.pixels == nullptr)
         return false;
+    // Several rows per call: the library then hands over every row its upsampler produces at once.
     const size_t rowBytes = size_t(info.output_width) * 4;
+    JSAMPROW rows[kRowsPerRead];
     while (info.output_scanline < info.output_height)
     {
-        JSAMPROW row = read.pixels + rowBytes * info.output_scanline;
-        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+        const JDIMENSION wanted =
+            std::min<JDIMENSION>(kRowsPerRead, info.output_height - info.output_scanline);
+        for (JDIMENSION index = 0; index < wanted; ++index)
+            rows[index] = read.pixels + rowBytes * (info.output_scanline + index);
+        if (jpeg_read_scanlines(&info, rows, wanted) == 0)
             return false;
     }
     jpeg_finish_decompress(&info);
@@ -179,7 +187,7 @@ bool DecodeJpeg(TJpegRead& read, TFile* file)
 
 // Encodes the picture from BGRX rows; false on any library error. The caller destroys the
 // compressor.
-bool EncodeJpeg(TJpegWrite& write, TFile* file, int quality, const uint8_t* pixels, uint32_t width,
+bool EncodeJpeg(TJpegWrite& write, TAtomicFile* file, int quality, const uint8_t* pixels, uint32_t width,
                 uint32_t height, uint32_t pitch)
 {
     jpeg_compress_struct& info = write.info;
@@ -246,8 +254,9 @@ bool SaveJpeg(const TString& fileName, float quality, uint32_t width, uint32_t h
 {
     if (pixels == nullptr || pitch < uint64_t(width) * 4)
         return false;
-    TFile* file = OpenFile(fileName, TFileMode::Write);
-    if (file == nullptr)
+    // The picture replaces the old file only once it is whole on the disk.
+    TAtomicFile file;
+    if (!file.Open(fileName))
         return false;
 
     // Written so that a quality outside 0 to 1 (or not a number) cannot overflow the conversion;
@@ -257,10 +266,9 @@ bool SaveJpeg(const TString& fileName, float quality, uint32_t width, uint32_t h
     TJpegWrite write{};
     write.info.err = &write.error.base;
     UseEngineErrors(write.error);
-    const bool encoded = EncodeJpeg(write, file, libraryQuality, pixels, width, height, pitch);
+    const bool encoded = EncodeJpeg(write, &file, libraryQuality, pixels, width, height, pitch);
     jpeg_destroy_compress(&write.info);
-    FileClose(file);
-    return encoded;
+    return encoded && file.Commit();
 }
 
 } // namespace HV50

@@ -20,6 +20,8 @@ void FreeJpegPixels(uint8_t* pixels);
 
 // Writes a baseline JPEG of BGRA pixels (alpha ignored) whose rows start pitch bytes apart (at
 // least width × 4). quality runs from 0 to 1; the library's quality is its hundredfold, truncated.
+// The file is replaced only once the new picture is whole on the disk; a failed write keeps the
+// old file and is logged.
 bool SaveJpeg(const TString& fileName, float quality, uint32_t width, uint32_t height, uint32_t pitch,
               const uint8_t* pixels);
 

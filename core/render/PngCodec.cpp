@@ -1,10 +1,12 @@
 #include "core/render/PngCodec.h"
 
+#include "core/files/TAtomicFile.h"
 #include "core/files/TFile.h"
 #include "core/render/ImageSizeLimit.h"
 
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <png.h>
 
 namespace HV50
@@ -19,6 +21,17 @@ namespace
 {
 
 constexpr int kSignatureBytes = 8;
+constexpr int kChunkHeaderBytes = 8; // length, then type
+constexpr int kChunkCrcBytes = 4;
+constexpr uint32_t kMaxChunkLength = 0x7fffffff; // the format's own bound
+// Ancillary chunks the reader keeps are small (a colour profile, a palette's transparency); no
+// decompressed chunk may grow past this.
+constexpr png_alloc_size_t kMaxAncillaryChunkBytes = png_alloc_size_t(8) << 20;
+// Far above any texture a device takes; the total is capped by ImageByteCount.
+constexpr uint32_t kMaxSide = 65536;
+// Chunks that never change the pixels, so the reader skips them instead of keeping them: text,
+// compressed or not, can expand into megabytes each, as many times as it is repeated.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf";
 
 [[noreturn]] void JumpBack(png_structp png, png_const_charp /*message*/)
 {
@@ -35,7 +48,7 @@ void ReadFromFile(png_structp png, png_bytep data, size_t length)
 
 void WriteToFile(png_structp png, png_bytep data, size_t length)
 {
-    if (static_cast<TFile*>(png_get_io_ptr(png))->Write(data, length) != length)
+    if (!static_cast<TAtomicFile*>(png_get_io_ptr(png))->Write(data, length))
         png_error(png, "Write Error");
 }
 
@@ -59,6 +72,43 @@ struct TPngWrite
     png_bytepp rows = nullptr;
 };
 
+uint32_t ReadBigEndian32(const png_byte* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// Walks the chunks after the signature up to the end chunk, and answers whether each one's
+// declared length fits in what is left of the file: the library sizes its chunk buffers by that
+// length before reading, so a crafted 60-byte file could make it allocate gigabytes. Leaves the
+// file after the signature; a file that ends early is left for the library to refuse.
+bool ChunksFitFile(TFile& file)
+{
+    const int64_t fileLength = file.GetLength();
+    int64_t position = kSignatureBytes;
+    png_byte header[kChunkHeaderBytes];
+    bool fits = true;
+    while (fits && file.Read(header, kChunkHeaderBytes) == kChunkHeaderBytes)
+    {
+        const uint32_t length = ReadBigEndian32(header);
+        const int64_t left = fileLength - position - kChunkHeaderBytes - kChunkCrcBytes;
+        fits = length <= kMaxChunkLength && length <= left;
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            break;
+        position += kChunkHeaderBytes + length + kChunkCrcBytes;
+        file.Seek(static_cast<int32_t>(position), TSeekOrigin::Start);
+    }
+    file.Seek(kSignatureBytes, TSeekOrigin::Start);
+    return fits;
+}
+
+// Bounds what the library may allocate for chunks beside the picture data.
+void LimitChunkMemory(png_structp png)
+{
+    png_set_chunk_malloc_max(png, kMaxAncillaryChunkBytes);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 5);
+}
+
 // Reads the picture after its signature into read.pixels as BGRA; false on any library error.
 bool DecodePng(TPngRead& read, TFile* file)
 {
@@ -67,6 +117,7 @@ bool DecodePng(TPngRead& read, TFile* file)
 
     png_structp png = read.png;
     png_infop info = read.info;
+    LimitChunkMemory(png);
     png_set_read_fn(png, file, ReadFromFile);
     png_set_sig_bytes(png, kSignatureBytes);
     png_read_info(png, info);
@@ -117,7 +168,7 @@ bool DecodePng(TPngRead& read, TFile* file)
 }
 
 // Writes the picture as 8-bit RGBA; false on any library error.
-bool EncodePng(TPngWrite& write, TFile* file, const uint8_t* pixels, uint32_t width, uint32_t height,
+bool EncodePng(TPngWrite& write, TAtomicFile* file, const uint8_t* pixels, uint32_t width, uint32_t height,
                uint32_t pitch)
 {
     if (setjmp(png_jmpbuf(write.png)))
@@ -151,7 +202,7 @@ bool LoadPng(const TString& fileName, uint8_t*& pixels, uint32_t& width, uint32_
     png_byte signature[kSignatureBytes];
     TPngRead read;
     if (file->Read(signature, kSignatureBytes) == kSignatureBytes &&
-        png_sig_cmp(signature, 0, kSignatureBytes) == 0)
+        png_sig_cmp(signature, 0, kSignatureBytes) == 0 && ChunksFitFile(*file))
     {
         read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
         if (read.png != nullptr)
@@ -183,8 +234,9 @@ bool SavePng(const TString& fileName, const uint8_t* pixels, uint32_t width, uin
 {
     if (pixels == nullptr || pitch < uint64_t(width) * 4)
         return false;
-    TFile* file = OpenFile(fileName, TFileMode::Write);
-    if (file == nullptr)
+    // The picture replaces the old file only once it is whole on the disk.
+    TAtomicFile file;
+    if (!file.Open(fileName))
         return false;
 
     TPngWrite write;
@@ -192,11 +244,10 @@ bool SavePng(const TString& fileName, const uint8_t* pixels, uint32_t width, uin
     if (write.png != nullptr)
         write.info = png_create_info_struct(write.png);
 
-    const bool encoded = write.info != nullptr && EncodePng(write, file, pixels, width, height, pitch);
+    const bool encoded = write.info != nullptr && EncodePng(write, &file, pixels, width, height, pitch);
     std::free(write.rows);
     png_destroy_write_struct(&write.png, &write.info);
-    FileClose(file);
-    return encoded;
+    return encoded && file.Commit();
 }
 
 } // namespace HV50

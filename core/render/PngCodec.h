@@ -20,6 +20,8 @@ bool LoadPng(const TString& fileName, uint8_t*& pixels, uint32_t& width, uint32_
 void FreePngPixels(uint8_t* pixels);
 
 // Writes an 8-bit RGBA PNG of BGRA pixels whose rows start pitch bytes apart (at least width × 4).
+// The file is replaced only once the new picture is whole on the disk; a failed write keeps the
+// old file and is logged.
 bool SavePng(const TString& fileName, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch);
 
 } // namespace HV50

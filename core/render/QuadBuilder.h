@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TColor.h"
 #include "core/base/TVec2.h"
 #include "core/render/TVertexArray.h"
 
@@ -12,5 +13,12 @@ namespace HV50
 // above 1 stays white; z is 0.1.
 void BuildSpriteQuad(TVertexColorUv out[4], const TVec2 corners[4], const TVec2 uv[2], float alpha, float red,
                      float green, float blue);
+
+struct TDrawSpec;
+
+// The same quad after mapping each corner through the spec's transform (the mapped corner is
+// written back) and moving it by the offset. The colour's own alpha is not used; alpha is.
+void BuildTransformedQuad(const TVec2& offset, TVertexColorUv out[4], TVec2 corners[4], const TVec2 uv[2],
+                          const TDrawSpec& spec, float alpha, const TColor& colour);
 
 } // namespace HV50

@@ -48,4 +48,24 @@ TString TFrameStats::FormatLogLine(int virtualVram) const
         virtualVram / 1048576);
 }
 
+TString TFrameStats::FormatOverlayText(bool cheat, int spriteCount, int memoryInUse, int memoryPeak) const
+{
+    const TFormatArg args[] = {5,
+                               0,
+                               8,
+                               0,
+                               cheat ? "CHEAT" : "",
+                               static_cast<double>(m_fps),
+                               m_frameMs,
+                               spriteCount,
+                               memoryInUse / 1024,
+                               static_cast<int>(m_avgThrash / 1024.0f),
+                               memoryPeak / 1024,
+                               m_maxThrash / 1024u};
+    return TStringFormatter::FormatArgs(
+        "Halvern Version %d.%d.%d.%d %s<br>%4.1f FPS<tab pos='75'>%dms<tab pos='140'>Sprites: %d<br>"
+        "Mem: %dkB<tab pos='140'>AvgTexThrash: %dkB<br>MaxMem: %dkB<tab pos='140'>MaxTexThrash: %dkB<br>",
+        args, 12);
+}
+
 } // namespace HV50

@@ -27,6 +27,9 @@ public:
 
     // The statistics log line for a simulated video memory of that many bytes.
     TString FormatLogLine(int virtualVram) const;
+    // The debug overlay's marked-up text: engine version with the cheat marker, frame rate and
+    // time, sprite count, memory in use and at its peak (bytes), upload average and maximum.
+    TString FormatOverlayText(bool cheat, int spriteCount, int memoryInUse, int memoryPeak) const;
 
 private:
     void RefreshThrash();

@@ -7,8 +7,11 @@
 #include "core/render/T2dEffect.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TDrawCache.h"
+#include "core/render/TFontCache.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
+#include "core/render/TTextGraphic.h"
+#include "core/render/TTexture.h"
 #include "core/render/TTextureTracker.h"
 #include "core/render/TVertexArray.h"
 
@@ -323,9 +326,25 @@ void TRenderer::DrawThroughEffects(std::uint32_t primitiveType, const TVertexArr
     }
 }
 
-void TRenderer::FillRect(const TRect& rect, const TColor& colour)
+void TRenderer::FillRect(const TRect& rect, const TColor& colour, const std::shared_ptr<TTexture>& target)
 {
     Flush();
+    if (target && target->IsRenderTarget())
+    {
+        FillRenderTarget(rect, colour, target);
+        return;
+    }
+    if (target)
+    {
+        const auto width = static_cast<std::int32_t>(target->GetWidth());
+        const auto height = static_cast<std::int32_t>(target->GetHeight());
+        if (rect.left > width || rect.top > height || rect.right < 0 || rect.bottom < 0)
+            return;
+        FillPixels(TRect(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
+                         std::min(rect.bottom, height)),
+                   colour, *target);
+        return;
+    }
     const TRendererState& state = *m_state;
     const TRect viewport = GetViewport();
     TRect r = TRect::Intersect(TRect(rect.left + viewport.left, rect.top + viewport.top,
@@ -337,6 +356,40 @@ void TRenderer::FillRect(const TRect& rect, const TColor& colour)
               std::min(r.bottom, state.virtualHeight));
     FillOnDevice(r, colour);
     m_state->projectionIs2dDefault = false;
+}
+
+void TRenderer::FillRenderTarget(const TRect& rect, const TColor& colour,
+                                 const std::shared_ptr<TTexture>& target)
+{
+    const TRect whole(0, 0, static_cast<std::int32_t>(target->GetWidth()),
+                      static_cast<std::int32_t>(target->GetHeight()));
+    PushViewport(whole);
+    PushClipRect(whole);
+    if (BeginRenderTarget(target))
+    {
+        FillRect(rect, colour);
+        EndRenderTarget();
+    }
+    else
+    {
+        Log("Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed");
+    }
+    PopClipRect();
+    PopViewport();
+}
+
+void TRenderer::FillPixels(const TRect& rect, const TColor& colour, TTexture& target)
+{
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
+        return;
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0; // in pixels
+    if (!target.Lock(pixels, pitch, TTexture::LockReadWrite))
+        return;
+    const std::uint32_t packed = TColor32(colour).argb;
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y)
+        std::fill(pixels + y * pitch + rect.left, pixels + y * pitch + rect.right, packed);
+    target.Unlock();
 }
 
 void TRenderer::FillOnDevice(TRect rect, const TColor& colour)
@@ -397,8 +450,18 @@ void TRenderer::FillOnDevice(TRect rect, const TColor& colour)
 
 void TRenderer::DrawDebugOverlay()
 {
+    TRendererState& state = *m_state;
+    if (!state.overlayText)
+        state.overlayText = TTextGraphic::Create(TString(), 512, 512, 0, TFontCache::FallbackFontName, 16,
+                                                 TColor(1.0f, 0.0f, 0.0f, 1.0f));
+    const TString text =
+        state.stats.FormatOverlayText(GetSettingBool("cheatmode"), GetSetting("current_sprite_count").ToInt(),
+                                      GetMemoryInUse(), GetMemoryPeak());
     const bool began = Begin2d();
     FillRect(TRect(0, 0, 320, 64), TColor(0.0f, 0.0f, 0.0f, 0.0f));
+    state.overlayText->SetText(text);
+    const float position[2] = {0.0f, 0.0f};
+    state.overlayText->Draw(position, 512, 1.0f, 1.0f, nullptr);
     if (began)
         End2d();
 }

@@ -71,7 +71,10 @@ public:
                              const std::uint16_t* indices, std::uint32_t indexCount);
     // Fills a rectangle of the current viewport with the colour, written unblended, clipped to
     // the game's screen (options "width" and "height"). Outside a block it opens its own frame.
-    void FillRect(const TRect& rect, const TColor& colour);
+    // With a target texture: a render target is drawn into through its own block (which fails,
+    // logged, inside an open block); any other texture gets the rectangle, clamped to it, written
+    // into its locked pixels.
+    void FillRect(const TRect& rect, const TColor& colour, const std::shared_ptr<TTexture>& target = nullptr);
 
     // "fps" (statistics log on or off), "initcache" (size the draw cache for the device),
     // "width" and "height" (the game's screen), "failure" (logged).
@@ -117,6 +120,8 @@ private:
                             const std::uint16_t* indices, std::uint32_t indexCount);
     // The fill itself, in pixels of the current viewport's target, already clipped.
     void FillOnDevice(TRect rect, const TColor& colour);
+    void FillRenderTarget(const TRect& rect, const TColor& colour, const std::shared_ptr<TTexture>& target);
+    static void FillPixels(const TRect& rect, const TColor& colour, TTexture& target);
     void DrawDebugOverlay();
 
     std::unique_ptr<TRendererState> m_state;

@@ -181,6 +181,7 @@ TRendererImpl::~TRendererImpl()
         m_normalisationCubeMap->Release();
     // Shutting the device down delivers the lost and destroyed events to this back end.
     m_normalisationCubeMap = nullptr;
+    ReleaseResourceQuery();
     DeviceFramework::Instance().Shutdown();
     instance = nullptr;
 }

@@ -12,6 +12,7 @@ namespace HV50
 
 class D3DCubeTexture;
 class D3DDevice;
+class D3DQuery;
 class TTexture;
 class TVertexArray;
 
@@ -110,6 +111,12 @@ public:
     // Moves the device cursor unless x is -1; answers GetCursorPosition.
     TPoint SetCursorPosition(std::int32_t x, std::int32_t y);
 
+    // Texture residency statistics of the device's resource manager: on makes the query (logged
+    // when the device offers none), off drops it; the report logs the texture figures. The query
+    // also goes with a lost or destroyed device.
+    void EnableResourceStats(bool on);
+    void ReportResourceStats();
+
     // Graphics cards whose separate alpha blending is broken; probed once from the adapter's
     // description. False, and not remembered, without a device.
     bool IsMirage3();
@@ -151,6 +158,7 @@ private:
     // Back to the back buffer, its depth surface, render area and viewport.
     void RestoreBackBuffer(D3DDevice* device);
     void BuildNormalisationCubeMap(D3DDevice* device);
+    void ReleaseResourceQuery();
 
     std::int32_t m_quirkMirage3 = NotProbed;
     std::int32_t m_quirkRadeon9600XT = NotProbed;
@@ -160,6 +168,7 @@ private:
     std::int32_t m_textureBytes = 0;
     // Renormalises the normals of the toon path; built at each device reset.
     D3DCubeTexture* m_normalisationCubeMap = nullptr;
+    D3DQuery* m_resourceQuery = nullptr; // while resource statistics are collected
     TDeviceEventState m_events;
 };
 

@@ -66,6 +66,8 @@ void TRendererImpl::OnDeviceEvent(std::int32_t kind)
     }
     if (kind == DeviceCreated || kind == DeviceDestroyed || kind == DeviceLost)
         TDeviceEventState::Drop(m_events.savedBackBuffer);
+    if (kind == DeviceDestroyed || kind == DeviceLost)
+        ReleaseResourceQuery();
     if ((kind == DeviceDestroyed || kind == DeviceLost) && m_normalisationCubeMap != nullptr)
     {
         m_normalisationCubeMap->Release();

@@ -4,6 +4,7 @@
 #include "core/render/TDrawCache.h"
 #include "core/render/TFramedTexture.h"
 #include "core/render/TProxyTexture.h"
+#include "core/render/TTextGraphic.h"
 #include "core/render/TTexture.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@ TRendererState::TRendererState()
 
 TRendererState::~TRendererState()
 {
+    overlayText.reset();
     drawCache.reset();
     g_published.store(nullptr);
 }

@@ -19,6 +19,8 @@ class TTexture;
 // The renderer front end's state: frame statistics, the current blocks and modes, the bound
 // effect and texture, the viewport and clip stacks, the draw cache and the device lock.
 // While it exists it is published (GetPublished) so that texture code can take the device lock.
+class TTextGraphic;
+
 class TRendererState
 {
 public:
@@ -38,6 +40,7 @@ public:
 
     TFrameStats stats;
     bool debugOverlay = false;
+    std::unique_ptr<TTextGraphic> overlayText;  // made on the overlay's first draw
     std::shared_ptr<TTexture> requestedTexture; // as last bound
     std::shared_ptr<TTexture> boundTexture;     // whose pixels are bound: a proxy's source
     std::vector<TRect> clipStack;

@@ -359,23 +359,10 @@ void TSurfaceTexture::Clear()
 
 void TSurfaceTexture::ClearRenderTarget()
 {
-    TRenderer* renderer = LiveRenderer();
-    if (renderer == nullptr)
-        return;
-    const TRect whole(0, 0, m_data->storageWidth, m_data->storageHeight);
-    renderer->PushViewport(whole);
-    renderer->PushClipRect(whole);
-    if (renderer->BeginRenderTarget(std::static_pointer_cast<TTexture>(SharedFromThis())))
-    {
-        renderer->FillRect(whole, TColor(0.0f, 0.0f, 0.0f, 0.0f));
-        renderer->EndRenderTarget();
-    }
-    else
-    {
-        Log("Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed");
-    }
-    renderer->PopClipRect();
-    renderer->PopViewport();
+    if (TRenderer* renderer = LiveRenderer())
+        renderer->FillRect(
+            TRect(0, 0, static_cast<std::int32_t>(GetWidth()), static_cast<std::int32_t>(GetHeight())),
+            TColor(0.0f, 0.0f, 0.0f, 0.0f), std::static_pointer_cast<TTexture>(SharedFromThis()));
 }
 
 bool TSurfaceTexture::Save(const TString& fileName, float quality)

@@ -1,19 +1,35 @@
 #include "core/sound/TMemDataSource.h"
 
+#include "core/base/Log.h"
+
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace HV50
 {
 
-TMemDataSource::TMemDataSource(TSoundDataSource& source)
-    : m_channels(source.GetChannels()), m_sampleRate(source.GetSampleRate()), m_duration(source.GetDuration())
+std::shared_ptr<TMemDataSource> TMemDataSource::Decode(TSoundDataSource& source, std::uint64_t encodedBytes)
 {
-    // Byte positions are 32-bit; a larger sound keeps what they can address.
-    constexpr std::uint64_t kMaxBytes = std::numeric_limits<std::uint32_t>::max() & ~std::uint32_t{3};
-    m_data.resize(std::min(source.GetSize(), kMaxBytes));
-    source.Read(m_data.data(), 0, static_cast<std::uint32_t>(m_data.size()));
+    const std::uint64_t claimed = source.GetSize();
+    const std::uint64_t limit = std::min(kMaxBytes, std::min(encodedBytes, kMaxBytes) * kMaxExpansion);
+    if (claimed > limit)
+    {
+        Log(TString::Printf("Sound refused: it claims %llu decoded bytes, at most %llu fit",
+                            static_cast<unsigned long long>(claimed),
+                            static_cast<unsigned long long>(limit)));
+        return nullptr;
+    }
+    return std::shared_ptr<TMemDataSource>(new TMemDataSource(source));
+}
+
+TMemDataSource::TMemDataSource(TSoundDataSource& source)
+    : m_data(source.GetSize()), m_channels(source.GetChannels()), m_sampleRate(source.GetSampleRate()),
+      m_duration(source.GetDuration())
+{
+    if (!m_data.empty())
+    {
+        source.Read(m_data.data(), 0, static_cast<std::uint32_t>(m_data.size()));
+    }
 }
 
 std::uint32_t TMemDataSource::Read(void* buffer, std::uint32_t position, std::uint32_t count)

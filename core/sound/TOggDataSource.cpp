@@ -3,13 +3,12 @@
 #include "core/base/Log.h"
 #include "core/files/TFile.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <vorbis/vorbisfile.h>
 
 namespace HV50
 {
@@ -75,6 +74,10 @@ size_t MemoryReadItems(void* buffer, size_t itemSize, size_t itemCount, void* so
     }
     auto* record = static_cast<TMemoryFileRecord*>(source);
     const size_t items = std::min(itemCount, (record->data.size() - record->readPosition) / itemSize);
+    if (items == 0)
+    {
+        return 0;
+    }
     std::memcpy(buffer, record->data.data() + record->readPosition, items * itemSize);
     record->readPosition += items * itemSize;
     return items;
@@ -114,7 +117,8 @@ long MemoryTellSource(void* source)
     return static_cast<long>(static_cast<TMemoryFileRecord*>(source)->readPosition);
 }
 
-constexpr ov_callbacks kMemoryCallbacks = {MemoryReadItems, MemorySeekTo, MemoryCloseSource, MemoryTellSource};
+constexpr ov_callbacks kMemoryCallbacks = {MemoryReadItems, MemorySeekTo, MemoryCloseSource,
+                                           MemoryTellSource};
 
 TMemoryFileRecord* ReadWholeFile(TFile* file)
 {
@@ -157,6 +161,14 @@ bool TOggDataSource::Open(const TString& name, bool streaming)
         {
             return false;
         }
+    }
+    // An empty file is no sound; the decoder is not asked to find out.
+    m_encodedSize = static_cast<std::uint64_t>(std::max(file->GetLength(), 0));
+    if (m_encodedSize == 0)
+    {
+        FileClose(file);
+        Log(TString::Printf("OGG file %s is empty", name.c_str()));
+        return false;
     }
     auto decoder = std::make_unique<OggVorbis_File>(); // value-initialised: zero-filled
     int opened = 0;

@@ -23,8 +23,10 @@ public:
 
     // Opens the file under its name or, failing that, the name + ".ogg". Streaming reads the file
     // while decoding; otherwise the whole file is read into memory first. False when no file
-    // opens (silently) or the file is not Ogg Vorbis (logged).
+    // opens (silently) or the file is empty or not Ogg Vorbis (logged).
     bool Open(const TString& name, bool streaming);
+    // Bytes of the compressed file.
+    std::uint64_t GetEncodedSize() const { return m_encodedSize; }
 
     // Seeks the decoder when the position is not where the last read ended.
     std::uint32_t Read(void* buffer, std::uint32_t position, std::uint32_t count) override;
@@ -41,6 +43,7 @@ private:
     int m_channels = 0;
     double m_duration = 0;
     std::uint64_t m_size = 0;
+    std::uint64_t m_encodedSize = 0;
     std::uint32_t m_position = 0;
 };
 

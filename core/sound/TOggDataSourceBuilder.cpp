@@ -21,7 +21,7 @@ std::shared_ptr<TSoundDataSource> TOggDataSourceBuilder::Create(const TString& n
     }
     if (!streaming && (ogg->GetDuration() < kDecodeAtLoadSeconds || GetSettingBool("keepogguncompressed")))
     {
-        return std::make_shared<TMemDataSource>(*ogg);
+        return TMemDataSource::Decode(*ogg, ogg->GetEncodedSize());
     }
     return ogg;
 }

@@ -64,6 +64,12 @@ void PushMetatable(lua_State* state)
 
 } // namespace
 
+void RegisterMessageMetatable(lua_State* state)
+{
+    PushMetatable(state);
+    lua_pop(state, 1);
+}
+
 void PushMessage(lua_State* state, TMessage* message)
 {
     auto* slot = static_cast<TMessage**>(lua_newuserdata(state, sizeof(TMessage*)));

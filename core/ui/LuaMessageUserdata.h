@@ -11,6 +11,9 @@ namespace HV50
 
 class TMessage;
 
+// Creates the metatable of message userdata in the registry, when it is not there yet.
+void RegisterMessageMetatable(lua_State* state);
+
 // Pushes the message as new message userdata; the userdata owns it from here on. A null message
 // gives a userdata without a message, which reads no fields.
 void PushMessage(lua_State* state, TMessage* message);

@@ -15,6 +15,17 @@ TScreen::TScreen()
     SetName("_screen_");
 }
 
+const void* TScreen::ClassId()
+{
+    static const char id = 0;
+    return &id;
+}
+
+bool TScreen::IsKindOf(const void* classId) const
+{
+    return classId == ClassId() || TModalWindow::IsKindOf(classId);
+}
+
 void TScreen::OnDraw()
 {
     const TWindowManager* manager = TWindowManager::Instance();

@@ -12,7 +12,9 @@ class TScreen : public TModalWindow
 public:
     TScreen();
 
+    static const void* ClassId();
     const char* GetClassName() const override { return "TScreen"; }
+    bool IsKindOf(const void* classId) const override;
     // Clears the viewport with the background colour, unless there is no background, and
     // unless always clear is off while a dialog lies above the screen. Then draws the window
     // manager's screen sprite, if it holds one.

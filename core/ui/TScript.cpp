@@ -43,6 +43,28 @@ TString ErrorText(lua_State* state)
 
 } // namespace
 
+class TScript::TCallEntry
+{
+public:
+    explicit TCallEntry(const TScript& script) : m_creator(FromState(script.m_state))
+    {
+        if (!m_creator)
+            return;
+        m_creator->FlushPending();
+        ++m_creator->m_callDepth;
+    }
+    ~TCallEntry()
+    {
+        if (m_creator)
+            --m_creator->m_callDepth;
+    }
+    TCallEntry(const TCallEntry&) = delete;
+    TCallEntry& operator=(const TCallEntry&) = delete;
+
+private:
+    TScript* m_creator;
+};
+
 TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m_ownsState(state == nullptr)
 {
     Stop();
@@ -77,6 +99,7 @@ TScript::~TScript()
     m_thread.reset();
     if (m_ownsState)
     {
+        m_callDepth = 0;
         FlushPending();
         lua_gc(m_state, LUA_GCCOLLECT, 0);
         lua_close(m_state);
@@ -159,7 +182,7 @@ bool TScript::InjectFunction()
 
 int TScript::Resume(int nargs)
 {
-    FlushPending();
+    const TCallEntry entry(*this);
     if (IsResuming())
     {
         // Resuming from inside the coroutine would wreck the stack it runs on.
@@ -233,7 +256,7 @@ bool TScript::OfferToCoroutine(int nargs, int nresults)
 
 int TScript::RunFunction(int nargs, int nresults)
 {
-    FlushPending();
+    const TCallEntry entry(*this);
     if (IsSuspended() && nresults <= 1)
     {
         if (OfferToCoroutine(nargs, nresults))
@@ -463,7 +486,8 @@ void TScript::AddPendingDelete(std::unique_ptr<TLuaObjectWrapper> object)
 void TScript::FlushPending()
 {
     TScript* creator = FromState(m_state);
-    if (!creator)
+    // Engine code called from a running script may still read what is pending.
+    if (!creator || creator->m_callDepth > 0)
         return;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> pending;
     pending.swap(creator->m_pending);

@@ -83,9 +83,11 @@ public:
 
     // The innermost coroutine waits.
     bool IsSuspended() const;
-    // Deletes the object at the next FlushPending: the start of the next script call.
+    // Deletes the object at the next FlushPending: the start of the next outermost script call,
+    // so that engine code called from Lua still reads what it was given while it runs scripts.
     void AddPendingDelete(std::unique_ptr<TLuaObjectWrapper> object);
-    // Deletes the pending objects of the script that created the current state.
+    // Deletes the pending objects of the script that created the current state, unless one of
+    // its script calls is in progress.
     void FlushPending();
 
     std::unique_ptr<TLuaThread> NewThread();
@@ -108,6 +110,8 @@ protected:
 
     // True while this script or a coroutine below it is being resumed.
     bool IsResuming() const;
+    // Calls the function below the nargs values on the stack with _ALERT as error handler.
+    int CallProtected(lua_State* state, int nargs, int nresults);
 
 private:
     // GetState(), or the main stack while the coroutine waits: a waiting stack runs nothing.
@@ -116,7 +120,9 @@ private:
     void EndThread();
     // Pushes _ALERT below the function and its nargs arguments; answers the handler's index.
     int PushErrorHandler(lua_State* state, int nargs);
-    int CallProtected(lua_State* state, int nargs, int nresults);
+    // Counts the script calls in progress (RunFunction, Resume) of the creating script; the
+    // outermost one flushes the pending deletions.
+    class TCallEntry;
     // The waiting case of RunFunction: true when the call was handed to the coroutine; otherwise
     // the call, made one closure without arguments, is left on top of the stack.
     bool OfferToCoroutine(int nargs, int nresults);
@@ -132,6 +138,7 @@ private:
     lua_State* m_state;
     bool m_ownsState;
     bool m_resuming = false;
+    int m_callDepth = 0;
     std::unique_ptr<TLuaThread> m_thread;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> m_pending;
     TString m_scriptPath;

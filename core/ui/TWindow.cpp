@@ -5,6 +5,7 @@
 #include "core/render/TRenderer.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TModalWindow.h"
+#include "core/ui/TScreen.h"
 #include "core/ui/TWindowAnim.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowSpider.h"
@@ -81,6 +82,24 @@ bool Contains(const TRect& rect, const TPoint& point)
     return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
 }
 
+// Sends OnMouseLeave to every descendant the modal window tracks, visiting each child and then
+// its children.
+class TLeaveSpider : public TWindowSpider
+{
+public:
+    explicit TLeaveSpider(TModalWindow* modal) : m_modal(modal) {}
+    bool Visit(TWindow* window) override
+    {
+        if (m_modal->IsTracked(window))
+            window->OnMouseLeave();
+        window->VisitChildren(*this, false);
+        return true;
+    }
+
+private:
+    TModalWindow* m_modal;
+};
+
 void InvalidateScreen()
 {
     if (TWindowManager* manager = TWindowManager::Instance())
@@ -131,6 +150,7 @@ void TWindow::SetPosition(int x, int y)
     const int width = GetWidth();
     const int height = GetHeight();
     m_rect = {x, y, x + width, y + height};
+    InvalidateScreen();
 }
 
 void TWindow::SetSize(int width, int height)
@@ -148,8 +168,9 @@ void TWindow::TellModalParentIfCovering()
         return;
     const TRect visible = GetVisibleRect();
     const TRect covered = modal->GetScreenRect();
-    const bool covers = (m_flags & FlagOpaque) && visible.left <= covered.left && visible.top <= covered.top &&
-                        covered.right <= visible.right && covered.bottom <= visible.bottom;
+    const bool covers = (m_flags & FlagOpaque) && visible.left <= covered.left &&
+                        visible.top <= covered.top && covered.right <= visible.right &&
+                        covered.bottom <= visible.bottom;
     modal->SetInside(this, covers);
 }
 
@@ -169,8 +190,14 @@ TRect TWindow::GetScreenRect() const
 TRect TWindow::GetVisibleRect() const
 {
     TRect rect = GetScreenRect();
-    if (m_parent)
-        rect = TRect::Intersect(rect, m_parent->GetVisibleRect());
+    const TWindowManager* manager = TWindowManager::Instance();
+    const TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    if (IsKindOf(TScreen::ClassId()) || this == root)
+        return rect;
+    // A modal window lies over the whole stack, not inside its parent.
+    const TWindow* clip = !m_parent || IsKindOf(TModalWindow::ClassId()) ? root : m_parent;
+    if (clip)
+        rect = TRect::Intersect(rect, clip->GetVisibleRect());
     rect.left = std::max(rect.left, 0);
     rect.top = std::max(rect.top, 0);
     return rect;
@@ -201,6 +228,7 @@ TPoint TWindow::ParentToLocal(const TPoint& point) const
 void TWindow::SetFlags(std::uint32_t flags)
 {
     const std::uint32_t old = m_flags;
+    const bool wasActive = IsActive();
     const std::uint32_t refused = (old ^ flags) & ~static_cast<std::uint32_t>(ChangeableFlags);
     if (refused != 0)
         Log(TStringFormatter::Format(
@@ -212,6 +240,20 @@ void TWindow::SetFlags(std::uint32_t flags)
     if ((m_flags ^ old) & FlagVisible)
         InvalidateScreen();
     TellModalParentIfCovering();
+    if (!wasActive || IsActive())
+        return;
+    TModalWindow* modal = GetModalParent();
+    if (!modal)
+    {
+        TWindowManager* manager = TWindowManager::Instance();
+        modal = manager ? manager->GetTopModal() : nullptr;
+    }
+    if (!modal)
+        return;
+    TLeaveSpider leave(modal);
+    VisitChildren(leave, false);
+    if (modal->IsTracked(this))
+        OnMouseLeave();
 }
 
 bool TWindow::IsActive() const
@@ -255,7 +297,10 @@ bool TWindow::AddChild(TWindow* child, bool callAttach)
     if (callAttach && !child->OnAttached())
     {
         RemoveChild(child);
-        delete child;
+        if (TWindowManager* manager = TWindowManager::Instance())
+            manager->SafeDestroyWindow(child);
+        else
+            delete child;
         return false;
     }
     return true;
@@ -298,16 +343,18 @@ TWindow* TWindow::FindWindowAt(const TPoint& point, int depth)
 {
     if (m_flags & FlagInitPending)
     {
-        Log(TStringFormatter::Format("ERROR: %s[%s][%p] being used before TWindow::Init() was called in the base "
-                                     "class. Are you forgetting to call the base class?",
-                                     GetClassName(), m_name, static_cast<const void*>(this)));
+        Log(TStringFormatter::Format(
+            "ERROR: %s[%s][%p] being used before TWindow::Init() was called in the base "
+            "class. Are you forgetting to call the base class?",
+            GetClassName(), m_name, static_cast<const void*>(this)));
         m_flags &= ~static_cast<std::uint32_t>(FlagInitPending);
     }
     if (m_flags & FlagPostChildrenInitPending)
     {
-        Log(TStringFormatter::Format("ERROR: %s[%s][%p] being used before TWindow::PostChildrenInit() was called "
-                                     "in the base class. Are you forgetting to call the base class?",
-                                     GetClassName(), m_name, static_cast<const void*>(this)));
+        Log(TStringFormatter::Format(
+            "ERROR: %s[%s][%p] being used before TWindow::PostChildrenInit() was called "
+            "in the base class. Are you forgetting to call the base class?",
+            GetClassName(), m_name, static_cast<const void*>(this)));
         m_flags &= ~static_cast<std::uint32_t>(FlagPostChildrenInitPending);
     }
     if (depth == 0)
@@ -510,10 +557,10 @@ void TWindow::ApplyPlacementY(int y, int h, int align, bool secondPass)
 void TWindow::ApplyStylePosition(const TWindowStyle& style, bool secondPass)
 {
     const int align = static_cast<int>(style.GetNumber("align", -1));
-    ApplyPlacementX(static_cast<int>(style.GetNumber("x", 0)), static_cast<int>(style.GetNumber("w", GetWidth())),
-                    align, secondPass);
-    ApplyPlacementY(static_cast<int>(style.GetNumber("y", 0)), static_cast<int>(style.GetNumber("h", GetHeight())),
-                    align, secondPass);
+    ApplyPlacementX(static_cast<int>(style.GetNumber("x", 0)),
+                    static_cast<int>(style.GetNumber("w", GetWidth())), align, secondPass);
+    ApplyPlacementY(static_cast<int>(style.GetNumber("y", 0)),
+                    static_cast<int>(style.GetNumber("h", GetHeight())), align, secondPass);
 }
 
 void TWindow::ApplyPlacement(int pos, int len, int align, bool secondPass, bool vertical)
@@ -539,6 +586,48 @@ void TWindow::ApplyPlacement(int pos, int len, int align, bool secondPass, bool 
         SetPosition(m_rect.left != 0 ? m_rect.left : pos, m_rect.top);
         SetSize(GetWidth() != 0 ? GetWidth() : len, GetHeight());
     }
+}
+
+void TWindow::Init(const TWindowStyle& style)
+{
+    SetFlags(m_flags & ~static_cast<std::uint32_t>(FlagInitPending));
+    SetName(style.GetString("name", TString()));
+    ApplyStylePosition(style, false);
+}
+
+void TWindow::PostChildrenInit(const TWindowStyle& style)
+{
+    if (!(m_flags & FlagPostChildrenInitPending))
+        Log(TStringFormatter::Format("TWindow[%p:%s:%s]::PostChildrenInit()", static_cast<const void*>(this),
+                                     GetClassName(), m_name));
+    SetFlags(m_flags & ~static_cast<std::uint32_t>(FlagPostChildrenInitPending));
+    if (style.GetBool("fit", false))
+        FitToChildren();
+    ApplyStylePosition(style, true);
+}
+
+TWindowAnim* TWindow::GetAnimTask()
+{
+    if (m_animTask)
+        return m_animTask;
+    TModalWindow* modal =
+        IsKindOf(TModalWindow::ClassId()) ? static_cast<TModalWindow*>(this) : GetModalParent();
+    if (!modal)
+    {
+        Log(TStringFormatter::Format("TWindow[%p:%s]::GetAnimTask: no modal window runs the animation",
+                                     static_cast<const void*>(this), m_name));
+        return nullptr;
+    }
+    auto* task = new TWindowAnim(this);
+    modal->AddTask(task);
+    task->SetClock(modal->GetClock());
+    return task;
+}
+
+void TWindow::SetAnimation(int interval, int mode)
+{
+    if (TWindowAnim* task = GetAnimTask())
+        task->SetInterval(interval, mode);
 }
 
 void TWindow::DetachAnimation()

@@ -70,19 +70,32 @@ public:
     TWindow(const TWindow&) = delete;
     TWindow& operator=(const TWindow&) = delete;
 
+    // Makes a new window of a window type.
+    using TCreateFunction = TWindow* (*)();
+
     // Class identity: a unique address per class.
     static const void* ClassId();
+    // The create function of the window type "Window".
+    static TWindow* Create() { return new TWindow(); }
+    // The window the create function makes; null for no function.
+    static TWindow* CreateWindowFromType(TCreateFunction create) { return create ? create() : nullptr; }
     virtual const char* GetClassName() const { return "TWindow"; }
     virtual bool IsKindOf(const void* classId) const { return classId == ClassId(); }
     virtual bool IsA(const void* classId) const { return IsKindOf(classId); }
 
     // Answering false when added makes the parent destroy the window.
     virtual bool OnAttached() { return true; }
+    // The first step of creation from a description: the name and, where the parent's size
+    // allows, the placement. Overrides call the base first.
+    virtual void Init(const TWindowStyle& style);
+    // The last step, once the children exist: "fit" grows the window to hold them, then what
+    // Init could not place is placed. Overrides call the base.
+    virtual void PostChildrenInit(const TWindowStyle& style);
     // Paints the window in its own coordinates; OnPostDraw runs after the children.
     virtual void OnDraw() {}
     virtual void OnPostDraw() {}
-    // Inserts the child as the top-most one (once); false when OnAttached refused it, which
-    // deletes it.
+    // Inserts the child as the top-most one (once); false when OnAttached refused it: the child
+    // leaves the list and the window manager deletes it at the next safe point.
     virtual bool AddChild(TWindow* child, bool callAttach);
     // Unlinks the child without deleting it.
     virtual void RemoveChild(TWindow* child);
@@ -132,14 +145,15 @@ public:
     const TRect& GetRect() const { return m_rect; }
     int GetWidth() const { return m_rect.right - m_rect.left; }
     int GetHeight() const { return m_rect.bottom - m_rect.top; }
-    // Keeps the size.
+    // Keeps the size; marks the screen dirty.
     void SetPosition(int x, int y);
     // Keeps the top-left corner.
     void SetSize(int width, int height);
     TRect GetScreenRect() const;
     TRect GetClientRect() const { return {0, 0, GetWidth(), GetHeight()}; }
-    // The screen rectangle cut by the ancestors' visible rectangles, with a negative left or
-    // top raised to 0.
+    // The screen rectangle cut by the parent's visible rectangle (by the root window's for a
+    // modal or parentless window), with a negative left or top raised to 0. A screen (and the
+    // root itself) keeps its screen rectangle.
     TRect GetVisibleRect() const;
     TPoint LocalToScreen(const TPoint& point) const;
     TPoint ScreenToLocal(const TPoint& point) const;
@@ -148,7 +162,8 @@ public:
 
     std::uint32_t GetFlags() const { return m_flags; }
     bool HasFlags(std::uint32_t flags) const { return (m_flags & flags) == flags; }
-    // Changes only the changeable bits, warning about attempts on the others.
+    // Changes only the changeable bits, warning about attempts on the others. A window that stops
+    // being active leaves the pointer: it and its tracked descendants get OnMouseLeave.
     void SetFlags(std::uint32_t flags);
     // Enabled and visible up to and including the nearest modal root; false without one.
     bool IsActive() const;
@@ -182,6 +197,12 @@ public:
     static void ResolveAxis(int& pos, int& len, bool hasParent, int parentExtent, bool centre, bool far);
 
     TWindowAnim* GetAnimTaskIfAny() const { return m_animTask; }
+    // The animation task, made on first use in the task list of the window's modal window (the
+    // window itself when it is one) and run on that window's clock; null (logged) outside any
+    // modal window.
+    TWindowAnim* GetAnimTask();
+    // Schedules the animation task (TAnimTask::SetInterval).
+    void SetAnimation(int interval, int mode);
     // Breaks the link with the animation task in both directions.
     void DetachAnimation();
 

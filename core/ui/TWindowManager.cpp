@@ -6,11 +6,13 @@
 #include "core/base/TStringFormatter.h"
 #include "core/render/TRenderer.h"
 #include "core/sprite/TSprite.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindow.h"
+#include "core/ui/TWindowScript.h"
 
 #include <algorithm>
 
@@ -34,7 +36,14 @@ bool ContainsRect(const TRect& outer, const TRect& inner)
 
 bool IsPointerType(int type)
 {
-    return (type >= TInputEvent::kLeftButtonDown && type <= TInputEvent::kMove) || type == TInputEvent::kHover;
+    return (type >= TInputEvent::kLeftButtonDown && type <= TInputEvent::kMove) ||
+           type == TInputEvent::kHover;
+}
+
+// Windows get a key's low byte as a signed value, so the named keys keep their negative codes.
+int KeyByte(std::int32_t code)
+{
+    return static_cast<std::int8_t>(code & 0xff);
 }
 
 bool IsNamed(const TWindow* window, const TString& name)
@@ -42,8 +51,7 @@ bool IsNamed(const TWindow* window, const TString& name)
     return window->GetName() == name || window->GetIdText() == name;
 }
 
-template <typename T>
-bool Holds(const std::vector<T*>& list, const T* item)
+template <typename T> bool Holds(const std::vector<T*>& list, const T* item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -91,6 +99,52 @@ TWindowManager* TWindowManager::Instance()
     return g_instance;
 }
 
+void TWindowManager::Attach(TWindowScript* script)
+{
+    m_script = script;
+    if (!script)
+        return;
+    if (TModalWindow* top = GetTopModal())
+        script->PushParent(top);
+    LuaBinding::BindOperation<&TWindowManager::SetTopModalOnly>(TScript::MainStateOf(script->GetState()),
+                                                                "SetTopModalOnly", this);
+    if (m_host)
+        m_host->GetMainTaskList().Add(script);
+    else
+        Log("TWindowManager::Attach: no host runs the window script; it waits for nothing");
+}
+
+bool TWindowManager::RunScriptFile(TWindow* window, const TString& file)
+{
+    if (!m_script)
+        return false;
+    m_script->PushParent(window);
+    const bool ran = m_script->RunScriptFile(file);
+    m_script->PopWindow();
+    return ran;
+}
+
+bool TWindowManager::DoLuaString(TWindow* window, const TString& text)
+{
+    if (!m_script)
+        return false;
+    m_script->PushParent(window);
+    const bool ran = m_script->DoLuaString(text);
+    m_script->PopWindow();
+    return ran;
+}
+
+void TWindowManager::RegisterWindowType(const TString& name, TWindow* (*create)())
+{
+    if (m_script)
+        m_script->RegisterWindowType(name, create);
+}
+
+std::uint8_t TWindowManager::SetScriptFlag(std::uint8_t flag)
+{
+    return m_script ? m_script->SetLabelTranslation(flag) : 0;
+}
+
 bool TWindowManager::SetRootWindow(TModalWindow* window)
 {
     if (!window)
@@ -112,8 +166,9 @@ void TWindowManager::PushModal(TModalWindow* window)
 {
     if (!window || Holds(m_modalStack, window))
     {
-        Log(TStringFormatter::Format("TWindowManager::PushModal ignores the window[%p], null or already pushed",
-                                     static_cast<const void*>(window)));
+        Log(TStringFormatter::Format(
+            "TWindowManager::PushModal ignores the window[%p], null or already pushed",
+            static_cast<const void*>(window)));
         return;
     }
     SetMouseWindow(nullptr);
@@ -133,6 +188,8 @@ void TWindowManager::PushModal(TModalWindow* window)
         previous->GetClock()->Pause();
     }
     SetFocus(window);
+    if (m_script)
+        m_script->SetCreationRoot(window);
     window->OnAttached();
     if (window->GetWidth() == 0 && window->GetParent())
         window->SetSize(window->GetParent()->GetWidth(), window->GetParent()->GetHeight());
@@ -151,7 +208,10 @@ void TWindowManager::PopModal()
     window->DeleteAllTasks();
     if (window == m_root)
         m_root = nullptr;
-    if (TModalWindow* top = GetTopModal())
+    TModalWindow* top = GetTopModal();
+    if (m_script)
+        m_script->SetCreationRoot(top);
+    if (top)
         SetFocus(top);
     TellModalPopped(window);
     Invalidate();
@@ -258,6 +318,8 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     if (m_host)
         m_host->ServiceLoader();
     DispatchMessages();
+    if (event.type == TInputEvent::kScriptTick && m_script)
+        m_script->Resume(0);
     ProcessDeferredDestroy();
     TModalWindow* top = GetTopModal();
     if (!top)
@@ -318,9 +380,10 @@ void TWindowManager::DispatchMessages()
                                     ? static_cast<TLuaMessageWrapper*>(message)->Unwrap()
                                     : message;
             const std::vector<TMessageListener*> listeners = m_messageListeners;
-            const bool taken = std::any_of(listeners.begin(), listeners.end(), [&](TMessageListener* listener) {
-                return Holds(m_messageListeners, listener) && listener->OnMessage(offered);
-            });
+            const bool taken =
+                std::any_of(listeners.begin(), listeners.end(),
+                            [&](TMessageListener* listener)
+                            { return Holds(m_messageListeners, listener) && listener->OnMessage(offered); });
             target = taken ? nullptr : m_focus ? m_focus : GetTopModal();
         }
         if (target)
@@ -330,12 +393,16 @@ void TWindowManager::DispatchMessages()
     }
 }
 
-void TWindowManager::OnScriptMessage(TMessage* message)
+void TWindowManager::OnScriptMessage(TMessage* message, TLuaFunction* command)
 {
-    // The window script does not take messages yet; what reaches the top is dropped visibly.
-    Log(TStringFormatter::Format("TWindowManager::OnScriptMessage dumps message[%p] command[%p] without "
-                                 "processing [%s]",
-                                 static_cast<const void*>(message), static_cast<const void*>(nullptr), m_script ? "no handler" : "no script"));
+    if (m_script)
+    {
+        m_script->OnScriptMessage(message, command);
+        return;
+    }
+    Log(TStringFormatter::Format(
+        "TWindowManager::OnScriptMessage dumps message[%p] command[%p] without processing [no script]",
+        static_cast<const void*>(message), static_cast<const void*>(command)));
     delete message;
 }
 
@@ -358,8 +425,7 @@ void TWindowManager::ServeMouseListeners(const TInputEvent& event)
     m_servingListeners = false;
 }
 
-template <typename Visit>
-void TWindowManager::WalkTracked(TModalWindow* top, Visit visit)
+template <typename Visit> void TWindowManager::WalkTracked(TModalWindow* top, Visit visit)
 {
     if (!top->HasTracked())
         return;
@@ -401,20 +467,22 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
     // Ends when a tracked window takes the event or the top modal window changes while one
     // handles it; a change during a leave only ends the walk.
     bool routed = false;
-    WalkTracked(top, [&](TWindow* window) {
-        if (!relative && !Contains(window->GetScreenRect(), screenPoint))
-        {
-            window->OnMouseLeave();
-            if (!top->IsTracked(window))
-                return GetTopModal() != top;
-        }
-        if (relative && event.type == TInputEvent::kMove)
-            routed = DispatchEvent(window, event);
-        else
-            routed = DeliverLocal(window, event, screenPoint);
-        routed = routed || GetTopModal() != top;
-        return routed;
-    });
+    WalkTracked(top,
+                [&](TWindow* window)
+                {
+                    if (!relative && !Contains(window->GetScreenRect(), screenPoint))
+                    {
+                        window->OnMouseLeave();
+                        if (!top->IsTracked(window))
+                            return GetTopModal() != top;
+                    }
+                    if (relative && event.type == TInputEvent::kMove)
+                        routed = DispatchEvent(window, event);
+                    else
+                        routed = DeliverLocal(window, event, screenPoint);
+                    routed = routed || GetTopModal() != top;
+                    return routed;
+                });
     if (routed)
         return;
     if (relative && event.type == TInputEvent::kMove)
@@ -444,10 +512,12 @@ void TWindowManager::RouteLeave(TModalWindow* top)
     TInputEvent leave;
     leave.type = TInputEvent::kLeave;
     ServeMouseListeners(leave);
-    WalkTracked(top, [](TWindow* window) {
-        window->OnMouseLeave();
-        return false;
-    });
+    WalkTracked(top,
+                [](TWindow* window)
+                {
+                    window->OnMouseLeave();
+                    return false;
+                });
     DispatchMessages();
 }
 
@@ -459,8 +529,9 @@ void TWindowManager::RouteKey(const TInputEvent& event, TModalWindow* top)
     }
     else if (!DispatchEvent(m_focus, event) && event.type == TInputEvent::kKeyDown)
     {
-        const TString key = event.code < 0 ? TString("key:") + (m_host ? m_host->GetKeyName(event.code) : TString())
-                                           : TString("raw:") + static_cast<char32_t>(event.code);
+        const TString key = event.code < 0
+                                ? TString("key:") + (m_host ? m_host->GetKeyName(event.code) : TString())
+                                : TString("raw:") + static_cast<char32_t>(event.code);
         PostMessage(new TMessage(TMessage::kPressAnyKey, key));
     }
     DispatchMessages();
@@ -488,10 +559,10 @@ bool TWindowManager::DispatchEvent(TWindow* window, const TInputEvent& event)
         handled = window->OnHover(point);
         break;
     case TInputEvent::kKeyDown:
-        handled = window->OnKeyDown(event.code & 0xff, event.modifiers);
+        handled = window->OnKeyDown(KeyByte(event.code), event.modifiers);
         break;
     case TInputEvent::kKeyUp:
-        handled = window->OnKeyUp(event.code & 0xff);
+        handled = window->OnKeyUp(KeyByte(event.code));
         break;
     case TInputEvent::kCharacter:
         if (s_swallowNextChar)

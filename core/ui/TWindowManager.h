@@ -2,7 +2,7 @@
 
 #include "core/base/TPoint.h"
 #include "core/base/TString.h"
-#include "platform/TInputEvent.h"
+#include "core/ui/TInputEvent.h"
 
 #include <cstdint>
 #include <deque>
@@ -13,9 +13,11 @@
 namespace HV50
 {
 
+class TLuaFunction;
 class TMessage;
 class TModalWindow;
 class TSprite;
+class TStringTable;
 class TTaskList;
 class TWindow;
 class TWindowScript;
@@ -47,6 +49,13 @@ public:
         // The display name of a key code.
         virtual TString GetKeyName(int keyCode) = 0;
         virtual bool OpenUrl(const TString& address) = 0;
+        // From a to b inclusive.
+        virtual int RandRange(int a, int b) = 0;
+        // In [0, 1).
+        virtual float RandFloat() = 0;
+        virtual bool StringToClipboard(const TString& text) = 0;
+        // Null when there is none.
+        virtual TStringTable* GetStringTable() = 0;
     };
 
     // Offered the queued messages that have no sender, before any window.
@@ -75,8 +84,22 @@ public:
 
     // Not owned; null detaches.
     void SetHost(THost* host) { m_host = host; }
-    void Attach(TWindowScript* script) { m_script = script; }
+    THost* GetHost() const { return m_host; }
+    // Links the window script: the top modal window becomes its creation root, the global
+    // SetTopModalOnly is bound, and the host's main task list takes the script, which it owns
+    // and runs as a task from now on.
+    void Attach(TWindowScript* script);
     TWindowScript* GetWindowScript() const { return m_script; }
+    // Called by the script's destructor.
+    void ForgetWindowScript() { m_script = nullptr; }
+
+    // Run with the window as the script's current parent; false without a script.
+    bool RunScriptFile(TWindow* window, const TString& file);
+    bool DoLuaString(TWindow* window, const TString& text);
+    // Forwards to the script; nothing without one.
+    void RegisterWindowType(const TString& name, TWindow* (*create)());
+    // The label-translation flag of the script; answers the previous value (0 without a script).
+    std::uint8_t SetScriptFlag(std::uint8_t flag);
 
     // Pushes the window as the bottom modal window (it is deleted by the stack's teardown) and
     // answers its OnAttached.
@@ -112,8 +135,9 @@ public:
     int GetQueuedMessageCount() const { return static_cast<int>(m_messages.size()); }
     // Opens the address in the browser through the host; false without one.
     bool OpenUrl(const TString& address) { return m_host && m_host->OpenUrl(address); }
-    // Takes ownership: the message that bubbled off the top of a modal window.
-    void OnScriptMessage(TMessage* message);
+    // Takes the message (the one that bubbled off the top of a modal window) and hands it, with
+    // the command (not owned), to the window script.
+    void OnScriptMessage(TMessage* message, TLuaFunction* command = nullptr);
     // Takes ownership.
     void AddMessageListener(TMessageListener* listener) { m_messageListeners.push_back(listener); }
     // Hands the listener back undeleted; false when it was not listed.
@@ -166,8 +190,7 @@ private:
     void ServeMouseListeners(const TInputEvent& event);
     // Walks a copy of the top window's tracked list, brought up to date whenever the list
     // changes; the visit answers whether to stop.
-    template <typename Visit>
-    void WalkTracked(TModalWindow* top, Visit visit);
+    template <typename Visit> void WalkTracked(TModalWindow* top, Visit visit);
     bool DeliverLocal(TWindow* window, const TInputEvent& event, const TPoint& screenPoint);
     void SetMouseWindow(TWindow* window);
     // Drops the window from the mouse listeners and every tracked list on the stack.

@@ -100,7 +100,10 @@ TEST_F(SingleInstanceLockTest, OnlyOneHolderAtATime)
     EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::HeldElsewhere);
     EXPECT_EQ(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0);
     first.reset();
+    EXPECT_NE(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0)
+        << "the holder removes its lock file when it lets go";
     EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::Acquired);
+    EXPECT_EQ(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0);
 }
 
 TEST_F(SingleInstanceLockTest, SecondCopyAsksTheHolderToShowItsWindow)
@@ -135,8 +138,8 @@ TEST_F(SingleInstanceLockTest, LockFileLivesInTheRuntimeFolder)
         SingleInstanceLock lock;
         EXPECT_EQ(lock.Acquire(name), SingleInstanceLock::Result::Acquired);
         EXPECT_EQ(access((std::string(folder) + "/" + name).c_str(), F_OK), 0);
-        unlink((std::string(folder) + "/" + name).c_str());
     }
+    EXPECT_NE(access((std::string(folder) + "/" + name).c_str(), F_OK), 0) << "nothing is left behind";
     setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
     EXPECT_EQ(SingleInstanceLock::RuntimeFolder(), "/tmp");
     if (saved)

@@ -1,20 +1,38 @@
+#include "compat/DeviceFramework.h"
+#include "core/assets/TAsset.h"
+#include "core/assets/TAssetManager.h"
 #include "core/base/Settings.h"
 #include "core/files/TFileIndex.h"
+#include "core/render/TFontCache.h"
+#include "core/render/TRendererState.h"
+#include "core/render/TSurfaceTexture.h"
+#include "core/sound/TSound.h"
+#include "core/sound/TSoundInstance.h"
+#include "core/sound/TSoundManager.h"
 #include "core/state/TGameState.h"
+#include "core/ui/TTask.h"
+#include "core/ui/TWindow.h"
+#include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowScript.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "tests/core/sound/OggFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -174,6 +192,180 @@ TEST_F(EngineInProcess, FalseInitShutsDownInOrderAndLoadsOnlyProgramPlugins)
     EXPECT_FALSE(NextIndexedFile(TString(), cursor, true));
 }
 
+// --- A game that runs its main loop: the order in which the engine comes down ----------------
+
+std::string Living()
+{
+    std::string text;
+    TPlatform* platform = TPlatform::GetInstance();
+    text += platform && platform->GetWindowManager() ? " windows" : "";
+    text += platform ? " platform" : "";
+    text += TRendererState::GetPublished() ? " renderer" : "";
+    text += TSoundManager::GetInstance() ? " sound" : "";
+    return text;
+}
+
+std::string ShutdownSetting()
+{
+    return " shutdown=" + std::string(GetSetting("shutdown", "0").c_str());
+}
+
+class ClosingScript : public TWindowScript
+{
+public:
+    void OnQuitRequest() override { gCalls.push_back("close" + ShutdownSetting()); }
+};
+
+class DeviceAsset : public TAsset
+{
+public:
+    void Unload() override { gCalls.push_back("device resources released" + ShutdownSetting()); }
+};
+std::shared_ptr<DeviceAsset> gDeviceAsset = std::make_shared<DeviceAsset>(); // the manager keeps a weak one
+
+// A widget holding a texture and a playing sound, as the game's windows do.
+class TexturedWindow : public TWindow
+{
+public:
+    TexturedWindow()
+        : m_texture(TSurfaceTexture::CreateBlank(8, 8, true, TSurfaceTexture::KindPlain, true, true)),
+          m_sound(TSound::GetSound("tone.ogg", true)->CreateInstance(true, 0.0f))
+    {
+    }
+    ~TexturedWindow() override
+    {
+        gCalls.push_back("window deleted:" + Living() + (m_sound ? " playing" : ""));
+        m_texture.reset();
+        m_sound.reset();
+    }
+
+private:
+    std::shared_ptr<TSurfaceTexture> m_texture;
+    std::shared_ptr<TSoundInstance> m_sound;
+};
+
+class EngineTask : public TTask
+{
+public:
+    ~EngineTask() override { gCalls.push_back("task deleted:" + Living()); }
+    bool Fire() override { return false; }
+};
+
+bool RunningInit(const char* /*commandLine*/)
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    platform->SetDisplayMode(64, 48, false, false, 0);
+    TWindowManager* windowManager = platform->GetWindowManager();
+    windowManager->Attach(new ClosingScript); // the main task list owns it
+    windowManager->GetRootWindow()->AddChild(new TexturedWindow, false);
+    platform->GetAssetManager()->AddAsset("device asset", gDeviceAsset, false);
+    platform->AddTask(new EngineTask);
+    TFontCache::GetInstance().GetFont("fonts/default.mvec");
+    TPlatform::Exit(3);
+    gCalls.push_back("init");
+    return true;
+}
+
+void RunningShutdown()
+{
+    gCalls.push_back("shutdown callback" + ShutdownSetting() + ":" + Living());
+}
+
+TEST_F(EngineInProcess, RunningGameComesDownWindowsFirstThenThePlatformInOrder)
+{
+    WriteOggTone(AssetFolder() / "tone.ogg", 2, 44100, 0.5, 440.0);
+    setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+    SetSetting("programdir", (ProgramFolder().string() + "/").c_str());
+    SetSetting("gamename", kGameName);
+    std::string commandLine = "game.exe";
+    EXPECT_EQ(EngineMain(commandLine.data(), &RunningInit, &RecordMessage, &RecordDraw, &RecordUpdate,
+                         &RunningShutdown, true),
+              3);
+
+    const std::vector<std::string> expected = {
+        "init",
+        "close shutdown=1",                     // the loop's end: the window procedure sees WM_CLOSE
+        "device resources released shutdown=1", // then the device is lost
+        "device resources released shutdown=1", // and destroyed
+        "shutdown callback shutdown=1: windows platform renderer sound",
+        "window deleted: windows platform renderer sound playing", // the window manager's teardown
+        "task deleted: platform renderer sound",           // the platform's main task list
+        "device resources released shutdown=1",            // the asset manager, with the platform data
+    };
+    EXPECT_EQ(gCalls, expected);
+    EXPECT_EQ(TFontCache::GetInstance().GetCount(), 0u);
+    EXPECT_EQ(TPlatform::GetInstance(), nullptr);
+}
+
+// The window as the game's init callback finds it after each display mode it asks for.
+struct TWindowState
+{
+    bool windowed = false;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+};
+std::vector<TWindowState> gWindowStates;
+
+void RecordWindow()
+{
+    TWindowState state;
+    state.windowed = DeviceFramework::Instance().IsWindowed();
+    SDL_Window* window = DeviceFramework::Instance().GetHWND()->GetSdlWindow();
+    SDL_GetWindowSize(window, &state.width, &state.height);
+    SDL_GetWindowPosition(window, &state.x, &state.y);
+    gWindowStates.push_back(state);
+}
+
+bool OpenWindowsInit(const char* /*commandLine*/)
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    platform->SetDisplayMode(800, 600, false, false, 0);
+    RecordWindow();
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    RecordWindow();
+    SDL_SetWindowPosition(DeviceFramework::Instance().GetHWND()->GetSdlWindow(), 10, 20); // the user moves it
+    platform->SetDisplayMode(700, 500, false, false, 0);
+    RecordWindow();
+    return false;
+}
+
+// Started as the program starts it: nothing here starts SDL first, so the desktop size must be
+// read after the platform has started video, or the windowed request turns into full screen.
+TEST_F(EngineInProcess, WindowedRequestOpensCentredAtItsSize)
+{
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+    SetSetting("programdir", (ProgramFolder().string() + "/").c_str());
+    SetSetting("gamename", kGameName);
+    std::string commandLine = "game";
+    EngineMain(commandLine.data(), &OpenWindowsInit, &RecordMessage, &RecordDraw, &RecordUpdate,
+               &RecordShutdown, true);
+
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+    ASSERT_GT(desktop.w, 800);
+    ASSERT_EQ(gWindowStates.size(), 3u);
+    const TWindowState& first = gWindowStates[0];
+    EXPECT_TRUE(first.windowed);
+    EXPECT_EQ(first.width, 800);
+    EXPECT_EQ(first.height, 600);
+    EXPECT_EQ(first.x, (desktop.w - 800) / 2);
+    EXPECT_EQ(first.y, (desktop.h - 600) / 2);
+
+    const TWindowState& smaller = gWindowStates[1];
+    EXPECT_TRUE(smaller.windowed);
+    EXPECT_EQ(smaller.width, 640);
+    EXPECT_EQ(smaller.x, (desktop.w - 640) / 2) << "a size change keeps the window centred";
+    EXPECT_EQ(smaller.y, (desktop.h - 480) / 2);
+
+    const TWindowState& moved = gWindowStates[2];
+    EXPECT_EQ(moved.width, 700);
+    EXPECT_EQ(moved.x, 10) << "a window the user moved stays where it was put";
+    EXPECT_EQ(moved.y, 20);
+}
+
 // --- The engine program, started as the player would ---------------------------------------------
 
 class EngineProgram : public StartupFolders
@@ -185,27 +377,51 @@ protected:
     {
         StartupFolders::SetUp();
         fs::copy_file(HV50_ENGINE_HELLO, Executable());
+        fs::create_directories(RuntimeFolder());
     }
 
     fs::path Executable() const { return ProgramFolder() / "enginehello"; }
 
-    pid_t Start(const std::vector<std::string>& arguments) const
+    // Changes to the child's environment: a value sets the variable, none removes it.
+    using TEnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+    // The child runs headless with its data, state and runtime folders in the test's folder;
+    // its stdout and stderr go to files named after its process id (Output, Errors).
+    pid_t Start(const std::vector<std::string>& arguments, const TEnvironmentChanges& changes = {}) const
     {
-        std::vector<std::string> environment{"XDG_DATA_HOME=" + DataHome().string(), "SDL_VIDEODRIVER=offscreen",
-                                             "SDL_AUDIODRIVER=dummy"};
+        TEnvironmentChanges settings{{"XDG_DATA_HOME", DataHome().string()},
+                                     {"XDG_STATE_HOME", StateHome().string()},
+                                     {"XDG_RUNTIME_DIR", RuntimeFolder().string()},
+                                     {"SDL_VIDEODRIVER", "offscreen"},
+                                     {"SDL_AUDIODRIVER", "dummy"}};
+        settings.insert(settings.end(), changes.begin(), changes.end());
+        std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable)
         {
             const std::string entry = *variable;
-            if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0
-                && entry.rfind("SDL_AUDIODRIVER=", 0) != 0)
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::none_of(settings.begin(), settings.end(),
+                             [&](const auto& change) { return change.first == name; }))
                 environment.push_back(entry);
         }
+        std::map<std::string, std::optional<std::string>> finalValues; // the last change of a name holds
+        for (const auto& [name, value] : settings)
+            finalValues[name] = value;
+        for (const auto& [name, value] : finalValues)
+            if (value)
+                environment.push_back(name + "=" + *value);
+
         std::vector<std::string> argv{Executable().string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
 
         const pid_t child = fork();
         if (child == 0)
         {
+            const std::string pid = std::to_string(getpid());
+            const int out = open((m_root / ("out-" + pid)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open((m_root / ("err-" + pid)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
+                _exit(126);
             std::vector<char*> argp;
             for (std::string& argument : argv)
                 argp.push_back(argument.data());
@@ -219,6 +435,11 @@ protected:
         }
         return child;
     }
+
+    fs::path StateHome() const { return m_root / "state"; }
+    fs::path RuntimeFolder() const { return m_root / "run"; }
+    std::string Output(pid_t child) const { return ReadText(m_root / ("out-" + std::to_string(child))); }
+    std::string Errors(pid_t child) const { return ReadText(m_root / ("err-" + std::to_string(child))); }
 
     // The child's exit status; -1000 when it had to be killed after the time-out.
     static int Wait(pid_t child, std::chrono::seconds timeout = std::chrono::seconds(60))
@@ -264,6 +485,9 @@ TEST_F(EngineProgram, RunsFramesAndQuitsWithTheExitCode)
     const int shutdown = FindLogLine(lines, "EngineHello: shutdown", frames + 1);
     EXPECT_TRUE(version >= 0 && init > version && frames > init && shutdown > frames)
         << ReadText(PlayerFolder(kGameName) / "logfile.txt");
+    // A headless driver draws no cursor; that is no device error.
+    EXPECT_EQ(ReadText(PlayerFolder(kGameName) / "logfile.txt").find("DX Error"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(RuntimeFolder())) << "the single-instance lock file is removed at exit";
 }
 
 TEST_F(EngineProgram, TestHookBesideTheProgramReplacesTheCommandLine)
@@ -299,6 +523,177 @@ TEST_F(EngineProgram, SecondCopyRunsOnlyWithMultiple)
     // The first copy still runs; a termination request closes its window, and the game ends.
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), 0);
+}
+
+// Without a usable player folder the log goes to the state folder, and without that to stderr;
+// never into the program folder or the root.
+TEST_F(EngineProgram, LogFallsBackToTheStateFolderOrStderr)
+{
+    const bool rootLogExisted = fs::exists("/logfile.txt");
+    const fs::path stateLog = StateHome() / kGameName / "logfile.txt";
+    struct TFallbackCase
+    {
+        const char* name;
+        TEnvironmentChanges changes;
+        bool playerFolderIsAFile;
+        bool stateFolder; // else stderr only
+    };
+    const TFallbackCase cases[] = {
+        {"no home folder", {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}}, false, true},
+        {"player folder unusable", {}, true, true},
+        {"nothing writable",
+         {{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"XDG_STATE_HOME", std::nullopt}},
+         false,
+         false},
+    };
+    for (const TFallbackCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(DataHome());
+        fs::remove_all(StateHome());
+        if (test.playerFolderIsAFile)
+        {
+            fs::create_directories(PlayerFolder(kGameName).parent_path());
+            std::ofstream(PlayerFolder(kGameName)) << "a file where the player folder should be\n";
+        }
+        const pid_t child = Start({"options=quitframes=2&quitcode=3"}, test.changes);
+        EXPECT_EQ(Wait(child), 3);
+        const std::string errors = Errors(child);
+        if (test.stateFolder)
+        {
+            std::vector<std::string> lines;
+            std::ifstream file(stateLog);
+            for (std::string line; std::getline(file, line);)
+                lines.push_back(line);
+            EXPECT_GE(FindLogLine(lines, "EngineHello: 2 frames"), 0) << ReadText(stateLog);
+            EXPECT_NE(errors.find("cannot hold the log; it is " + stateLog.string() + "\n"),
+                      std::string::npos)
+                << errors;
+        }
+        else
+        {
+            EXPECT_FALSE(fs::exists(stateLog));
+            EXPECT_NE(errors.find(": Log: no folder can hold the log; it goes to stderr only\n"),
+                      std::string::npos)
+                << errors;
+            EXPECT_NE(errors.find(": EngineHello: 2 frames\n"), std::string::npos) << errors;
+        }
+        EXPECT_FALSE(fs::exists(ProgramFolder() / "logfile.txt"));
+        EXPECT_EQ(fs::exists("/logfile.txt"), rootLogExisted);
+    }
+}
+
+TEST_F(EngineProgram, TwoCopiesKeepTheirOwnLogs)
+{
+    const pid_t first = Start({});
+    ASSERT_TRUE(WaitForLogLine("EngineHello: init"));
+
+    EXPECT_EQ(Run({"--multiple", "options=quitframes=2&quitcode=4"}), 4);
+    const std::string second = ReadText(PlayerFolder(kGameName) / "logfile-2.txt");
+    EXPECT_NE(second.find(": EngineHello: 2 frames\n"), std::string::npos) << second;
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(Wait(first), 0);
+    const std::vector<std::string> lines = LogLines(kGameName);
+    EXPECT_EQ(FindLogLine(lines, "Engine Hello, version 1.0.0.0."), 0)
+        << "the first copy's log kept its start";
+    EXPECT_EQ(FindLogLine(lines, "EngineHello: 2 frames"), -1) << "and has none of the second copy's lines";
+    EXPECT_GE(FindLogLine(lines, "EngineHello: shutdown"), 0);
+    EXPECT_TRUE(fs::is_empty(RuntimeFolder())) << "the lock file is gone with its holder";
+}
+
+// Each failure that once ended the run (or went on) without a word now says what went wrong,
+// on stderr and, where the log is open, in the log.
+TEST_F(EngineProgram, FailuresSayWhatWentWrong)
+{
+    const fs::path settings = AssetFolder() / "settings.xml";
+    const std::string goodSettings = ReadText(settings);
+    struct TFailureCase
+    {
+        const char* name;
+        std::string settingsText; // "-" for no settings file
+        std::vector<std::string> arguments;
+        TEnvironmentChanges changes;
+        int exitCode;
+        std::string line;
+        bool inLog;
+    };
+    const TFailureCase cases[] = {
+        {"broken settings",
+         "<settings>\n<windowtitle>x</windowtitle>\n<broken></settings>\n",
+         {"options=quitframes=2&quitcode=3"},
+         {},
+         3,
+         "Settings: cannot read assets/settings.xml: line 3: ",
+         true},
+        {"missing settings",
+         "-",
+         {"options=quitframes=2&quitcode=3"},
+         {},
+         3,
+         "Settings: cannot read assets/settings.xml: the file cannot be opened",
+         true},
+        {"missing working folder",
+         goodSettings,
+         {"-wd=/nonexistent/hv50", "options=quitframes=2&quitcode=3"},
+         {},
+         3,
+         "-wd=: cannot enter the working folder \"/nonexistent/hv50\": No such file or directory",
+         true},
+        {"null host window",
+         goodSettings,
+         {"-wnd=0"},
+         {},
+         255,
+         "-wnd= names no host window: the handle must be a hexadecimal number other than 0",
+         false},
+        {"no display",
+         goodSettings,
+         {"options=quitframes=2&quitcode=3"},
+         {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+         1,
+         "No display: neither DISPLAY nor WAYLAND_DISPLAY is set.",
+         true},
+        {"display that cannot be reached",
+         goodSettings,
+         {"options=quitframes=2&quitcode=3"},
+         {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", std::nullopt}},
+         1,
+         "No display: the display cannot be reached; SDL fell back to its ",
+         true},
+    };
+    for (const TFailureCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(DataHome());
+        fs::remove(settings);
+        if (test.settingsText != "-")
+            std::ofstream(settings) << test.settingsText;
+
+        const pid_t child = Start(test.arguments, test.changes);
+        EXPECT_EQ(Wait(child), test.exitCode);
+        const std::string errors = Errors(child);
+        const std::size_t at = errors.find(test.line);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_EQ(at, errors.rfind(test.line)) << "said once: " << errors;
+        const std::string log = ReadText(PlayerFolder(kGameName) / "logfile.txt");
+        EXPECT_EQ(log.find(": " + test.line) != std::string::npos, test.inLog) << log;
+    }
+}
+
+TEST_F(EngineProgram, HelpListsTheSwitchesAndUnknownOnesAreNamed)
+{
+    const pid_t help = Start({"--help"});
+    EXPECT_EQ(Wait(help), 0);
+    const std::string output = Output(help);
+    for (const char* name : {"--multiple", "-wd=<folder>", "options=<name>=<value>"})
+        EXPECT_NE(output.find(name), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(DataHome() / kPublisher)) << "asking for help makes nothing";
+
+    EXPECT_EQ(Run({"-fullscreen", "options=quitframes=2&quitcode=0"}), 0);
+    EXPECT_GE(
+        FindLogLine(LogLines(kGameName), "Unknown switch ignored: -fullscreen (--help lists the switches)"),
+        0);
 }
 
 } // namespace

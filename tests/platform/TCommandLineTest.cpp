@@ -90,5 +90,21 @@ TEST(TCommandLineTest, HostWindow)
         EXPECT_EQ(TCommandLine(text).GetHostWindow(), handle) << text;
 }
 
+TEST(TCommandLineTest, WordsThatLookLikeSwitchesButAreNoneAreNamed)
+{
+    const TCommandLine commandLine("--multiple -wd=\"/my games/x -y\" --cheat -code --cheat=abc -fullscreen "
+                                   "options=a=-1 --multiplex -x -url=http://a/-b");
+    std::vector<std::string> unknown;
+    for (const TString& word : commandLine.GetUnknownSwitches())
+        unknown.push_back(word.c_str());
+    // "--multiplex" begins with a known switch, which the engine finds in it as a substring.
+    EXPECT_EQ(unknown, (std::vector<std::string>{"-fullscreen", "-x"}));
+    EXPECT_TRUE(TCommandLine("").GetUnknownSwitches().empty());
+
+    const std::string help = TCommandLine::GetHelpText();
+    for (const char* name : {"--help", "--multiple", "-wd=<folder>", "options=<name>=<value>", "-wnd="})
+        EXPECT_NE(help.find(std::string("  ") + name), std::string::npos) << name << "\n" << help;
+}
+
 } // namespace
 } // namespace HV50

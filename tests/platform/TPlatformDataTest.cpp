@@ -15,6 +15,7 @@
 #include "core/ui/TTask.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/TPlatform.h"
+#include "tests/core/render/LogCapture.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -63,10 +64,25 @@ TEST(TPlatformDataInstanceTest, FirstCopyRuns)
     SetSetting("exepath", TString::Printf("/tmp/hv50-platform-first-%d/Game", static_cast<int>(getpid())));
     EXPECT_EXIT(
         {
-            TPlatformData first("game", false);
+            {
+                TPlatformData first("game", false);
+            } // lets go of the lock, which removes its file
             std::exit(7);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+TEST(TPlatformDataIdentityTest, AVersionTheGameStatesIsKeptElseTheBuildVersionIsUsed)
+{
+    const TString buildVersion = TPlatformData("game.bin", true).GetVersion();
+    EXPECT_FALSE(buildVersion.IsEmpty());
+    SetSetting("version", "2.3.4.5");
+    SetSetting("gamename", "Stated Game");
+    const TPlatformData stated("game.bin", true);
+    EXPECT_STREQ(stated.GetVersion().c_str(), "2.3.4.5");
+    EXPECT_STREQ(stated.GetGameName().c_str(), "Stated Game");
+    SetSetting("version", "");
+    EXPECT_STREQ(TPlatformData("game.bin", true).GetVersion().c_str(), buildVersion.c_str());
 }
 
 TEST(TPlatformDataDeviceTest, AcceptsOnlyDevicesWithTheFeaturesTheEngineNeeds)
@@ -366,6 +382,42 @@ TEST_F(TPlatformDataTest, SettingsActOnlyOnceThePlatformHoldsItsData)
     SetSetting("specs", "");
     SetSetting("getspecs", "1");
     EXPECT_GE(GetSetting("specs").Find("<specs>"), 0) << GetSetting("specs").c_str();
+}
+
+TEST_F(TPlatformDataTest, ResourceStatisticsSettingsCollectReportAndStop)
+{
+    LogCapture log;
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    D3DDevInfoResourceManager figures{};
+    figures.stats[D3DRTYPE_TEXTURE] = {1, 123456, 2, 3, 4, 5, 6, 7, 8192, 9, 65536};
+    figures.stats[D3DRTYPE_SURFACE] = {0, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99}; // not reported
+    recordingDevice->GetAnswers().resourceStats = figures;
+    const std::string report = "This frame:\n"
+                               "Thrashing                                true\n"
+                               "Approx bytes downloaded by DX          123456\n"
+                               "Number of objects evicted                   2\n"
+                               "Number of objects created in VRAM           3\n"
+                               "Priority of last object evicted             4\n"
+                               "Number of objects on device                 5\n"
+                               "Number of objects on device in VRAM         6\n"
+                               "Persistent data:\n"
+                               "Number of objects in video memory           7\n"
+                               "Number of bytes in video memory          8192\n"
+                               "Total managed objects                       9\n"
+                               "Total bytes of managed objects          65536\n";
+
+    SetSetting("dumpdxspecs", "1"); // nothing collected yet
+    EXPECT_FALSE(log.Contains("This frame:"));
+    SetSetting("collectdxspecs", "1");
+    EXPECT_EQ(recordingDevice->CountCalls("CreateQuery(5)"), 1u);
+    SetSetting("dumpdxspecs", "1");
+    EXPECT_TRUE(log.Contains(report)) << log.Text();
+    EXPECT_FALSE(log.Contains("Error creating D3DQUERYTYPE_RESOURCEMANAGER"));
+
+    log.Clear();
+    SetSetting("stopdxspecs", "1");
+    SetSetting("dumpdxspecs", "1");
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(TPlatformDataTest, MouseModeOneHoldsThePointerAtTheScaledViewCentre)

@@ -1,16 +1,19 @@
 // Starts the engine the way a game does: load the settings, write the game's identity, hand the
-// engine five callbacks. The game opens a 1024 x 768 window and clears it every frame.
+// engine five callbacks. The game opens a 1024 x 768 window and hands its update, draw and input
+// callbacks to the window manager, which runs the demo script "scripts/mainloop.lua": coloured
+// panels that answer keys and clicks, and Escape to quit.
 //
 // For runs without a player, "options=quitframes=<n>&quitcode=<c>" on the command line ends the
 // program after n frames with exit code c.
-#include "compat/D3DDevice.h"
-#include "compat/DeviceFramework.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/LoadSettings.h"
+#include "core/ui/TScreen.h"
+#include "core/ui/TWindowManager.h"
 #include "platform/EngineMain.h"
 #include "platform/ProgramLibraries.h"
 #include "platform/TPlatform.h"
+#include "tools/enginehello/TPanelWindow.h"
 
 #include <string>
 
@@ -21,33 +24,48 @@ using namespace HV50;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr D3DCOLOR kBackground = 0xff203040;
+constexpr char kMainScript[] = "scripts/mainloop.lua";
 
 int gFrames = 0;
+bool gScriptRuns = false;
+
+TWindowManager& Windows()
+{
+    return *TPlatform::GetInstance()->GetWindowManager();
+}
 
 bool Init(const char* /*commandLine*/)
 {
     Log("EngineHello: init");
     TPlatform::GetInstance()->SetDisplayMode(kWidth, kHeight, false, false, 0);
+    TWindow* root = Windows().GetRootWindow();
+    if (root && root->IsKindOf(TScreen::ClassId()))
+        static_cast<TScreen*>(root)->SetBackgroundColour(TColor(0.125f, 0.19f, 0.25f, 1.0f));
+    Windows().RegisterWindowType("Panel", &TPanelWindow::Create);
+    gScriptRuns = Windows().RunScriptFile(root, kMainScript);
+    if (!gScriptRuns)
+        Log(TString::Printf("EngineHello: %s did not start; the window stays empty", kMainScript));
     return true;
 }
 
-// A close request reaches the game as a script tick; with no script to ask, the game ends.
+// A close request reaches the game as a script tick, which the script answers; with no script
+// to ask, the game ends.
 bool Message(const TInputEvent* event)
 {
-    if (event->type == TInputEvent::kScriptTick)
+    Windows().HandleEvent(*event);
+    if (event->type == TInputEvent::kScriptTick && !gScriptRuns)
         TPlatform::Exit(0);
     return true;
 }
 
 void Draw()
 {
-    if (D3DDevice* device = DeviceFramework::Instance().GetDevice())
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
+    Windows().Render();
 }
 
-void Update(float /*elapsedSeconds*/)
+void Update(float elapsedSeconds)
 {
+    Windows().Update(elapsedSeconds);
     ++gFrames;
     const int quitFrames = GetSetting("quitframes").ToInt();
     if (quitFrames > 0 && gFrames == quitFrames)
@@ -57,9 +75,11 @@ void Update(float /*elapsedSeconds*/)
     }
 }
 
+// Windows and queued messages go while the script they may hold values of still exists.
 void Shutdown()
 {
     Log("EngineHello: shutdown");
+    Windows().Shutdown();
 }
 
 std::string JoinArguments(int argc, char** argv)

@@ -34,8 +34,7 @@ void TOutlineBuilder::AddPoint(std::int16_t x, std::int16_t y)
     for (const std::int16_t value : {x, y})
     {
         const auto bits = static_cast<std::uint16_t>(value);
-        m_bytes.insert(m_bytes.end(),
-                       {static_cast<std::uint8_t>(bits & 0xFF), static_cast<std::uint8_t>(bits >> 8)});
+        Add({static_cast<std::uint8_t>(bits & 0xFF), static_cast<std::uint8_t>(bits >> 8)});
     }
 }
 

@@ -1,13 +1,16 @@
 #include "core/base/Log.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -17,7 +20,9 @@ namespace HV50
 namespace
 {
 
-const std::regex kTimeStamp(R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\d \d\d:\d\d:\d\d \d{4}: )");
+// The shape of a ctime stamp and the separator: "Tue Dec 14 10:04:59 2010: ", where A is an
+// upper-case letter, a a lower-case one, 9 a digit, _ a blank or a digit.
+constexpr char kTimeStampShape[] = "Aaa Aaa _9 99:99:99 9999: ";
 constexpr char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
 
 class LogTest : public ::testing::Test
@@ -60,10 +65,21 @@ protected:
 // The message part of a log line, or "<bad>" when the time stamp is not where it belongs.
 std::string MessageOf(const std::string& line)
 {
-    std::smatch stamp;
-    if (!std::regex_search(line, stamp, kTimeStamp, std::regex_constants::match_continuous))
+    const std::string shape = kTimeStampShape;
+    if (line.size() < shape.size())
         return "<bad>";
-    return stamp.suffix();
+    for (std::size_t i = 0; i < shape.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
+                          : shape[i] == 'a' ? std::islower(c) != 0
+                          : shape[i] == '9' ? std::isdigit(c) != 0
+                          : shape[i] == '_' ? c == ' ' || std::isdigit(c) != 0
+                                            : c == static_cast<unsigned char>(shape[i]);
+        if (!fits)
+            return "<bad>";
+    }
+    return line.substr(shape.size());
 }
 
 TEST_F(LogTest, LinesAreTimeStampedAndTheMessageIsWrittenLiterally)
@@ -93,7 +109,11 @@ TEST_F(LogTest, LoggingOffWritesNothing)
     InitLog(nullptr);
     EXPECT_EQ(GetLogPath(), "");
     Log("nobody hears this");
-    EXPECT_NE(access((m_folder + "/logfile.txt").c_str(), F_OK), 0);
+    EXPECT_EQ(Contents(), "") << "the file taken at the start stays empty";
+
+    std::system(("rm -rf '" + m_folder + "'").c_str());
+    Log("nobody hears this either");
+    EXPECT_NE(access(m_folder.c_str(), F_OK), 0) << "nothing is created";
 }
 
 // ctime text is always 24 characters, so a line is 24 + ": " + message + line feed.
@@ -155,6 +175,80 @@ TEST_F(LogTest, LinesFromSeveralThreadsNeverMix)
     EXPECT_EQ(messages.size(), size_t(kThreads * kLines));
     EXPECT_EQ(messages.count("<bad>"), 0u);
     EXPECT_EQ(messages.count("thread 3 line 149"), 1u);
+}
+
+TEST_F(LogTest, LinesLoggedBeforeTheLogStartsAreWrittenFirst)
+{
+    EXPECT_FALSE(InitLog("")) << "no folder: the log waits for one";
+    EXPECT_EQ(GetLogPath(), "");
+    Log("before the start");
+    Log("also before");
+    ASSERT_TRUE(InitLog(m_folder.c_str()));
+    Log("after the start");
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines())
+        messages.push_back(MessageOf(line));
+    EXPECT_EQ(messages, (std::vector<std::string>{"before the start", "also before", "after the start"}));
+}
+
+// Another running copy holds "logfile.txt" (its lock is taken here on a file description of
+// its own); a link in the folder is neither followed nor removed. This copy writes to the next
+// free name and leaves both alone.
+TEST_F(LogTest, EachRunningCopyWritesItsOwnLog)
+{
+    InitLog(nullptr);
+    const std::string outside = m_root + "/outside.txt";
+    std::ofstream(outside) << "not the engine's\n";
+    std::ofstream(m_folder + "/logfile.txt") << "the other copy's line\n";
+    ASSERT_EQ(symlink(outside.c_str(), (m_folder + "/logfile-2.txt").c_str()), 0);
+    const int otherCopy = open((m_folder + "/logfile.txt").c_str(), O_RDWR);
+    ASSERT_GE(otherCopy, 0);
+    ASSERT_EQ(flock(otherCopy, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE(InitLog(m_folder.c_str()));
+    EXPECT_EQ(GetLogPath(), (m_folder + "/logfile-3.txt").c_str());
+    Log("this copy");
+    close(otherCopy);
+
+    EXPECT_EQ(Contents(), "the other copy's line\n");
+    std::ifstream third(m_folder + "/logfile-3.txt");
+    std::string line;
+    std::getline(third, line);
+    EXPECT_EQ(MessageOf(line), "this copy");
+    std::ifstream link(outside);
+    std::getline(link, line);
+    EXPECT_EQ(line, "not the engine's");
+}
+
+TEST_F(LogTest, WithoutAWritableFolderTheLogGoesToStandardError)
+{
+    InitLog(nullptr);
+    const std::string notAFolder = m_root + "/file";
+    std::ofstream(notAFolder) << "a file where a folder should be\n";
+    EXPECT_FALSE(InitLog(notAFolder.c_str()));
+    EXPECT_FALSE(InitLog((notAFolder + "/below").c_str()));
+    EXPECT_EQ(GetLogPath(), "");
+    Log("kept for stderr");
+
+    testing::internal::CaptureStderr();
+    LogToStandardError();
+    LogError("Settings: cannot read settings.xml");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(": kept for stderr\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(": Settings: cannot read settings.xml\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Settings: cannot read settings.xml"),
+              errors.rfind("Settings: cannot read settings.xml"))
+        << "written once";
+}
+
+TEST_F(LogTest, ErrorsGoToTheLogAndToStandardError)
+{
+    testing::internal::CaptureStderr();
+    LogError("Settings: cannot read settings.xml");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings: cannot read settings.xml\n");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(MessageOf(lines[0]), "Settings: cannot read settings.xml");
 }
 
 } // namespace

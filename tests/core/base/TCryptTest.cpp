@@ -4,8 +4,8 @@
 #include "core/base/Settings.h"
 #include "core/base/TBlowfish.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -130,7 +130,13 @@ TEST_F(TCryptTest, PadsToWholeBlocksUnderTheDerivedKey)
     } cases[] = {
         {{}, Bytes(8, 8)},
         {{1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 1}},
-        {Bytes(8, 0xAA), [] { Bytes b(8, 0xAA); b.insert(b.end(), 8, 8); return b; }()},
+        {Bytes(8, 0xAA),
+         []
+         {
+             Bytes b(16, 8);
+             std::fill_n(b.begin(), 8, 0xAA);
+             return b;
+         }()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Encrypt(crypt, c.input, false), EncipherBlocks(key, c.padded)) << c.input.size();

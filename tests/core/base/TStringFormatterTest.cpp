@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace HV50
@@ -87,10 +88,10 @@ TEST(TStringFormatterTest, PointersPrintAsAddresses)
     int object = 0;
     const void* pointer = &object;
     const std::string decimal = std::to_string(reinterpret_cast<uintptr_t>(pointer));
-    EXPECT_EQ(Format("&%lu,%lu", pointer, 597u), "&" + decimal + ",597");
-    EXPECT_EQ(Format("%s|%c", pointer), "[" + Hex(pointer) + "]|#");
+    EXPECT_EQ(Format("&%lu,%lu", pointer, 597u), std::string("&").append(decimal).append(",597"));
+    EXPECT_EQ(Format("%s|%c", pointer), std::string("[").append(Hex(pointer)).append("]|#"));
     EXPECT_EQ(Format("%s", static_cast<const void*>(nullptr)), "[null]");
-    EXPECT_EQ(Format("%s", &object), "[" + Hex(pointer) + "]");
+    EXPECT_EQ(Format("%s", &object), std::string("[").append(Hex(pointer)).append("]"));
 }
 
 // Formats come from data: a conversion that does not fit its argument, asks for a missing one or
@@ -116,6 +117,9 @@ TEST(TStringFormatterTest, IllTypedConversionsAreRebuiltSafely)
         {Format("%d", 1e300), "2147483647"},
         {Format("%d", -1e300), "-2147483648"},
         {Format("%c", 1e300), ""},
+        {Format("%c|%c|%c", -2.0008e303), "||"}, // found by fuzzing: no conversion out of range
+        {Format("%c", -std::numeric_limits<double>::infinity()), ""},
+        {Format("%c", 4294967296.5), ""},
         {Format("%d", TString("99999999999")), "2147483647"},
         {Format("%q%d", 4), "4"},
     };

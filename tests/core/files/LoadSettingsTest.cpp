@@ -65,8 +65,17 @@ TEST_F(LoadSettingsTest, PackedSettingsFileLoadsToo)
 TEST_F(LoadSettingsTest, MissingOrMalformedFileLeavesTheSettingsAsTheyWere)
 {
     SetSetting("windowtitle", "kept");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadSettingsFile(("::" + (m_temp / "none.xml")).c_str()));
-    EXPECT_FALSE(LoadSettingsFile(Put("<s><windowtitle>half</windowtitle><broken></s>")));
+    EXPECT_FALSE(LoadSettingsFile(Put("<s>\n<windowtitle>half</windowtitle>\n<broken></s>")));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // Each failure says which file and why, on stderr (and in the log).
+    EXPECT_NE(errors.find("Settings: cannot read " + (m_temp / "none.xml") + ": the file cannot be opened\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Settings: cannot read " + (m_temp / "settings.xml") + ": line 3: "),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(GetSetting("windowtitle"), "kept");
     EXPECT_EQ(GetSetting("cheatmode", "absent"), "absent");
 }

@@ -2,9 +2,9 @@
 
 #include "core/base/Settings.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace HV50
@@ -33,8 +33,25 @@ TEST(ProgramPathsTest, SetupRecordsTheProgramAndMovesIntoItsFolder)
 
 TEST(ProgramPathsTest, VersionHasFourNumbers)
 {
-    EXPECT_TRUE(std::regex_match(GetProgramVersion().c_str(), std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
-        << GetProgramVersion().c_str();
+    // Four runs of digits joined by dots.
+    const std::string version = GetProgramVersion().c_str();
+    int numbers = 0;
+    bool inNumber = false;
+    bool wellFormed = !version.empty();
+    for (const char c : version)
+    {
+        if (std::isdigit(static_cast<unsigned char>(c)))
+        {
+            numbers += inNumber ? 0 : 1;
+            inNumber = true;
+        }
+        else
+        {
+            wellFormed = wellFormed && c == '.' && inNumber;
+            inNumber = false;
+        }
+    }
+    EXPECT_TRUE(wellFormed && inNumber && numbers == 4) << version;
 }
 
 TEST(ProgramPathsTest, FullPathFoldsStepsAndStartsRelativePathsAtTheCurrentFolder)

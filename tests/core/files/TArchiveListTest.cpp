@@ -103,6 +103,44 @@ TEST_F(TArchiveListTest, DamagedArchivesIndexOnlyWholeEntries)
     }
 }
 
+TEST_F(TArchiveListTest, EntriesWhoseNamesLeaveTheAssetFolderAreSkippedWithALogLine)
+{
+    using namespace std::string_literals;
+    const std::string refused[] = {
+        "../settings.xml", "images/../../x.png", "images\\..\\x.png", "..",  "/etc/passwd",  "\\x.png",
+        "user:save.xml",   "common:x.txt",       "::/tmp/x.txt",      "a:b", "a.txt\0.png"s, "\0"s,
+    };
+    const std::string kept[] = {"a..b.txt", "dots../x.txt", "images/.../x.txt"};
+    std::string table;
+    int count = 0;
+    for (const std::string& name : refused)
+    {
+        table += RawEntry(name, 0, 4);
+        ++count;
+    }
+    for (const std::string& name : kept)
+    {
+        table += RawEntry(name, 0, 4);
+        ++count;
+    }
+    const std::string path = m_folder.Write("hostile.kvp", "KVPK" + Uint32(count) + table);
+    MountArchive(TString("::") + path.c_str());
+
+    EXPECT_EQ(Enumerate("", true),
+              (std::vector<std::string>{"a..b.txt", "dots../x.txt", "images/.../x.txt"}));
+    EXPECT_FALSE(FileExists("a.txt"));
+    const std::string log = LogText();
+    for (const std::string& name : refused)
+    {
+        const std::string shown = name.substr(0, name.find('\0'));
+        EXPECT_NE(
+            log.find("Skipped " + shown + " in flat file ::" + path + ": its name is not a plain asset path"),
+            std::string::npos)
+            << name << "\n"
+            << log;
+    }
+}
+
 TEST_F(TArchiveListTest, ReadingPastTheEndOfAnEntrySetsEndOfFile)
 {
     Asset("pack.kvp", Archive({{"first.txt", "12345"}, {"second.txt", "abc"}}));

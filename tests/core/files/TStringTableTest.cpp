@@ -4,6 +4,7 @@
 #include "core/files/ZxmlContainer.h"
 #include "tests/core/files/FileLayerTest.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,22 @@ TEST_F(TStringTableTest, RowsAreScannedAsText)
     EXPECT_EQ(m_table.GetString("A&B"), "amp label");
     EXPECT_EQ(m_table.GetString("BROKEN"), ""); // the second cell never closes: empty text
     EXPECT_FALSE(Logged("Missing string for label 'NO_TEXT'"));
+}
+
+// A packed file of a few kilobytes can unpack to megabytes of "&": each must not rescan the
+// rest of the cell for its ";".
+TEST_F(TStringTableTest, ACellOfManyAmpersandsLoadsInLinearTime)
+{
+    const std::string ampersands(2 * 1024 * 1024, '&');
+    std::string packed;
+    ASSERT_TRUE(PackZxml(Sheet({{"AMP", ampersands + "&amp;"}}), packed));
+    Asset("strings.xml", packed);
+    BuildFileIndex();
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_table.Reload("strings.xml"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(m_table.GetString("AMP") == (ampersands + "&").c_str());
 }
 
 TEST_F(TStringTableTest, ReadsZxmlPackedFilesAndSurvivesDamagedOnes)

@@ -1,6 +1,7 @@
 #include "core/net/TSimpleHttp.h"
 
 #include "tests/core/files/FileLayerTest.h"
+#include "tests/core/files/FileSizeLimit.h"
 #include "tests/core/net/LoopbackServer.h"
 #include "tests/core/net/TestAuthority.h"
 
@@ -502,6 +503,29 @@ TEST_F(TSimpleHttpsTest, RedirectFromHttpsStaysOnHttps)
     EXPECT_TRUE(plain.Requests().empty()) << "the downgrade never sent anything in clear text";
     EXPECT_NE(LogText().find("/to-http refused a redirect: Protocol \"http\""), std::string::npos)
         << LogText();
+}
+
+// The disk refuses the response part-way (as a full one does): the stored file stays whole and
+// the request reports the file as not written.
+TEST_F(TSimpleHttpTest, ResponseFileThatCannotBeWrittenWhollyKeepsTheOldFile)
+{
+    const std::string body(200 * 1024, 's');
+    LoopbackServer server([&](const LoopbackServer::Request&) { return Answer(200, body); });
+    ASSERT_TRUE(server.IsListening());
+    m_folder.Write("user/postsettings.xml", "<settings/>");
+
+    TSimpleHttp http;
+    http.SetRequest(server.Url("/postSettings").c_str(), false, "", "user:postsettings.xml");
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.IsActive());
+        http.Send(1);
+        EXPECT_EQ(WaitForEnd(http), THttpStatus::FileNotWritten);
+    }
+    EXPECT_EQ(http.GetResponse(), nullptr);
+    EXPECT_EQ(ReadAll("user:postsettings.xml"), "<settings/>");
+    EXPECT_NE(LogText().find("the old file is kept"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("cannot write the response to user:postsettings.xml"), std::string::npos);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "compat/D3DSurface.h"
+#include "core/render/TRendererImpl.h"
+#include "tests/core/render/BackEndFixture.h"
 #include "tests/core/render/RendererFixture.h"
 
 #include <string>
@@ -134,6 +136,70 @@ TEST_F(GLRendererTest, IndexedArraysOfOneBatchKeepTheirOwnVertices)
     renderer->End2d();
     renderer->EndDraw();
     ExpectRects({{{1, 1, 4, 4}, 0xFFFFFFFFu}, {{10, 12, 16, 15}, 0xFFFFFFFFu}}, "indexed");
+}
+
+// The renderer on the OpenGL device over a back buffer large enough for the debug overlay.
+class GLOverlayTest : public RendererFixture
+{
+protected:
+    static constexpr int W = 400;
+    static constexpr int H = 80;
+    static constexpr std::uint32_t White = 0xFFFFFFFFu;
+
+    void SetUp() override { Start(W, H, true); }
+
+    // A frame cleared to white with nothing else drawn; the back buffer after it, alpha forced.
+    std::vector<std::uint32_t> WhiteFrame()
+    {
+        D3DDevice& device = *DeviceFramework::Instance().GetDevice();
+        EXPECT_TRUE(renderer->BeginDraw());
+        EXPECT_EQ(device.Clear(0, nullptr, D3DCLEAR_TARGET, White, 1.0f, 0), D3D_OK);
+        renderer->EndDraw();
+        std::vector<std::uint32_t> pixels = CopyBackBuffer(device, W, H);
+        for (std::uint32_t& pixel : pixels)
+            pixel |= 0xFF000000u;
+        return pixels;
+    }
+};
+
+TEST_F(GLOverlayTest, OverlayShowsItsBoxAndRedTextTopLeftOnlyWhileOn)
+{
+    EXPECT_EQ(WhiteFrame(), std::vector<std::uint32_t>(W * H, White));
+
+    EXPECT_FALSE(renderer->ToggleDebugInfo());
+    const std::vector<std::uint32_t> shown = WhiteFrame();
+    int red = 0;
+    int other = 0;
+    int whiteOutside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            const std::uint32_t pixel = shown[static_cast<size_t>(y * W + x)];
+            if (x >= 320 || y >= 64)
+                whiteOutside += pixel == White ? 1 : 0;
+            else if ((pixel & 0xFFFFu) == 0 && pixel != 0xFF000000u)
+                ++red; // text: red only
+            else if (pixel != 0xFF000000u)
+                ++other;
+        }
+    EXPECT_EQ(whiteOutside, W * H - 320 * 64) << "the overlay stays in its box";
+    EXPECT_GT(red, 50) << "the overlay's text";
+    EXPECT_EQ(other, 0) << "inside the box only black and red";
+
+    EXPECT_TRUE(renderer->ToggleDebugInfo());
+    EXPECT_EQ(WhiteFrame(), std::vector<std::uint32_t>(W * H, White));
+}
+
+TEST_F(GLOverlayTest, WithoutAResourceQueryStatisticsAreReportedMissingAndNothingIsLogged)
+{
+    TRendererImpl* impl = TRendererImpl::GetInstance();
+    impl->EnableResourceStats(true);
+    EXPECT_TRUE(log.Contains("Error creating D3DQUERYTYPE_RESOURCEMANAGER query: This requires that you're "
+                             "running the debug DX libs."))
+        << log.Text();
+    log.Clear();
+    impl->ReportResourceStats();
+    EXPECT_EQ(log.Text(), "");
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "core/render/Jp2Codec.h"
 #include "core/render/JpegCodec.h"
 #include "core/render/PngCodec.h"
+#include "tests/core/render/LargestAllocation.h"
 
+#include <chrono>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,18 @@ std::string EncodePng(const TPngPicture& picture)
                      &key);
     if (picture.gamma)
         png_set_gAMA(png, info, *picture.gamma);
+    std::vector<png_text> texts;
+    for (const std::string& text : picture.compressedTexts)
+    {
+        png_text& chunk = texts.emplace_back();
+        std::memset(&chunk, 0, sizeof chunk);
+        chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
+        chunk.key = const_cast<char*>("Comment"); // read only
+        chunk.text = const_cast<char*>(text.c_str());
+        chunk.text_length = text.size();
+    }
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
 
     const size_t rowBytes = picture.rows.size() / picture.height;
@@ -214,7 +228,31 @@ std::string EncodeJp2(const TJp2Picture& picture)
 
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
-    settings.numresolution = 1; // the pictures are a few pixels wide
+    const TJp2Coding& coding = picture.coding;
+    settings.numresolution = coding.resolutions;
+    if (coding.tileSize > 0)
+    {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = settings.cp_tdy = static_cast<int>(coding.tileSize);
+    }
+    settings.cblockw_init = settings.cblockh_init = coding.codeBlockSize;
+    settings.prog_order = static_cast<OPJ_PROG_ORDER>(coding.order);
+    if (coding.lossyRate > 0)
+    {
+        settings.irreversible = 1;
+        settings.tcp_numlayers = 1;
+        settings.tcp_rates[0] = coding.lossyRate;
+        settings.cp_disto_alloc = 1;
+    }
+    else if (coding.layers > 1)
+    {
+        // Each layer halves the compression ratio of the one before; the last is lossless (0).
+        settings.tcp_numlayers = coding.layers;
+        for (int layer = 0; layer < coding.layers - 1; ++layer)
+            settings.tcp_rates[layer] = float(8 << (coding.layers - 2 - layer));
+        settings.tcp_rates[coding.layers - 1] = 0;
+        settings.cp_disto_alloc = 1;
+    }
     opj_codec_t* codec = opj_create_compress(picture.codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     opj_setup_encoder(codec, &settings, image);
 
@@ -268,6 +306,36 @@ void ExpectBrokenFilesRefused(TImageLoad load, const std::string& extension,
         EXPECT_TRUE(image.pixelsUntouched);
         EXPECT_EQ(image.width, 0xdeadu);
     }
+}
+
+void ExpectHostileFilesRefusedQuickly(TImageLoad load, const std::string& extension,
+                                      std::initializer_list<TBrokenFile> files)
+{
+    constexpr size_t kMaxAllocation = size_t(16) << 20;
+    TPictureFolder folder;
+    for (const TBrokenFile& test : files)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string fileName = folder.Write("hostile." + extension, test.bytes);
+        TDecodedImage image;
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<size_t> largest = LargestAllocationDuring([&] { image = load(fileName); });
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(image.loaded);
+        EXPECT_TRUE(image.pixelsUntouched);
+        EXPECT_LT(elapsed, std::chrono::seconds(1));
+        if (largest)
+        {
+            EXPECT_LE(*largest, kMaxAllocation);
+        }
+    }
+}
+
+std::string FindingBytes(const std::string& name)
+{
+    std::ifstream input(std::string(HV50_RENDER_FINDINGS) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(input) << name;
+    return std::string(std::istreambuf_iterator<char>(input), {});
 }
 
 void ExpectPicturesAboveTheSizeCapRefused(

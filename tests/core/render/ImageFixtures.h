@@ -48,6 +48,7 @@ struct TPngPicture
     std::optional<std::vector<uint16_t>> colourKey; // ... of an RGB picture: red, green, blue
     std::optional<double> gamma;
     bool interlaced = false;
+    std::vector<std::string> compressedTexts; // each a zTXt chunk
 };
 std::string EncodePng(const TPngPicture& picture);
 
@@ -76,7 +77,19 @@ struct TJp2Component
     std::vector<int32_t> samples; // rows of ceil(width / separation) samples
 };
 
-// A lossless JP2 file, or with codestream set a raw codestream. colourSpace is an OPJ_CLRSPC_*.
+// How the encoder codes a picture; the defaults give one tile, one resolution and one lossless
+// quality layer.
+struct TJp2Coding
+{
+    uint32_t tileSize = 0; // square tiles; 0: one tile
+    int resolutions = 1;
+    int layers = 1; // quality layers, the last one lossless
+    int codeBlockSize = 64;
+    int order = 0;       // an OPJ_PROG_ORDER
+    float lossyRate = 0; // the irreversible transform at this compression ratio; 0: lossless
+};
+
+// A JP2 file, or with codestream set a raw codestream. colourSpace is an OPJ_CLRSPC_*.
 struct TJp2Picture
 {
     uint32_t width = 0;
@@ -84,6 +97,7 @@ struct TJp2Picture
     int colourSpace = 1;
     bool codestream = false;
     std::vector<TJp2Component> components;
+    TJp2Coding coding;
 };
 std::string EncodeJp2(const TJp2Picture& picture);
 
@@ -114,6 +128,15 @@ using TImageLoad = TDecodedImage (*)(const std::string& fileName);
 // the outputs alone.
 void ExpectBrokenFilesRefused(TImageLoad load, const std::string& extension,
                               std::initializer_list<TBrokenFile> files);
+
+// Hostile files, each written as "hostile.<extension>", are refused within a second (loosely: the
+// build may carry sanitizers) without any allocation above 16 MiB, where the build can watch
+// allocations.
+void ExpectHostileFilesRefusedQuickly(TImageLoad load, const std::string& extension,
+                                      std::initializer_list<TBrokenFile> files);
+
+// The bytes of an input kept in tests/core/render/findings: each once made a reader misbehave.
+std::string FindingBytes(const std::string& name);
 
 // A 3000 × 2000 picture loads whole; an 8200 × 8200 one, past 256 MiB of pixels, is refused.
 // encode makes the file of a grey picture of the given size, written under fileName.

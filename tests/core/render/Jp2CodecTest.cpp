@@ -2,8 +2,11 @@
 
 #include "tests/core/render/ImageFixtures.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <openjpeg.h>
+#include <utility>
 
 namespace HV50
 {
@@ -148,6 +151,148 @@ TEST(Jp2CodecTest, BrokenFilesAreRefused)
             {"codestream markers only", codestream.substr(0, 4)},
             {"codestream cut in the picture data", codestream.substr(0, codestream.size() / 2)},
         });
+}
+
+// A corpus made by the library's encoder in the ways files come: tiled, several resolutions and
+// quality layers, every progression order, small code blocks, lossy. Lossless files load exactly;
+// the lossy one stays close. Each file cut short is refused; damaged bytes are read safely.
+TEST(Jp2CodecTest, CorpusOfEncoderSettingsLoadsAndItsDamagedFilesAreHandled)
+{
+    const uint32_t width = 61;
+    const uint32_t height = 47;
+    std::vector<TJp2Component> components(4);
+    std::vector<uint8_t> expected;
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const int32_t red = int32_t(x * 4);
+            const int32_t green = int32_t(y * 5);
+            const int32_t blue = int32_t((x * y) % 256);
+            const int32_t alpha = int32_t(255 - x - y);
+            for (const auto& [component, value] : {std::pair{0, red}, {1, green}, {2, blue}, {3, alpha}})
+                components[component].samples.push_back(value);
+            expected.insert(expected.end(), {uint8_t(blue), uint8_t(green), uint8_t(red), uint8_t(alpha)});
+        }
+    }
+    components[3].alpha = true;
+
+    struct TCorpusCase
+    {
+        const char* name;
+        bool codestream;
+        TJp2Coding coding;
+    };
+    const TCorpusCase cases[] = {
+        {"JP2, 5 resolutions", false, {.resolutions = 5}},
+        {"codestream, 16-pixel tiles", true, {.tileSize = 16, .resolutions = 3}},
+        {"JP2, 3 layers, RPCL", false, {.resolutions = 4, .layers = 3, .order = OPJ_RPCL}},
+        {"codestream, 3 layers, PCRL", true, {.resolutions = 3, .layers = 3, .order = OPJ_PCRL}},
+        {"JP2, tiles, CPRL", false, {.tileSize = 32, .resolutions = 2, .order = OPJ_CPRL}},
+        {"codestream, 4-pixel code blocks, RLCP",
+         true,
+         {.resolutions = 3, .codeBlockSize = 4, .order = OPJ_RLCP}},
+        {"JP2, lossy", false, {.resolutions = 4, .lossyRate = 4}},
+    };
+    TPictureFolder folder;
+    for (const TCorpusCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string file = EncodeJp2({.width = width,
+                                            .height = height,
+                                            .colourSpace = OPJ_CLRSPC_SRGB,
+                                            .codestream = test.codestream,
+                                            .components = components,
+                                            .coding = test.coding});
+        const TDecodedImage image = LoadJp2Image(folder.Write("corpus.jp2", file));
+        ASSERT_TRUE(image.loaded);
+        ASSERT_EQ(image.pixels.size(), expected.size());
+        EXPECT_TRUE(image.hasAlpha);
+        if (test.coding.lossyRate > 0)
+        {
+            uint64_t error = 0;
+            for (size_t index = 0; index < expected.size(); ++index)
+                error += uint64_t(std::abs(int(image.pixels[index]) - int(expected[index])));
+            EXPECT_LT(double(error) / double(expected.size()), 8.0);
+        }
+        else
+        {
+            EXPECT_EQ(image.pixels, expected);
+        }
+
+        for (const size_t length : {size_t(0), size_t(40), file.size() / 4, file.size() / 2, file.size() - 3})
+        {
+            SCOPED_TRACE(testing::Message() << "cut to " << length << " of " << file.size() << " bytes");
+            EXPECT_FALSE(LoadJp2Image(folder.Write("cut.jp2", file.substr(0, length))).loaded);
+        }
+        // Damage spread over the file, for the sanitizers to watch; some of it must be noticed.
+        int refused = 0;
+        for (size_t position = 0; position < file.size(); position += file.size() / 64 + 1)
+        {
+            SCOPED_TRACE(testing::Message() << "byte " << position << " damaged");
+            std::string damaged = file;
+            damaged[position] = char(damaged[position] ^ 0x5a);
+            refused += LoadJp2Image(folder.Write("damaged.jp2", damaged)).loaded ? 0 : 1;
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
+// A JP2 file or codestream with its size marker's tile width and height rewritten.
+std::string WithTileSize(std::string file, uint32_t tileWidth, uint32_t tileHeight)
+{
+    const size_t start = file.find("\xff\x4f\xff\x51");
+    EXPECT_NE(start, std::string::npos);
+    for (size_t index = 0; index < 4; ++index)
+    {
+        file[start + 24 + index] = char(tileWidth >> (24 - 8 * index));
+        file[start + 28 + index] = char(tileHeight >> (24 - 8 * index));
+    }
+    return file;
+}
+
+// A short header can declare tens of thousands of tiles, for each of which the library sets up its
+// coding structures while reading the header; such files are refused before that.
+TEST(Jp2CodecTest, TileGridsAboveTheCapAreRefusedQuickly)
+{
+    TJp2Picture picture = {.width = 1024,
+                           .height = 1024,
+                           .colourSpace = OPJ_CLRSPC_GRAY,
+                           .codestream = true,
+                           .components = {{.separation = 64, .samples = std::vector<int32_t>(16 * 16, 9)}}};
+    const std::string codestream = EncodeJp2(picture);
+    picture.codestream = false;
+    const std::string jp2 = EncodeJp2(picture);
+    ExpectHostileFilesRefusedQuickly(LoadJp2Image, "j2k",
+                                     {
+                                         {"32769 tiles finding", FindingBytes("j2k-32769-tiles-201b.j2k")},
+                                         {"16384 tiles of 8 x 8", WithTileSize(codestream, 8, 8)},
+                                         {"2048 tiles", WithTileSize(codestream, 512, 1)},
+                                         {"JP2 file of 16384 tiles", WithTileSize(jp2, 8, 8)},
+                                         {"tile size 0", WithTileSize(codestream, 0, 0)},
+                                     });
+}
+
+// A fuzzer's find: 182 bytes declaring a grey 244 × 196,871 picture, inside the size cap, which
+// loads as that picture. Its conversion to bytes took most of the time (a division per pixel and
+// channel) until columns stepped through the samples.
+TEST(Jp2CodecTest, SmallFileOfALargePictureConvertsQuickly)
+{
+    TPictureFolder folder;
+    const std::string fileName =
+        folder.Write("large.j2k", FindingBytes("j2k-fuzz-timeout-48M-pixels-182b.j2k"));
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t* pixels = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool hasAlpha = true;
+    ASSERT_TRUE(LoadJp2(fileName.c_str(), pixels, width, height, hasAlpha));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    FreeJp2Pixels(pixels);
+    EXPECT_EQ(width, 244u);
+    EXPECT_EQ(height, 196871u);
+    EXPECT_FALSE(hasAlpha);
+    EXPECT_LT(elapsed, std::chrono::seconds(10)); // loosely: sanitizers, a shared machine
 }
 
 // A few samples can describe a huge picture; pixels above 256 MiB are refused before decoding.

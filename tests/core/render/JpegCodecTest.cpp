@@ -3,8 +3,10 @@
 #include "tests/core/render/ImageFixtures.h"
 #include "tests/core/render/LogCapture.h"
 
+#include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 namespace HV50
 {
@@ -28,6 +30,63 @@ void ExpectPixelNear(const TDecodedImage& image, uint32_t x, uint32_t y, const s
     const uint8_t* pixel = image.pixels.data() + (size_t(y) * image.width + x) * 4;
     for (int channel = 0; channel < 4; ++channel)
         EXPECT_NEAR(pixel[channel], bgra[channel], 6) << "pixel " << x << "," << y << " byte " << channel;
+}
+
+// The library's own BGRA decode of a file, one row per call.
+std::vector<uint8_t> DecodeRowByRow(const std::string& file)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> pixels(size_t(info.output_width) * info.output_height * 4);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * info.output_width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+// Rows are decoded several per call; the pixels are the library's row-by-row ones, whatever the
+// height left over for the last call.
+TEST(JpegCodecTest, PixelsMatchTheLibrarysRowByRowDecode)
+{
+    struct TRowCase
+    {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        int components;
+        bool progressive;
+    };
+    const TRowCase cases[] = {
+        {"colour, 37 rows", 23, 37, 3, false},
+        {"colour, 16 rows", 16, 16, 3, false},
+        {"progressive colour, 1 row", 9, 1, 3, true},
+        {"grey, 50 rows", 11, 50, 1, false},
+    };
+    TPictureFolder folder;
+    for (const TRowCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        TJpegPicture picture = {.width = test.width,
+                                .height = test.height,
+                                .components = test.components,
+                                .progressive = test.progressive};
+        for (size_t index = 0; index < size_t(test.width) * test.height * test.components; ++index)
+            picture.samples.push_back(static_cast<uint8_t>(index * 7919 % 251));
+        const std::string file = EncodeJpeg(picture);
+        const TDecodedImage image = LoadJpegImage(folder.Write("rows.jpg", file));
+        ASSERT_TRUE(image.loaded);
+        EXPECT_EQ(image.pixels, DecodeRowByRow(file));
+    }
 }
 
 TEST(JpegCodecTest, ColourAndGreyPicturesLoadAsBgra)

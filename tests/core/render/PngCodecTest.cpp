@@ -2,6 +2,7 @@
 
 #include "core/files/TFileIndex.h"
 #include "tests/core/render/ImageFixtures.h"
+#include "tests/core/render/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -204,6 +205,62 @@ TEST(PngCodecTest, BrokenFilesAreRefused)
                                  {"header only", whole.substr(0, 33)},
                                  {"cut in the picture data", whole.substr(0, whole.size() - 20)},
                              });
+}
+
+// A chunk claiming more bytes than the file has left is refused before the library sizes any
+// buffer by it: the header, a chunk header with the claimed length and 4 bytes, then the end chunk
+// (57 bytes, like libpng's own huge-chunk crashers).
+TEST(PngCodecTest, ChunksClaimingMoreThanTheFileHoldsAreRefusedQuickly)
+{
+    const std::string whole =
+        EncodePng({.width = 1, .height = 1, .colourType = PNG_COLOR_TYPE_RGB, .rows = {1, 2, 3}});
+    const std::string header = whole.substr(0, 33);
+    const std::string end = whole.substr(whole.size() - 12);
+    const auto claiming = [&](const char* type, uint32_t length)
+    {
+        const char size[] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
+        return header + std::string(size, 4) + type + "junk" + end;
+    };
+    ExpectHostileFilesRefusedQuickly(LoadPngImage, "png",
+                                     {
+                                         {"tEXt finding", FindingBytes("png-tEXt-length-1.8GB-77b.png")},
+                                         {"huge tEXt", claiming("tEXt", 0x7fffffff)},
+                                         {"huge zTXt", claiming("zTXt", 0x7fffffff)},
+                                         {"huge iTXt", claiming("iTXt", 0x7fffffff)},
+                                         {"huge iCCP", claiming("iCCP", 0x7fffffff)},
+                                         {"huge sPLT", claiming("sPLT", 0x7fffffff)},
+                                         {"huge eXIf", claiming("eXIf", 0x7fffffff)},
+                                         {"huge pCAL", claiming("pCAL", 0x7fffffff)},
+                                         {"huge unknown, safe to copy", claiming("juNk", 0x7fffffff)},
+                                         {"huge unknown, unsafe to copy", claiming("juNK", 0x7fffffff)},
+                                         {"huge IDAT", claiming("IDAT", 0x7fffffff)},
+                                         {"huge PLTE", claiming("PLTE", 0x7fffffff)},
+                                         {"length above 31 bits", claiming("tEXt", 0x80000000)},
+                                         {"one byte too many", claiming("tEXt", 13)},
+                                     });
+}
+
+// Text never changes the pixels, and compressed text can expand a thousandfold, as often as the
+// chunk is repeated: the reader skips it instead of unpacking it.
+TEST(PngCodecTest, CompressedTextIsSkippedUnread)
+{
+    const std::string file =
+        EncodePng({.width = 1,
+                   .height = 1,
+                   .colourType = PNG_COLOR_TYPE_GRAY,
+                   .rows = {0x42},
+                   .compressedTexts = {std::string(6 << 20, 'a'), std::string(6 << 20, 'b')}});
+    ASSERT_LT(file.size(), 200000u);
+    TPictureFolder folder;
+    TDecodedImage image;
+    const std::optional<size_t> largest =
+        LargestAllocationDuring([&] { image = LoadPngImage(folder.Write("text.png", file)); });
+    ASSERT_TRUE(image.loaded);
+    EXPECT_EQ(image.pixels, Bgra({{0x42, 0x42, 0x42, 255}}));
+    if (largest)
+    {
+        EXPECT_LT(*largest, size_t(1) << 20);
+    }
 }
 
 // A large picture loads; one whose pixels would pass 256 MiB is refused before its rows are read.

@@ -73,6 +73,35 @@ TEST(TFrameStatsTest, ThrashFiguresAndTheLogLineComeAtMostOnceASecond)
     SetSetting("virtualvram", "");
 }
 
+TEST(TFrameStatsTest, OverlayTextShowsTheFiguresEvenWithTheLogLineOff)
+{
+    LogCapture log;
+    TFrameStats stats;
+    RunFrames(stats, 1000, 10, 60, 2048, false);
+    EXPECT_EQ(log.Text(), "");
+
+    EXPECT_STREQ(
+        stats.FormatOverlayText(false, 12, 0, 0).c_str(),
+        "Halvern Version 5.0.8.0 <br>101.7 FPS<tab pos='75'>10ms<tab pos='140'>Sprites: 12<br>"
+        "Mem: 0kB<tab pos='140'>AvgTexThrash: 2kB<br>MaxMem: 0kB<tab pos='140'>MaxTexThrash: 2kB<br>");
+    EXPECT_STREQ(
+        stats.FormatOverlayText(true, 0, 5000, 1048576).c_str(),
+        "Halvern Version 5.0.8.0 CHEAT<br>101.7 FPS<tab pos='75'>10ms<tab pos='140'>Sprites: 0<br>"
+        "Mem: 4kB<tab pos='140'>AvgTexThrash: 2kB<br>MaxMem: 1024kB<tab pos='140'>MaxTexThrash: 2kB<br>");
+}
+
+// Each statistics object keeps its own time of the last refresh: a second renderer's figures do
+// not wait for the first one's second to pass.
+TEST(TFrameStatsTest, EachStatisticsObjectRefreshesOnItsOwnClock)
+{
+    TFrameStats first;
+    TFrameStats second;
+    const std::uint32_t now = RunFrames(first, 1000, 10, 60, 1024, false);
+    RunFrames(second, now - 600, 10, 60, 4096, false);
+    EXPECT_EQ(first.GetAvgThrash(), 1024.0f);
+    EXPECT_EQ(second.GetAvgThrash(), 4096.0f);
+}
+
 TEST(TFrameStatsTest, MaxThrashIsTheLargestFrameOfTheRing)
 {
     TFrameStats stats;

@@ -139,7 +139,7 @@ TEST(TMiniVecFontTest, BrokenTablesAreRefused)
         {"records out of order", patch(record1, {'0', 0, 0, 0}), "out of order"},
         {"repeated code point", patch(record1, {'A', 0, 0, 0}), "out of order"},
         {"outline offset past the end", patch(record1 + 14, {0xFF, 0xFF, 0xFF, 0x7F}), "bad outline"},
-        {"outline without an end", [](auto& t) { t.resize(t.size() - 1); }, "bad outline"},
+        {"outline without an end", [](auto& t) { t.pop_back(); }, "bad outline"},
         {"operands past the end", [](auto& t) { t.back() = 6; }, "bad outline"},
         {"unknown command", patch(outline0, {9}), "bad outline"},
         {"command 0", patch(outline0, {0}), "bad outline"},

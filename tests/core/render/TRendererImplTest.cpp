@@ -233,7 +233,9 @@ TEST_F(RecordingBackEndTest, EachVertexFormatBindsItsLayoutAndLighting)
                     ElementsAre("SetPixelShader(null)", "SetVertexShader(null)", c.fvf, c.draw))
             << c.format;
         if (c.format <= TVertexArray::ColorUv3d) // the lighting state changes between these
+        {
             EXPECT_EQ(LastRenderState(*recorder, D3DRS_LIGHTING), c.lighting) << c.format;
+        }
     }
 }
 

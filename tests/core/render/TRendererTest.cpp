@@ -1,3 +1,4 @@
+#include "core/base/Settings.h"
 #include "core/render/TDrawCache.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -11,6 +12,34 @@ namespace
 {
 
 using TRendererTest = RendererFixture;
+
+TEST_F(TRendererTest, OptionsSetTheFrontEndAndOnlyGfxNullIsAnswered)
+{
+    renderer->SetOption("failure", "texture storage lost");
+    EXPECT_TRUE(log.Contains("DirectX Failure: texture storage lost"));
+    log.Clear();
+    renderer->SetOption("initcache", "failure");
+    EXPECT_EQ(log.Text(), "") << "initcache sizes the draw cache and goes no further";
+
+    renderer->SetOption("fps", "0");
+    EXPECT_FALSE(renderer->GetState().fpsLog);
+    renderer->SetOption("width", "320");
+    renderer->SetOption("height", "200");
+    EXPECT_EQ(renderer->GetState().virtualWidth, 320);
+    EXPECT_EQ(renderer->GetState().virtualHeight, 200);
+
+    EXPECT_STREQ(renderer->GetOption("gfxnull").c_str(), "0");
+    SetSetting("shutdown", "1");
+    EXPECT_STREQ(renderer->GetOption("gfxnull").c_str(), "1");
+    SetSetting("shutdown", "");
+    for (const char* key : {"fps", "width", "initcache", "failure", "GFXNULL"})
+        EXPECT_STREQ(renderer->GetOption(key).c_str(), "") << key;
+
+    EXPECT_FALSE(renderer->ToggleDebugInfo());
+    EXPECT_TRUE(renderer->GetState().debugOverlay);
+    EXPECT_TRUE(renderer->ToggleDebugInfo());
+    EXPECT_FALSE(renderer->GetState().debugOverlay);
+}
 
 TEST_F(TRendererTest, ModeCallsInTheWrongStateLogAndChangeNothing)
 {

@@ -3,6 +3,7 @@
 
 #include "core/base/TPoint.h"
 #include "core/render/T2dEffect.h"
+#include "core/render/TAtlasPacker.h"
 #include "core/render/TDrawSpec.h"
 #include "core/render/TProxyTexture.h"
 #include "core/render/TTextureAtlas.h"
@@ -168,6 +169,34 @@ TEST_F(TextureAtlasTest, FullPagesLeaveTheRestForNewPages)
     EXPECT_EQ(pagesUsed.size(), 3u);
 }
 
+// A picture wider than the largest page can never be placed and one that does not load has no
+// pixels: both are logged and left out, and the build still finishes with the others.
+TEST_F(TextureAtlasTest, OversizedAndUnreadablePicturesAreLeftOutAndTheBuildFinishes)
+{
+    constexpr std::int32_t Wide = TAtlasPacker::MaxPageSide + 1;
+    WritePng("oversized.png", Wide, 2, std::vector<std::uint8_t>(Wide * 2 * 4, 200), false);
+    WritePng("small.png", 3, 3, std::vector<std::uint8_t>(3 * 3 * 4, 100), false);
+    folder.Write("broken.png", "not a picture");
+    const std::shared_ptr<TTextureAtlas> atlas = TTextureAtlas::Create("");
+    for (const char* name : {"oversized", "small", "broken"})
+        atlas->AddImage(folder.Path(name).c_str());
+    log.Clear();
+    atlas->Build(true);
+
+    EXPECT_EQ(atlas->GetLoadState(), TAsset::Loaded);
+    EXPECT_FLOAT_EQ(atlas->GetProgress(), 1.0f);
+    const TTextureAtlasData& data = atlas->GetData();
+    EXPECT_EQ(data.pages.size(), 1u);
+    EXPECT_EQ(data.proxies.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<TProxyTexture>(FindTexture(folder.Path("small").c_str())), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<TProxyTexture>(FindTexture(folder.Path("oversized").c_str())),
+              nullptr);
+    EXPECT_TRUE(log.Contains("(" + std::to_string(Wide) + " x 2) is larger than a page, left out."))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("broken") && log.Contains("], left out.")) << log.Text();
+    EXPECT_FALSE(log.Contains("Aborting the build"));
+}
+
 TEST_F(TextureAtlasTest, TwoProxiesOfOnePageDrawInOneDeviceDraw)
 {
     const std::shared_ptr<TTextureAtlas> atlas = BuildAtlas();
@@ -270,7 +299,9 @@ TEST_F(TextureAtlasTest, BadSourceRectanglesAreLoggedAndClamped)
         EXPECT_EQ(TRect(entry.left, entry.top, entry.right, entry.bottom), c.clamped);
         EXPECT_EQ(log.Contains("Bad TTextureInfo"), *c.message != 0);
         if (*c.message != 0)
+        {
             EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        }
     }
 }
 

@@ -88,7 +88,8 @@ protected:
         picture.colourType = alpha ? 6 : 2; // RGBA or RGB
         for (std::size_t i = 0; i < bgra.size(); i += 4)
         {
-            picture.rows.insert(picture.rows.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+            for (const std::size_t channel : {i + 2, i + 1, i}) // red, green, blue
+                picture.rows.push_back(bgra[channel]);
             if (alpha)
                 picture.rows.push_back(bgra[i + 3]);
         }

@@ -3,6 +3,7 @@
 // compared pixel by pixel; a mismatch is written as a PNG file into the working folder.
 
 #include "core/assets/TLoader.h"
+#include "core/base/TColor32.h"
 #include "core/base/TMutexLock.h"
 #include "core/render/PngCodec.h"
 #include "core/render/T2dEffect.h"
@@ -297,6 +298,73 @@ TEST_F(TextureGLTest, ASimulatedLossRestoresEveryKindOfTexture)
     DrawAt(*picture, 1, 1);
     const std::vector<std::uint32_t> actual = EndFrameAndRead();
     ExpectPicture(actual, PictureAt(1, 1), 0, "texture-after-loss");
+}
+
+// Pixels of a width × height picture: inside each rectangle its colour (later ones win), else 0.
+std::vector<std::uint32_t> Painted(int width, int height,
+                                   const std::vector<std::pair<TRect, std::uint32_t>>& rects)
+{
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width * height), 0u);
+    for (const auto& [r, colour] : rects)
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
+                pixels[static_cast<size_t>(y * width + x)] = colour;
+    return pixels;
+}
+
+TEST_F(TextureGLTest, FillRectWritesTheLockablePixelsOfATextureClampedToIt)
+{
+    const std::shared_ptr<TTexture> texture = CreateBlankTexture(8, 8, true, TSurfaceTexture::KindPlain);
+    ASSERT_NE(texture, nullptr);
+    struct Case
+    {
+        TRect rect;
+        std::uint32_t colour;
+        TRect painted; // empty: nothing changes
+    };
+    const Case cases[] = {
+        {{2, 2, 5, 5}, 0xFFFF0000u, {2, 2, 5, 5}},
+        {{-3, 6, 20, 30}, 0x8000FF00u, {0, 6, 8, 8}}, // partly outside: clamped; written unblended
+        {{1, 1, -1, 4}, 0xFF0000FFu, {}},             // negative right
+        {{9, 0, 12, 3}, 0xFF0000FFu, {}},             // starts right of the texture
+        {{3, 0, 3, 8}, 0xFF0000FFu, {}},              // empty
+    };
+    const auto unpack = [](std::uint32_t argb)
+    {
+        const TColor32 packed(argb);
+        return TColor(packed.GetRed() / 255.0f, packed.GetGreen() / 255.0f, packed.GetBlue() / 255.0f,
+                      packed.GetAlpha() / 255.0f);
+    };
+    std::vector<std::pair<TRect, std::uint32_t>> painted;
+    for (const Case& c : cases)
+    {
+        renderer->FillRect(c.rect, unpack(c.colour), texture);
+        if (c.painted.right > c.painted.left)
+            painted.emplace_back(c.painted, c.colour);
+        EXPECT_EQ(ReadPixels(*texture), Painted(8, 8, painted)) << &c - cases;
+    }
+}
+
+TEST_F(TextureGLTest, FillRectIntoARenderTargetDrawsOutsideAFrameOnly)
+{
+    const std::shared_ptr<TTexture> target =
+        CreateBlankTexture(8, 6, true, TSurfaceTexture::KindRenderTarget);
+    ASSERT_NE(target, nullptr);
+    renderer->FillRect({1, 1, 4, 3}, TColor(1, 0, 0, 1), target);
+    const std::vector<std::uint32_t> filled = Painted(8, 6, {{{1, 1, 4, 3}, 0xFFFF0000u}});
+    EXPECT_EQ(ReadPixels(*target), filled);
+    EXPECT_FALSE(renderer->IsDrawing());
+
+    log.Clear();
+    BeginFrame();
+    renderer->FillRect({0, 0, 8, 6}, TColor(0, 1, 0, 1), target);
+    EndFrameAndRead();
+    EXPECT_TRUE(log.Contains(
+        "Attempt to draw to a render target texture with FillRect, and BeginRenderTarget() failed"));
+    EXPECT_EQ(ReadPixels(*target), filled);
+
+    target->Clear(); // one fill of transparent black
+    EXPECT_EQ(ReadPixels(*target), std::vector<std::uint32_t>(8 * 6, 0u));
 }
 
 } // namespace

@@ -1,14 +1,17 @@
+#include "core/sound/TOggDataSource.h"
+
 #include "core/base/Settings.h"
 #include "core/sound/TMemDataSource.h"
-#include "core/sound/TOggDataSource.h"
 #include "core/sound/TOggDataSourceBuilder.h"
 #include "tests/core/sound/OggFixture.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <ogg/ogg.h>
+#include <string>
 #include <vector>
 
 namespace HV50
@@ -17,6 +20,31 @@ namespace
 {
 
 using TOggDataSourceTest = OggFileTest;
+
+// Rewrites the granule position of the file's last page, from which the decoder takes the sound's
+// length, and the page's checksum to match.
+void ClaimLastGranule(const std::filesystem::path& path, ogg_int64_t granule)
+{
+    std::string bytes;
+    {
+        std::ifstream input(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(input), {});
+    }
+    const std::size_t start = bytes.rfind("OggS");
+    ASSERT_NE(start, std::string::npos);
+    auto* header = reinterpret_cast<unsigned char*>(bytes.data() + start);
+    for (int index = 0; index < 8; ++index)
+    {
+        header[6 + index] = static_cast<unsigned char>(static_cast<std::uint64_t>(granule) >> (8 * index));
+    }
+    ogg_page page;
+    page.header = header;
+    page.header_len = 27 + header[26];
+    page.body = header + page.header_len;
+    page.body_len = static_cast<long>(bytes.size() - start) - page.header_len;
+    ogg_page_checksum_set(&page);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 std::vector<std::int16_t> ReadSamples(TSoundDataSource& source, std::uint32_t position, std::uint32_t bytes)
 {
@@ -35,16 +63,13 @@ TEST_F(TOggDataSourceTest, BuilderDecodesShortOrRequestedSoundsAtLoad)
         bool decodedAtLoad;
     };
     const Case cases[] = {
-        {1.5, false, false, true},
-        {1.5, true, false, false},
-        {3.0, false, false, false},
-        {3.0, false, true, true},
-        {3.0, true, true, false},
+        {1.5, false, false, true}, {1.5, true, false, false}, {3.0, false, false, false},
+        {3.0, false, true, true},  {3.0, true, true, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.seconds << " s, streaming " << c.streaming << ", keep "
-                                        << c.keepUncompressed);
+        SCOPED_TRACE(testing::Message()
+                     << c.seconds << " s, streaming " << c.streaming << ", keep " << c.keepUncompressed);
         const long frames = WriteOggTone(FilePath("tone.ogg"), 2, 44100, c.seconds, 440);
         SetSetting("keepogguncompressed", c.keepUncompressed ? "1" : "0");
 
@@ -66,7 +91,8 @@ TEST_F(TOggDataSourceTest, DecodesTheEncodedTone)
     TOggDataSource source;
     ASSERT_TRUE(source.Open(EngineName("tone"), true)); // ".ogg" is added when the name fails
 
-    const std::vector<std::int16_t> samples = ReadSamples(source, 0, static_cast<std::uint32_t>(source.GetSize()));
+    const std::vector<std::int16_t> samples =
+        ReadSamples(source, 0, static_cast<std::uint32_t>(source.GetSize()));
 
     ASSERT_EQ(samples.size(), 33075u);
     // One second from the middle: 882 zero crossings at about half of full scale.
@@ -102,7 +128,8 @@ TEST_F(TOggDataSourceTest, ReadsAtAnyPositionMatchTheSequentialDecode)
             {
                 const std::vector<std::int16_t> read = ReadSamples(source, position, 4000);
                 const auto first = all.begin() + position / 2;
-                EXPECT_TRUE(std::equal(read.begin(), read.end(), first, first + 2000)) << "at byte " << position;
+                EXPECT_TRUE(std::equal(read.begin(), read.end(), first, first + 2000))
+                    << "at byte " << position;
             }
             EXPECT_EQ(ReadSamples(source, size - 100, 1000).size(), 50u);
         }
@@ -117,6 +144,57 @@ TEST_F(TOggDataSourceTest, FilesThatAreNotOggVorbisDoNotOpen)
     EXPECT_FALSE(source.Open(EngineName("noise.ogg"), false));
     EXPECT_FALSE(source.Open(EngineName("missing.ogg"), true));
     EXPECT_EQ(source.Read(nullptr, 0, 16), 0u);
+}
+
+TEST_F(TOggDataSourceTest, EmptyFilesAreRefused)
+{
+    std::ofstream(FilePath("empty.ogg")).flush();
+    TOggDataSource source;
+    EXPECT_FALSE(source.Open(EngineName("empty.ogg"), true));
+    EXPECT_FALSE(source.Open(EngineName("empty.ogg"), false));
+    TOggDataSourceBuilder builder;
+    EXPECT_FALSE(builder.Create(EngineName("empty.ogg"), false));
+    EXPECT_FALSE(builder.Create(EngineName("empty.ogg"), true));
+}
+
+// The decoder believes the length the last page claims; decoding into memory must not.
+TEST_F(TOggDataSourceTest, ClaimedLengthBeyondWhatTheFileCanHoldIsRefusedInMemory)
+{
+    struct Case
+    {
+        ogg_int64_t granule; // sample frames claimed, mono
+        bool accepted;
+    };
+    // Long enough for several pages, so that the first one anchors the count at zero.
+    const long frames = WriteOggTone(FilePath("original.ogg"), 1, 8000, 20.0, 440);
+    const auto encodedBytes = static_cast<ogg_int64_t>(std::filesystem::file_size(FilePath("original.ogg")));
+    const ogg_int64_t framesThatFit =
+        encodedBytes * static_cast<ogg_int64_t>(TMemDataSource::kMaxExpansion) / 2;
+    const Case cases[] = {
+        {frames, true},
+        {frames * 2, true},
+        {framesThatFit + 1, false},
+        {ogg_int64_t(1) << 40, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "claims " << c.granule << " frames");
+        std::filesystem::copy_file(FilePath("original.ogg"), FilePath("tone.ogg"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ClaimLastGranule(FilePath("tone.ogg"), c.granule);
+        TOggDataSource streamed;
+        ASSERT_TRUE(streamed.Open(EngineName("tone.ogg"), true));
+        ASSERT_EQ(streamed.GetSize(), static_cast<std::uint64_t>(c.granule) * 2);
+
+        SetSetting("keepogguncompressed", "1");
+        TOggDataSourceBuilder builder;
+        const std::shared_ptr<TSoundDataSource> source = builder.Create(EngineName("tone.ogg"), false);
+        EXPECT_EQ(source != nullptr, c.accepted);
+        if (source)
+        {
+            EXPECT_EQ(source->GetSize(), static_cast<std::uint64_t>(c.granule) * 2);
+        }
+    }
 }
 
 } // namespace

@@ -1,29 +1,14 @@
 #include "core/sprite/TSprite.h"
 #include "core/ui/TScreen.h"
-#include "core/ui/TTaskList.h"
 #include "core/ui/TWindowManager.h"
 #include "tests/core/render/RendererFixture.h"
 #include "tests/core/sprite/SpriteTestTexture.h"
+#include "tests/core/ui/FakeWindowHost.h"
 
 namespace HV50
 {
 namespace
 {
-
-class ScreenSpriteHost : public TWindowManager::THost
-{
-public:
-    TTaskList& GetMainTaskList() override { return tasks; }
-    bool IsDeviceValid() override { return true; }
-    std::uint32_t GetTimer() override { return 0; }
-    int GetMouseMode() override { return 0; }
-    void ServiceLoader() override {}
-    void Exit(int /*code*/) override {}
-    TString GetKeyName(int /*keyCode*/) override { return {}; }
-    bool OpenUrl(const TString& /*address*/) override { return false; }
-
-    TTaskList tasks;
-};
 
 class ScreenSprite : public RendererFixture
 {
@@ -32,6 +17,7 @@ protected:
     {
         RendererFixture::SetUp();
         renderer->PushClipRect({0, 0, Width, Height});
+        host.deviceValid = true;
         manager.SetHost(&host);
         screen = new TScreen;
         manager.SetRootWindow(screen);
@@ -43,7 +29,7 @@ protected:
     }
 
     std::vector<SpriteTestTexture::TDrawn> drawn;
-    ScreenSpriteHost host;
+    FakeWindowHost host;
     TWindowManager manager;
     TScreen* screen = nullptr;
 };

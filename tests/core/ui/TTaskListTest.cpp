@@ -2,9 +2,8 @@
 
 #include "core/ui/TTask.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 
@@ -101,7 +100,8 @@ TEST_F(TaskListTest, TaskRemovedDuringThePassIsSkippedAndUnlinkedAfterIt)
         local.Add(a);
         local.Add(b);
         ScriptedTask* victim = self ? a : b;
-        a->onFire = [&] {
+        a->onFire = [&]
+        {
             EXPECT_TRUE(local.Remove(victim));
             EXPECT_EQ(log, "a "); // nothing deleted
             return true;
@@ -120,7 +120,8 @@ TEST_F(TaskListTest, TaskRemovedDuringThePassIsSkippedAndUnlinkedAfterIt)
 TEST_F(TaskListTest, TaskThatRemovesItselfAndFinishesIsDeletedOnce)
 {
     ScriptedTask* a = Add("a");
-    a->onFire = [&] {
+    a->onFire = [&]
+    {
         list.Remove(a);
         return false;
     };
@@ -134,7 +135,8 @@ TEST_F(TaskListTest, TaskThatRemovesItselfAndFinishesIsDeletedOnce)
 TEST_F(TaskListTest, TaskAddedDuringThePassFiresInTheSamePass)
 {
     ScriptedTask* a = Add("a");
-    a->onFire = [&] {
+    a->onFire = [&]
+    {
         a->onFire = nullptr;
         Add("new");
         return true;
@@ -148,7 +150,8 @@ TEST_F(TaskListTest, DeleteAllDuringThePassWaitsForItsEnd)
 {
     Add("a");
     ScriptedTask* b = Add("b");
-    b->onFire = [&] {
+    b->onFire = [&]
+    {
         list.DeleteAll();
         Add("late"); // added after DeleteAll: kept
         EXPECT_EQ(journal, "a b ");
@@ -163,7 +166,8 @@ TEST_F(TaskListTest, DeleteAllDuringThePassWaitsForItsEnd)
 
 TEST_F(TaskListTest, DeleteAllFromATaskThatFinishesDeletesEveryTaskOnce)
 {
-    Add("a")->onFire = [&] {
+    Add("a")->onFire = [&]
+    {
         list.DeleteAll();
         return false;
     };

@@ -2,7 +2,9 @@
 #include "core/ui/TScreen.h"
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowScript.h"
 #include "tests/core/render/RendererFixture.h"
+#include "tests/core/ui/FakeWindowHost.h"
 
 #include <functional>
 #include <string>
@@ -14,8 +16,7 @@ namespace
 
 std::string g_drawn;
 
-template <typename Base>
-class DrawProbe : public Base
+template <typename Base> class DrawProbe : public Base
 {
 public:
     DrawProbe(const char* name, TRect rect)
@@ -35,21 +36,6 @@ public:
     std::function<void()> onDraw;
 };
 
-class DrawHost : public TWindowManager::THost
-{
-public:
-    TTaskList& GetMainTaskList() override { return tasks; }
-    bool IsDeviceValid() override { return true; }
-    std::uint32_t GetTimer() override { return 0; }
-    int GetMouseMode() override { return 0; }
-    void ServiceLoader() override {}
-    void Exit(int /*code*/) override {}
-    TString GetKeyName(int /*keyCode*/) override { return {}; }
-    bool OpenUrl(const TString& /*address*/) override { return false; }
-
-    TTaskList tasks;
-};
-
 // A screen of 800 × 600 with two dialogs above it, each sized to its parent when pushed.
 class WindowManagerDrawTest : public RendererFixture
 {
@@ -58,6 +44,7 @@ protected:
     {
         RendererFixture::SetUp();
         renderer->PushClipRect({0, 0, Width, Height});
+        host.deviceValid = true;
         manager.SetHost(&host);
         screen = new DrawProbe<TModalWindow>("screen", {0, 0, Width, Height});
         manager.SetRootWindow(screen);
@@ -81,7 +68,7 @@ protected:
         return g_drawn;
     }
 
-    DrawHost host;
+    FakeWindowHost host;
     TWindowManager manager;
     DrawProbe<TModalWindow>* screen = nullptr;
     DrawProbe<TModalWindow>* middle = nullptr;
@@ -117,7 +104,8 @@ TEST_F(WindowManagerDrawTest, LayersBelowAFullyCoveredModalWindowAreNotDrawn)
 
 TEST_F(WindowManagerDrawTest, APopWhileDrawingStopsTheStackForTheRestOfTheFrame)
 {
-    screen->onDraw = [&] {
+    screen->onDraw = [&]
+    {
         if (manager.GetTopModal() == full)
             manager.PopModal();
     };
@@ -189,6 +177,16 @@ TEST_F(WindowManagerDrawTest, TheRootWindowTakesTheViewportSize)
     TScreen plain;
     EXPECT_TRUE(plain.HasFlags(TWindow::FlagOpaque | TWindow::FlagClassMarker | TWindow::FlagModalRoot));
     EXPECT_EQ(plain.GetName(), "_screen_");
+}
+
+TEST_F(WindowManagerDrawTest, ScriptsChooseToDrawOnlyTheTopModalWindow)
+{
+    auto* script = new TWindowScript(); // the host's main task list owns it
+    manager.Attach(script);
+    ASSERT_TRUE(script->DoLuaString("SetTopModalOnly(true)"));
+    EXPECT_EQ(Frame(), "full ");
+    ASSERT_TRUE(script->DoLuaString("SetTopModalOnly(false)"));
+    EXPECT_EQ(Frame(), "screen picture middle full ");
 }
 
 } // namespace

@@ -1,16 +1,17 @@
 #include "core/ui/TWindowManager.h"
 
 #include "core/base/TClock.h"
+#include "core/ui/TKeyCodes.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TTask.h"
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindow.h"
 #include "tests/core/render/LogCapture.h"
-
-#include <gtest/gtest.h>
+#include "tests/core/ui/FakeWindowHost.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,8 +31,7 @@ std::string Name(const TWindow* window)
 
 // Writes each call into the journal as "name:op(x,y) "; answers true for the operations listed
 // in handles, and runs the optional hook first.
-template <typename Base>
-class Probe : public Base
+template <typename Base> class Probe : public Base
 {
 public:
     explicit Probe(const char* name, TRect rect = {}, std::set<std::string> handles = {})
@@ -95,27 +95,6 @@ private:
     std::function<void()> m_hook;
 };
 
-class FakeHost : public TWindowManager::THost
-{
-public:
-    TTaskList& GetMainTaskList() override { return tasks; }
-    bool IsDeviceValid() override { return deviceValid; }
-    std::uint32_t GetTimer() override { return 1234; }
-    int GetMouseMode() override { return mouseMode; }
-    void ServiceLoader() override {}
-    void Exit(int code) override { g_journal += "exit(" + std::to_string(code) + ") "; }
-    TString GetKeyName(int /*keyCode*/) override { return "Left"; }
-    bool OpenUrl(const TString& address) override
-    {
-        g_journal += std::string("open(") + address.c_str() + ") ";
-        return true;
-    }
-
-    TTaskList tasks;
-    bool deviceValid = false;
-    int mouseMode = 0;
-};
-
 // Pause answers whether the clock was paused already; a running clock is started again.
 bool IsPaused(TModalWindow* window)
 {
@@ -133,7 +112,8 @@ public:
     ~JournalListener() override { g_journal += "~listener "; }
     bool OnMessage(TMessage* message) override
     {
-        g_journal += std::string("heard(") + message->GetName().c_str() + (message->GetSender() ? ",sender) " : ") ");
+        g_journal +=
+            std::string("heard(") + message->GetName().c_str() + (message->GetSender() ? ",sender) " : ") ");
         return m_takes;
     }
 
@@ -166,6 +146,7 @@ protected:
     void SetUp() override
     {
         g_journal.clear();
+        host.journal = &g_journal;
         manager.SetHost(&host);
         screen = new ProbeModal("screen", {0, 0, 400, 300});
         manager.PushModal(screen);
@@ -175,8 +156,7 @@ protected:
         g_journal.clear();
     }
 
-    template <typename W>
-    W* Add(TWindow* parent, W* child)
+    template <typename W> W* Add(TWindow* parent, W* child)
     {
         parent->AddChild(child, true);
         return child;
@@ -184,7 +164,7 @@ protected:
 
     void Send(int type, int x = 0, int y = 0, int code = 0) { manager.HandleEvent(Event(type, x, y, code)); }
 
-    FakeHost host;
+    FakeWindowHost host;
     TWindowManager manager;
     ProbeModal* screen = nullptr;
     ProbeWindow* backdrop = nullptr;
@@ -206,8 +186,18 @@ TEST_F(WindowManagerTest, PointerEventsReachTheDeepestWindowAndFallThroughUndern
     const Case cases[] = {
         {"handled by the button", 35, 35, {"up"}, true, "button:up(5,5) "},
         // The backdrop lies under the panel at that point, so it comes before the screen.
-        {"falls through underneath", 35, 35, {}, true, "button:up(5,5) panel:up(25,25) backdrop:up(35,35) screen:up(35,35) "},
-        {"disabled button is skipped", 35, 35, {"up"}, false, "panel:up(25,25) backdrop:up(35,35) screen:up(35,35) "},
+        {"falls through underneath",
+         35,
+         35,
+         {},
+         true,
+         "button:up(5,5) panel:up(25,25) backdrop:up(35,35) screen:up(35,35) "},
+        {"disabled button is skipped",
+         35,
+         35,
+         {"up"},
+         false,
+         "panel:up(25,25) backdrop:up(35,35) screen:up(35,35) "},
         {"outside the panel", 250, 150, {}, true, "backdrop:up(250,150) screen:up(250,150) "},
         {"bare screen", 350, 250, {}, true, "screen:up(350,250) "},
     };
@@ -314,6 +304,17 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusWindowOrElseToTheTopModalWindow)
     // modal root.
     EXPECT_EQ(g_journal, "button:key(97,0) panel:key(97,0) backdrop:key(97,0) screen:key(97,0) ");
 
+    // Windows get the low byte as a signed value: named keys keep their negative codes.
+    manager.SetFocus(screen);
+    for (const int code :
+         {static_cast<int>(kKeyLeft), static_cast<int>(kKeyF1), static_cast<int>(kKeyDelete)})
+    {
+        g_journal.clear();
+        Send(TInputEvent::kKeyDown, 0, 0, code);
+        EXPECT_EQ(g_journal, "screen:key(" + std::to_string(code) + ",0) ");
+    }
+
+    manager.SetFocus(button);
     g_journal.clear();
     TWindowManager::SetSwallowNextChar(true);
     Send(TInputEvent::kCharacter, 0, 0, 'a');
@@ -387,8 +388,10 @@ TEST_F(WindowManagerTest, AModalRootOffersAMessageToItsFocusChildBeforeTheScript
     screen->SetDefaultFocus(backdrop);
     manager.PostMessage(new TMessage(TMessage::kButtonPress, "one", button));
     manager.DispatchMessages();
-    EXPECT_EQ(g_journal, "backdrop:focus(screen) button:msg(one) panel:msg(one) screen:msg(one) backdrop:msg(one) ");
+    EXPECT_EQ(g_journal,
+              "backdrop:focus(screen) button:msg(one) panel:msg(one) screen:msg(one) backdrop:msg(one) ");
     EXPECT_TRUE(log.Contains("TWindowManager::OnScriptMessage dumps message["));
+    EXPECT_TRUE(log.Contains("] command[(nil)] without processing [no script]")) << log.Text();
 }
 
 TEST_F(WindowManagerTest, ModalWindowsCloseByMessageOpenAddressesAndAnnounceTheirEnd)
@@ -413,7 +416,8 @@ TEST_F(WindowManagerTest, ModalWindowsCloseByMessageOpenAddressesAndAnnounceThei
         {"empty address", TMessage::kGeneric, "http=", true, ""},
         {"address", TMessage::kButtonPress, "http=example.org/a", true, "open(example.org/a) "},
         {"other", TMessage::kButtonPress, "press", false, ""},
-        {"close by id text", TMessage::kCloseWindow, firstId, true, "first:focus(second) screen:focus(first) ~second ~first "},
+        {"close by id text", TMessage::kCloseWindow, firstId, true,
+         "first:focus(second) screen:focus(first) ~second ~first "},
     };
     for (const Case& c : cases)
     {
@@ -497,7 +501,8 @@ TEST_F(WindowManagerTest, AModalPushedDuringAClickEndsTheRoutingAndTheTrackedWal
     tracked->SetMouseTracking(true);
     other->SetMouseTracking(true);
     bool pushed = false;
-    tracked->hook = [&] {
+    tracked->hook = [&]
+    {
         if (!std::exchange(pushed, true))
             manager.PushModal(dialog);
     };
@@ -515,7 +520,8 @@ TEST_F(WindowManagerTest, AModalPushedDuringAClickEndsTheRoutingAndTheTrackedWal
 
 TEST_F(WindowManagerTest, AWindowDestroyedInItsOwnHandlerLivesUntilTheNextEvent)
 {
-    button->hook = [&] {
+    button->hook = [&]
+    {
         panel->RemoveChild(button);
         manager.SafeDestroyWindow(button);
     };
@@ -688,7 +694,8 @@ TEST_F(WindowManagerTest, ShutdownPopsFromTheTopAndDeletesOverlaysLast)
     manager.AddMessageListener(new JournalListener(true));
     g_journal.clear();
     manager.Shutdown();
-    EXPECT_EQ(g_journal, "~listener screen:focus(dialog) button:popped panel:popped backdrop:popped ~dialog ~screen ~panel ~button ~backdrop ~overlay ");
+    EXPECT_EQ(g_journal, "~listener screen:focus(dialog) button:popped panel:popped backdrop:popped ~dialog "
+                         "~screen ~panel ~button ~backdrop ~overlay ");
     EXPECT_EQ(manager.GetTopModal(), nullptr);
     EXPECT_EQ(manager.GetFocus(), nullptr);
     g_journal.clear();

@@ -4,9 +4,8 @@
 #include "core/ui/TWindowAnim.h"
 #include "tests/core/render/LogCapture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -274,9 +273,9 @@ TEST_F(HitTest, ChildAtPicksTheTopMostEnabledVisibleChild)
         const char* child;
     };
     const Case cases[] = {
-        {{30, 30}, "front"}, {{10, 10}, "back"},   {{74, 74}, "front"}, {{75, 30}, "root"},
-        {{49, 49}, "front"}, {{80, 80}, "root"},   {{10, 70}, "root"},  {{85, 10}, "box"},
-        {{99, 39}, "box"},   {{100, 10}, "root"},  {{5, 95}, "root"},
+        {{30, 30}, "front"}, {{10, 10}, "back"},  {{74, 74}, "front"}, {{75, 30}, "root"},
+        {{49, 49}, "front"}, {{80, 80}, "root"},  {{10, 70}, "root"},  {{85, 10}, "box"},
+        {{99, 39}, "box"},   {{100, 10}, "root"}, {{5, 95}, "root"},
     };
     for (const Case& c : cases)
     {
@@ -297,7 +296,7 @@ TEST_F(HitTest, FindWindowAtDescendsToTheDeepestWindow)
     };
     const Case cases[] = {
         // Each step down spends one level, and a level of 0 finds nothing.
-        {{88, 8}, -1, "inner"}, {{88, 8}, 3, "inner"}, {{88, 8}, 2, "(null)"}, {{88, 8}, 0, "(null)"},
+        {{88, 8}, -1, "inner"}, {{88, 8}, 3, "inner"},  {{88, 8}, 2, "(null)"}, {{88, 8}, 0, "(null)"},
         {{95, 30}, -1, "box"},  {{30, 30}, 5, "front"}, {{5, 95}, 1, "root"},
     };
     for (const Case& c : cases)
@@ -332,10 +331,8 @@ TEST_F(WindowTest, IsActiveNeedsEveryWindowUpToTheModalRootShown)
         bool active;
     };
     const Case cases[] = {
-        {"all shown", true, 0x300, 0x300, true},
-        {"no modal root", false, 0x300, 0x300, false},
-        {"parent hidden", true, 0x300, 0x100, false},
-        {"parent disabled", true, 0x300, 0x200, false},
+        {"all shown", true, 0x300, 0x300, true},          {"no modal root", false, 0x300, 0x300, false},
+        {"parent hidden", true, 0x300, 0x100, false},     {"parent disabled", true, 0x300, 0x200, false},
         {"modal root hidden", true, 0x100, 0x300, false},
     };
     for (const Case& c : cases)
@@ -365,8 +362,8 @@ TEST_F(WindowTest, FindChildSearchesDepthFirstTopMostFirst)
         const char* parent; // the name of its parent
     };
     const Case cases[] = {
-        {"root", 0, "root", "(null)"}, {"a", 0, "(null)", ""}, {"a", 1, "a", "root"},
-        {"dup", 2, "(null)", ""},      {"dup", 3, "dup", "a1"}, {"dup", -1, "dup", "a1"},
+        {"root", 0, "root", "(null)"}, {"a", 0, "(null)", ""},        {"a", 1, "a", "root"},
+        {"dup", 2, "(null)", ""},      {"dup", 3, "dup", "a1"},       {"dup", -1, "dup", "a1"},
         {"b1", -1, "b1", "b"},         {"missing", -1, "(null)", ""},
     };
     for (const Case& c : cases)

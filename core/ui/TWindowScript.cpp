@@ -1,0 +1,319 @@
+#include "core/ui/TWindowScript.h"
+
+#include "core/base/Log.h"
+#include "core/ui/LuaBinding.h"
+#include "core/ui/LuaMessageUserdata.h"
+#include "core/ui/TAssetLoader.h"
+#include "core/ui/TLuaFunction.h"
+#include "core/ui/TLuaMessageWrapper.h"
+#include "core/ui/TLuaTable.h"
+#include "core/ui/TMessage.h"
+#include "core/ui/TWindow.h"
+#include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowStyle.h"
+#include "core/ui/WindowScriptGlobals.h"
+
+#include <lua.hpp>
+
+namespace HV50
+{
+namespace
+{
+
+// Registry key, by address, of the factory of window-type constructors.
+char g_typeFactoryKey;
+
+// Given a type name, makes the Lua constructor of that type: it calls the hook Creating, marks
+// the description with the type name and returns the creation step that DoWindow runs. The name
+// travels as a value, so no name can change what the text does.
+constexpr char TypeFactorySource[] = "local name = ...\n"
+                                     "return function(t)\n"
+                                     "  Creating(name, t)\n"
+                                     "  t.typename = name\n"
+                                     "  return function() DoWindow(t) end\n"
+                                     "end\n";
+
+void SetGlobalNumber(lua_State* state, const char* name, int value)
+{
+    lua_pushnumber(state, value);
+    lua_setfield(state, LUA_GLOBALSINDEX, name);
+}
+
+} // namespace
+
+TWindowScript::TWindowScript(lua_State* state) : TScript(state)
+{
+    lua_State* main = MainStateOf(GetState());
+    RegisterWindowScriptGlobals(main, *this);
+    lua_pushlightuserdata(main, &g_typeFactoryKey);
+    if (luaL_loadbuffer(main, TypeFactorySource, sizeof TypeFactorySource - 1, "window type factory") != 0)
+    {
+        Log(TString::Printf("TWindowScript: the window type factory does not load: %s",
+                            lua_tostring(main, -1)));
+        lua_pop(main, 2);
+    }
+    else
+    {
+        lua_rawset(main, LUA_REGISTRYINDEX);
+    }
+    RegisterWindowType("Window", &TWindow::Create);
+    RegisterMessageMetatable(main);
+}
+
+TWindowScript::~TWindowScript()
+{
+    if (TWindowManager* manager = TWindowManager::Instance(); manager && manager->GetWindowScript() == this)
+        manager->ForgetWindowScript();
+    lua_gc(MainStateOf(GetState()), LUA_GCCOLLECT, 0);
+    m_loaders.clear();
+    m_retiredLoaders.clear();
+}
+
+void TWindowScript::OnQuitRequest()
+{
+    // No movie player exists on this platform, so no movie can be playing here.
+}
+
+void TWindowScript::RegisterWindowType(const TString& name, TCreateFunction create)
+{
+    m_windowTypes[name] = create;
+    lua_State* main = MainStateOf(GetState());
+    lua_pushlightuserdata(main, &g_typeFactoryKey);
+    lua_rawget(main, LUA_REGISTRYINDEX);
+    lua_pushstring(main, name.c_str());
+    if (lua_pcall(main, 1, 1, 0) != 0)
+    {
+        Log(TString::Printf("TWindowScript::RegisterWindowType %s: %s", name.c_str(),
+                            lua_tostring(main, -1)));
+        lua_pop(main, 1);
+        return;
+    }
+    lua_setfield(main, LUA_GLOBALSINDEX, name.c_str());
+}
+
+TWindowScript::TCreateFunction TWindowScript::FindWindowType(const TString& name) const
+{
+    const auto it = m_windowTypes.find(name);
+    return it == m_windowTypes.end() ? nullptr : it->second;
+}
+
+TWindow* TWindowScript::CreateWindowOfType(const TString& typeName)
+{
+    TWindow* window = TWindow::CreateWindowFromType(FindWindowType(typeName));
+    if (window)
+        return window;
+    // Its place in the tree still holds the description's name and children.
+    Log(TString::Printf("unknown window type %s", typeName.c_str()));
+    return new TWindow();
+}
+
+int TWindowScript::GenericCreate(lua_State* state)
+{
+    lua_settop(state, 1);
+    TLuaTable description(state);
+    const TWindowStyle style(&description);
+    const TString typeName = style.GetString("typename", TString());
+    TWindow* window = CreateWindowOfType(typeName);
+    window->SetFlags(window->GetFlags() | TWindow::FlagInitPending | TWindow::FlagPostChildrenInitPending);
+    AddWindow(window, description);
+    return 0;
+}
+
+bool TWindowScript::AddWindow(TWindow* window, TLuaTable& description)
+{
+    TWindow* parent = GetCurrentParent();
+    if (!parent)
+    {
+        Log(TString::Printf("TWindowScript::AddWindow: no parent for the window %s", window->GetClassName()));
+        delete window;
+        return false;
+    }
+    if (!parent->AddChild(window, true))
+    {
+        // The parent handed the refused window to the window manager, which deletes it at the
+        // next safe point; a plain window takes its place.
+        constexpr std::uint32_t pending = TWindow::FlagInitPending | TWindow::FlagPostChildrenInitPending;
+        window->SetFlags(window->GetFlags() & ~pending);
+        auto* placeholder = new TWindow();
+        placeholder->SetFlags(placeholder->GetFlags() | pending);
+        AddWindow(placeholder, description);
+        return false;
+    }
+    const TWindowStyle style(&description);
+    window->Init(style);
+    PushParent(window);
+    lua_State* main = MainStateOf(GetState());
+    SetGlobalNumber(main, "gDialogWidth", window->GetWidth());
+    SetGlobalNumber(main, "gDialogHeight", window->GetHeight());
+    return true;
+}
+
+void TWindowScript::SetCreationRoot(TWindow* window)
+{
+    m_creationStack.clear();
+    m_creationStack.push_back(window);
+}
+
+void TWindowScript::PopWindow()
+{
+    if (m_creationStack.size() >= 2)
+        m_creationStack.pop_back();
+}
+
+TWindow* TWindowScript::GetCurrentParent() const
+{
+    return m_creationStack.empty() ? nullptr : m_creationStack.back();
+}
+
+void TWindowScript::PushMessageValue(lua_State* state, TMessage* message)
+{
+    if (!message)
+    {
+        PushMessage(state, new TMessage(TMessage::kCommandOnly));
+        return;
+    }
+    if (message->IsKindOf(TLuaMessageWrapper::ClassId()))
+    {
+        static_cast<TLuaMessageWrapper*>(message)->PushUserdata(state);
+        delete message;
+        return;
+    }
+    PushMessage(state, message);
+}
+
+void TWindowScript::OnScriptMessage(TMessage* message, TLuaFunction* command)
+{
+    if (IsSuspended() && !IsResuming() && m_waitState == kWaitForMessage)
+    {
+        lua_State* state = GetState();
+        PushMessageValue(state, message);
+        if (command)
+            command->Push(state);
+        if (Resume(command ? 2 : 1) != LUA_YIELD)
+            m_waitState = kWaitEnded;
+        return;
+    }
+    lua_State* main = MainStateOf(GetState());
+    if (message)
+    {
+        PushMessageValue(main, message);
+        AppendToQueue("gMessageQueue");
+    }
+    if (command)
+    {
+        command->Push(main);
+        AppendToQueue("gCommandQueue");
+    }
+}
+
+void TWindowScript::AppendToQueue(const char* queue)
+{
+    lua_State* main = MainStateOf(GetState());
+    lua_getfield(main, LUA_GLOBALSINDEX, queue);
+    if (!lua_istable(main, -1))
+    {
+        if (!lua_isnil(main, -1))
+            Log(TString::Printf("TWindowScript: %s is a %s, not a table; it starts again empty", queue,
+                                luaL_typename(main, -1)));
+        lua_pop(main, 1);
+        lua_newtable(main);
+        lua_pushvalue(main, -1);
+        lua_setfield(main, LUA_GLOBALSINDEX, queue);
+    }
+    lua_insert(main, -2);
+    lua_rawseti(main, -2, static_cast<int>(lua_objlen(main, -2)) + 1);
+    lua_pop(main, 1);
+}
+
+int TWindowScript::HandleGetMessage(lua_State* state)
+{
+    if (lua_pushthread(state))
+    {
+        lua_pop(state, 1);
+        Log("HandleGetMessage: called outside a coroutine, there is nothing to wait in");
+        return 0;
+    }
+    lua_pop(state, 1);
+    if (lua_gettop(state) == 1)
+        SetInterval(LuaBinding::TArgument<int>::Read(state, 1), 1);
+    else
+        Stop();
+    m_waitState = kWaitForMessage;
+    lua_getfield(state, LUA_GLOBALSINDEX, "gYieldResult");
+    return lua_yield(state, 1);
+}
+
+bool TWindowScript::InjectFunction()
+{
+    lua_State* state = GetState();
+    if (m_waitState == kWaitForMessage && IsSuspended() && !IsResuming())
+    {
+        lua_pushnil(state);
+        lua_insert(state, -2);
+        return Resume(2) == LUA_YIELD;
+    }
+    lua_xmove(state, MainStateOf(state), 1);
+    AppendToQueue("gCommandQueue");
+    return true;
+}
+
+int TWindowScript::Resume(int nargs)
+{
+    if (m_waitState != kWaitEnded)
+        m_waitState = kWaitRunning;
+    const int result = TScript::Resume(nargs);
+    if (result != LUA_YIELD)
+        return result;
+    lua_State* main = MainStateOf(GetState());
+    lua_getfield(main, LUA_GLOBALSINDEX, "gDeferredCommand");
+    if (lua_isfunction(main, -1))
+    {
+        // Runs outside the coroutine; its result comes back from the coroutine's yield.
+        lua_pushnil(main);
+        lua_setfield(main, LUA_GLOBALSINDEX, "gDeferredCommand");
+        CallProtected(main, 0, 1);
+        lua_xmove(main, GetState(), 1);
+        return Resume(1);
+    }
+    lua_pop(main, 1);
+    if (m_waitState != kWaitForMessage && IsSuspended())
+        SetInterval(0, 1);
+    return LUA_YIELD;
+}
+
+std::uint8_t TWindowScript::SetLabelTranslation(std::uint8_t on)
+{
+    const std::uint8_t previous = m_labelTranslation;
+    m_labelTranslation = on;
+    return previous;
+}
+
+void TWindowScript::Load(const TString& file, const TString& table)
+{
+    const TString key = file + ":" + table;
+    std::unique_ptr<TAssetLoader>& loader = m_loaders[key];
+    if (!loader)
+    {
+        loader = std::make_unique<TAssetLoader>();
+        m_startedLoaders.push_back(loader.get());
+    }
+    loader->RegisterScript(file, table);
+    loader->Start();
+}
+
+void TWindowScript::Unload(const TString& file, const TString& table)
+{
+    // The loader stays alive with its assets: a started-loader entry may still name it.
+    const auto it = m_loaders.find(file + ":" + table);
+    if (it != m_loaders.end())
+        m_retiredLoaders.push_back(std::move(it->second));
+    m_loaders.erase(file + ":" + table);
+}
+
+TAssetLoader* TWindowScript::FindLoader(const TString& key) const
+{
+    const auto it = m_loaders.find(key);
+    return it == m_loaders.end() ? nullptr : it->second.get();
+}
+
+} // namespace HV50

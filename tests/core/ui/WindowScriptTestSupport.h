@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/base/TClock.h"
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowScript.h"
+#include "tests/core/ui/FakeWindowHost.h"
+#include "tests/core/ui/ScriptTestSupport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace HV50
+{
+
+// The few lines of the window system's Lua layer that the tests need: the creation protocol,
+// coordinate codes and the message queues.
+inline constexpr char kDialogPrelude[] = R"(
+kCenter = 80000
+kMax = 160000
+gBeginGroup = 0
+gCurrentDefaultStyle = {}
+gMessageQueue = {}
+gCommandQueue = {}
+function Creating(name, t) end
+function BeginGroup() return function() gBeginGroup = 1 end end
+function DoWindow(t)
+  t.beginGroup = gBeginGroup
+  gBeginGroup = 0
+  GenericCreate(t)
+  MakeDialog(t)
+  PopWindow()
+end
+function MakeDialog(t)
+  local style = gCurrentDefaultStyle
+  if t.name and t.name ~= '' then SetWindowName(t.name) end
+  for _, step in ipairs(t) do step() end
+  typename = t.typename
+  gCurrentDefaultStyle = style
+  if typename then PostCreate(t, typename) end
+end
+)";
+
+// A window manager over a fake host with a 1024 x 768 root modal window, and a window script
+// attached to it (owned by the host's main task list) that knows the prelude above. Time comes
+// from a stepped clock.
+class WindowScriptTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        s_now = 10000;
+        m_previousSource = TClock::SetTimeSource(&SteppedNow);
+        m_windows = std::make_unique<TWindowManager>();
+        m_windows->SetHost(&m_host);
+        m_root = new TModalWindow();
+        m_root->SetName("root");
+        m_windows->PushModal(m_root);
+        m_root->SetSize(1024, 768);
+        m_script = new TWindowScript();
+        m_windows->Attach(m_script);
+        ASSERT_TRUE(m_script->DoLuaString(kDialogPrelude));
+    }
+    void TearDown() override
+    {
+        // Windows and queued messages go while the script's state is open.
+        m_windows->Shutdown();
+        m_windows.reset();
+        m_host.tasks.DeleteAll();
+        TClock::SetTimeSource(m_previousSource);
+        ScriptTest::TearDown();
+    }
+
+    static std::int32_t SteppedNow() { return s_now; }
+    // Moves the clock on and runs one update pass of the window manager.
+    void Update(std::int32_t milliseconds = 0)
+    {
+        s_now += milliseconds;
+        m_windows->Update(0.0f);
+    }
+
+    bool Run(const std::string& text) { return m_script->DoLuaString(text.c_str()); }
+    std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }
+    // The value of an expression read straight from the main stack: unlike Eval, which is a
+    // script call and so handed to a waiting coroutine, it leaves the coroutine alone.
+    std::string Peek(const std::string& expression)
+    {
+        lua_State* main = TScript::MainStateOf(m_script->GetState());
+        if (luaL_loadstring(main, ("return tostring(" + expression + ")").c_str()) != 0 ||
+            lua_pcall(main, 0, 1, 0) != 0)
+        {
+            const std::string error = std::string("<error> ") + lua_tostring(main, -1);
+            lua_pop(main, 1);
+            return error;
+        }
+        std::string text = lua_tostring(main, -1);
+        lua_pop(main, 1);
+        return text;
+    }
+    TWindow* Find(const char* name) { return m_root->FindChild(name, -1); }
+
+    static inline std::int32_t s_now = 0;
+    TClock::TTimeSource m_previousSource = nullptr;
+    FakeWindowHost m_host;
+    std::unique_ptr<TWindowManager> m_windows;
+    TModalWindow* m_root = nullptr;
+    TWindowScript* m_script = nullptr;
+};
+
+} // namespace HV50
