@@ -3,10 +3,11 @@
 #include "core/anim/TKeyFramedAnimation.h"
 #include "core/assets/AssetKinds.h"
 #include "core/assets/TAssetManager.h"
-#include "core/base/Settings.h"
 #include "core/base/TMat3.h"
 #include "core/files/VirtualPaths.h"
 #include "core/render/TDrawSpec.h"
+
+#include <string_view>
 
 namespace HV50
 {
@@ -29,12 +30,6 @@ TString OptionsOf(const TString& name)
 {
     const int question = name.FindChar('?');
     return question < 0 ? TString() : name.Substr(question);
-}
-
-bool EndsWith(const TString& text, const char* tail)
-{
-    const int length = TString(tail).Length();
-    return text.Length() >= length && text.Substr(text.Length() - length) == tail;
 }
 
 } // namespace
@@ -62,9 +57,10 @@ bool TAnimatedTexture::FindAnimationFile(const TString& name)
     // Index keys are lower-case; a "::" path names the file system as it is.
     if (base.Find("::") != 0)
         base.ToLower();
-    if (FileExists(EndsWith(base, ".xml") ? base : base + ".xml"))
+    const std::string_view text = base.c_str();
+    if (FileExists(text.ends_with(".xml") ? base : base + ".xml"))
         return true;
-    const TString anm = EndsWith(base, ".anm") ? base : base + ".anm";
+    const TString anm = text.ends_with(".anm") ? base : base + ".anm";
     return ReadsOldScript() && FileExists(anm);
 }
 
