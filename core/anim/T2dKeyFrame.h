@@ -17,7 +17,7 @@ struct T2dKeyFrame
         JumpTo = 1,           // argument: "index;name" (or a bare index) of the key frame to go to
         SwitchToTimeline = 2, // argument: the timeline's name
         Lua = 3,              // argument: Lua code
-        None = 4,             // takes its time, shows nothing new
+        NoCommand = 4,        // takes its time, shows nothing new
         Comment = 5,          // argument: the comment
     };
     // Time values besides a count of milliseconds.
@@ -29,7 +29,7 @@ struct T2dKeyFrame
 
     std::int32_t time = DefaultTime;
     std::int32_t frame = 0; // 0-based frame of the animated texture
-    std::int32_t command = None;
+    std::int32_t command = NoCommand;
     TString name;
     TString argument;
 };

@@ -71,7 +71,7 @@ void TKeyFramedAnimation::ComputeDuration()
     for (auto it = m_keyFrames.Begin(); it != m_keyFrames.End(); ++it)
     {
         const T2dKeyFrame& keyFrame = *it;
-        if (keyFrame.command == T2dKeyFrame::Frame || keyFrame.command == T2dKeyFrame::None)
+        if (keyFrame.command == T2dKeyFrame::Frame || keyFrame.command == T2dKeyFrame::NoCommand)
             total += GetKeyFrameTime(keyFrame, T2dKeyFrame::DefaultTime) / 1000.0;
     }
     m_duration = static_cast<float>(total);

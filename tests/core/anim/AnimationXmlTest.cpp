@@ -143,8 +143,8 @@ TEST_F(AnimationXml, TimelinesAndKeyFrames)
         {T2dKeyFrame::JumpTo, 0, -2, "0;first"},
         {T2dKeyFrame::SwitchToTimeline, 0, -2, "walk"},
         {T2dKeyFrame::Comment, 2, -2, "just a note"},
-        {T2dKeyFrame::None, 0, 0, ""},   // a negative time is logged and taken as 0
-        {T2dKeyFrame::Frame, 0, -2, ""}, // frame 0 and a non-number are logged and show frame 1
+        {T2dKeyFrame::NoCommand, 0, 0, ""}, // a negative time is logged and taken as 0
+        {T2dKeyFrame::Frame, 0, -2, ""},    // frame 0 and a non-number are logged and show frame 1
         {T2dKeyFrame::Frame, 0, -2, ""},
     };
     for (std::size_t i = 0; i < keys.size(); ++i)

@@ -36,7 +36,7 @@ TEST(KeyFramedAnimation, DurationSumsFrameAndNoneTimes)
     timeline.GetKeyFrames().PushBack(Key(T2dKeyFrame::Frame, T2dKeyFrame::Hold));
     timeline.GetKeyFrames().PushBack(Key(T2dKeyFrame::Lua, 500, "", "x = 1"));
     timeline.GetKeyFrames().PushBack(Key(T2dKeyFrame::Comment, T2dKeyFrame::DefaultTime, "", "note"));
-    timeline.GetKeyFrames().PushBack(Key(T2dKeyFrame::None, 25));
+    timeline.GetKeyFrames().PushBack(Key(T2dKeyFrame::NoCommand, 25));
     timeline.ResolveJumpTargets();
     // A comment takes the default time like a frame but is not counted.
     EXPECT_FLOAT_EQ(timeline.GetDuration(), 0.325f);
@@ -65,7 +65,7 @@ TEST(KeyFramedAnimation, ResolveFrameTime)
             << c.time << " " << c.overrideTime;
     EXPECT_EQ(timeline.GetKeyFrameTime(Key(T2dKeyFrame::JumpTo, 30), -2), 0);
     EXPECT_EQ(timeline.GetKeyFrameTime(Key(T2dKeyFrame::SwitchToTimeline, 30), -2), 0);
-    EXPECT_EQ(timeline.GetKeyFrameTime(Key(T2dKeyFrame::None, 30), -2), 30);
+    EXPECT_EQ(timeline.GetKeyFrameTime(Key(T2dKeyFrame::NoCommand, 30), -2), 30);
 
     // A negative default time never counts as days of milliseconds.
     timeline.GetKeyFrames().PushBack(Key(T2dKeyFrame::Frame, T2dKeyFrame::DefaultTime));
