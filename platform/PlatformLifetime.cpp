@@ -14,6 +14,8 @@
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundManager.h"
+#include "core/state/MetricsPosts.h"
+#include "core/state/TGlimmarkHandler.h"
 #include "core/ui/TScriptCode.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatform.h"
@@ -72,6 +74,7 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     Log(TString::Printf("%s, version %s.", attached.GetGameName().c_str(), attached.GetVersion().c_str()));
     SetSetting("gamename", attached.GetGameName());
     SetSetting("version", attached.GetVersion());
+    AddMetricsHandlerWhenWanted();
 
     // Each asset kind tells the asset manager which extensions it loads.
     TSurfaceTexture::RegisterAssetKind();
@@ -99,6 +102,7 @@ void DestroyPlatform()
     TLoader::SetNullRendererCheck(nullptr);
     TRenderer::DestroyInstance();
     delete TSoundManager::GetInstance();
+    PostMetricsAtExit(); // blocks briefly; the settings still hold the game's identity
     delete platform;
     ClearSettings();
     ClearFileIndex();

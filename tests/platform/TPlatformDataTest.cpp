@@ -15,6 +15,7 @@
 #include "core/ui/TTask.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/TPlatform.h"
+#include "platform/TPlatformGameStateHost.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -415,6 +416,8 @@ TEST_F(TPlatformDataTest, SoundPlaysOnlyWhileTheWindowIsActiveAndTheDeviceIsNotL
 
 TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExists)
 {
+    TPlatformGameStateHost host(false);
+    TGameState::SetHost(&host);
     bool noFurtherProcessing = false;
     TPlatformData::MsgProc(nullptr, WM_USER, 42, 0, &noFurtherProcessing, data);
     EXPECT_TRUE(noFurtherProcessing);
@@ -430,6 +433,8 @@ TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExis
     platform.reset();
     TPlatformData::MsgProc(nullptr, WM_USER, 7, 0, &noFurtherProcessing, &detached);
     EXPECT_FALSE(noFurtherProcessing);
+    TGameState::DestroyInstance();
+    TGameState::SetHost(nullptr);
 }
 
 } // namespace

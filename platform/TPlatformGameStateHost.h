@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/state/TGameStateHost.h"
+#include "core/state/TPortalHostLink.h"
+
+#include <memory>
+
+namespace HV50
+{
+
+// The platform's side of the game-state store: its timer, cursor and capture, the "-pq=" switch
+// and the link to a portal host: the game's own window with "--axtest", else none (dropped).
+class TPlatformGameStateHost : public TGameStateHost
+{
+public:
+    explicit TPlatformGameStateHost(bool loopbackPortal);
+
+    bool IsPlatformReady() override;
+    std::uint32_t GetTimer() override;
+    std::uint32_t GetTickCount() override;
+    void ShowHostArrow() override;
+    void RestoreGameCursor() override;
+    void ReleaseMouseCapture() override;
+    bool HasHostSwitch() override;
+    TPortalHostLink& GetPortalLink() override { return *m_link; }
+
+private:
+    std::unique_ptr<TPortalHostLink> m_link;
+};
+
+} // namespace HV50
