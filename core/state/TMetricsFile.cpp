@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <fcntl.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -80,10 +81,10 @@ void TMetricsFile::ReadTimeFile()
 {
     if (m_timePath.IsEmpty())
         return;
-    const std::optional<std::string> bytes = ReadWholeFile(m_timePath.c_str(), 64);
-    if (!bytes || bytes->size() < kTimeFileBytes)
+    unsigned char data[kTimeFileBytes];
+    std::ifstream file(m_timePath.c_str(), std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(data), kTimeFileBytes))
         return;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
     m_storedTotal = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
                     static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
 }
