@@ -4,6 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/files/VirtualPaths.h"
 #include "core/net/TSimpleHttp.h"
+#include "core/net/UrlEncode.h"
 #include "core/state/PlayerFiles.h"
 
 #include <chrono>
@@ -143,7 +144,8 @@ bool FetchPostSettings(bool fetch)
         return true;
     TString query = GetSetting("postsettingsparam");
     if (query.IsEmpty())
-        query = TString::Printf("?game=%s", GetSetting("gamename").c_str());
+        query =
+            TString::Printf("?game=%s", UrlEncode(GetSetting("gamename")).c_str()); // a name may hold blanks
     const std::string url = ReportingUrl(std::string("/servlet/postSettings") + query.c_str());
     if (url.empty())
         return false;

@@ -151,9 +151,10 @@ TEST_F(MetricsPostsTest, PostingOffMeansNoRequestAndNoRecorder)
 TEST_F(MetricsPostsTest, ReplyAtShutdownThatDisablesPostingSuppressesTheUpload)
 {
     m_folder.Write("user/metrics.txt", "Record,1\r\n");
+    SetSetting("gamename", "Manor Tales"); // a blank in the name stays a valid address
     Reply(SettingsReply("-1"), 200);
     PostMetricsAtExit();
-    EXPECT_EQ(Targets(), std::vector<std::string>{"GET /servlet/postSettings?game=manor"});
+    EXPECT_EQ(Targets(), std::vector<std::string>{"GET /servlet/postSettings?game=Manor%20Tales"});
     EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "Record,1\r\n");
 }
 
