@@ -326,9 +326,9 @@ class EngineGameState : public StartupFolders
 protected:
     static constexpr const char* kGameName = "Startup Test";
 
-    void Run(std::string commandLine)
+    void Run(std::string commandLine, const char* pluginName = "other.kvmod")
     {
-        fs::copy_file(HV50_TEST_PLUGIN, AssetFolder() / "other.kvmod");
+        fs::copy_file(HV50_TEST_PLUGIN, AssetFolder() / pluginName);
         setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
         setenv("no_proxy", "127.0.0.1", 1);
         SetSetting("programdir", (ProgramFolder().string() + "/").c_str());
@@ -359,7 +359,7 @@ TEST_F(EngineGameState, PortalHandlersComeBeforeTheRecorderAndPlugins)
 
 TEST_F(EngineGameState, HostSwitchPortalComesAfterTheRecorder)
 {
-    Run("game.exe -pq=1");
+    Run("game.exe -pq=1", "other.kvmod.old"); // a name holding ".kvmod" loads too
     EXPECT_EQ(MuteSeen(), "1") << "the recorder saw \"mute\" before the portal took it";
     EXPECT_EQ(gKeysSeenAtInit, "cmdline,commondatadir,userdatadir,");
 }
