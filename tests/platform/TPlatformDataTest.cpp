@@ -10,11 +10,13 @@
 #include "core/render/TRenderer.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSoundManager.h"
+#include "core/state/PortalHost.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TScreen.h"
 #include "core/ui/TTask.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/TPlatform.h"
+#include "platform/TLoopbackPortalLink.h"
 #include "platform/TPlatformGameStateHost.h"
 
 #include <SDL2/SDL.h>
@@ -435,6 +437,35 @@ TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExis
     EXPECT_FALSE(noFurtherProcessing);
     TGameState::DestroyInstance();
     TGameState::SetHost(nullptr);
+}
+
+// "--axtest": each group goes back to the game's own window as a WM_USER message, which the
+// portal handler stores and ignores as an event.
+TEST_F(TPlatformDataTest, LoopbackPortalLinkHandsGroupsBackToTheGameWindow)
+{
+    TPlatformGameStateHost host(true);
+    TGameState::SetHost(&host);
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    MessageQueue::Instance().Clear();
+    InitMsnPortal();
+    PortalPostToHost("Score board", false); // "Scor" "e bo", then "ard" with its NUL
+
+    std::vector<std::string> handled;
+    while (std::optional<WinMessage> message = MessageQueue::Instance().Take())
+    {
+        ASSERT_EQ(message->window, DeviceFramework::Instance().GetHWND());
+        ASSERT_EQ(message->message, WM_USER);
+        bool noFurtherProcessing = false;
+        TPlatformData::MsgProc(message->window, message->message, message->wParam, message->lParam,
+                               &noFurtherProcessing, data);
+        handled.push_back(TGameState::Instance()->GetState("windowmessage").c_str());
+    }
+    EXPECT_EQ(handled, (std::vector<std::string>{"1919902547", "6582881"}));
+    EXPECT_FALSE(TGameState::Instance()->QueryJumpToMenu());
+    EXPECT_FALSE(TGameState::Instance()->QueryRestartMode());
+    TGameState::DestroyInstance();
+    TGameState::SetHost(nullptr);
+    ResetPortalState();
 }
 
 } // namespace
