@@ -8,8 +8,8 @@
 
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <tinyxml.h>
 #include <unistd.h>
 

@@ -40,8 +40,6 @@ public:
     // Writes the elapsed blocks whose minute has come, smallest first.
     void UpdateElapsedBlocks();
 
-    TMetricsFile& GetMetricsFile() { return *m_file; }
-
 protected:
     // The end of the session while the concrete WriteRecord is in force: due elapsed blocks,
     // then the time file. The concrete handler's destructor calls it.
