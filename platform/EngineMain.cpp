@@ -150,7 +150,6 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
-    TGameState::SetHost(nullptr);
     return framework.GetExitCode();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/TPlatformGameStateHost.h"
 
 #include "core/state/TDroppingPortalLink.h"
+#include "core/state/TGameState.h"
 #include "platform/TLoopbackPortalLink.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformData.h"
@@ -15,6 +16,12 @@ TPlatformGameStateHost::TPlatformGameStateHost(bool loopbackPortal)
         m_link = std::make_unique<TLoopbackPortalLink>();
     else
         m_link = std::make_unique<TDroppingPortalLink>();
+}
+
+TPlatformGameStateHost::~TPlatformGameStateHost()
+{
+    if (TGameState::GetHost() == this)
+        TGameState::SetHost(nullptr);
 }
 
 bool TPlatformGameStateHost::IsPlatformReady()

@@ -14,6 +14,10 @@ class TPlatformGameStateHost : public TGameStateHost
 {
 public:
     explicit TPlatformGameStateHost(bool loopbackPortal);
+    // Leaves the store without a host when it is the store's host, on every way out of the run.
+    ~TPlatformGameStateHost() override;
+    TPlatformGameStateHost(const TPlatformGameStateHost&) = delete;
+    TPlatformGameStateHost& operator=(const TPlatformGameStateHost&) = delete;
 
     bool IsPlatformReady() override;
     std::uint32_t GetTimer() override;

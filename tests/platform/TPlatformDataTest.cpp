@@ -436,7 +436,6 @@ TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExis
     TPlatformData::MsgProc(nullptr, WM_USER, 7, 0, &noFurtherProcessing, &detached);
     EXPECT_FALSE(noFurtherProcessing);
     TGameState::DestroyInstance();
-    TGameState::SetHost(nullptr);
 }
 
 // "--axtest": each group goes back to the game's own window as a WM_USER message, which the
@@ -464,7 +463,6 @@ TEST_F(TPlatformDataTest, LoopbackPortalLinkHandsGroupsBackToTheGameWindow)
     EXPECT_FALSE(TGameState::Instance()->QueryJumpToMenu());
     EXPECT_FALSE(TGameState::Instance()->QueryRestartMode());
     TGameState::DestroyInstance();
-    TGameState::SetHost(nullptr);
     ResetPortalState();
 }
 
