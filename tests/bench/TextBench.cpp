@@ -125,7 +125,8 @@ std::uint32_t Checksum(TTexture& texture)
     for (std::uint32_t y = 0; y < texture.GetHeight(); ++y)
         for (std::uint32_t x = 0; x < texture.GetWidth(); ++x)
             for (int shift = 0; shift < 32; shift += 8)
-                hash = (hash ^ (pixels[static_cast<std::ptrdiff_t>(y) * pitch + x] >> shift & 0xFFu)) * 16777619u;
+                hash = (hash ^ (pixels[static_cast<std::ptrdiff_t>(y) * pitch + x] >> shift & 0xFFu)) *
+                       16777619u;
     texture.Unlock();
     return hash;
 }
@@ -152,8 +153,9 @@ void BM_EngineText(benchmark::State& state)
     state.counters["lines"] = graphic->GetLineCount();
     for (auto _ : state)
         graphic->Draw(position, UINT_MAX, 1.0f, 1.0f, target);
-    state.counters["chars_per_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(text.size()), benchmark::Counter::kIsRate);
+    state.counters["chars_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(text.size()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EngineText)->Unit(benchmark::kMicrosecond);
 
@@ -237,7 +239,8 @@ private:
         glyph.advance = slot->advance.x;
         for (int row = 0; row < glyph.rows; ++row)
         {
-            const std::uint8_t* source = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(row) * slot->bitmap.pitch;
+            const std::uint8_t* source =
+                slot->bitmap.buffer + static_cast<std::ptrdiff_t>(row) * slot->bitmap.pitch;
             glyph.coverage.insert(glyph.coverage.end(), source, source + glyph.width);
         }
         return glyph;
@@ -252,7 +255,8 @@ private:
             if (y < 0 || y >= height)
                 continue;
             std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-            const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(row) * glyph.width;
+            const std::uint8_t* coverage =
+                glyph.coverage.data() + static_cast<std::ptrdiff_t>(row) * glyph.width;
             for (int column = 0; column < glyph.width; ++column)
             {
                 const int x = penX + glyph.left + column;
@@ -293,8 +297,9 @@ void BM_FreeTypeCachedText(benchmark::State& state)
         freeType.Draw(text, 8, 4, TargetWidth - 16, pixels.data(), TargetWidth, TargetHeight);
         benchmark::DoNotOptimize(pixels.data());
     }
-    state.counters["chars_per_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(text.size()), benchmark::Counter::kIsRate);
+    state.counters["chars_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(text.size()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FreeTypeCachedText)->Unit(benchmark::kMicrosecond);
 
