@@ -249,6 +249,9 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, uint32_t backBuff
                            SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex");
     std::unique_ptr<GLDevice> device(new GLDevice(window, provoking));
     device->rendererName_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // The offscreen video driver's windows are never shown.
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    device->windowShown_ = videoDriver == nullptr || std::strcmp(videoDriver, "offscreen") != 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
     if (!device->CreateBackBuffer(backBufferWidth, backBufferHeight))
         return nullptr;
@@ -493,6 +496,13 @@ D3DResult GLDevice::Present()
     if (lost_)
         return D3DERR_DEVICELOST;
     DeleteReleasedObjects();
+    if (!windowShown_)
+    {
+        // Nothing can show the window: the frame ends in the back buffer, which keeps it for
+        // reading back. The flush hands the frame's drawing to the driver, as a swap would.
+        glFlush();
+        return TakeGLError("Present");
+    }
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
@@ -504,11 +514,18 @@ D3DResult GLDevice::Present()
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(0, 0, windowWidth, windowHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only the bars of a letterboxed picture need clearing.
+    if (view.x > 0 || view.y > 0 || view.width < windowWidth || view.height < windowHeight)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The window counts rows from the bottom: the picture's first row goes to the view's top.
+    // Unscaled, every pixel is sampled at its centre, where point sampling gives the same.
+    const bool unscaled = view.width == width && view.height == height;
     glBlitFramebuffer(0, 0, width, height, view.x, windowHeight - view.y, view.x + view.width,
-                      windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                      windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT,
+                      unscaled ? GL_NEAREST : GL_LINEAR);
     const D3DResult result = TakeGLError("Present");
     SDL_GL_SwapWindow(window_);
     BindRenderTarget();

@@ -170,6 +170,7 @@ private:
     float vertexConstants_[GLProgramCache::VertexConstantCount][4] = {};
     float pixelConstants_[GLProgramCache::PixelConstantCount][4] = {};
 
+    bool windowShown_ = true; // false when nothing can show the window: Present copies nothing
     bool lossPending_ = false;
     bool lost_ = false;
     SDL_Cursor* cursor_ = nullptr;

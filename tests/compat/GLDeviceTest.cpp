@@ -136,6 +136,20 @@ TEST_F(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
 
 // A texture drawn 1:1 lands texel on pixel even with bilinear filtering, whether its quad is
 // given in screen space or through the engine's 2D projection.
+// Present ends the frame without touching the back buffer: its picture can still be read back
+// and drawn on, in a shown window or not.
+TEST_F(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
+{
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Present(), D3D_OK);
+    ExpectPicture(ReadBackBuffer(), Filled(Width, Height, 0xFF336699), 0, "after_present");
+    const D3DRect corner = {0, 0, 2, 2};
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+    Picture expected = Filled(Width, Height, 0xFF336699);
+    FillRect(expected, 0, 0, 2, 2, 0xFFFFFFFF);
+    ExpectPicture(ReadBackBuffer(), expected, 0, "drawn_after_present");
+}
+
 TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
 {
     const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
