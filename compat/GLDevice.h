@@ -28,6 +28,8 @@ struct SDL_Cursor;
 namespace HV50
 {
 
+struct WindowMap;
+
 class GLDevice final : public D3DDevice
 {
 public:
@@ -122,13 +124,16 @@ private:
     uint32_t RenderAreaWidth() const;
     uint32_t RenderAreaHeight() const;
     bool PrepareTexture(D3DBaseTexture* texture);
-    void BindTexture(uint32_t stage, D3DBaseTexture* texture);
-    void ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture);
+    void BindTexture(uint32_t stage, D3DBaseTexture* texture, bool pointSampled);
+    void ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture, bool pointSampled);
+    bool MapToWindow(bool pretransformed, WindowMap* map) const;
+    bool CanPointSample(const VertexLayout& layout, uint32_t primitiveType, uint32_t primitiveCount,
+                        const void* indices, const void* vertices, uint32_t stride) const;
     bool LayoutVertices(VertexLayout* layout) const;
     void BindVertexArrays(const VertexLayout& layout, const uint8_t* vertices, uint32_t stride);
     void ApplyTransforms(bool pretransformed);
     void ApplyRasterStates();
-    void ApplyTextureStage();
+    void ApplyTextureStage(bool pointSampled);
     void ApplyLighting(bool enabled, bool hasDiffuse);
     bool ApplyShaders();
     D3DResult Draw(uint32_t primitiveType, uint32_t primitiveCount, const void* indices, const void* vertices,

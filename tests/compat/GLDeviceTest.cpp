@@ -185,6 +185,48 @@ TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
     texture->Release();
 }
 
+// Linear filtering where it changes the picture: a texture drawn twice its size or half a pixel
+// off blends neighbouring texels, also right after a draw that lands texel for texel.
+TEST_F(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
+{
+    const std::vector<uint32_t> texels = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    D3DTexture* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DMatrix projection = PixelProjection(Width, Height);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetFVF(ColourFvf);
+    const auto draw = [&](float x, float y, float size)
+    {
+        const ColourVertex quad[4] = {{x, y, 0.1f, ~0u, 0, 0},
+                                      {x + size, y, 0.1f, ~0u, 1, 0},
+                                      {x + size, y + size, 0.1f, ~0u, 1, 1},
+                                      {x, y + size, 0.1f, ~0u, 0, 1}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColourVertex)), D3D_OK);
+    };
+    const auto grey = [](uint32_t pixel) { return static_cast<int>(pixel & 0xFF); };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF800000, 1.0f, 0);
+    draw(1, 1, 2);
+    draw(5, 1, 4);
+    draw(10.5f, 1, 2);
+    const Picture picture = ReadBackBuffer();
+    EXPECT_EQ(picture.At(1, 1), texels[0]);
+    EXPECT_EQ(picture.At(2, 1), texels[1]);
+    EXPECT_EQ(picture.At(1, 2), texels[2]);
+    EXPECT_EQ(picture.At(2, 2), texels[3]);
+    // Twice the size: pixel (6, 2) samples a quarter of the way between texel centres.
+    EXPECT_NEAR(grey(picture.At(6, 2)), 96, 8);
+    EXPECT_NEAR(grey(picture.At(7, 2)), 159, 8);
+    // Half a pixel right: each pixel samples half-way between two texels.
+    EXPECT_NEAR(grey(picture.At(11, 1)), 128, 8);
+    texture->Release();
+}
+
 // Winding is named as seen on the screen with y down: (0,0) (4,0) (0,4) runs clockwise.
 TEST_F(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
 {
