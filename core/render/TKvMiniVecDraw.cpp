@@ -122,34 +122,24 @@ std::uint64_t SpreadChannels(std::uint32_t argb)
 // All channels are worked on at once in 16-bit lanes, where the division by 255 is the exact
 // (v + 1 + v / 256) / 256 (v is at most 255 × 255); alphas 255 and 0 give the source and the
 // target exactly.
-template <typename TColour> inline void BlendPixels(std::uint32_t* pixels, int count, const TColour& colour)
+template <typename TColour> inline void BlendPixel(std::uint32_t& pixel, const TColour& colour)
 {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i one = _mm_set1_epi16(1);
     const __m128i source = _mm_cvtsi64_si128(static_cast<long long>(colour.source));
     const __m128i keep = _mm_cvtsi64_si128(static_cast<long long>(colour.keep));
-    for (int x = 0; x < count; ++x)
-    {
-        const __m128i target = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixels[x])), zero);
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(target, keep), source);
-        const __m128i lanes =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, one), _mm_srli_epi16(sum, 8)), 8);
-        pixels[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
-    }
+    const __m128i target = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_setzero_si128());
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(target, keep), source);
+    const __m128i lanes =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, _mm_set1_epi16(1)), _mm_srli_epi16(sum, 8)), 8);
+    pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
 #else
     constexpr std::uint64_t LaneBytes = 0x000000FF00FF00FFull;
     constexpr std::uint64_t LaneOnes = 0x0000000100010001ull;
-    const std::uint64_t keep = colour.keep & 0xFF;
-    for (int x = 0; x < count; ++x)
-    {
-        const std::uint32_t target = pixels[x];
-        const std::uint64_t sum = colour.source + SpreadChannels(target) * keep;
-        const std::uint64_t lanes = (sum + LaneOnes + (sum >> 8 & LaneBytes)) >> 8 & LaneBytes;
-        pixels[x] = (target & 0xFF000000u) | static_cast<std::uint32_t>(lanes & 0xFF) |
-                    static_cast<std::uint32_t>(lanes >> 8 & 0xFF00) |
-                    static_cast<std::uint32_t>(lanes >> 16 & 0xFF0000);
-    }
+    const std::uint64_t sum = colour.source + SpreadChannels(pixel) * (colour.keep & 0xFF);
+    const std::uint64_t lanes = (sum + LaneOnes + (sum >> 8 & LaneBytes)) >> 8 & LaneBytes;
+    pixel = (pixel & 0xFF000000u) | static_cast<std::uint32_t>(lanes & 0xFF) |
+            static_cast<std::uint32_t>(lanes >> 8 & 0xFF00) |
+            static_cast<std::uint32_t>(lanes >> 16 & 0xFF0000);
 #endif
 }
 
@@ -359,7 +349,7 @@ void TKvMiniVecDraw::Draw(const std::uint8_t* program, std::uint64_t table, int 
     else
         DropEdges();
     AppendSpan({0, 0, 0, EndOfSpans, 0});
-    MeasureSpans(bucket.back());
+    IndexSpans(bucket.back());
 }
 
 TKvMiniVecDraw::TCacheKey TKvMiniVecDraw::MakeKey(const std::uint8_t* program, std::uint64_t table, int px,
@@ -719,9 +709,11 @@ void TKvMiniVecDraw::AppendSpan(const TSpan& span)
     (*m_spanBlocks.back())[m_spanIndex++] = span;
 }
 
-void TKvMiniVecDraw::MeasureSpans(TCacheKey& key) const
+// Finds the pixels the spans reach and joins them into strips.
+void TKvMiniVecDraw::IndexSpans(TCacheKey& key)
 {
-    bool first = true;
+    key.firstStrip = m_strips.size();
+    key.firstLevel = m_stripLevels.size();
     for (std::size_t block = key.block, index = key.index;; ++index)
     {
         if (index == SpanBlockSize)
@@ -731,13 +723,23 @@ void TKvMiniVecDraw::MeasureSpans(TCacheKey& key) const
         }
         const TSpan& span = (*m_spanBlocks[block])[index];
         if (span.coverage == EndOfSpans)
-            return;
+            break;
+        const bool first = m_strips.size() == key.firstStrip;
         key.minX = first ? span.x0 : std::min<int>(key.minX, span.x0);
         key.maxX = first ? span.x1 : std::max<int>(key.maxX, span.x1);
         key.minY = first ? span.y : std::min<int>(key.minY, span.y);
         key.maxY = first ? span.y : std::max<int>(key.maxY, span.y);
-        first = false;
+        for (int x = span.x0; x < span.x1; ++x)
+        {
+            TStrip* strip = m_strips.size() == key.firstStrip ? nullptr : &m_strips.back();
+            if (strip == nullptr || strip->y != span.y || strip->mode != span.mode ||
+                strip->x + strip->count != x || strip->count == UINT8_MAX)
+                strip = &m_strips.emplace_back(TStrip{static_cast<std::int16_t>(x), span.y, 0, span.mode});
+            ++strip->count;
+            m_stripLevels.push_back(span.coverage);
+        }
     }
+    key.stripCount = m_strips.size() - key.firstStrip;
 }
 
 void TKvMiniVecDraw::Replay(const TCacheKey& key, int py)
@@ -747,7 +749,7 @@ void TKvMiniVecDraw::Replay(const TCacheKey& key, int py)
     if (m_lockedBits != nullptr && base + key.minX >= 0 && base + key.maxX <= m_lockedWidth &&
         row + key.minY >= 0 && row + key.maxY < m_lockedHeight)
     {
-        BlendSpans(key, base, row);
+        BlendStrips(key, base, row);
         return;
     }
     std::size_t block = key.block;
@@ -766,25 +768,20 @@ void TKvMiniVecDraw::Replay(const TCacheKey& key, int py)
     }
 }
 
-// Spans known to lie inside the locked target, with the glyph's pixel origin at (x, y).
-void TKvMiniVecDraw::BlendSpans(const TCacheKey& key, int x, int y)
+// The strips of a rasterisation known to lie inside the locked target, with the glyph's pixel
+// origin at (x, y).
+void TKvMiniVecDraw::BlendStrips(const TCacheKey& key, int x, int y)
 {
     const std::ptrdiff_t pitch = m_lockedPitch;
     std::uint32_t* const origin = m_lockedBits + y * pitch + x;
-    std::size_t block = key.block;
-    const TSpan* span = m_spanBlocks[block]->data() + key.index;
-    const TSpan* blockEnd = m_spanBlocks[block]->data() + SpanBlockSize;
-    for (;; ++span)
+    const std::uint8_t* level = m_stripLevels.data() + key.firstLevel;
+    const TStrip* const end = m_strips.data() + key.firstStrip + key.stripCount;
+    for (const TStrip* strip = m_strips.data() + key.firstStrip; strip != end; ++strip)
     {
-        if (span == blockEnd)
-        {
-            span = m_spanBlocks[++block]->data();
-            blockEnd = span + SpanBlockSize;
-        }
-        if (span->coverage == EndOfSpans)
-            return;
-        BlendPixels(origin + span->y * pitch + span->x0, span->x1 - span->x0,
-                    m_blendColours[span->mode][span->coverage]);
+        std::uint32_t* pixels = origin + strip->y * pitch + strip->x;
+        const TBlendColour* colours = m_blendColours[strip->mode].data();
+        for (int i = 0; i < strip->count; ++i)
+            BlendPixel(pixels[i], colours[*level++]);
     }
 }
 
@@ -825,8 +822,9 @@ void TKvMiniVecDraw::BlendRun(int x0, int x1, int y, std::uint32_t colour)
     if (y >= 0 && y < m_lockedHeight && left < right)
     {
         const TBlendColour blend(colour);
-        BlendPixels(m_lockedBits + static_cast<std::ptrdiff_t>(y) * m_lockedPitch + left, right - left,
-                    blend);
+        std::uint32_t* pixels = m_lockedBits + static_cast<std::ptrdiff_t>(y) * m_lockedPitch;
+        for (int x = left; x < right; ++x)
+            BlendPixel(pixels[x], blend);
     }
 }
 

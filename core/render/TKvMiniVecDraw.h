@@ -118,6 +118,14 @@ private:
     };
     using TSpanBlock = std::array<TSpan, SpanBlockSize>;
 
+    // Spans that follow each other in one pixel row and mode, joined for blending into a
+    // target: `count` pixels from x, each with its coverage level in m_stripLevels.
+    struct TStrip
+    {
+        std::int16_t x, y;
+        std::uint8_t count, mode;
+    };
+
     struct TCacheKey
     {
         const std::uint8_t* program = nullptr;
@@ -132,6 +140,7 @@ private:
         std::size_t block = 0, index = 0; // where the spans start
         // The pixels the spans reach: x in [minX, maxX), y in [minY, maxY].
         int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        std::size_t firstStrip = 0, stripCount = 0, firstLevel = 0;
     };
 
     TKvMiniVecDraw();
@@ -152,9 +161,9 @@ private:
     void FlushPixelRow(int py);
 
     void AppendSpan(const TSpan& span);
-    void MeasureSpans(TCacheKey& key) const;
+    void IndexSpans(TCacheKey& key);
     void Replay(const TCacheKey& key, int py);
-    void BlendSpans(const TCacheKey& key, int x, int y);
+    void BlendStrips(const TCacheKey& key, int x, int y);
     // A run of pixels [x0, x1) in pixel row y: blended into the locked target, or batched as a
     // line for the renderer.
     void AddRun(int x0, int x1, int y, std::uint32_t colour);
@@ -210,6 +219,8 @@ private:
     std::array<std::vector<TCacheKey>, CacheBuckets> m_cacheBuckets;
     std::vector<std::unique_ptr<TSpanBlock>> m_spanBlocks;
     std::size_t m_spanIndex = SpanBlockSize; // write position in the last block
+    std::vector<TStrip> m_strips;
+    std::vector<std::uint8_t> m_stripLevels;
 
     // Line offsets found by calibration.
     bool m_calibrating = false;

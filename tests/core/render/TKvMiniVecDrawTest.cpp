@@ -255,6 +255,33 @@ TEST_F(TKvMiniVecDrawTest, GlyphsBlendOverTheTargetsPixels)
         }
 }
 
+// A row longer than a strip holds (255 pixels) is blended whole, rasterised and replayed.
+TEST_F(TKvMiniVecDrawTest, LongRowsBlendWhole)
+{
+    TKvMiniVecDraw& draw = Rasteriser();
+    draw.SetScale(16, 1); // a glyph unit is 4 pixels across
+    const std::vector<std::uint8_t> bar = RectProgram({{1, 4, 148, 12}});
+    for (const char* pass : {"rasterised", "replayed"})
+    {
+        const std::shared_ptr<TTexture> canvas = CreateBlankTexture(600, 4, true, TSurfaceTexture::KindPlain);
+        ASSERT_NE(canvas, nullptr);
+        draw.Begin(0, 0, canvas);
+        draw.DrawOutline(bar.data(), 0, 0);
+        draw.Finish();
+        const std::vector<std::uint32_t> pixels = ReadPixels(*canvas);
+        ASSERT_EQ(pixels.size(), 2400u);
+        for (int x = 0; x < 600; ++x)
+        {
+            const std::uint32_t expected = x >= 4 && x < 592 ? 0xFFFFFFu : 0u;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(600 + x)] & 0xFFFFFF, expected)
+                << pass << ", row 1, x " << x;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(1800 + x)] & 0xFFFFFF, 0u)
+                << pass << ", row 3, x " << x;
+        }
+    }
+    EXPECT_EQ(draw.GetCachedOutlineCount(), 1u);
+}
+
 // A glyph of a table is cached under the table and its index, never under its address: a table
 // made after another was freed (perhaps at the same address, with other outlines) draws its own.
 TEST_F(TKvMiniVecDrawTest, GlyphsAreCachedPerTable)
