@@ -19,7 +19,7 @@ class TTexture;
 // horizontal line primitives, one per run of pixels with equal coverage and colour; with a
 // target texture the runs are blended into its locked pixels instead. Each rasterisation is
 // cached as span records keyed by the outline and the drawing state, so repeated text only
-// replays spans.
+// replays spans (joined into strips of pixels where they land inside a target).
 //
 // Units: outline coordinates are 1/128 glyph units; scales turn glyph units into quarter pixels;
 // pens are quarter pixels; origins are pixels.
@@ -140,7 +140,7 @@ private:
         std::size_t block = 0, index = 0; // where the spans start
         // The pixels the spans reach: x in [minX, maxX), y in [minY, maxY].
         int minX = 0, maxX = 0, minY = 0, maxY = 0;
-        std::size_t firstStrip = 0, stripCount = 0, firstLevel = 0;
+        std::size_t firstStrip = 0, stripCount = 0, firstLevel = 0; // the spans joined into strips
     };
 
     TKvMiniVecDraw();
