@@ -500,8 +500,9 @@ D3DResult GLDevice::Present()
     if (!windowShown_)
     {
         // Nothing can show the window: the frame ends in the back buffer, which keeps it for
-        // reading back. The flush hands the frame's drawing to the driver, as a swap would.
-        glFlush();
+        // reading back, finished before the next frame starts (on the software rasteriser a
+        // bare flush let large scenes fall to half the rate they reach when the frame ends).
+        glFinish();
         return TakeGLError("Present");
     }
     int windowWidth = 0;
