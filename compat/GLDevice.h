@@ -3,9 +3,9 @@
 // The drawing device over OpenGL 2.1 (compatibility profile, fixed function; GLSL only for the
 // engine's shader pairs). Frames and render targets are framebuffer objects holding pictures
 // with row 0 at the top; Present scales the back buffer onto the window (letterboxed, flipped
-// the right way up) and swaps. OpenGL is called from the creating thread only: textures made
-// or filled elsewhere are uploaded when next bound, and released ones are deleted at the next
-// call on this thread.
+// the right way up) and swaps, or only finishes the frame when nothing can show the window.
+// OpenGL is called from the creating thread only: textures made or filled elsewhere are
+// uploaded when next bound, and released ones are deleted at the next call on this thread.
 //
 // Shader contract: a vertex shader text is GLSL 1.20 without a #version line; it reads
 // gl_Vertex, gl_Normal and gl_MultiTexCoord0 (laid out by the vertex declaration) and the
