@@ -1215,6 +1215,7 @@ bool GLDevice::CanPointSample(const VertexLayout& layout, uint32_t primitiveType
     const uint32_t* sampler = samplerStates_[0];
     WindowMap map;
     if (texture == nullptr || texture->GetType() != D3DRTYPE_TEXTURE || layout.texCoord < 0 ||
+        stageStates_[0][D3DTSS_COLOROP] == D3DTOP_DISABLE ||
         (sampler[D3DSAMP_MAGFILTER] < D3DTEXF_LINEAR && sampler[D3DSAMP_MINFILTER] < D3DTEXF_LINEAR) ||
         (texture->HasMipChain() && sampler[D3DSAMP_MIPFILTER] != D3DTEXF_NONE) ||
         renderStates_[D3DRS_FILLMODE] != D3DFILL_SOLID || !MapToWindow(layout.pretransformed, &map))

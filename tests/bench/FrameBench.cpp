@@ -10,6 +10,7 @@
 #include "compat/D3DDevice.h"
 #include "compat/DeviceFramework.h"
 #include "core/render/TRenderer.h"
+#include "tests/bench/BareGlWindow.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -124,29 +125,19 @@ BENCHMARK(BM_PresentStep)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseR
 // The peer: a window with an OpenGL context of its own, cleared and swapped.
 void BM_BareSdlGlFrame(benchmark::State& state)
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("bare frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          ScreenWidth, ScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-    if (context == nullptr)
+    BareGlWindow window("bare frame", ScreenWidth, ScreenHeight);
+    if (!window.IsOpen())
     {
         state.SkipWithError(SDL_GetError());
-        if (window != nullptr)
-            SDL_DestroyWindow(window);
         return;
     }
-    SDL_GL_SetSwapInterval(0);
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     for (auto _ : state)
     {
         glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
+        window.Swap();
         glFinish();
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_BareSdlGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

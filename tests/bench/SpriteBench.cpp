@@ -16,6 +16,7 @@
 #include "core/render/T2dEffect.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TTexture.h"
+#include "tests/bench/BareGlWindow.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -204,20 +205,12 @@ BENCHMARK(BM_TexturedSprites)
 void BM_BareGlSpriteBatch(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("sprite batch", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          ScreenWidth, ScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-    if (context == nullptr)
+    BareGlWindow window("sprite batch", ScreenWidth, ScreenHeight);
+    if (!window.IsOpen())
     {
         state.SkipWithError(SDL_GetError());
-        if (window != nullptr)
-            SDL_DestroyWindow(window);
         return;
     }
-    SDL_GL_SetSwapInterval(0);
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < SpriteSize; ++y)
         for (int x = 0; x < SpriteSize; ++x)
@@ -272,7 +265,7 @@ void BM_BareGlSpriteBatch(benchmark::State& state)
     {
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-        SDL_GL_SwapWindow(window);
+        window.Swap();
         glFinish();
     };
     frame();
@@ -281,8 +274,6 @@ void BM_BareGlSpriteBatch(benchmark::State& state)
     state.counters["quads_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
     glDeleteTextures(1, &texture);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_BareGlSpriteBatch)
     ->Arg(1000)
