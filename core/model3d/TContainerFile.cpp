@@ -88,8 +88,8 @@ std::shared_ptr<TContainerFile> TContainerFile::Open(const TString& path, bool l
         const std::shared_ptr<TContainerFile> container = AsContainer(registered);
         if (!container)
         {
-            Log(TString("TContainerFile::Open: %s is registered as a %s, not a container") % path %
-                registered->GetClassName());
+            Log(TString::Printf("TContainerFile::Open: %s is registered as a %s, not a container",
+                                path.c_str(), registered->GetClassName()));
             return nullptr;
         }
         if (loadNow && container->GetLoadState() == NotLoaded)
@@ -113,7 +113,8 @@ std::shared_ptr<TContainerFile> TContainerFile::Open(const TString& path, bool l
         container = AsContainer(loaded);
         if (!container)
         {
-            Log(TString("TContainerFile::Open: %s is a %s, not a container") % path % loaded->GetClassName());
+            Log(TString::Printf("TContainerFile::Open: %s is a %s, not a container", path.c_str(),
+                                loaded->GetClassName()));
             return nullptr;
         }
     }

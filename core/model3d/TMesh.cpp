@@ -11,7 +11,7 @@ const void* TMesh::ClassId()
 
 bool TMesh::IsKindOf(const void* classId) const
 {
-    if (IsA(classId))
+    if (TMesh::IsA(classId))
         return true;
     const std::shared_ptr<TAsset> source = GetSourceAsset();
     return source && source->IsKindOf(classId);

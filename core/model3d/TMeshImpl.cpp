@@ -65,16 +65,16 @@ std::shared_ptr<TMeshImpl> TMeshImpl::CreateFromMessage(const TString& baseName,
     }
     if (vertexCount > MaxVertices)
     {
-        Log(TString("TMeshImpl : %s has %d vertices, more than %d") % SubAssetName(baseName, name) %
-            vertexCount % MaxVertices);
+        Log(TString::Printf("TMeshImpl : %s has %d vertices, more than %d",
+                            SubAssetName(baseName, name).c_str(), vertexCount, MaxVertices));
         return nullptr;
     }
     const auto outside = std::find_if(indices.begin(), indices.end(),
                                       [vertexCount](std::uint16_t index) { return index >= vertexCount; });
     if (outside != indices.end())
     {
-        Log(TString("TMeshImpl : %s uses vertex %d of %d") % SubAssetName(baseName, name) % int{*outside} %
-            vertexCount);
+        Log(TString::Printf("TMeshImpl : %s uses vertex %d of %d", SubAssetName(baseName, name).c_str(),
+                            int{*outside}, vertexCount));
         return nullptr;
     }
 

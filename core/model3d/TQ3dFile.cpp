@@ -22,7 +22,8 @@ namespace
 void LogSkipped(const TString& fileName, int count, const char* kind)
 {
     if (count > 0)
-        Log(TString("TQ3dFile : %s: %d %s skipped, not built by this engine yet") % fileName % count % kind);
+        Log(TString::Printf("TQ3dFile : %s: %d %s skipped, not built by this engine yet", fileName.c_str(),
+                            count, kind));
 }
 
 } // namespace

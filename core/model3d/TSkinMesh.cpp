@@ -115,8 +115,8 @@ const std::vector<int>& TSkinMesh::BoneIndicesOf(const TSkinPose& skeleton)
     {
         const int bone = skeleton.FindBoneIndex(jointName);
         if (bone < 0)
-            Log(TString("TSkinMesh : Skeleton %s has no bone %s for skin %s") % skeleton.GetName() %
-                jointName % GetName());
+            Log(TString::Printf("TSkinMesh : Skeleton %s has no bone %s for skin %s",
+                                skeleton.GetName().c_str(), jointName.c_str(), GetName().c_str()));
         bones.push_back(bone);
     }
     return m_boneIndexCache.emplace(skeleton.GetName(), std::move(bones)).first->second;
