@@ -6,6 +6,7 @@
 #include "core/base/Settings.h"
 #include "core/files/DataFolders.h"
 #include "core/files/TFileIndex.h"
+#include "core/model3d/ProtobufRuntime.h"
 #include "core/render/DeviceLock.h"
 #include "core/render/TRenderer.h"
 #include "core/sound/TSoundManager.h"
@@ -61,6 +62,7 @@ void StoreOptions(const TCommandLine& commandLine)
 int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback message, TDrawCallback draw,
                TUpdateCallback update, TShutdownCallback shutdown, bool allowMultiple)
 {
+    VerifyProtobufRuntime();
     LoadTestHook(&commandLineText);
     const TCommandLine commandLine(commandLineText);
     const bool hostWindow = commandLine.Has("-wnd=");
@@ -136,6 +138,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         windowManager->Shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
+    ShutdownProtobufRuntime();
     return framework.GetExitCode();
 }
 
