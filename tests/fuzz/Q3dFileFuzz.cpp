@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <google/protobuf/stubs/logging.h>
 
 namespace
 {
@@ -42,6 +43,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The library's own report of every malformed input would drown the fuzzer's output.
+    const google::protobuf::LogSilencer quiet;
     const HV50::TFuzzMemoryFile file("fuzz.q3d", data, size);
     HV50::TQ3dFile scene(file.Name());
     if (!scene.Load())
