@@ -29,8 +29,9 @@ class TSkinMesh : public TMesh
 public:
     static const void* ClassId();
 
-    // Joint names and inverse bind matrices are paired up to the shorter list. The influences
-    // are fitted to the inner mesh's vertex count; missing entries influence nothing.
+    // The inner mesh must exist. Joint names and inverse bind matrices are paired up to the
+    // shorter list. The influences are fitted to the inner mesh's vertex count; missing entries
+    // influence nothing.
     TSkinMesh(const TString& name, const std::shared_ptr<TMeshImpl>& innerMesh,
               std::vector<TSkinVertex> influences, const std::vector<TString>& jointNames,
               const std::vector<TMat4>& inverseBindMatrices);
