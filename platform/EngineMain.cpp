@@ -8,6 +8,7 @@
 #include "core/base/Settings.h"
 #include "core/files/DataFolders.h"
 #include "core/files/TFileIndex.h"
+#include "core/model3d/ProtobufRuntime.h"
 #include "core/render/DeviceLock.h"
 #include "core/render/TRenderer.h"
 #include "core/sound/TSoundManager.h"
@@ -118,6 +119,7 @@ bool CheckDisplay()
 int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback message, TDrawCallback draw,
                TUpdateCallback update, TShutdownCallback shutdown, bool allowMultiple)
 {
+    VerifyProtobufRuntime();
     LoadTestHook(&commandLineText);
     const TCommandLine commandLine(commandLineText);
     if (commandLine.Has("--help"))
@@ -221,6 +223,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         windowManager->Shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
+    ShutdownProtobufRuntime();
     return framework.GetExitCode();
 }
 

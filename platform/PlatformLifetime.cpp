@@ -10,6 +10,7 @@
 #include "core/files/TFileIndex.h"
 #include "core/files/TStringTable.h"
 #include "core/files/VirtualPaths.h"
+#include "core/model3d/TContainerFile.h"
 #include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TSilhouette.h"
@@ -89,6 +90,7 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     TSurfaceTexture::RegisterAssetKind();
     TSound::RegisterAssetKind();
     TScriptCode::RegisterAssetKind();
+    TContainerFile::RegisterAssetKind();
     if (GetSettingBool("noflipcenter"))
         TTexture::EnableFixDrawSprite();
     attached.GetAssetManager()->ServiceLoader();
