@@ -2,7 +2,7 @@
 // tree on the OpenGL device: every sprite a child of one root, the same sprites under a tree of
 // depth 3, and sprites showing the frames of one animated texture. Reports sprites per second,
 // device draw calls per frame (counted on the recording device, which batches identically) and
-// the time of one pixel hit test.
+// the time of one pixel hit test. Every frame ends with glFinish, as SpriteBench's do.
 //
 //   SDL_VIDEODRIVER=offscreen ./SpriteTreeBench
 
@@ -21,6 +21,7 @@
 #include "core/render/TextureGetters.h"
 #include "core/sprite/TSprite.h"
 
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -264,7 +265,10 @@ void BM_SpriteTree(benchmark::State& state)
         const auto root = BuildTree(count, shape, bench.disc, bench.animation);
         DrawFrame(*root); // uploads the textures and warms the driver
         for (auto _ : state)
+        {
             DrawFrame(*root);
+            glFinish(); // the rasteriser's work counts in the frame that caused it, as in SpriteBench
+        }
         state.counters["sprites_per_second"] =
             benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
         state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
@@ -294,7 +298,7 @@ void BM_PixelHitTest(benchmark::State& state)
         DrawSpecInit(parent, TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
         bool hit = false;
         for (auto _ : state)
-            hit = sprite->HitTest(TPoint(100, 100), parent, 128, -1);
+            hit = sprite->HitTest(TPoint(100, 100), parent, 128, -1); // reading back waits for the GPU
         if (!hit)
             state.SkipWithError("the centre of the disc did not hit");
     }
