@@ -20,7 +20,7 @@ public:
     virtual TString GetName() = 0;
     virtual std::shared_ptr<TTexture>& GetEngineTexture() = 0;
     virtual void Unlock() = 0;
-    // Points the cursor's pixels at the first pixel and gives the row pitch in bytes.
+    // Points the cursor's pixels at the first pixel and gives the row pitch in pixels.
     virtual bool Lock(qlCColour32KV** cursor, int* pitch) = 0;
     virtual ~qlITexture() = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/framework/qlIPlatform.h"
+#include "tests/game/framework/kit/FakeStringTable.h"
 
 #include <cstdint>
 #include <deque>
@@ -48,7 +49,7 @@ public:
     int viewMode = 0;
     std::shared_ptr<qlITexture> cursorImage;
     qlPoint cursorHotSpot;
-    std::shared_ptr<class FakeStringTable> strings;
+    std::shared_ptr<FakeStringTable> strings;
     // One entry per call of an operation with side effects, e.g. "ShowSystemCursor(0)".
     std::vector<std::string> calls;
 };

@@ -21,7 +21,7 @@ bool FakeTexture::Lock(qlCColour32KV** cursor, int* pitch)
     }
     locked = true;
     (*cursor)->pixels = pixels.data();
-    *pitch = m_width * 4;
+    *pitch = m_width;
     return true;
 }
 
