@@ -1,6 +1,7 @@
 #include "core/ui/TWindowScript.h"
 
 #include "core/base/Log.h"
+#include "core/ui/BuiltInScripts.h"
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/TAssetLoader.h"
@@ -39,6 +40,24 @@ void SetGlobalNumber(lua_State* state, const char* name, int value)
     lua_setfield(state, LUA_GLOBALSINDEX, name);
 }
 
+// A chunk that does not load is skipped; one that fails part-way keeps what it defined.
+void RunWindowSystemScript(lua_State* main)
+{
+    const std::string_view source = WindowSystemSource();
+    if (luaL_loadbuffer(main, source.data(), source.size(), WindowSystemChunkName) != 0)
+    {
+        Log(TString::Printf("TWindowScript: the window system script does not load: %s",
+                            lua_tostring(main, -1)));
+        lua_pop(main, 1);
+        return;
+    }
+    if (lua_pcall(main, 0, 0, 0) != 0)
+    {
+        Log(TString::Printf("TWindowScript: the window system script failed: %s", lua_tostring(main, -1)));
+        lua_pop(main, 1);
+    }
+}
+
 } // namespace
 
 TWindowScript::TWindowScript(lua_State* state) : TScript(state)
@@ -58,6 +77,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     }
     RegisterWindowType("Window", &TWindow::Create);
     RegisterMessageMetatable(main);
+    RunWindowSystemScript(main);
 }
 
 TWindowScript::~TWindowScript()
