@@ -5,10 +5,13 @@
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/TAssetLoader.h"
+#include "core/ui/TFlashHost.h"
+#include "core/ui/TImage.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
+#include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowStyle.h"
@@ -75,6 +78,8 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     {
         lua_rawset(main, LUA_REGISTRYINDEX);
     }
+    RegisterWindowType("Bitmap", &TImage::Create);
+    RegisterWindowType("Text", &TText::Create);
     RegisterWindowType("Window", &TWindow::Create);
     RegisterMessageMetatable(main);
     RunWindowSystemScript(main);
@@ -84,6 +89,7 @@ TWindowScript::~TWindowScript()
 {
     if (TWindowManager* manager = TWindowManager::Instance(); manager && manager->GetWindowScript() == this)
         manager->ForgetWindowScript();
+    StopMovie();
     lua_gc(MainStateOf(GetState()), LUA_GCCOLLECT, 0);
     m_loaders.clear();
     m_retiredLoaders.clear();
@@ -91,7 +97,27 @@ TWindowScript::~TWindowScript()
 
 void TWindowScript::OnQuitRequest()
 {
-    // No movie player exists on this platform, so no movie can be playing here.
+    StopMovie();
+}
+
+bool TWindowScript::StartMovie(const TString& movie, bool translate, bool allowInput)
+{
+    if (movie.IsEmpty())
+        return false;
+    StopMovie();
+    m_movieHost = std::make_unique<TFlashHost>(movie);
+    if (m_movieHost->Play(translate, allowInput))
+        return true;
+    m_movieHost.reset();
+    return false;
+}
+
+void TWindowScript::StopMovie()
+{
+    if (!m_movieHost)
+        return;
+    m_movieHost->Stop();
+    m_movieHost.reset();
 }
 
 void TWindowScript::RegisterWindowType(const TString& name, TCreateFunction create)
