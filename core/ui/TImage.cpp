@@ -9,6 +9,9 @@
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowStyle.h"
 
+#include <cmath>
+#include <limits>
+
 namespace HV50
 {
 namespace
@@ -95,6 +98,13 @@ void TImage::Init(const TWindowStyle& style)
         scale = AutoScale(width, height, texture->GetWidth(), texture->GetHeight());
     }
     SetTexture(texture, scale);
+    // The base takes a size only where it is still 0: a size the description gives replaces
+    // the picture's.
+    const double unset = std::numeric_limits<double>::quiet_NaN();
+    const bool givenWidth = !std::isnan(style.GetNumber("w", unset));
+    const bool givenHeight = !std::isnan(style.GetNumber("h", unset));
+    if (givenWidth || givenHeight)
+        SetSize(givenWidth ? 0 : GetWidth(), givenHeight ? 0 : GetHeight());
     TWindow::Init(style);
     UpdateOpaque();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TClock.h"
+#include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -50,6 +51,17 @@ protected:
         s_now += milliseconds;
         m_windows->Update(0.0f);
     }
+
+    // Moves the host's timer (GetTimer) and the task clock together, then updates.
+    void Step(std::int32_t milliseconds)
+    {
+        m_host.timer += static_cast<std::uint32_t>(milliseconds);
+        Update(milliseconds);
+    }
+    // Starts the coroutine that the source text's function body becomes.
+    void Start(const std::string& body) { ASSERT_TRUE(Run("return function() " + body + " end")); }
+    // A message no window takes, for the script.
+    void Send(int type, const char* name) { m_windows->OnScriptMessage(new TMessage(type, name)); }
 
     bool Run(const std::string& text) { return m_script->DoLuaString(text.c_str()); }
     std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }

@@ -1,6 +1,9 @@
 // The window system's built-in Lua layer: helpers, modal dialogs, waiting and pausing, queue
 // order, styles inside dialogs, animation-script commands, delayed unloads and movie calls.
 
+#include "core/files/TStringTable.h"
+#include "core/net/UrlEncode.h"
+#include "core/ui/TFlashHost.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TMessage.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
@@ -14,19 +17,7 @@ namespace HV50
 namespace
 {
 
-class WindowSystemScriptTest : public WindowScriptTest
-{
-protected:
-    // Starts the coroutine that the source text's function body becomes.
-    void Start(const std::string& body) { ASSERT_TRUE(Run("return function() " + body + " end")); }
-    // Moves the host's timer (GetTimer) and the task clock together, then updates.
-    void Step(std::int32_t milliseconds)
-    {
-        m_host.timer += static_cast<std::uint32_t>(milliseconds);
-        Update(milliseconds);
-    }
-    void Send(int type, const char* name) { m_windows->OnScriptMessage(new TMessage(type, name)); }
-};
+using WindowSystemScriptTest = WindowScriptTest;
 
 TEST_F(WindowSystemScriptTest, HelpersAndInertFunctionsAnswerAsDocumented)
 {
@@ -171,6 +162,38 @@ TEST_F(WindowSystemScriptTest, MovieCallsRunOutsideTheCoroutineAndFindNoPlayer)
     EXPECT_EQ(Peek("value"), "fallback");
     EXPECT_EQ(Peek("set"), "false");
     EXPECT_EQ(Peek("gDeferredCommand"), "nil");
+}
+
+TEST_F(WindowSystemScriptTest, MovieVariablesComeFromTheStringTablesMovieLabelsUrlEncoded)
+{
+    const auto row = [](const char* label, const char* text)
+    {
+        return std::string("<Row><Cell><Data>") + label + "</Data></Cell><Cell><Data>" + text +
+               "</Data></Cell></Row>";
+    };
+    const auto workbook = [](const std::string& rows)
+    {
+        return "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>" + rows +
+               "</Table></Worksheet></Workbook>\n";
+    };
+    Assets({{"prefixed.xml",
+             workbook(row("FLASH_TITLE", "A & B") + row("FLASH_BODY", "x=1") + row("flash1_1", "no"))},
+            {"numbered.xml", workbook(row("flash1_1", "one two") + row("flash2_1", "2") +
+                                      row("flashy", "no") + row("title", "no"))}});
+    EXPECT_EQ(TFlashHost::BuildFlashVars(), "");
+    TStringTable prefixed;
+    ASSERT_TRUE(prefixed.Load("prefixed.xml"));
+    m_host.stringTable = &prefixed;
+    const TString prefixedVars = TFlashHost::BuildFlashVars();
+    TStringTable numbered;
+    ASSERT_TRUE(numbered.Load("numbered.xml"));
+    m_host.stringTable = &numbered;
+    const TString numberedVars = TFlashHost::BuildFlashVars();
+    m_host.stringTable = nullptr;
+    // In the table's label order.
+    EXPECT_EQ(prefixedVars, TString("BODY=") + UrlEncode("x=1") + "&TITLE=" + UrlEncode("A & B"));
+    EXPECT_EQ(numberedVars, TString("flash1_1=") + UrlEncode("one two") + "&flash2_1=2");
+    EXPECT_NE(prefixedVars.Find("%26"), -1);
 }
 
 TEST_F(WindowSystemScriptTest, ASplashWithNeitherMovieNorPictureTakesItsModalWindowAway)
