@@ -89,4 +89,9 @@ TStringTable* TPlatformWindowHost::GetStringTable()
     return Platform().GetStringTable();
 }
 
+void TPlatformWindowHost::GetDisplayMode(int& width, int& height)
+{
+    Platform().GetDisplayMode(&width, &height, nullptr, nullptr, nullptr);
+}
+
 } // namespace HV50
