@@ -10,6 +10,8 @@
 #include "core/ui/TText.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,32 @@ TEST_F(WindowWidgetsTest, BitmapsSizeThemselvesToTheirPictureAndAreOpaqueOnlyWhe
     // SetBitmap gives a picture to an image window and leaves other windows alone.
     ASSERT_TRUE(Run("SetBitmap('missing', 'icon') SetBitmap('root', 'icon')"));
     EXPECT_EQ(Find("missing")->GetWidth(), 64);
+}
+
+TEST_F(WindowWidgetsTest, APictureCoversItsWindowFromTheOriginPlainOrRotated)
+{
+    Picture("wide", 40, 10, false);
+    ASSERT_TRUE(Run("MakeDialog{Bitmap{name = 'plain', image = 'wide', scale = 2}, "
+                    "Bitmap{name = 'rotated', image = 'wide', scale = 2, rotate = true, vflip = true}}"));
+    const auto bounds = [](TImage* image)
+    {
+        TVec2 corners[4];
+        image->GetTexture()->GetQuad(image->GetDrawSpec(), corners, nullptr);
+        TRect box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        for (const TVec2& point : corners)
+        {
+            box.left = std::min(box.left, static_cast<int>(std::lround(point.x)));
+            box.top = std::min(box.top, static_cast<int>(std::lround(point.y)));
+            box.right = std::max(box.right, static_cast<int>(std::lround(point.x)));
+            box.bottom = std::max(box.bottom, static_cast<int>(std::lround(point.y)));
+        }
+        return box;
+    };
+    EXPECT_EQ(bounds(Image("plain")), (TRect{0, 0, 80, 20}));
+    EXPECT_EQ(Image("plain")->GetClientRect(), (TRect{0, 0, 80, 20}));
+    EXPECT_EQ(bounds(Image("rotated")), (TRect{0, 0, 20, 80}));
+    EXPECT_EQ(Image("rotated")->GetClientRect(), (TRect{0, 0, 20, 80}));
+    EXPECT_EQ(Image("rotated")->GetDrawSpec().flags & TDrawSpec::MirrorY, TDrawSpec::MirrorY);
 }
 
 TEST_F(WindowWidgetsTest, TextureNamesAndAutoScale)
