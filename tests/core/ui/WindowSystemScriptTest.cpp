@@ -51,11 +51,12 @@ TEST_F(WindowSystemScriptTest, HelpersAndInertFunctionsAnswerAsDocumented)
 TEST_F(WindowSystemScriptTest, DoModalReturnsTheDialogsCloseValueAndNilWithoutOne)
 {
     Assets({{"yes.lua", "MakeDialog{Window{name = 'box', w = 10, h = 10}} CloseWindow('yes')"},
-            {"plain.lua", "CloseWindow()"}});
+            {"plain.lua", "Pause(10) CloseWindow()"}});
     Start("first = DoModal('yes.lua') second = tostring(DoModal('plain.lua')) HandleGetMessage()");
     EXPECT_NE(Find("box"), nullptr);
+    // The second dialog pauses at its top level before it closes.
     for (int i = 0; i < 6; ++i)
-        Update();
+        Step(10);
     EXPECT_EQ(Peek("first"), "yes");
     EXPECT_EQ(Peek("second"), "nil");
     EXPECT_EQ(m_windows->GetTopModal(), m_root);

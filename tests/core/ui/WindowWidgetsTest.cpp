@@ -211,6 +211,18 @@ TEST_F(WindowWidgetsTest, TextLabelsAreTranslatedOnlyWhileAskedAndKeepTheirFontD
     m_host.stringTable = nullptr;
 }
 
+TEST_F(WindowWidgetsTest, AFontSizeOfZeroCountsTwelveAndNoFontTableMeansTheDefaultFontAtSixteen)
+{
+    ASSERT_TRUE(Run("local function T(name, font) return Text{name = name, label = 'Hg', w = 200, h = 100, "
+                    "font = font} end "
+                    "MakeDialog{T('zero', {'__DEFAULT', 0}), T('twelve', {'__DEFAULT', 12}), "
+                    "T('none'), T('sixteen', {'__DEFAULT', 16})}"));
+    const auto height = [this](const char* name) { return Text(name)->GetGraphic()->GetTextHeight(); };
+    EXPECT_EQ(height("zero"), height("twelve"));
+    EXPECT_EQ(height("none"), height("sixteen"));
+    EXPECT_LT(height("twelve"), height("sixteen"));
+}
+
 TEST_F(WindowWidgetsTest, AZeroSizeTextWindowLogsAndStaysInert)
 {
     ClearLog();
