@@ -35,6 +35,7 @@ public:
     void SetClock(std::shared_ptr<TClock> clock);
     // -1 when stopped, else now minus the due time (negative while not yet due).
     std::int32_t GetLateness() const;
+    const std::shared_ptr<TClock>& GetClock() const { return m_clock; }
     // Never due again in the update pass until SetInterval; not due in the draw pass.
     void Stop();
 

@@ -1,0 +1,96 @@
+#include "game/framework/qlCKorvaneEngineFactory.h"
+
+#include "core/base/Log.h"
+#include "game/framework/qlCFileKV.h"
+#include "game/framework/qlCModalWindowKV.h"
+#include "game/framework/qlCPrefsDBKV.h"
+#include "game/framework/qlCTextureKV.h"
+#include "game/framework/qlCWindowKV.h"
+#include "game/framework/qlIAnimatedSprite.h"
+#include "game/framework/qlIAnimatedTexture.h"
+#include "game/framework/qlIFxSprite.h"
+#include "game/framework/qlIImage.h"
+#include "game/framework/qlISprite.h"
+
+namespace HV50
+{
+
+namespace
+{
+
+void LogUnavailable(const char* operation)
+{
+    Log(TString::Printf("qlCKorvaneEngineFactory::%s: not available in this build", operation));
+}
+
+} // namespace
+
+std::shared_ptr<qlIPrefsDB> qlCKorvaneEngineFactory::CreatePrefsDB()
+{
+    return std::make_shared<qlCPrefsDBKV>();
+}
+
+std::shared_ptr<qlIImage> qlCKorvaneEngineFactory::CreateImage()
+{
+    LogUnavailable("CreateImage");
+    return nullptr;
+}
+
+std::shared_ptr<qlIFile> qlCKorvaneEngineFactory::CreateFile()
+{
+    return std::make_shared<qlCFileKV>();
+}
+
+std::shared_ptr<qlIModalWindow> qlCKorvaneEngineFactory::CreateModalWindow()
+{
+    return qlCModalWindowKV::Create();
+}
+
+std::shared_ptr<qlIWindow> qlCKorvaneEngineFactory::CreateWindow()
+{
+    return std::make_shared<qlCWindowKV>(new TWindow());
+}
+
+std::shared_ptr<qlIFxSprite> qlCKorvaneEngineFactory::CreateFxSprite(const TString& /*scriptName*/,
+                                                                     int /*layer*/)
+{
+    LogUnavailable("CreateFxSprite");
+    return nullptr;
+}
+
+std::shared_ptr<qlIAnimatedSprite> qlCKorvaneEngineFactory::CreateAnimatedSprite(int /*layer*/)
+{
+    LogUnavailable("CreateAnimatedSprite");
+    return nullptr;
+}
+
+std::shared_ptr<qlISprite> qlCKorvaneEngineFactory::CreateSprite()
+{
+    LogUnavailable("CreateSprite");
+    return nullptr;
+}
+
+std::shared_ptr<qlISprite>
+qlCKorvaneEngineFactory::CreateSpriteFromTexture(std::shared_ptr<qlITexture> /*texture*/, int /*layer*/)
+{
+    LogUnavailable("CreateSpriteFromTexture");
+    return nullptr;
+}
+
+std::shared_ptr<qlIAnimatedTexture> qlCKorvaneEngineFactory::LoadAnimatedTexture(const TString& /*name*/)
+{
+    LogUnavailable("LoadAnimatedTexture");
+    return nullptr;
+}
+
+std::shared_ptr<qlITexture> qlCKorvaneEngineFactory::CreateTexture(int width, int height)
+{
+    return qlCTextureKV::CreateBlank(width, height);
+}
+
+std::shared_ptr<qlITexture> qlCKorvaneEngineFactory::LoadTexture(const TString& name)
+{
+    return qlCTextureKV::Load(name);
+}
+
+} // namespace HV50

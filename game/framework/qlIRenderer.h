@@ -1,0 +1,18 @@
+#pragma once
+
+namespace HV50
+{
+
+// Brackets the game's own drawing.
+class qlIRenderer
+{
+public:
+    virtual bool IsDrawing() = 0;
+    virtual bool Begin2d() = 0;
+    virtual void End2d() = 0;
+    virtual bool BeginDraw() = 0;
+    virtual void EndDraw() = 0;
+    virtual ~qlIRenderer() = default;
+};
+
+} // namespace HV50

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "game/framework/qlIRenderer.h"
+
+#include <string>
+#include <vector>
+
+namespace HV50
+{
+
+// Records the brackets in order; a frame opens when BeginDraw is allowed to succeed.
+class FakeRenderer : public qlIRenderer
+{
+public:
+    bool IsDrawing() override { return drawing; }
+    bool Begin2d() override
+    {
+        calls.push_back("Begin2d");
+        return drawing;
+    }
+    void End2d() override { calls.push_back("End2d"); }
+    bool BeginDraw() override
+    {
+        calls.push_back("BeginDraw");
+        drawing = canDraw;
+        return drawing;
+    }
+    void EndDraw() override
+    {
+        calls.push_back("EndDraw");
+        drawing = false;
+    }
+
+    bool canDraw = true;
+    bool drawing = false;
+    std::vector<std::string> calls;
+};
+
+} // namespace HV50
