@@ -163,6 +163,14 @@ TEST_F(WindowSystemScriptTest, MovieCallsRunOutsideTheCoroutineAndFindNoPlayer)
     EXPECT_EQ(Peek("value"), "fallback");
     EXPECT_EQ(Peek("set"), "false");
     EXPECT_EQ(Peek("gDeferredCommand"), "nil");
+    // A start that failed leaves no host behind; stopping and a quit request find nothing to stop.
+    EXPECT_EQ(m_script->GetMovieHost(), nullptr);
+    EXPECT_EQ(Peek("IsMovieReady()"), "false");
+    EXPECT_EQ(Peek("select('#', StopMovie())"), "0");
+    lua_State* main = TScript::MainStateOf(m_script->GetState());
+    const int height = lua_gettop(main);
+    m_script->OnQuitRequest();
+    EXPECT_EQ(lua_gettop(main), height);
 }
 
 TEST_F(WindowSystemScriptTest, MovieVariablesComeFromTheStringTablesMovieLabelsUrlEncoded)

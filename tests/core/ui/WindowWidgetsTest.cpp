@@ -223,6 +223,16 @@ TEST_F(WindowWidgetsTest, AFontSizeOfZeroCountsTwelveAndNoFontTableMeansTheDefau
     EXPECT_LT(height("twelve"), height("sixteen"));
 }
 
+TEST_F(WindowWidgetsTest, ARotationTurnsTheTextsGraphic)
+{
+    ASSERT_TRUE(Run("MakeDialog{Text{name = 'turned', label = 'x', w = 100, h = 20, rotation = 90, "
+                    "rotationOriginX = kCenter, rotationAlign = kHAlignCenter}, "
+                    "Text{name = 'straight', label = 'x', w = 100, h = 20}}"));
+    EXPECT_NEAR(Text("turned")->GetGraphic()->GetSine(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Text("turned")->GetGraphic()->GetCosine(), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(Text("straight")->GetGraphic()->GetSine(), 0.0f);
+}
+
 TEST_F(WindowWidgetsTest, AZeroSizeTextWindowLogsAndStaysInert)
 {
     ClearLog();
