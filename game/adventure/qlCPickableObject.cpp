@@ -94,7 +94,7 @@ bool qlCPickableObject::HitTest(qlPoint* point, int alphaThreshold)
 bool qlCPickableObject::OnPick(const std::shared_ptr<qlISprite>& parentSprite, bool force,
                                const TString& actName)
 {
-    if (actName.NotEmpty() && m_actTag.NotEmpty() && !(actName == m_actTag))
+    if (actName.NotEmpty() && m_actTag.NotEmpty() && actName != m_actTag)
     {
         return false;
     }
