@@ -275,6 +275,9 @@ void TLuaParticleSystem::SetupScriptState()
         m_ownScript.reset();
         auto script = std::make_unique<TScript>();
         lua_State* state = script->GetState();
+        lua_pushcfunction(state, &luaopen_math);
+        lua_pushstring(state, LUA_MATHLIBNAME);
+        lua_call(state, 1, 0);
         lua_newtable(state);
         lua_setglobal(state, "ParticleMemberMT");
         lua_pushcfunction(state, &TParticleLuaFunctions::RandomRange);
