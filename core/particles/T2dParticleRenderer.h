@@ -20,8 +20,9 @@ class T2dParticleRenderer final : public TParticleRenderer
 {
 public:
     static constexpr std::int32_t kStride = 10;
-    // Quad q uses vertices up to 4q + 3, which must fit in 16 bits.
-    static constexpr std::int32_t kMaxBatchQuads = 16384;
+    // Quad q uses vertices up to 4q + 3, which must fit in 16 bits; the renderer takes at most
+    // 65,535 vertices in one call, so a batch stops one quad short of 16,384.
+    static constexpr std::int32_t kMaxBatchQuads = 16383;
 
     T2dParticleRenderer();
     ~T2dParticleRenderer() override;
