@@ -68,6 +68,8 @@ public:
     void Bind();
 
     TScript* GetScript() const { return m_script; }
+    // Whether the system runs in the state all systems share ("lpsonescript").
+    bool IsSharedState() const { return IsShared(); }
     TParticleRenderer& GetRenderer() const { return *m_renderer; }
     const TParticleCollection& GetCollection() const { return m_collection; }
     const std::vector<std::uint8_t>& GetMembers() const { return m_members; }
