@@ -32,7 +32,8 @@ class TReadingRenderer final : public HV50::TParticleRenderer
 public:
     void Draw(const HV50::TVec3*, float, const HV50::TParticleCollection& particles) override
     {
-        for (std::int32_t p = particles.FirstLive(); p != HV50::TParticleCollection::kNone; p = particles.NextLive(p))
+        for (std::int32_t p = particles.FirstLive(); p != HV50::TParticleCollection::kNone;
+             p = particles.NextLive(p))
             for (std::int32_t i = 0; i < particles.GetFloatsPerRecord(); ++i)
                 sum += particles.Record(p)[i];
     }

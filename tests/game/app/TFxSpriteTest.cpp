@@ -8,7 +8,9 @@
 #include "game/app/TFxSpriteAnimTask.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <lua.hpp>
 
 namespace HV50
@@ -201,6 +203,36 @@ TEST_F(TFxSpriteTest, EmitterParametersFollowTheDrawnPosition)
     EXPECT_EQ(record[1], 40);
     EXPECT_EQ(record[2], 0);
     EXPECT_EQ(record[3], -1);
+}
+
+TEST_F(TFxSpriteTest, TheDemoSparksRiseFallAndEnd)
+{
+    std::ifstream source(HV50_DEMO_FOLDER "/fx/sparks.lua", std::ios::binary);
+    ASSERT_TRUE(source.good());
+    Assets({{"fx/sparks.lua", std::string(std::istreambuf_iterator<char>(source), {})}});
+    std::shared_ptr<TSprite> screen = TSprite::Create(0, nullptr);
+    std::shared_ptr<TFxSprite> sparks = TFxSprite::Create(0, "fx/sparks.lua", nullptr);
+    sparks->GetSpec().transform.m[2][0] = 200;
+    sparks->GetSpec().transform.m[2][1] = 300;
+    screen->AddChild(sparks, false);
+    const TParticleCollection& particles = sparks->GetParticleSystem().GetCollection();
+    int most = 0;
+    float highest = 300;
+    for (int tick = 0; tick < 200 && sparks->GetParent() != nullptr; ++tick)
+    {
+        DrawOnce(*screen);
+        Tick(48);
+        most = std::max(most, particles.GetCount());
+        for (std::int32_t p = particles.FirstLive(); p != TParticleCollection::kNone;
+             p = particles.NextLive(p))
+            highest = std::min(highest, particles.Record(p)[1]);
+    }
+    EXPECT_GT(most, 60); // about 90 live at 60 a second for 1.5 s each
+    EXPECT_LT(most, 120);
+    EXPECT_LT(highest, 280);                 // they rose above the emitter
+    EXPECT_EQ(sparks->GetParent(), nullptr); // finished and detached
+    EXPECT_TRUE(sparks->GetParticleSystem().IsDone());
+    EXPECT_EQ(particles.GetCount(), 0);
 }
 
 } // namespace
