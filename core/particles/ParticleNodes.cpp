@@ -103,7 +103,10 @@ public:
         const int count = stack.ArgComponents(0);
         if (offset < 0 || offset + count > view.recordFloats)
             return false;
-        std::memcpy(view.record + offset, stack.Arg(0), count * sizeof(float));
+        const float* value = stack.Arg(0);
+        float* target = view.record + offset;
+        for (int i = 0; i < count; ++i)
+            target[i] = value[i];
         return true;
     }
 };

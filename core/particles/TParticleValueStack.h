@@ -68,8 +68,18 @@ public:
         m_base = m_top = static_cast<std::uint8_t>(m_base + 1);
         return true;
     }
-    // Copies k floats (which may overlap the arguments) into place and commits them.
-    bool Push(const float* values, int k);
+    // Copies k floats into place and commits them. The values may be the node's own arguments:
+    // they never lie before the result's place, so a forward copy is safe.
+    bool Push(const float* values, int k)
+    {
+        const int offset = m_offsets[m_base];
+        if (m_base >= kMaxEntries || k < 0 || k > kMaxFloats - offset)
+            return false;
+        float* out = m_data + offset;
+        for (int i = 0; i < k; ++i)
+            out[i] = values[i];
+        return Commit(k);
+    }
     bool Push(float value) { return Push(&value, 1); }
 
     // Moves base back to an entry below it, for a node that runs another node on its own

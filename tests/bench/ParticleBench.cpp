@@ -70,7 +70,8 @@ std::unique_ptr<TLuaParticleSystem> MakeSystem(int particles, int statements)
         script = Format(kLoveUpdate, particles);
     else
     {
-        script = Format("SetNumParticles(%d)\npPosition:Anim(pPosition + fTimeScale(Vec2(1, 1)))\n", particles);
+        script =
+            Format("SetNumParticles(%d)\npPosition:Anim(pPosition + fTimeScale(Vec2(1, 1)))\n", particles);
         for (int i = 0; i < statements; ++i)
             script += kSixInstructions;
     }
@@ -102,10 +103,11 @@ void BM_InitStream(benchmark::State& state)
 {
     const int particles = static_cast<int>(state.range(0));
     auto system = std::make_unique<TLuaParticleSystem>();
-    system->Load(Format("SetNumParticles(%d)\npPosition:Init(Vec2(100, 100) + fRange(Vec2(-5, -5), Vec2(5, 5)))\n"
-                        "pColor:Init(Color(1, 0.5, 0.25, 1))\npScale:Init(fRange(1, 2))\n",
-                        particles)
-                     .c_str());
+    system->Load(
+        Format("SetNumParticles(%d)\npPosition:Init(Vec2(100, 100) + fRange(Vec2(-5, -5), Vec2(5, 5)))\n"
+               "pColor:Init(Color(1, 0.5, 0.25, 1))\npScale:Init(fRange(1, 2))\n",
+               particles)
+            .c_str());
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -131,9 +133,10 @@ void BM_EffectTaskTick(benchmark::State& state)
     TFxSpriteAnimTask::SetTaskList(&tasks);
     {
         std::vector<std::shared_ptr<TFxSprite>> effects;
-        const char* script = "SetNumParticles(50); pPosition:Init(dLocus + fRange(Vec2(-5, -5), Vec2(5, 5)))\n"
-                             "pPosition:Anim(pPosition + fTimeScale(Vec2(0, -20)))\n"
-                             "function Update(s) if GetParticleCount() < 50 then CreateParticles(1) end end\n";
+        const char* script =
+            "SetNumParticles(50); pPosition:Init(dLocus + fRange(Vec2(-5, -5), Vec2(5, 5)))\n"
+            "pPosition:Anim(pPosition + fTimeScale(Vec2(0, -20)))\n"
+            "function Update(s) if GetParticleCount() < 50 then CreateParticles(1) end end\n";
         TDrawSpec spec;
         DrawSpecInit(spec, TVec2(0, 0), 1.0f, 1.0f, 0);
         for (int i = 0; i < 100; ++i)
@@ -169,7 +172,8 @@ struct TDrawBench
 // A soft disc per frame, frames side by side; with frames > 0 an animated texture over them.
 std::shared_ptr<TTexture> MakeTexture(const std::filesystem::path& folder, int frames)
 {
-    const auto sheet = CreateBlankTexture(kSize * std::max(frames, 1), kSize, true, TSurfaceTexture::KindPlain);
+    const auto sheet =
+        CreateBlankTexture(kSize * std::max(frames, 1), kSize, true, TSurfaceTexture::KindPlain);
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
     if (sheet == nullptr || !sheet->Lock(pixels, pitch, TTexture::LockWriteOnly))
@@ -235,12 +239,13 @@ void StopDrawing(TDrawBench& bench)
         std::filesystem::remove_all(bench.folder);
 }
 
-std::unique_ptr<TLuaParticleSystem> MakeDrawnSystem(int particles, int frames, const std::shared_ptr<TTexture>& texture)
+std::unique_ptr<TLuaParticleSystem> MakeDrawnSystem(int particles, int frames,
+                                                    const std::shared_ptr<TTexture>& texture)
 {
     auto system = std::make_unique<TLuaParticleSystem>();
     system->GetRenderer().SetTexture(texture);
-    std::string script = Format("SetNumParticles(%d)\n", particles) +
-                         "pPosition:Init(fRange(Vec2(0, 0), Vec2(1024, 768)))\n";
+    std::string script =
+        Format("SetNumParticles(%d)\n", particles) + "pPosition:Init(fRange(Vec2(0, 0), Vec2(1024, 768)))\n";
     if (frames > 1)
         script += Format("pFrame:Init(fRange(0, %d))\n", frames);
     system->Load(script.c_str());
@@ -311,8 +316,8 @@ void BM_DrawParticles(benchmark::State& state)
             DrawFrame(*system);
             glFinish();
         }
-        state.counters["drawn_per_second"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
+        state.counters["drawn_per_second"] = benchmark::Counter(
+            static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
         state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
     }
     StopDrawing(bench);
