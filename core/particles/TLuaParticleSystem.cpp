@@ -643,7 +643,8 @@ bool TLuaParticleSystem::RunStream(const TProgram& stream, TParticleView& view,
 
 void TLuaParticleSystem::CreateParticles(float count)
 {
-    if (m_collection.GetCapacity() == 0)
+    // A count that is not a finite number would leave the accumulator unusable for good.
+    if (m_collection.GetCapacity() == 0 || !std::isfinite(count))
         return;
     m_accumulator += count;
     TParticleView view;

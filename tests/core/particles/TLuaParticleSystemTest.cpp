@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <cmath>
 #include <string>
 
 namespace HV50
@@ -120,6 +121,8 @@ TEST(TLuaParticleSystemTest, EmissionCarriesTheRemainder)
         system.CreateParticles(count);
         EXPECT_EQ(system.GetCollection().GetCount(), total) << count;
     }
+    system.CreateParticles(std::nanf(""));
+    EXPECT_EQ(system.GetCollection().GetCount(), 4);
     system.CreateParticles(100);
     EXPECT_EQ(system.GetCollection().GetCount(), 10);
     EXPECT_EQ(system.GetAccumulator(), 0.0f);
