@@ -299,6 +299,7 @@ void BM_DrawParticles(benchmark::State& state)
 {
     const int particles = static_cast<int>(state.range(0));
     const int frames = static_cast<int>(state.range(1));
+    const bool finish = state.range(2) != 0;
     const std::int64_t drawCalls = CountDrawCalls(particles, frames);
     TDrawBench bench;
     if (!StartDrawing(bench, frames))
@@ -314,7 +315,8 @@ void BM_DrawParticles(benchmark::State& state)
         for (auto _ : state)
         {
             DrawFrame(*system);
-            glFinish();
+            if (finish)
+                glFinish();
         }
         state.counters["drawn_per_second"] = benchmark::Counter(
             static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
@@ -322,10 +324,11 @@ void BM_DrawParticles(benchmark::State& state)
     }
     StopDrawing(bench);
 }
-// frames 0: a still texture; 1 and 16: an animated texture of that many frames.
+// frames 0: a still texture; 1 and 16: an animated texture of that many frames. finish 1 waits
+// for the rasteriser every frame; 0 measures as a frame loop that only presents does.
 BENCHMARK(BM_DrawParticles)
-    ->ArgNames({"particles", "frames"})
-    ->ArgsProduct({{10000, 60000}, {0, 1, 16}})
+    ->ArgNames({"particles", "frames", "finish"})
+    ->ArgsProduct({{10000, 60000}, {0, 1, 16}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
