@@ -20,6 +20,7 @@ class TParticleRenderer;
 class TScript;
 class TScriptCode;
 struct TParticleView;
+class TParticleValueStack;
 
 // One particle effect written in Lua. The script declares the members of a float record per
 // particle, compiles expressions into programs of expression nodes (an init stream run once per
@@ -111,7 +112,7 @@ private:
 
     void Accumulate(TProgram& stream);
     void LayOutView(TParticleView& view, std::uint32_t ms) const;
-    bool RunStream(const TProgram& stream, TParticleView& view, class TParticleValueStack& stack) const;
+    bool RunStream(const TProgram& stream, TParticleView& view, TParticleValueStack& stack) const;
     void RegisterFunctions();
     // Runs text quietly (library, declaration, node wrappers): errors are dropped.
     void RunQuiet(const char* text, std::size_t length, const char* chunkName);
