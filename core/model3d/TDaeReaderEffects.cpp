@@ -125,10 +125,13 @@ bool TDaeReader::ReadImage(const TiXmlElement& image)
     if (!initFrom)
         return true;
     const TString path = m_textureFolder + TString("/") + FileNameOf(DaeText(initFrom));
-    // A known texture is queued when not loaded yet; an unknown one is queued by GetTexture.
-    std::shared_ptr<TTexture> texture = GetTexture(path);
+    // A known texture is queued again when not loaded; GetTexture queues the one it makes. A
+    // picture that is not there leaves a blank texture, so the effect still has one.
+    std::shared_ptr<TTexture> texture = FindTexture(path);
     if (texture && texture->GetLoadState() != TAsset::Loaded)
         texture->RequestLoad(false);
+    if (!texture)
+        texture = GetTexture(path);
     if (!texture)
         texture = CreateBlankTexture(4, 4, false, TSurfaceTexture::KindPlain);
     m_images[DaeAttributeString(&image, "id")] = texture;
