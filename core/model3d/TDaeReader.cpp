@@ -71,21 +71,10 @@ const std::map<int, std::vector<int>>* TDaeReader::FindVertexOrigins(const TMesh
     return found == m_vertexOrigins.end() ? nullptr : &found->second;
 }
 
-const TDaeSampler* TDaeReader::FindSampler(const TString& id) const
-{
-    const auto found = m_samplers.find(id);
-    return found == m_samplers.end() ? nullptr : &found->second;
-}
-
 std::shared_ptr<TTexture> TDaeReader::FindImage(const TString& id) const
 {
     const auto found = m_images.find(id);
     return found == m_images.end() ? nullptr : found->second;
-}
-
-void TDaeReader::AddMesh(const std::shared_ptr<TMesh>& mesh)
-{
-    m_meshes.PushBack(mesh);
 }
 
 } // namespace HV50

@@ -70,7 +70,6 @@ public:
     bool GetMaterialEffect(const TString& id, std::shared_ptr<TDaeEffect>& effect);
     // The source position each vertex of a mesh built here was made from, by position.
     const std::map<int, std::vector<int>>* FindVertexOrigins(const TMesh* mesh) const;
-    const TDaeSampler* FindSampler(const TString& id) const;
     std::shared_ptr<TTexture> FindImage(const TString& id) const;
 
 private:
@@ -90,8 +89,6 @@ private:
     bool ReadEffect(const TiXmlElement& effect);
     void ReadMaterial(const TiXmlElement& material);
     void ReadSampler(const TiXmlElement& newparam, const TiXmlElement& sampler);
-
-    void AddMesh(const std::shared_ptr<TMesh>& mesh);
 
     TCameraList m_cameras;
     TMeshList m_meshes;

@@ -289,7 +289,7 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
                                           primitiveType);
     m_vertexOrigins[mesh.get()] = std::move(origins);
     m_geometryRecords[geometryId].push_back(TDaeMeshRecord{mesh, material, TString(), TString()});
-    AddMesh(mesh);
+    m_meshes.PushBack(mesh);
     return true;
 }
 

@@ -239,7 +239,7 @@ bool TDaeReader::ReadSkin(const TiXmlElement& skin, const TString& controllerId,
         std::make_shared<TSkinMesh>(controllerId, innerMesh, std::move(entries), names, inverseBindMatrices);
     m_controllerRecords[controllerId].push_back(
         TDaeMeshRecord{skinMesh, source.material, TString(), TString()});
-    AddMesh(skinMesh);
+    m_meshes.PushBack(skinMesh);
     return success;
 }
 

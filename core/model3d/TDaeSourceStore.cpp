@@ -44,11 +44,6 @@ const TDaeAccessor* TDaeSourceStore::FindNameAccessor(const TString& sourceId) c
     return FindIn(m_nameAccessors, sourceId);
 }
 
-const TDaeAccessor* TDaeSourceStore::FindIntAccessor(const TString& sourceId) const
-{
-    return FindIn(m_intAccessors, sourceId);
-}
-
 bool TDaeSourceStore::ArrayIsNew(const TiXmlElement& array, TString& id, std::size_t& count, bool& valid)
 {
     id = DaeAttributeString(&array, "id");

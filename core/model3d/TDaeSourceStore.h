@@ -24,7 +24,6 @@ public:
     // The accessor of a `source` id, or null.
     const TDaeAccessor* FindFloatAccessor(const TString& sourceId) const;
     const TDaeAccessor* FindNameAccessor(const TString& sourceId) const;
-    const TDaeAccessor* FindIntAccessor(const TString& sourceId) const;
 
 private:
     enum class TArrayKind

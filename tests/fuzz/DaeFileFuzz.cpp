@@ -64,8 +64,10 @@ void PoseAndSave(HV50::TMesh& mesh)
 std::vector<HV50::TString> IdsOf(const TiXmlElement& root, const char* library, const char* element)
 {
     std::vector<HV50::TString> ids;
-    for (const TiXmlElement* lib = root.FirstChildElement(library); lib; lib = lib->NextSiblingElement(library))
-        for (const TiXmlElement* item = lib->FirstChildElement(element); item; item = item->NextSiblingElement(element))
+    for (const TiXmlElement* lib = root.FirstChildElement(library); lib;
+         lib = lib->NextSiblingElement(library))
+        for (const TiXmlElement* item = lib->FirstChildElement(element); item;
+             item = item->NextSiblingElement(element))
             if (const char* id = item->Attribute("id"))
                 ids.emplace_back(id);
     return ids;
