@@ -90,6 +90,48 @@ TEST_F(TDaeReaderEffectsTest, SamplersGiveTheTextureItsFilterAndAddressModes)
     EXPECT_TRUE(m_reader->Succeeded());
 }
 
+TEST_F(TDaeReaderEffectsTest, FilterAndWrapTables)
+{
+    const std::pair<const char*, int> filters[] = {
+        {"NONE", 0},
+        {"NEAREST", 0},
+        {"LINEAR", 1},
+        {"NEAREST_MIPMAP_NEAREST", 0},
+        {"LINEAR_MIPMAP_NEAREST", 1},
+        {"NEAREST_MIPMAP_LINEAR", 1},
+        {"LINEAR_MIPMAP_LINEAR", 1},
+        {"nearest", 1},
+        {"", 1},
+    };
+    const std::pair<const char*, int> wraps[] = {
+        {"WRAP", 1}, {"MIRROR", 2}, {"CLAMP", 0}, {"BORDER", 0}, {"NONE", 0}, {"clamp", 1}, {"", 1},
+    };
+    std::string effects;
+    for (std::size_t i = 0; i < std::size(filters); ++i)
+        effects += Effect("f" + std::to_string(i),
+                          Sampler("s", std::string("<magfilter>") + filters[i].first + "</magfilter>"),
+                          "<lambert><diffuse><texture texture=\"s\"/></diffuse></lambert>");
+    for (std::size_t i = 0; i < std::size(wraps); ++i)
+        effects += Effect("w" + std::to_string(i),
+                          Sampler("s", std::string("<wrap_s>") + wraps[i].first + "</wrap_s><wrap_t>" +
+                                           wraps[i].first + "</wrap_t>"),
+                          "<lambert><diffuse><texture texture=\"s\"/></diffuse></lambert>");
+    Read(DaeDocument("<library_effects>" + effects + "</library_effects>"));
+    for (std::size_t i = 0; i < std::size(filters); ++i)
+    {
+        const auto effect = EffectOf(("f" + std::to_string(i)).c_str());
+        ASSERT_TRUE(effect) << i;
+        EXPECT_EQ(effect->effect->GetTextureFilter(), filters[i].second) << filters[i].first;
+    }
+    for (std::size_t i = 0; i < std::size(wraps); ++i)
+    {
+        const auto effect = EffectOf(("w" + std::to_string(i)).c_str());
+        ASSERT_TRUE(effect) << i;
+        EXPECT_EQ(effect->effect->GetAddressModeU(), wraps[i].second) << wraps[i].first;
+        EXPECT_EQ(effect->effect->GetAddressModeV(), wraps[i].second) << wraps[i].first;
+    }
+}
+
 TEST_F(TDaeReaderEffectsTest, ShadingAndMaterials)
 {
     Read(DaeDocument(kLibraries));
