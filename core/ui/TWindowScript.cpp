@@ -5,6 +5,7 @@
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/TAssetLoader.h"
+#include "core/ui/TButton.h"
 #include "core/ui/TFlashHost.h"
 #include "core/ui/TImage.h"
 #include "core/ui/TLuaFunction.h"
@@ -79,6 +80,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
         lua_rawset(main, LUA_REGISTRYINDEX);
     }
     RegisterWindowType("Bitmap", &TImage::Create);
+    RegisterWindowType("Button", &TButton::Create);
     RegisterWindowType("Text", &TText::Create);
     RegisterWindowType("Window", &TWindow::Create);
     RegisterMessageMetatable(main);
