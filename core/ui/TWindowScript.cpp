@@ -12,6 +12,7 @@
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
+#include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -79,6 +80,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     {
         lua_rawset(main, LUA_REGISTRYINDEX);
     }
+    RegisterWindowType("Slider", &TSlider::Create);
     RegisterWindowType("Bitmap", &TImage::Create);
     RegisterWindowType("Button", &TButton::Create);
     RegisterWindowType("Text", &TText::Create);

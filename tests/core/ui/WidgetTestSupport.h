@@ -13,12 +13,12 @@
 namespace HV50
 {
 
-// A focusable window that notes the messages offered to it (handling none) and the characters
-// it gets, taking the printable ones.
+// A window that notes the messages offered to it (handling none) and the characters it gets,
+// taking the printable ones. It is not focusable, so that a click on a child that does not take
+// it falls through to the windows below; tests give it the focus directly.
 class RecorderWindow : public TWindow
 {
 public:
-    RecorderWindow() { AddClassFlags(FlagFocusable); }
     bool OnMessage(TMessage* message) override
     {
         notes.push_back(std::to_string(message->GetType()) + ":" + message->GetName().c_str());
