@@ -70,6 +70,7 @@ return function()
     name = 'mainloop',
     Panel{name = 'banner', x = kCenter, y = 40, w = 600, h = 60, color = {0.93, 0.93, 0.88, 1}},
   }
+  if loadfile('scripts/widgetsdemo.lua') then ReadFile('scripts/widgetsdemo.lua') end
   for _ = 1, 3 do AddPanel() end
   while true do
     local message, command = HandleGetMessage()
