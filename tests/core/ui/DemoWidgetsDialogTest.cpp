@@ -2,6 +2,7 @@
 // cross-sell file and pictures the build made, driven by input events through the window manager.
 
 #include "core/files/TStringTable.h"
+#include "core/render/TDxTextureData.h"
 #include "core/render/TTextGraphic.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TImage.h"
@@ -9,6 +10,8 @@
 #include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
 #include "core/ui/TTextEdit.h"
+#include "tests/core/render/BackEndFixture.h"
+#include "tests/core/render/RendererFixture.h"
 #include "tests/core/ui/WidgetTestSupport.h"
 
 #include <filesystem>
@@ -115,6 +118,39 @@ TEST_F(DemoWidgetsDialogTest, EveryWidgetAnswersAndCtrlSClosesWithOk)
     Update();
     EXPECT_EQ(Peek("result"), "ok") << LogText();
     EXPECT_EQ(m_windows->GetTopModal(), m_root);
+}
+
+TEST_F(DemoWidgetsDialogTest, TheThumbIsDrawnWhereTheValuePutsIt)
+{
+    constexpr int Width = 1024;
+    constexpr int Height = 768;
+    D3DRecordingDevice* recording = nullptr;
+    TRenderer* renderer = StartTestRenderer(Width, Height, true, recording);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(
+        TDxTextureData::SelectFormats(*DeviceFramework::Instance().GetDevice(), 0, 1, D3DFMT_X8R8G8B8));
+    renderer->PushClipRect(TRect(0, 0, Width, Height));
+    m_host.deviceValid = true;
+    Start("result = DoModal('scripts/widgets.lua') HandleGetMessage()");
+    auto* slider = dynamic_cast<TSlider*>(Window("volume"));
+    ASSERT_NE(slider, nullptr) << LogText();
+    slider->SetValue(0.5f, false);
+    Update();
+    ASSERT_TRUE(m_windows->Render());
+    const std::vector<std::uint32_t> pixels =
+        CopyBackBuffer(*DeviceFramework::Instance().GetDevice(), Width, Height);
+    auto at = [&](const TPoint& point) { return pixels[point.y * Width + point.x] & 0xffffff; };
+    const TRect rail = slider->GetScreenRect();
+    const int thumbWidth = slider->GetThumb()->GetWidth();
+    const int middle = (rail.top + rail.bottom) / 2;
+    // thumb.png is filled with 3c6ea5 inside its edge.
+    EXPECT_EQ(at({rail.left + (rail.right - rail.left - thumbWidth) / 2 + thumbWidth / 2, middle}),
+              0x3c6ea5u);
+    EXPECT_NE(at({rail.left + thumbWidth / 2, middle}), 0x3c6ea5u);
+
+    EXPECT_EQ(dynamic_cast<TText*>(Window("volumetext"))->GetText(), "50");
+    m_windows->Shutdown();
+    StopTestRenderer();
 }
 
 } // namespace
