@@ -120,6 +120,23 @@ TEST_F(DemoWidgetsDialogTest, EveryWidgetAnswersAndCtrlSClosesWithOk)
     EXPECT_EQ(m_windows->GetTopModal(), m_root);
 }
 
+TEST_F(DemoWidgetsDialogTest, TheMainWindowOpensTheDialogWithWAndShowsWhatItReturned)
+{
+    ASSERT_TRUE(Run("PushModal('mainloop') ReadFile('scripts/widgetsdemo.lua')"));
+    ASSERT_NE(Window("widgetsbutton"), nullptr) << LogText();
+    Start("seen = HandleGetMessage().name HandleGetMessage()");
+    Event(TInputEvent::kKeyDown, 'W');
+    ASSERT_NE(Window("widgets"), nullptr) << LogText();
+    Event(TInputEvent::kCharacter, 27); // Escape presses Cancel
+    Update();                           // pops the dialog, which goes at the end of the pass
+    Update();                           // its closed message reaches DoModal
+    EXPECT_EQ(dynamic_cast<TText*>(Window("widgetsresult"))->GetText(), "cancel");
+    // Other messages still reach the main loop.
+    EXPECT_EQ(Peek("seen"), "nil");
+    Event(TInputEvent::kKeyDown, 'A');
+    EXPECT_EQ(Peek("seen"), "raw:A");
+}
+
 TEST_F(DemoWidgetsDialogTest, TheThumbIsDrawnWhereTheValuePutsIt)
 {
     constexpr int Width = 1024;
