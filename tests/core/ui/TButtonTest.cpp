@@ -194,6 +194,21 @@ TEST_F(TButtonTest, ScriptGlobalsReachTheButtonLabelCommandAndToggleState)
     EXPECT_EQ(Peek("pressed"), "]]x");
 }
 
+TEST_F(TButtonTest, AButtonWhoseSoundsAndMaskDoNotLoadWorksWithoutThem)
+{
+    RecorderWindow* recorder =
+        OpenDialog("Button{name = 'b', x = 10, y = 10, w = 40, h = 20, sound = 'nosound', "
+                   "rolloversound = 'noroll', mask = 'nomask'}");
+    auto* button = Get<TButton>("b");
+    EXPECT_FALSE(button->IsOutside({39, 19}));
+    Event(TInputEvent::kMove, 0, 20, 15);
+    EXPECT_EQ(button->GetState(), TButton::kHover);
+    Event(TInputEvent::kLeftButtonDown, 0, 20, 15);
+    Event(TInputEvent::kLeftButtonUp, 0, 20, 15);
+    m_windows->DispatchMessages();
+    EXPECT_EQ(Presses(recorder), std::vector<std::string>{"3:b"});
+}
+
 TEST_F(TButtonTest, ACommandLinkPressesTheButtonItNames)
 {
     RecorderWindow* recorder =
