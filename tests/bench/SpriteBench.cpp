@@ -138,6 +138,12 @@ int64_t CountDrawCalls(int count)
         });
 }
 
+// The sprite counts both sides are measured at.
+void SpriteCounts(benchmark::internal::Benchmark* registration)
+{
+    registration->Arg(1000)->Arg(5000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void BM_TexturedSprites(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -161,13 +167,7 @@ void BM_TexturedSprites(benchmark::State& state)
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
     StopBenchDevice();
 }
-BENCHMARK(BM_TexturedSprites)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(60000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TexturedSprites)->Apply(SpriteCounts);
 
 // The peer: a window and context of its own, the sprites as one array of textured, coloured
 // quads under an orthographic projection, blended, filtered linearly.
@@ -244,13 +244,7 @@ void BM_BareGlSpriteBatch(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
     glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_BareGlSpriteBatch)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(60000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BareGlSpriteBatch)->Apply(SpriteCounts);
 
 } // namespace
 } // namespace HV50
