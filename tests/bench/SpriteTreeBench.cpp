@@ -15,6 +15,7 @@
 #include "core/render/TextureGetters.h"
 #include "core/sprite/TSprite.h"
 #include "tests/bench/BenchDevice.h"
+#include "tests/core/anim/FrameSprite.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -40,26 +41,6 @@ enum class Shape
     Flat,
     Tree,
     Animated,
-};
-
-// A sprite showing one frame of an animated texture: it selects the frame right before drawing.
-class FrameSprite final : public TSprite
-{
-public:
-    FrameSprite(std::shared_ptr<TAnimatedTexture> texture, std::int32_t frame)
-        : TSprite(0), m_texture(std::move(texture)), m_frame(frame)
-    {
-        SetImage(m_texture);
-    }
-    void DrawSelf(const TDrawSpec& spec) override
-    {
-        m_texture->SetFrame(m_frame);
-        TSprite::DrawSelf(spec);
-    }
-
-private:
-    std::shared_ptr<TAnimatedTexture> m_texture;
-    std::int32_t m_frame;
 };
 
 // The soft disc of SpriteBench, tinted by the frame number, in `frames` cells side by side.
