@@ -7,6 +7,7 @@
 #include "core/model3d/Q3dFileParser.h"
 #include "core/model3d/TCameraImpl.h"
 #include "core/model3d/TMeshImpl.h"
+#include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
 
 #include <google/protobuf/arena.h>
@@ -18,7 +19,7 @@ namespace HV50
 namespace
 {
 
-// The builders of these kinds come with the skeletal animation and model layers.
+// The builder of this kind comes with the model layer.
 void LogSkipped(const TString& fileName, int count, const char* kind)
 {
     if (count > 0)
@@ -81,7 +82,11 @@ bool TQ3dFile::ReadAndBuild()
     contents = {};
 
     const TString baseName = GetBaseName();
-    LogSkipped(m_fileName, scene->animations_size(), "skeletal animations");
+    for (const HvProtoBuf::SkeletalAnimation& message : scene->animations())
+    {
+        if (std::shared_ptr<TAnimation> animation = TSkeletalAnimation::CreateFromMessage(baseName, message))
+            m_animations.PushBack(animation);
+    }
     for (const HvProtoBuf::Camera& message : scene->cameras())
     {
         const std::shared_ptr<TCameraImpl> camera = TCameraImpl::CreateFromMessage(baseName, message);

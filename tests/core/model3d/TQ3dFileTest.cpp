@@ -1,5 +1,6 @@
 #include "core/model3d/TQ3dFile.h"
 
+#include "core/anim/TAnimation.h"
 #include "core/model3d/ContainerNames.h"
 #include "core/model3d/Q3dFileParser.h"
 #include "core/model3d/TCameraImpl.h"
@@ -66,10 +67,10 @@ TEST_F(TQ3dFileTest, MeshesComeBeforeSkinsAndASkinsMeshIsPublishedOnly)
     EXPECT_EQ(m_manager->FindAsset("models/arm<Cube>"), file->FindMesh("Cube"));
     EXPECT_EQ(m_manager->FindAsset("models/arm<Camera>"), file->FindCamera("Camera"));
 
-    // Animations and models have no builders yet: skipped, one line per file and kind.
-    EXPECT_EQ(file->GetAnimations().Size(), 0);
+    // The animation is listed and published; models have no builder yet.
+    ASSERT_EQ(file->GetAnimations().Size(), 1);
+    EXPECT_EQ(m_manager->FindAsset("models/arm<Bend>"), file->FindAnimation("Bend"));
     EXPECT_EQ(file->GetModels().Size(), 0);
-    EXPECT_TRUE(Logged("TQ3dFile : models/arm.q3d: 1 skeletal animations skipped"));
     EXPECT_TRUE(Logged("TQ3dFile : models/arm.q3d: 1 models skipped"));
 }
 
