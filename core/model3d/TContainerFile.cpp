@@ -3,7 +3,7 @@
 #include "core/assets/AssetKinds.h"
 #include "core/assets/TAssetManager.h"
 #include "core/base/Log.h"
-#include "core/model3d/TAnimation.h"
+#include "core/anim/TAnimation.h"
 #include "core/model3d/TCamera.h"
 #include "core/model3d/TMesh.h"
 #include "core/model3d/TModel.h"
