@@ -9,25 +9,13 @@
 #include "core/model3d/TMeshImpl.h"
 #include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
+#include "core/model3d/TSkinnedModel.h"
 
 #include <google/protobuf/arena.h>
 #include <vector>
 
 namespace HV50
 {
-
-namespace
-{
-
-// The builder of this kind comes with the model layer.
-void LogSkipped(const TString& fileName, int count, const char* kind)
-{
-    if (count > 0)
-        Log(TString::Printf("TQ3dFile : %s: %d %s skipped, not built by this engine yet", fileName.c_str(),
-                            count, kind));
-}
-
-} // namespace
 
 const void* TQ3dFile::ClassId()
 {
@@ -103,7 +91,11 @@ bool TQ3dFile::ReadAndBuild()
         if (std::shared_ptr<TMesh> skin = TSkinMesh::CreateFromMessage(baseName, message))
             m_meshes.PushBack(skin);
     }
-    LogSkipped(m_fileName, scene->models_size(), "models");
+    for (const HvProtoBuf::Model& message : scene->models())
+    {
+        if (std::shared_ptr<TModel> model = TSkinnedModel::CreateFromMessage(baseName, message))
+            m_models.PushBack(model);
+    }
     return true;
 }
 
