@@ -63,11 +63,7 @@ void T3dEffect::SetShadeMode(std::int32_t mode)
 
 void T3dEffect::SetAmbientColor(const TColor& colour)
 {
-    if (!(m_ambient == colour))
-    {
-        m_ambient = colour;
-        MarkChanged();
-    }
+    Assign(m_ambient, colour);
 }
 
 void T3dEffect::SetUseOwnAmbient(bool on)
@@ -77,13 +73,8 @@ void T3dEffect::SetUseOwnAmbient(bool on)
 
 void T3dEffect::SetLight(int slot, const TLight& light)
 {
-    if (slot < 0 || slot >= LightCount)
-        return;
-    if (!(m_lights[static_cast<std::size_t>(slot)] == light))
-    {
-        m_lights[static_cast<std::size_t>(slot)] = light;
-        MarkChanged();
-    }
+    if (slot >= 0 && slot < LightCount)
+        Assign(m_lights[static_cast<std::size_t>(slot)], light);
 }
 
 } // namespace HV50
