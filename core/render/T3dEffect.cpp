@@ -1,6 +1,8 @@
 #include "core/render/T3dEffect.h"
 
+#include "core/model3d/schema/effect.pb.h"
 #include "core/render/EffectLights.h"
+#include "core/render/MaterialMessages.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -47,6 +49,26 @@ bool T3dEffect::Apply(TRendererImpl& impl, TRendererState& state)
     return batched;
 }
 
+void T3dEffect::SaveToMessage(HvProtoBuf::Effect& message) const
+{
+    TBasicEffect::SaveToMessage(message);
+    HvProtoBuf::Effect3d& lit = *message.mutable_effect3d();
+    MaterialToMessage(m_material, *lit.mutable_material());
+    lit.set_use_ambient(m_ownAmbient);
+    lit.set_shade_mode(static_cast<HvProtoBuf::ShadeMode>(ShadeModeToMessage(m_shadeMode)));
+    ColorToMessage(m_ambient, *lit.mutable_ambient());
+}
+
+void T3dEffect::LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message)
+{
+    TBasicEffect::LoadFromMessage(scenePath, message);
+    const HvProtoBuf::Effect3d& lit = message.effect3d();
+    SetMaterial(MaterialFromMessage(lit.material()));
+    SetUseOwnAmbient(lit.use_ambient());
+    SetShadeMode(ShadeModeFromMessage(lit.shade_mode()));
+    SetAmbientColor(ColorFromMessage(lit.ambient()));
+}
+
 void T3dEffect::SetMaterial(const TMaterial& material)
 {
     if (!m_material.Equals(material))
@@ -75,6 +97,32 @@ void T3dEffect::SetLight(int slot, const TLight& light)
 {
     if (slot >= 0 && slot < LightCount)
         Assign(m_lights[static_cast<std::size_t>(slot)], light);
+}
+
+std::int32_t ShadeModeToMessage(std::int32_t mode)
+{
+    switch (mode)
+    {
+    case T3dEffect::ShadeFlat:
+        return 2;
+    case T3dEffect::ShadeGouraud:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+std::int32_t ShadeModeFromMessage(std::int32_t value)
+{
+    switch (value)
+    {
+    case 2:
+        return T3dEffect::ShadeFlat;
+    case 3:
+        return T3dEffect::ShadeGouraud;
+    default:
+        return T3dEffect::ShadeNone;
+    }
 }
 
 } // namespace HV50

@@ -32,6 +32,10 @@ public:
     std::shared_ptr<TEffect> Clone() const override;
     // The basic states, then material, shade mode, ambient colour and the lights.
     bool Apply(TRendererImpl& impl, TRendererState& state) override;
+    // The basic part, then material, own-ambient flag, shade mode and ambient colour; lights are
+    // not kept in scene files.
+    void SaveToMessage(HvProtoBuf::Effect& message) const override;
+    void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message) override;
 
     const TMaterial& GetMaterial() const { return m_material; }
     void SetMaterial(const TMaterial& material);
@@ -52,5 +56,10 @@ private:
     bool m_ownAmbient = false;
     std::int32_t m_shadeMode = ShadeGouraud;
 };
+
+// Shade modes 1 (flat), 2 (Gouraud) <-> message values 2, 3; anything else saves as 1 (not set)
+// and loads as -1.
+std::int32_t ShadeModeToMessage(std::int32_t mode);
+std::int32_t ShadeModeFromMessage(std::int32_t value);
 
 } // namespace HV50

@@ -1,6 +1,8 @@
 #include "core/render/TInkingEffect.h"
 
 #include "compat/D3DTypes.h"
+#include "core/model3d/schema/effect.pb.h"
+#include "core/render/MaterialMessages.h"
 #include "core/render/TDrawCache.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
@@ -66,6 +68,21 @@ bool TInkingEffect::Apply(TRendererImpl& impl, TRendererState& state)
     impl.SetShadeMode(ShadeFlat);
     impl.SetCullMode(1);
     return false;
+}
+
+void TInkingEffect::SaveToMessage(HvProtoBuf::Effect& message) const
+{
+    T3dEffect::SaveToMessage(message);
+    HvProtoBuf::InkingEffect& inking = *message.mutable_inking();
+    inking.set_ink_width(m_inkWidth);
+    ColorToMessage(m_inkColour, *inking.mutable_ink_color());
+}
+
+void TInkingEffect::LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message)
+{
+    T3dEffect::LoadFromMessage(scenePath, message);
+    SetInkWidth(message.inking().ink_width());
+    SetInkColour(ColorFromMessage(message.inking().ink_color()));
 }
 
 void TInkingEffect::AfterDraw(TRendererState& state, std::uint32_t primitiveType,

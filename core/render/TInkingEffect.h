@@ -28,6 +28,9 @@ public:
     // Turns its material and ambient into the ink colour (changed only when they differ), flat
     // shading without culling; answers false so that the renderer hands the geometry to AfterDraw.
     bool Apply(TRendererImpl& impl, TRendererState& state) override;
+    // The 3D part (in the effect's own effect3d), then ink width and colour.
+    void SaveToMessage(HvProtoBuf::Effect& message) const override;
+    void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message) override;
     // Outlines meshes of normal vertices drawn as triangles (lists, strips, fans); points, lines
     // and other vertex formats get none.
     void AfterDraw(TRendererState& state, std::uint32_t primitiveType, const TVertexArray& vertices,

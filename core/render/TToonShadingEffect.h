@@ -29,6 +29,10 @@ public:
     // then the plain states.
     bool Apply(TRendererImpl& impl, TRendererState& state) override;
     std::shared_ptr<TTexture> GetTexture() const override { return m_diffuse; }
+    // Texture names, ambient and material, then the plain states.
+    void SaveToMessage(HvProtoBuf::Effect& message) const override;
+    // Textures by their names as written (names reaching outside the asset folders are refused).
+    void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message) override;
 
     void SetDiffuseTexture(const std::shared_ptr<TTexture>& texture) { m_diffuse = texture; }
     const std::shared_ptr<TTexture>& GetShadingTexture() const { return m_shading; }
