@@ -198,6 +198,8 @@ std::int32_t T2dAnimationInstance::Update()
     if ((now == m_lastUpdateTime && m_keyFrameIndex != -1) || !m_playing)
         return now;
     m_commandsRun = 0;
+    // Computed once: after a switch the new timeline plays on with what is left of it.
+    std::int32_t delta = std::min(now - m_lastUpdateTime, MaxStepMilliseconds);
     for (;;)
     {
         if (IsPaused())
@@ -211,7 +213,6 @@ std::int32_t T2dAnimationInstance::Update()
         }
         if (!m_switched)
         {
-            std::int32_t delta = std::min(now - m_lastUpdateTime, MaxStepMilliseconds);
             for (;;)
             {
                 const T2dKeyFrame& keyFrame = GetCurrentKeyFrame();

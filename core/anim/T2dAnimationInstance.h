@@ -47,6 +47,8 @@ public:
 
     // -1 before the first update, else the texture frame to show.
     std::int32_t GetTextureFrame() const { return m_keyFrameIndex == -1 ? -1 : m_textureFrame; }
+    // The owner chose a frame itself; play goes on from it.
+    void SetTextureFrame(std::int32_t frame) { m_textureFrame = frame; }
     // The texture a switch into another texture's timeline moved to; handed out once.
     std::shared_ptr<TAnimatedTexture> TakePendingTexture();
     std::int32_t GetKeyFrameCount() const;
