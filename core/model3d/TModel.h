@@ -47,7 +47,7 @@ public:
     virtual const TMat4& GetTransform() = 0;
     // Draws the entries with the given world matrix, posed by the running animations; the
     // renderer's world matrix is restored afterwards.
-    virtual void Draw(TMeshDataList& entries, const std::vector<TPoseSample>& animations,
+    virtual void Draw(TMeshDataList& entries, const T3dAnimationInstanceList& animations,
                       const TMat4& world) = 0;
     // Every model answers the identity.
     virtual void QueryMatrix(TMat4& out, int, int) { out.SetIdentity(); }

@@ -60,7 +60,7 @@ const std::shared_ptr<TEffect>& TModelImpl::EffectOf(const TModelMeshData& entry
     return DefaultModelEffect();
 }
 
-void TModelImpl::Draw(TMeshDataList& entries, const std::vector<TPoseSample>& /*animations*/,
+void TModelImpl::Draw(TMeshDataList& entries, const T3dAnimationInstanceList& /*animations*/,
                       const TMat4& world)
 {
     LoadWhenNotLoaded();

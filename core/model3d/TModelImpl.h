@@ -24,7 +24,7 @@ public:
     bool Load() override { return GetLoadState() == Loaded; }
 
     const TMat4& GetTransform() override;
-    void Draw(TMeshDataList& entries, const std::vector<TPoseSample>& animations,
+    void Draw(TMeshDataList& entries, const T3dAnimationInstanceList& animations,
               const TMat4& world) override;
     TMeshDataList& GetMeshes() override;
     TModelMeshData* FindMeshEntry(const TString& meshName) override;

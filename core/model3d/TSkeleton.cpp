@@ -78,6 +78,20 @@ void TSkeleton::SaveToMessage(HvProtoBuf::Skeleton& message) const
         bone.SaveToMessage(*message.add_bones());
 }
 
+void TSkeleton::Animate(const T3dAnimationInstanceList& instances)
+{
+    m_samples.clear();
+    for (const std::shared_ptr<T3dAnimationInstance>& instance : instances)
+    {
+        if (instance == nullptr || instance->GetAnimation() == nullptr || instance->GetWeight() == 0.0f)
+            continue;
+        instance->Update();
+        m_samples.push_back(
+            {T3dAnimation::Cast(instance->GetAnimation()), instance->GetProgress(), instance->GetWeight()});
+    }
+    Blend(m_samples);
+}
+
 void TSkeleton::Blend(const std::vector<TPoseSample>& samples)
 {
     for (TBone& bone : m_bones)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model3d/T3dAnimationInstance.h"
 #include "core/model3d/TBone.h"
 #include "core/model3d/TSkinPose.h"
 #include "core/model3d/schema/skeleton.pb.h"
@@ -38,6 +39,9 @@ public:
                                                         const HvProtoBuf::Skeleton& message);
     void SaveToMessage(HvProtoBuf::Skeleton& message) const;
 
+    // Updates the running instances (those with an animation and a weight other than 0), then
+    // blends their samples at each instance's progress.
+    void Animate(const T3dAnimationInstanceList& instances);
     // Sets every bone's local pose to the weighted blend of the samples that drive it; a bone no
     // sample drives falls back to its bind matrix. Samples without an animation or of weight 0
     // count for nothing.
@@ -63,6 +67,8 @@ private:
     std::vector<TBone> m_bones;
     std::map<TString, int> m_nameMap;
     std::map<TString, int> m_idMap;
+    // Animate's samples, kept to avoid an allocation per draw.
+    std::vector<TPoseSample> m_samples;
 };
 
 } // namespace HV50

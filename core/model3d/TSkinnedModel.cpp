@@ -37,7 +37,7 @@ bool TSkinnedModel::IsKindOf(const void* classId) const
     return classId == ClassId() || classId == TModelImpl::ClassId() || TModel::IsKindOf(classId);
 }
 
-void TSkinnedModel::Draw(TMeshDataList& entries, const std::vector<TPoseSample>& animations,
+void TSkinnedModel::Draw(TMeshDataList& entries, const T3dAnimationInstanceList& animations,
                          const TMat4& world)
 {
     if (m_skeleton == nullptr)
@@ -45,7 +45,7 @@ void TSkinnedModel::Draw(TMeshDataList& entries, const std::vector<TPoseSample>&
         TModelImpl::Draw(entries, animations, world);
         return;
     }
-    m_skeleton->Blend(animations);
+    m_skeleton->Animate(animations);
     m_skeleton->UpdateWorld();
     DrawEntries(entries, world, m_skeleton.get());
 }

@@ -25,7 +25,7 @@ public:
     bool IsKindOf(const void* classId) const override;
     bool IsA(const void* classId) const override { return IsKindOf(classId); }
 
-    void Draw(TMeshDataList& entries, const std::vector<TPoseSample>& animations,
+    void Draw(TMeshDataList& entries, const T3dAnimationInstanceList& animations,
               const TMat4& world) override;
     // The skeleton first, then the entries.
     void SaveToMessage(HvProtoBuf::Model& message) override;

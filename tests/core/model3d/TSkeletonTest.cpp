@@ -1,5 +1,6 @@
 #include "core/model3d/TSkeleton.h"
 
+#include "core/base/TClock.h"
 #include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
 #include "tests/core/render/LogCapture.h"
@@ -121,6 +122,21 @@ TEST(TSkeletonTest, SamplesBlendByWeight)
     skeleton.Blend({});
     skeleton.UpdateWorld();
     ExpectNear(ColumnTranslation(skeleton.GetPoseMatrix(1)), {9, 9, 9}, "bind again");
+}
+
+TEST(TSkeletonTest, AnimateBlendsTheRunningInstancesByWeight)
+{
+    TSkeleton skeleton("s", {TBone("b", "b", -1, TMat4())});
+    const auto clock = TClock::Create();
+    const auto still = std::make_shared<T3dAnimationInstance>(OneKey(TQuat(), {0, 0, 0}, {1, 1, 1}), clock);
+    const auto moved = std::make_shared<T3dAnimationInstance>(OneKey(TQuat(), {4, 0, 0}, {1, 1, 1}), clock);
+    moved->SetWeight(3.0f);
+    const auto ignored =
+        std::make_shared<T3dAnimationInstance>(OneKey(TQuat(), {100, 0, 0}, {1, 1, 1}), clock);
+    ignored->SetWeight(0.0f);
+    const auto empty = std::make_shared<T3dAnimationInstance>(nullptr, clock);
+    skeleton.Animate({still, moved, ignored, empty, nullptr});
+    EXPECT_EQ(skeleton.GetBones()[0].GetTranslation(), TVec3(3, 0, 0));
 }
 
 TEST(TSkeletonTest, BindMatricesSurviveSaveAndLoad)

@@ -1,5 +1,6 @@
 #include "core/model3d/TSkinnedModel.h"
 
+#include "core/base/TClock.h"
 #include "core/model3d/DefaultModelEffect.h"
 #include "core/model3d/MessageConversions.h"
 #include "core/model3d/TMeshImpl.h"
@@ -184,7 +185,11 @@ TEST_F(TSkinnedModelDrawTest, DrawingPosesTheSkinFromTheAnimations)
                         TMat4());
     ASSERT_TRUE(renderer->BeginDraw());
     ASSERT_TRUE(renderer->Begin3d());
-    model.Draw(model.GetMeshes(), {{bend, 1.0f, 1.0f}}, TMat4());
+    const auto bending = std::make_shared<T3dAnimationInstance>(bend, TClock::Create());
+    bending->SetTime(1.0f);
+    const auto idle = std::make_shared<T3dAnimationInstance>(bend, TClock::Create());
+    idle->SetWeight(0.0f);
+    model.Draw(model.GetMeshes(), {bending, idle, nullptr}, TMat4());
     renderer->End3d();
     renderer->EndDraw();
     const TVec3 tipEnd = skin->GetNormalVertices()[8].position;
