@@ -3,10 +3,10 @@
 #include "core/model3d/TQ3dFile.h"
 #include "core/render/PngCodec.h"
 #include "core/render/TEffect.h"
-#include "tests/core/model3d/CameraMatrices.h"
 #include "tests/core/render/BackEndFixture.h"
 #include "tests/core/render/RendererFixture.h"
 #include "tools/modelgen/TestScenes.h"
+#include "tools/modelviewer/CameraMatrices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,8 @@
 namespace HV50
 {
 
+// The view and projection of a camera looking at a scene, shared by the viewer and the GL tests.
+
 // Left-handed look-at in the renderer's row-vector layout.
 inline TMat4 LookAt(const TVec3& eye, const TVec3& at, const TVec3& up)
 {
