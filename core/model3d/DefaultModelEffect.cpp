@@ -1,6 +1,7 @@
 #include "core/model3d/DefaultModelEffect.h"
 
 #include "core/render/T3dEffect.h"
+#include "core/render/TBlendMode.h"
 
 namespace HV50
 {
@@ -14,6 +15,7 @@ const std::shared_ptr<TEffect>& DefaultModelEffect()
         material.diffuse = TColor(1, 1, 1, 1);
         material.ambient = TColor(1, 1, 1, 1);
         made->SetMaterial(material);
+        made->SetBlendMode(BlendOpaque);
         made->SetShadeMode(T3dEffect::ShadeGouraud);
         made->SetDepthTest(true);
         made->SetDepthWrite(true);
