@@ -107,8 +107,8 @@ void PoseAndSkin(benchmark::State& state)
         skin->ApplySkeleton(*skeleton);
         benchmark::DoNotOptimize(skin->GetNormalVertices()[VertexCount / 2].position);
     }
-    state.counters["vertices/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * VertexCount, benchmark::Counter::kIsRate);
+    state.counters["vertices/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * VertexCount,
+                                                      benchmark::Counter::kIsRate);
 }
 
 } // namespace
