@@ -1,0 +1,80 @@
+// The game from start to end: the main menu it opens, and the quit question that Escape and a
+// close request ask.
+#include "tests/game/e2e/GameRun.h"
+
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+namespace
+{
+
+TEST(FirstScreen, TheMenuShowsAndQuitsThroughTheQuestion)
+{
+    GameRun game;
+    std::string menu;
+    std::string question;
+    int titleInk = -1;
+    const int code = game.Run({
+        {3,
+         [&]
+         {
+             menu = GameRun::TopModalTree();
+             titleInk = GameRun::InkWithin("title");
+             GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+         }},
+        {6,
+         [&]
+         {
+             question = GameRun::TopModalTree();
+             GameRun::PressKey(SDL_SCANCODE_Y, SDLK_y);
+         }},
+    });
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_LT(game.Frames(), 60);
+    // Labels 800 wide centred on the 1024 x 768 screen, at the heights mainmenu.lua gives.
+    EXPECT_EQ(menu, "mainmenu TModalWindow (0,0,1024,768)\n"
+                    "  menu TWindow (0,0,1024,768)\n"
+                    "    quithint TText (112,580,912,616) [Press Escape to quit]\n"
+                    "    quit TText (112,520,912,568) [Quit]\n"
+                    "    welcome TText (112,300,912,344) [Welcome to Vellumar]\n"
+                    "    title TText (112,160,912,240) [Vellumar]\n");
+    EXPECT_GT(titleInk, 200) << "the title is drawn";
+    EXPECT_NE(question.find("asks TText (212,324,812,372) [Do you really want to quit?]"), std::string::npos)
+        << question;
+
+    const std::string log = game.Log();
+    EXPECT_EQ(log.find("Lua"), std::string::npos) << log;
+    const std::size_t shutdown = log.find("Game: shutdown");
+    EXPECT_NE(shutdown, std::string::npos) << log;
+}
+
+TEST(FirstScreen, ACloseRequestAnsweredNoKeepsTheGameRunning)
+{
+    GameRun game;
+    std::string asked;
+    std::string afterNo;
+    const int code = game.Run({
+        {3, [] { GameRun::RequestClose(); }},
+        {6,
+         [&]
+         {
+             asked = GameRun::TopModalName();
+             GameRun::PressKey(SDL_SCANCODE_N, SDLK_n);
+         }},
+        {9,
+         [&]
+         {
+             afterNo = GameRun::TopModalName();
+             GameRun::RequestClose();
+         }},
+        {12, [] { GameRun::PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN); }},
+    });
+    EXPECT_EQ(asked, "quitverify");
+    EXPECT_EQ(afterNo, "mainmenu");
+    EXPECT_EQ(code, 0) << "Enter answers yes";
+    EXPECT_GE(game.Frames(), 12);
+}
+
+} // namespace
+} // namespace HV50

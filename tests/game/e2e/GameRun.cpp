@@ -1,0 +1,192 @@
+#include "tests/game/e2e/GameRun.h"
+
+#include "compat/D3DDevice.h"
+#include "compat/D3DSurface.h"
+#include "compat/DeviceFramework.h"
+#include "compat/Window.h"
+#include "core/files/LoadSettings.h"
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TText.h"
+#include "core/ui/TWindowManager.h"
+#include "game/app/GameCallbacks.h"
+#include "game/app/GameStartup.h"
+#include "platform/EngineMain.h"
+#include "platform/TPlatform.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace HV50
+{
+namespace
+{
+
+std::vector<GameRun::Step> g_steps;
+int g_frames = 0;
+int g_frameLimit = 0;
+
+TWindowManager& Windows()
+{
+    return *TPlatform::GetInstance()->GetWindowManager();
+}
+
+void Update(float elapsedSeconds)
+{
+    GameUpdate(elapsedSeconds);
+    ++g_frames;
+    if (g_frames >= g_frameLimit)
+    {
+        ADD_FAILURE() << "the game still runs after " << g_frames << " frames; its screen:\n"
+                      << GameRun::TopModalTree();
+        TPlatform::Exit(99);
+    }
+}
+
+// Steps run after the frame is drawn, so that they can read its pixels.
+void Draw()
+{
+    GameDraw();
+    for (const GameRun::Step& step : g_steps)
+    {
+        if (step.frame == g_frames)
+            step.action();
+    }
+}
+
+void PushToMainWindow(SDL_Event event)
+{
+    event.key.windowID = DeviceFramework::Instance().GetHWND()->GetId();
+    SDL_PushEvent(&event);
+}
+
+void Describe(const TWindow& window, int depth, std::string& out)
+{
+    const TRect rect = window.GetScreenRect();
+    out += std::string(2 * depth, ' ') + window.GetName().c_str() + " " + window.GetClassName() + " (" +
+           std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) +
+           "," + std::to_string(rect.bottom) + ")";
+    if (window.IsKindOf(TText::ClassId()))
+        out += std::string(" [") + static_cast<const TText&>(window).GetText().c_str() + "]";
+    out += "\n";
+    const auto& children = window.GetChildren();
+    for (auto it = children.Begin(); it != children.End(); ++it)
+    {
+        if (*it)
+            Describe(**it, depth + 1, out);
+    }
+}
+
+} // namespace
+
+GameRun::GameRun()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "hv50-e2e-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    m_data = pattern;
+    setenv("XDG_DATA_HOME", m_data.c_str(), 1);
+}
+
+GameRun::~GameRun()
+{
+    std::filesystem::remove_all(m_data);
+}
+
+int GameRun::Run(std::vector<Step> steps, int frameLimit)
+{
+    g_steps = std::move(steps);
+    g_frames = 0;
+    g_frameLimit = frameLimit;
+    LoadSettings();
+    SetGameIdentitySettings();
+    std::string commandLine = "vellumar";
+    return EngineMain(commandLine.data(), &GameInit, &GameMessage, &Draw, &Update, &GameShutdown, true);
+}
+
+void GameRun::PressKey(SDL_Scancode scancode, SDL_Keycode sym)
+{
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.scancode = scancode;
+    press.key.keysym.sym = sym;
+    PushToMainWindow(press);
+    SDL_Event release = press;
+    release.type = SDL_KEYUP;
+    release.key.state = SDL_RELEASED;
+    PushToMainWindow(release);
+}
+
+void GameRun::RequestClose()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+std::string GameRun::TopModalTree()
+{
+    std::string out;
+    if (TModalWindow* top = Windows().GetTopModal())
+        Describe(*top, 0, out);
+    return out;
+}
+
+std::string GameRun::TopModalName()
+{
+    TModalWindow* top = Windows().GetTopModal();
+    return top ? top->GetName().c_str() : "";
+}
+
+int GameRun::InkWithin(const char* windowName)
+{
+    TModalWindow* top = Windows().GetTopModal();
+    TWindow* window = top ? top->FindChild(windowName, -1) : nullptr;
+    D3DDevice* device = DeviceFramework::Instance().GetDevice();
+    D3DSurface* target = nullptr;
+    if (!window || !device || device->GetRenderTarget(0, &target) != D3D_OK)
+        return -1;
+    int ink = -1;
+    D3DSurface* copy = nullptr;
+    if (device->CreateOffscreenPlainSurface(target->GetWidth(), target->GetHeight(), D3DFMT_A8R8G8B8,
+                                            D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
+        device->GetRenderTargetData(target, copy) == D3D_OK)
+    {
+        D3DLockedRect locked{};
+        if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+        {
+            const auto pixel = [&locked](int x, int y)
+            {
+                return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
+                                                              y * locked.Pitch)[x];
+            };
+            const std::uint32_t background = pixel(0, 0);
+            const TRect rect = window->GetScreenRect();
+            ink = 0;
+            for (int y = std::max(0, rect.top); y < std::min<int>(rect.bottom, target->GetHeight()); ++y)
+                for (int x = std::max(0, rect.left); x < std::min<int>(rect.right, target->GetWidth()); ++x)
+                    ink += pixel(x, y) != background ? 1 : 0;
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+    return ink;
+}
+
+int GameRun::Frames() const
+{
+    return g_frames;
+}
+
+std::string GameRun::Log() const
+{
+    std::ifstream file(m_data / "brask/vellumar/logfile.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace HV50
