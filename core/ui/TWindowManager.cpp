@@ -559,6 +559,9 @@ bool TWindowManager::DispatchEvent(TWindow* window, const TInputEvent& event)
         handled = window->OnHover(point);
         break;
     case TInputEvent::kKeyDown:
+        // A key that makes no character (an F-key, an arrow) must not leave the flag for the
+        // next letter typed.
+        s_swallowNextChar = false;
         handled = window->OnKeyDown(KeyByte(event.code), event.modifiers);
         break;
     case TInputEvent::kKeyUp:
