@@ -1,4 +1,5 @@
--- The main menu: the game's title, the welcome line and the way out.
+-- The main menu: the game's title, the welcome line and the way out, a button that asks the quit
+-- question.
 
 local inkColour = Color(236, 226, 200)
 local titleColour = Color(244, 200, 96)
@@ -18,7 +19,14 @@ MakeDialog{
     name = "menu", x = 0, y = 0, w = 1024, h = 768,
     Label("title", "MENU_TITLE", 160, 64, titleColour),
     Label("welcome", "welcome", 300, 28),
-    Label("quit", "MENU_QUIT", 520, 32),
+    Button{
+      name = "quit", x = kCenter, y = 520, w = 240, h = 48,
+      command = function() ReadFile("scripts/quitverify.lua") end,
+      Text{
+        name = "quitlabel", label = "MENU_QUIT", x = 0, y = 0, w = 240, h = 48,
+        font = {"__DEFAULT", 32, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+      },
+    },
     Label("quithint", "MENU_QUIT_HINT", 580, 20),
   },
 }

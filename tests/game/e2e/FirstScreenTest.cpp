@@ -9,7 +9,27 @@ namespace HV50
 namespace
 {
 
-TEST(FirstScreen, TheMenuShowsAndQuitsThroughTheQuestion)
+TEST(FirstScreen, TheMenuShowsAndItsQuitButtonAsksBeforeTheGameEnds)
+{
+    GameRun game;
+    std::string asked;
+    const int code = game.Run({
+        {3, [] { GameRun::ClickOn("quit"); }},
+        {6,
+         [&]
+         {
+             asked = GameRun::TopModalName();
+             GameRun::ClickOn("yes");
+         }},
+    });
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(asked, "quitverify");
+    EXPECT_LT(game.Frames(), 60);
+    const std::string log = game.Log();
+    EXPECT_EQ(log.find("Lua"), std::string::npos) << log;
+}
+
+TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
 {
     GameRun game;
     std::string menu;
@@ -32,11 +52,13 @@ TEST(FirstScreen, TheMenuShowsAndQuitsThroughTheQuestion)
     });
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_LT(game.Frames(), 60);
-    // Labels 800 wide centred on the 1024 x 768 screen, at the heights mainmenu.lua gives.
+    // Labels 800 and the button 240 wide, centred on the 1024 x 768 screen, at the heights
+    // mainmenu.lua gives.
     EXPECT_EQ(menu, "mainmenu TModalWindow (0,0,1024,768)\n"
                     "  menu TWindow (0,0,1024,768)\n"
-                    "    quithint TText (112,580,912,616) [Press Escape to quit]\n"
-                    "    quit TText (112,520,912,568) [Quit]\n"
+                    "    quithint TText (112,580,912,616) [or press Escape]\n"
+                    "    quit TButton (392,520,632,568)\n"
+                    "      quitlabel TText (392,520,632,568) [Quit]\n"
                     "    welcome TText (112,300,912,344) [Welcome to Vellumar]\n"
                     "    title TText (112,160,912,240) [Vellumar]\n");
     EXPECT_GT(titleInk, 200) << "the title is drawn";

@@ -125,6 +125,34 @@ void GameRun::RequestClose()
     SDL_PushEvent(&quit);
 }
 
+void GameRun::ClickOn(const char* windowName)
+{
+    TModalWindow* top = Windows().GetTopModal();
+    TWindow* window = top ? top->FindChild(windowName, -1) : nullptr;
+    ASSERT_NE(window, nullptr) << windowName << " is not on the screen:\n" << TopModalTree();
+    const TRect rect = window->GetScreenRect();
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+    {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION)
+        {
+            event.motion.x = (rect.left + rect.right) / 2;
+            event.motion.y = (rect.top + rect.bottom) / 2;
+        }
+        else
+        {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = (rect.left + rect.right) / 2;
+            event.button.y = (rect.top + rect.bottom) / 2;
+        }
+        event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
+        SDL_PushEvent(&event);
+    }
+}
+
 std::string GameRun::TopModalTree()
 {
     std::string out;

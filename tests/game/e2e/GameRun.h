@@ -34,6 +34,8 @@ public:
     // Input as the display delivers it to the main window.
     static void PressKey(SDL_Scancode scancode, SDL_Keycode sym);
     static void RequestClose();
+    // A left click at the centre of the named window of the top modal window.
+    static void ClickOn(const char* windowName);
 
     // The window tree below the top modal window, children in the engine's order (the newest
     // first): one line per window, "name class (screen rectangle) [text]", indented by depth.
