@@ -361,7 +361,7 @@ void CGameApplication::QuitToMainMenu()
     TModalWindow* top = windows->GetTopModal();
     while (top && top->GetParent())
     {
-        windows->DoPopModal(top->GetName());
+        windows->DoPopModal(top->GetIdText());
         TModalWindow* next = windows->GetTopModal();
         if (next == top)
             return;

@@ -1,5 +1,7 @@
 #include "game/app/CGameApplication.h"
 
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TWindowManager.h"
 #include "tests/core/files/FileLayerTest.h"
 #include "tests/game/framework/kit/ScopedFrameworkFakes.h"
 
@@ -205,6 +207,29 @@ TEST_F(GameApplicationTest, LuaArgumentsAreTruncatedAndMissingOnesReadAsZeroOrEm
     EXPECT_EQ(Prefs().GetCurrentUser(), 2);
     Lua("CreateNewUser()");
     EXPECT_EQ(Stored("name", 3), "");
+}
+
+TEST_F(GameApplicationTest, QuitToMainMenuPopsEveryModalWindowAboveTheScreen)
+{
+    TWindowManager windows;
+    Start();
+    Lua("QuitToMainMenu()"); // nothing to pop
+    auto* screen = new TModalWindow();
+    screen->SetName("screen");
+    windows.PushModal(screen);
+    for (const char* name : {"menu", "options", ""})
+    {
+        auto* dialog = new TModalWindow();
+        dialog->SetName(name);
+        windows.PushModal(dialog);
+    }
+    ASSERT_EQ(windows.GetModalCount(), 4);
+    Lua("QuitToMainMenu()");
+    EXPECT_EQ(windows.GetModalCount(), 1);
+    EXPECT_EQ(windows.GetTopModal(), screen);
+    Lua("QuitToMainMenu()");
+    EXPECT_EQ(windows.GetTopModal(), screen);
+    windows.Shutdown();
 }
 
 TEST_F(GameApplicationTest, GlobalsAreGoneWithTheObjectAndASecondObjectTakesThemOver)
