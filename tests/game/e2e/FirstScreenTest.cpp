@@ -1,5 +1,10 @@
 // The game from start to end: the main menu it opens, and the quit question that Escape and a
 // close request ask.
+#include "game/app/CGameApplication.h"
+#include "game/app/GameCallbacks.h"
+#include "game/app/GameStartup.h"
+#include "game/framework/qlIPrefsDB.h"
+#include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +101,48 @@ TEST(FirstScreen, ACloseRequestAnsweredNoKeepsTheGameRunning)
     EXPECT_EQ(afterNo, "mainmenu");
     EXPECT_EQ(code, 0) << "Enter answers yes";
     EXPECT_GE(game.Frames(), 12);
+}
+
+// Events the game reads before the window manager sees them.
+TEST(FirstScreen, ScreenModeTogglesAreStoredAndPointerMovesRemembered)
+{
+    GameRun game;
+    std::vector<int> stored;
+    std::vector<int> reported;
+    qlPoint pointer;
+    const int code = game.Run({
+        {2,
+         []
+         {
+             TInputEvent move;
+             move.type = TInputEvent::kMove;
+             move.x = 321;
+             move.y = 123;
+             GameMessage(&move);
+         }},
+        {3,
+         [&]
+         {
+             pointer = GetGameApplication()->GetPointerPosition();
+             // The display may refuse a mode (an offscreen desktop too small for a framed
+             // window): what is stored follows what the platform reports.
+             for (const bool full : {false, true, false})
+             {
+                 TPlatform::GetInstance()->SetFullScreen(full);
+                 GetGameApplication()->GetPrefsDB()->SetInt("fullscreen", 7, -1, true);
+                 TInputEvent toggled;
+                 toggled.type = TInputEvent::kFullScreenToggled;
+                 GameMessage(&toggled);
+                 stored.push_back(GetGameApplication()->GetPrefsDB()->GetInt("fullscreen", -5, -1));
+                 reported.push_back(TPlatform::GetInstance()->IsFullScreen() ? 1 : 0);
+             }
+             TPlatform::Exit(3);
+         }},
+    });
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(pointer, qlPoint(321, 123));
+    EXPECT_EQ(stored, reported);
+    EXPECT_EQ(stored.size(), 3u);
 }
 
 } // namespace
