@@ -103,6 +103,24 @@ TEST(FirstScreen, ACloseRequestAnsweredNoKeepsTheGameRunning)
     EXPECT_GE(game.Frames(), 12);
 }
 
+TEST(FirstScreen, ACloseRequestWithoutItsQuestionEndsTheGame)
+{
+    GameRun game;
+    game.LeaveOut({"scripts/quitverify.lua"});
+    std::string menu;
+    const int code = game.Run({{3, [&]
+                                {
+                                    menu = GameRun::TopModalName();
+                                    GameRun::RequestClose();
+                                }}});
+    EXPECT_EQ(menu, "mainmenu") << "the rest of the game is there";
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(game.Frames(), 10);
+    EXPECT_NE(game.Log().find("scripts/quitverify.lua did not run; the close request ends the game"),
+              std::string::npos)
+        << game.Log();
+}
+
 // Events the game reads before the window manager sees them.
 TEST(FirstScreen, ScreenModeTogglesAreStoredAndPointerMovesRemembered)
 {

@@ -4,6 +4,7 @@
 #include "compat/D3DSurface.h"
 #include "compat/DeviceFramework.h"
 #include "compat/Window.h"
+#include "core/base/Settings.h"
 #include "core/files/LoadSettings.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
@@ -99,6 +100,16 @@ int GameRun::Run(std::vector<Step> steps, int frameLimit)
     g_frames = 0;
     g_frameLimit = frameLimit;
     LoadSettings();
+    if (!m_leftOut.empty())
+    {
+        const std::filesystem::path program = m_data / "program";
+        std::filesystem::create_directories(program);
+        std::filesystem::copy(std::filesystem::canonical("assets"), program / "assets",
+                              std::filesystem::copy_options::recursive);
+        for (const std::string& file : m_leftOut)
+            std::filesystem::remove(program / "assets" / file);
+        SetSetting("programdir", (program.string() + "/").c_str());
+    }
     SetGameIdentitySettings();
     std::string commandLine = "vellumar";
     return EngineMain(commandLine.data(), &GameInit, &GameMessage, &Draw, &Update, &GameShutdown, true);

@@ -30,6 +30,8 @@ public:
 
     // Returns the program's exit code.
     int Run(std::vector<Step> steps, int frameLimit = 600);
+    // Runs on a copy of the demo's assets without the named files instead.
+    void LeaveOut(std::vector<std::string> files) { m_leftOut = std::move(files); }
 
     // Input as the display delivers it to the main window.
     static void PressKey(SDL_Scancode scancode, SDL_Keycode sym);
@@ -49,6 +51,7 @@ public:
 
 private:
     std::filesystem::path m_data;
+    std::vector<std::string> m_leftOut;
 };
 
 } // namespace HV50
