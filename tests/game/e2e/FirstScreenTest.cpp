@@ -30,6 +30,9 @@ TEST(FirstScreen, TheMenuShowsAndItsQuitButtonAsksBeforeTheGameEnds)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(asked, "quitverify");
     EXPECT_LT(game.Frames(), 60);
+    ASSERT_GT(game.FrameSteps().size(), 2u);
+    for (std::size_t i = 1; i < game.FrameSteps().size(); ++i)
+        EXPECT_FLOAT_EQ(game.FrameSteps()[i], 0.016f) << "frame " << i;
     const std::string log = game.Log();
     EXPECT_EQ(log.find("Lua"), std::string::npos) << log;
 }

@@ -5,6 +5,7 @@
 #include "compat/DeviceFramework.h"
 #include "compat/Window.h"
 #include "core/base/Settings.h"
+#include "core/base/TClock.h"
 #include "core/files/LoadSettings.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
@@ -13,6 +14,7 @@
 #include "game/app/GameStartup.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "platform/TPlatformTimer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +30,21 @@ std::vector<GameRun::Step> g_steps;
 int g_frames = 0;
 int g_frameLimit = 0;
 
+// One clock for the frame loop, the platform timer and the engine's clocks, 16 ms a frame.
+constexpr std::uint32_t kFrameMilliseconds = 16;
+std::uint32_t g_milliseconds = 0;
+std::vector<float> g_elapsed;
+
+std::uint32_t PlatformNow()
+{
+    return g_milliseconds;
+}
+
+std::int32_t ClockNow()
+{
+    return static_cast<std::int32_t>(g_milliseconds);
+}
+
 TWindowManager& Windows()
 {
     return *TPlatform::GetInstance()->GetWindowManager();
@@ -36,7 +53,9 @@ TWindowManager& Windows()
 void Update(float elapsedSeconds)
 {
     GameUpdate(elapsedSeconds);
+    g_elapsed.push_back(elapsedSeconds);
     ++g_frames;
+    g_milliseconds += kFrameMilliseconds;
     if (g_frames >= g_frameLimit)
     {
         ADD_FAILURE() << "the game still runs after " << g_frames << " frames; its screen:\n"
@@ -99,6 +118,7 @@ int GameRun::Run(std::vector<Step> steps, int frameLimit)
     g_steps = std::move(steps);
     g_frames = 0;
     g_frameLimit = frameLimit;
+    g_elapsed.clear();
     LoadSettings();
     if (!m_leftOut.empty())
     {
@@ -111,8 +131,17 @@ int GameRun::Run(std::vector<Step> steps, int frameLimit)
         SetSetting("programdir", (program.string() + "/").c_str());
     }
     SetGameIdentitySettings();
+    g_milliseconds = 100000;
+    DeviceFramework::Instance().SetClock([] { return g_milliseconds / 1000.0; });
+    TPlatformTimer::SetSystemSource(&PlatformNow);
+    TClock::SetTimeSource(&ClockNow);
     std::string commandLine = "vellumar";
-    return EngineMain(commandLine.data(), &GameInit, &GameMessage, &Draw, &Update, &GameShutdown, true);
+    const int code =
+        EngineMain(commandLine.data(), &GameInit, &GameMessage, &Draw, &Update, &GameShutdown, true);
+    TClock::SetTimeSource(nullptr);
+    TPlatformTimer::SetSystemSource(nullptr);
+    DeviceFramework::Instance().SetClock(nullptr);
+    return code;
 }
 
 void GameRun::PressKey(SDL_Scancode scancode, SDL_Keycode sym)
@@ -218,6 +247,11 @@ int GameRun::InkWithin(const char* windowName)
 int GameRun::Frames() const
 {
     return g_frames;
+}
+
+const std::vector<float>& GameRun::FrameSteps() const
+{
+    return g_elapsed;
 }
 
 std::string GameRun::Log() const

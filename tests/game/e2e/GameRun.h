@@ -11,7 +11,8 @@ namespace HV50
 {
 
 // The game in this process, started as its main starts it, on the demo's assets, with a data
-// folder of its own and the offscreen display. A scenario is a list of steps, each run at the
+// folder of its own and the offscreen display. One clock steps 16 ms a frame for the frame loop,
+// the platform timer and the engine's clocks. A scenario is a list of steps, each run at the
 // end of the frame it names: it sends input, reads the window tree or the pixels. A game still
 // running at the frame limit is ended with exit code 99.
 class GameRun
@@ -47,6 +48,8 @@ public:
     static int InkWithin(const char* windowName);
 
     int Frames() const;
+    // The seconds each update was given.
+    const std::vector<float>& FrameSteps() const;
     std::string Log() const;
 
 private:
