@@ -6,7 +6,10 @@
 #include "game/framework/qlIPrefsDB.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/ReferencePicture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -43,12 +46,17 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
     std::string menu;
     std::string question;
     int titleInk = -1;
+    std::string pictureProblem = "not drawn";
+    std::uint32_t corner = 0;
     const int code = game.Run({
         {3,
          [&]
          {
              menu = GameRun::TopModalTree();
              titleInk = GameRun::InkWithin("title");
+             const GameRun::Picture screen = GameRun::ReadScreen();
+             corner = screen.pixels.empty() ? 0 : screen.pixels[0];
+             pictureProblem = CompareWithReference("mainmenu", screen, 8);
              GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
          }},
         {6,
@@ -70,6 +78,8 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
                     "    welcome TText (112,300,912,344) [Welcome to Vellumar]\n"
                     "    title TText (112,160,912,240) [Vellumar]\n");
     EXPECT_GT(titleInk, 200) << "the title is drawn";
+    EXPECT_EQ(pictureProblem, "");
+    EXPECT_EQ(corner, 0xff000000u) << "the screen is cleared to black";
     EXPECT_NE(question.find("asks TText (212,324,812,372) [Do you really want to quit?]"), std::string::npos)
         << question;
 
@@ -122,6 +132,24 @@ TEST(FirstScreen, ACloseRequestWithoutItsQuestionEndsTheGame)
     EXPECT_NE(game.Log().find("scripts/quitverify.lua did not run; the close request ends the game"),
               std::string::npos)
         << game.Log();
+}
+
+TEST(FirstScreen, AFrameUnlikeItsReferenceIsWrittenOutWithItsDifference)
+{
+    if (const char* update = std::getenv("HV50_UPDATE_REFERENCES"); update && std::string(update) == "1")
+        GTEST_SKIP() << "it would replace the reference";
+    GameRun::Picture blank{1024, 768, std::vector<std::uint32_t>(1024 * 768, 0xff000000u)};
+    const std::string output = std::string(HV50_E2E_OUTPUT) + "/mainmenu";
+    std::filesystem::remove(output + ".actual.png");
+    std::filesystem::remove(output + ".difference.png");
+    const std::string problem = CompareWithReference("mainmenu", blank, 8);
+    EXPECT_NE(problem.find("pixels differ by more than 8"), std::string::npos) << problem;
+    EXPECT_TRUE(std::filesystem::exists(output + ".actual.png"));
+    EXPECT_TRUE(std::filesystem::exists(output + ".difference.png"));
+
+    blank.width = 10;
+    EXPECT_NE(CompareWithReference("mainmenu", blank, 8).find("the frame is 10 x 768"), std::string::npos);
+    EXPECT_NE(CompareWithReference("none", blank, 8).find("no reference picture"), std::string::npos);
 }
 
 // Events the game reads before the window manager sees them.

@@ -207,15 +207,13 @@ std::string GameRun::TopModalName()
     return top ? top->GetName().c_str() : "";
 }
 
-int GameRun::InkWithin(const char* windowName)
+GameRun::Picture GameRun::ReadScreen()
 {
-    TModalWindow* top = Windows().GetTopModal();
-    TWindow* window = top ? top->FindChild(windowName, -1) : nullptr;
+    Picture picture;
     D3DDevice* device = DeviceFramework::Instance().GetDevice();
     D3DSurface* target = nullptr;
-    if (!window || !device || device->GetRenderTarget(0, &target) != D3D_OK)
-        return -1;
-    int ink = -1;
+    if (!device || device->GetRenderTarget(0, &target) != D3D_OK)
+        return picture;
     D3DSurface* copy = nullptr;
     if (device->CreateOffscreenPlainSurface(target->GetWidth(), target->GetHeight(), D3DFMT_A8R8G8B8,
                                             D3DPOOL_SYSTEMMEM, &copy) == D3D_OK &&
@@ -224,23 +222,38 @@ int GameRun::InkWithin(const char* windowName)
         D3DLockedRect locked{};
         if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
         {
-            const auto pixel = [&locked](int x, int y)
+            picture.width = static_cast<int>(target->GetWidth());
+            picture.height = static_cast<int>(target->GetHeight());
+            for (int y = 0; y < picture.height; ++y)
             {
-                return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                              y * locked.Pitch)[x];
-            };
-            const std::uint32_t background = pixel(0, 0);
-            const TRect rect = window->GetScreenRect();
-            ink = 0;
-            for (int y = std::max(0, rect.top); y < std::min<int>(rect.bottom, target->GetHeight()); ++y)
-                for (int x = std::max(0, rect.left); x < std::min<int>(rect.right, target->GetWidth()); ++x)
-                    ink += pixel(x, y) != background ? 1 : 0;
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+                // The display shows no alpha of the back buffer; the picture is opaque as seen.
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(row[x] | 0xff000000u);
+            }
             copy->UnlockRect();
         }
     }
     if (copy)
         copy->Release();
     target->Release();
+    return picture;
+}
+
+int GameRun::InkWithin(const char* windowName)
+{
+    TModalWindow* top = Windows().GetTopModal();
+    TWindow* window = top ? top->FindChild(windowName, -1) : nullptr;
+    const Picture screen = ReadScreen();
+    if (!window || screen.pixels.empty())
+        return -1;
+    const std::uint32_t background = screen.pixels[0];
+    const TRect rect = window->GetScreenRect();
+    int ink = 0;
+    for (int y = std::max(0, rect.top); y < std::min(rect.bottom, screen.height); ++y)
+        for (int x = std::max(0, rect.left); x < std::min(rect.right, screen.width); ++x)
+            ink += screen.pixels[static_cast<std::size_t>(y * screen.width + x)] != background ? 1 : 0;
     return ink;
 }
 

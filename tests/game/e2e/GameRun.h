@@ -46,6 +46,15 @@ public:
     static std::string TopModalName();
     // Pixels within the window's screen rectangle that differ from the screen's top-left pixel.
     static int InkWithin(const char* windowName);
+    // The drawn frame's pixels as the display shows them (opaque 0xAARRGGBB), rows packed; empty
+    // when it cannot be read.
+    struct Picture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    static Picture ReadScreen();
 
     int Frames() const;
     // The seconds each update was given.
