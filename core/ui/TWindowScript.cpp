@@ -14,6 +14,7 @@
 #include "core/ui/TMessage.h"
 #include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
+#include "core/ui/TTextEdit.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowStyle.h"
@@ -84,6 +85,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     RegisterWindowType("Bitmap", &TImage::Create);
     RegisterWindowType("Button", &TButton::Create);
     RegisterWindowType("Text", &TText::Create);
+    RegisterWindowType("TextEdit", &TTextEdit::Create);
     RegisterWindowType("Window", &TWindow::Create);
     RegisterMessageMetatable(main);
     RunWindowSystemScript(main);

@@ -16,6 +16,7 @@
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
+#include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -291,6 +292,13 @@ void SetButtonToggleState(TWindowScript&, const TString& name, bool state)
     }
 }
 
+// The messages of a slider carry only its name; the value text of a dialog reads the value here.
+double GetSliderValue(TWindowScript&, const TString& name)
+{
+    TSlider* slider = FindOfClass<TSlider>(name);
+    return slider ? slider->GetValue() : 0.0;
+}
+
 void PopWindow(TWindowScript& script)
 {
     script.PopWindow();
@@ -505,6 +513,7 @@ void RegisterWindowScriptGlobals(lua_State* state, TWindowScript& script)
     BindOperation<&SetWindowVisible>(state, "SetWindowVisible", s);
     BindOperation<&GetButtonToggleState>(state, "GetButtonToggleState", s);
     BindOperation<&SetButtonToggleState>(state, "SetButtonToggleState", s);
+    BindOperation<&GetSliderValue>(state, "GetSliderValue", s);
     BindOperation<&PopWindow>(state, "PopWindow", s);
     BindOperation<&RealSetFocus>(state, "RealSetFocus", s);
     BindOperation<&StringToClipboard>(state, "StringToClipboard", s);

@@ -30,6 +30,7 @@ return function()
       Label("hint", "DEMO_HINT", 300, 20),
     },
   }
+  if loadfile("scripts/widgetsdemo.lua") then ReadFile("scripts/widgetsdemo.lua") end
   -- The wait takes no time-out: it wakes with neither message nor command only when the
   -- window was asked to close.
   while true do
