@@ -20,7 +20,7 @@ MakeDialog{
     Label("title", "MENU_TITLE", 160, 64, titleColour),
     Label("welcome", "welcome", 300, 28),
     Button{
-      name = "quit", x = kCenter, y = 520, w = 240, h = 48,
+      name = "quit", x = kCenter, y = 520, w = 240, h = 48, sound = "audio/click.ogg",
       command = function() ReadFile("scripts/quitverify.lua") end,
       Text{
         name = "quitlabel", label = "MENU_QUIT", x = 0, y = 0, w = 240, h = 48,

@@ -25,7 +25,7 @@ end
 
 local function Answer(name, key, x)
   return Button{
-    name = name, x = x, y = 120, w = 160, h = 48,
+    name = name, x = x, y = 120, w = 160, h = 48, sound = "audio/click.ogg",
     Label(name .. "label", key, 0, 0, 160, 28),
   }
 end

@@ -1,5 +1,6 @@
 // The game from start to end: the main menu it opens, and the quit question that Escape and a
 // close request ask.
+#include "core/sound/TSound.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameCallbacks.h"
 #include "game/app/GameStartup.h"
@@ -21,8 +22,16 @@ TEST(FirstScreen, TheMenuShowsAndItsQuitButtonAsksBeforeTheGameEnds)
 {
     GameRun game;
     std::string asked;
+    double clickSeconds = 0;
     const int code = game.Run({
-        {3, [] { GameRun::ClickOn("quit"); }},
+        {3,
+         [&]
+         {
+             // The click the buttons play lives in the demo's sound archive.
+             if (const std::shared_ptr<TSound> click = TSound::GetSound("audio/click.ogg", true))
+                 clickSeconds = click->GetDuration();
+             GameRun::ClickOn("quit");
+         }},
         {6,
          [&]
          {
