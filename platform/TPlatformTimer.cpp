@@ -1,5 +1,6 @@
 #include "platform/TPlatformTimer.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace HV50
@@ -16,8 +17,20 @@ std::uint32_t TPlatformTimer::GetTime() const
     return m_source() - m_base - paused;
 }
 
+namespace
+{
+std::atomic<TPlatformTimer::TTimeSource> g_systemSource{nullptr};
+}
+
+TPlatformTimer::TTimeSource TPlatformTimer::SetSystemSource(TTimeSource source)
+{
+    return g_systemSource.exchange(source);
+}
+
 std::uint32_t TPlatformTimer::SystemMilliseconds()
 {
+    if (const TTimeSource source = g_systemSource.load())
+        return source();
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());

@@ -20,8 +20,11 @@ public:
 
     std::uint32_t GetTime() const;
 
-    // The system's monotonic millisecond counter.
+    // The system's monotonic millisecond counter, or the source set in its place.
     static std::uint32_t SystemMilliseconds();
+    // Tests that step time by hand set their own source; null restores the system's. Returns the
+    // previous one.
+    static TTimeSource SetSystemSource(TTimeSource source);
 
 private:
     TTimeSource m_source;

@@ -56,3 +56,29 @@ TEST(TPlatformTimerTest, SystemCounterRunsForward)
 
 } // namespace
 } // namespace HV50
+
+namespace HV50
+{
+namespace
+{
+
+std::uint32_t g_stepped = 0;
+std::uint32_t SteppedNow()
+{
+    return g_stepped;
+}
+
+TEST(TPlatformTimerTest, ASetSystemSourceDrivesTheSystemCounterUntilRemoved)
+{
+    g_stepped = 4000;
+    EXPECT_EQ(TPlatformTimer::SetSystemSource(&SteppedNow), nullptr);
+    const TPlatformTimer timer(nullptr, nullptr);
+    g_stepped += 16;
+    EXPECT_EQ(TPlatformTimer::SystemMilliseconds(), 4016u);
+    EXPECT_EQ(timer.GetTime(), 16u);
+    EXPECT_EQ(TPlatformTimer::SetSystemSource(nullptr), &SteppedNow);
+    EXPECT_NE(TPlatformTimer::SystemMilliseconds(), 4016u);
+}
+
+} // namespace
+} // namespace HV50

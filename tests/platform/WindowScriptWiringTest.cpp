@@ -328,7 +328,7 @@ namespace
 TEST_F(WindowScriptWiring, TheDemoMainLoopShowsItsTranslatedLabelsAndEndsOnEscape)
 {
     fs::create_directories(m_root / "program/assets/scripts");
-    fs::copy_file(fs::path(HV50_DEMO_FOLDER) / "scripts/mainloop.lua",
+    fs::copy_file(fs::path(HV50_DEMO_FOLDER) / "scripts/enginehello.lua",
                   m_root / "program/assets/scripts/mainloop.lua");
     fs::copy_file(fs::path(HV50_DEMO_FOLDER) / "strings.xml", m_root / "program/assets/strings.xml");
     gInit = [](TWindowManager& windows)

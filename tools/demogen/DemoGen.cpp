@@ -1,6 +1,8 @@
-// Draws the demo game's pictures from a text description and writes them as PNG files.
+// Draws the demo game's pictures from a text description and writes them as PNG files; with
+// "sounds" first, makes the demo's sounds instead (tools/demogen/DemoSounds.h).
 //
 //   demogen <description> <output folder>
+//   demogen sounds <description> <output folder>
 //
 // Each line of the description names one picture: "file width height shape fill edge", the
 // colours as six hexadecimal digits (RRGGBB), "#" starting a comment. Shapes:
@@ -12,6 +14,7 @@
 
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "tools/demogen/DemoSounds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -79,9 +82,11 @@ std::vector<std::uint32_t> Draw(const std::string& shape, int width, int height,
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "sounds")
+        return HV50::MakeSounds(argv[2], argv[3]);
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: demogen <description> <output folder>\n");
+        std::fprintf(stderr, "usage: demogen [sounds] <description> <output folder>\n");
         return 2;
     }
     std::ifstream description(argv[1]);

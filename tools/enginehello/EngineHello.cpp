@@ -1,6 +1,6 @@
 // Starts the engine the way a game does: load the settings, write the game's identity, hand the
 // engine five callbacks. The game opens a 1024 x 768 window and hands its update, draw and input
-// callbacks to the window manager, which runs the demo script "scripts/mainloop.lua": a main
+// callbacks to the window manager, which runs the demo script "scripts/enginehello.lua": a main
 // window of text labels whose texts come from the demo's strings.xml, and Escape to quit.
 //
 // For runs without a player, "options=quitframes=<n>&quitcode=<c>" on the command line ends the
@@ -11,6 +11,7 @@
 #include "core/ui/TScreen.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/EngineMain.h"
+#include "platform/ProgramArguments.h"
 #include "platform/ProgramLibraries.h"
 #include "platform/TPlatform.h"
 #include "tools/enginehello/TPanelWindow.h"
@@ -24,7 +25,7 @@ using namespace HV50;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr char kMainScript[] = "scripts/mainloop.lua";
+constexpr char kMainScript[] = "scripts/enginehello.lua";
 
 int gFrames = 0;
 bool gScriptRuns = false;
@@ -80,18 +81,6 @@ void Shutdown()
 {
     Log("EngineHello: shutdown");
     Windows().Shutdown();
-}
-
-std::string JoinArguments(int argc, char** argv)
-{
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-    return commandLine;
 }
 
 } // namespace
