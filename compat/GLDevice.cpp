@@ -8,6 +8,7 @@
 #include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
 #include "compat/D3DVertexDeclaration.h"
+#include "compat/TexelCentres.h"
 #include "compat/ViewFit.h"
 
 #include <GL/gl.h>
@@ -249,6 +250,9 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, uint32_t backBuff
                            SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex");
     std::unique_ptr<GLDevice> device(new GLDevice(window, provoking));
     device->rendererName_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    // The offscreen video driver's windows are never shown.
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    device->windowShown_ = videoDriver == nullptr || std::strcmp(videoDriver, "offscreen") != 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
     if (!device->CreateBackBuffer(backBufferWidth, backBufferHeight))
         return nullptr;
@@ -493,6 +497,14 @@ D3DResult GLDevice::Present()
     if (lost_)
         return D3DERR_DEVICELOST;
     DeleteReleasedObjects();
+    if (!windowShown_)
+    {
+        // Nothing can show the window: the frame ends in the back buffer, which keeps it for
+        // reading back, finished before the next frame starts (on the software rasteriser a
+        // bare flush let large scenes fall to half the rate they reach when the frame ends).
+        glFinish();
+        return TakeGLError("Present");
+    }
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
@@ -504,11 +516,18 @@ D3DResult GLDevice::Present()
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(0, 0, windowWidth, windowHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only the bars of a letterboxed picture need clearing.
+    if (view.x > 0 || view.y > 0 || view.width < windowWidth || view.height < windowHeight)
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The window counts rows from the bottom: the picture's first row goes to the view's top.
+    // Unscaled, every pixel is sampled at its centre, where point sampling gives the same.
+    const bool unscaled = view.width == width && view.height == height;
     glBlitFramebuffer(0, 0, width, height, view.x, windowHeight - view.y, view.x + view.width,
-                      windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                      windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT,
+                      unscaled ? GL_NEAREST : GL_LINEAR);
     const D3DResult result = TakeGLError("Present");
     SDL_GL_SwapWindow(window_);
     BindRenderTarget();
@@ -1000,8 +1019,9 @@ bool GLDevice::PrepareTexture(D3DBaseTexture* texture)
 }
 
 // OpenGL keeps sampling state in the texture object: apply the stage's sampler states to it,
-// skipping what the object already holds.
-void GLDevice::ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture)
+// skipping what the object already holds. Point sampling stands in for the filters where the
+// caller has shown that it samples the same.
+void GLDevice::ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture, bool pointSampled)
 {
     const GLenum target = texture->GetType() == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     const uint32_t* states = samplerStates_[stage];
@@ -1012,9 +1032,11 @@ void GLDevice::ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture)
         minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (mip >= D3DTEXF_LINEAR)
         minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    if (pointSampled)
+        minFilter = GL_NEAREST;
+    const bool linearMag = states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR && !pointSampled;
     const SamplerCache wanted = {WrapMode(states[D3DSAMP_ADDRESSU]), WrapMode(states[D3DSAMP_ADDRESSV]),
-                                 states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
-                                 minFilter};
+                                 linearMag ? GL_LINEAR : GL_NEAREST, minFilter};
     SamplerCache& held = samplerCaches_[texture->GetDeviceObjects().texture];
     if (held.wrapS != wanted.wrapS)
         glTexParameteri(target, GL_TEXTURE_WRAP_S, wanted.wrapS);
@@ -1027,7 +1049,7 @@ void GLDevice::ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture)
     held = wanted;
 }
 
-void GLDevice::BindTexture(uint32_t stage, D3DBaseTexture* texture)
+void GLDevice::BindTexture(uint32_t stage, D3DBaseTexture* texture, bool pointSampled)
 {
     glActiveTexture(GL_TEXTURE0 + stage);
     if (texture == nullptr || !PrepareTexture(texture))
@@ -1036,12 +1058,12 @@ void GLDevice::BindTexture(uint32_t stage, D3DBaseTexture* texture)
         glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
         return;
     }
-    ApplySamplerStates(stage, texture);
+    ApplySamplerStates(stage, texture, pointSampled);
 }
 
 // Fixed-function texturing: the first stage only, through the combiner. Without a texture the
 // vertex colour and alpha pass through.
-void GLDevice::ApplyTextureStage()
+void GLDevice::ApplyTextureStage(bool pointSampled)
 {
     for (uint32_t stage = D3DMaxTextureStages; stage-- > 0;)
     {
@@ -1054,7 +1076,7 @@ void GLDevice::ApplyTextureStage()
     if (texture == nullptr || texture->GetType() != D3DRTYPE_TEXTURE ||
         states[D3DTSS_COLOROP] == D3DTOP_DISABLE)
         return;
-    BindTexture(0, texture);
+    BindTexture(0, texture, pointSampled);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     SetCombiner(false, states[D3DTSS_COLOROP], states[D3DTSS_COLORARG1], states[D3DTSS_COLORARG2]);
@@ -1154,9 +1176,54 @@ bool GLDevice::ApplyShaders()
     for (uint32_t stage = 0; stage < D3DMaxTextureStages; ++stage)
     {
         glUniform1i(program->samplers[stage], static_cast<GLint>(stage));
-        BindTexture(stage, textures_[stage]);
+        BindTexture(stage, textures_[stage], false);
     }
     return true;
+}
+
+// Where positions land in the window: screen pixels for pretransformed vertices, else the
+// world, view and projection transforms and the viewport. False when the transforms divide by
+// w, which no affine map follows.
+bool GLDevice::MapToWindow(bool pretransformed, WindowMap* map) const
+{
+    if (pretransformed)
+    {
+        *map = {{1, 0, 0, 0.5}, {0, 1, 0, 0.5}};
+        return true;
+    }
+    const D3DMatrix m = Multiply(Multiply(world_, view_), projection_);
+    if (m.m[0][3] != 0.0f || m.m[1][3] != 0.0f || m.m[2][3] != 0.0f || m.m[3][3] != 1.0f)
+        return false;
+    const double halfWidth = viewport_.Width / 2.0;
+    const double halfHeight = viewport_.Height / 2.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        map->x[i] = m.m[i][0] * halfWidth;
+        map->y[i] = -m.m[i][1] * halfHeight;
+    }
+    map->x[3] = viewport_.X + (m.m[3][0] + 1.0) * halfWidth + 0.5;
+    map->y[3] = viewport_.Y + (1.0 - m.m[3][1]) * halfHeight + 0.5;
+    return true;
+}
+
+// Whether the first stage's filtering can give way to point sampling in this draw: a 2D texture
+// without mip levels in use, filled triangles that show it unscaled at whole-texel shifts.
+bool GLDevice::CanPointSample(const VertexLayout& layout, uint32_t primitiveType, uint32_t primitiveCount,
+                              const void* indices, const void* vertices, uint32_t stride) const
+{
+    const D3DBaseTexture* texture = textures_[0];
+    const uint32_t* sampler = samplerStates_[0];
+    WindowMap map;
+    if (texture == nullptr || texture->GetType() != D3DRTYPE_TEXTURE || layout.texCoord < 0 ||
+        stageStates_[0][D3DTSS_COLOROP] == D3DTOP_DISABLE ||
+        (sampler[D3DSAMP_MAGFILTER] < D3DTEXF_LINEAR && sampler[D3DSAMP_MINFILTER] < D3DTEXF_LINEAR) ||
+        (texture->HasMipChain() && sampler[D3DSAMP_MIPFILTER] != D3DTEXF_NONE) ||
+        renderStates_[D3DRS_FILLMODE] != D3DFILL_SOLID || !MapToWindow(layout.pretransformed, &map))
+        return false;
+    return SamplesTexelCentres(primitiveType, primitiveCount, static_cast<const uint16_t*>(indices),
+                               static_cast<const uint8_t*>(vertices), stride,
+                               static_cast<uint32_t>(layout.position), static_cast<uint32_t>(layout.texCoord),
+                               map, texture->GetLevelWidth(0), texture->GetLevelHeight(0));
 }
 
 D3DResult GLDevice::Draw(uint32_t primitiveType, uint32_t primitiveCount, const void* indices,
@@ -1185,7 +1252,7 @@ D3DResult GLDevice::Draw(uint32_t primitiveType, uint32_t primitiveCount, const 
     {
         glUseProgram(0);
         ApplyTransforms(layout.pretransformed);
-        ApplyTextureStage();
+        ApplyTextureStage(CanPointSample(layout, primitiveType, primitiveCount, indices, vertices, stride));
         ApplyLighting(renderStates_[D3DRS_LIGHTING] != 0 && !layout.pretransformed, layout.colour >= 0);
     }
     ApplyRasterStates();

@@ -3,9 +3,9 @@
 // The drawing device over OpenGL 2.1 (compatibility profile, fixed function; GLSL only for the
 // engine's shader pairs). Frames and render targets are framebuffer objects holding pictures
 // with row 0 at the top; Present scales the back buffer onto the window (letterboxed, flipped
-// the right way up) and swaps. OpenGL is called from the creating thread only: textures made
-// or filled elsewhere are uploaded when next bound, and released ones are deleted at the next
-// call on this thread.
+// the right way up) and swaps, or only finishes the frame when nothing can show the window.
+// OpenGL is called from the creating thread only: textures made or filled elsewhere are
+// uploaded when next bound, and released ones are deleted at the next call on this thread.
 //
 // Shader contract: a vertex shader text is GLSL 1.20 without a #version line; it reads
 // gl_Vertex, gl_Normal and gl_MultiTexCoord0 (laid out by the vertex declaration) and the
@@ -27,6 +27,8 @@ struct SDL_Cursor;
 
 namespace HV50
 {
+
+struct WindowMap;
 
 class GLDevice final : public D3DDevice
 {
@@ -122,13 +124,16 @@ private:
     uint32_t RenderAreaWidth() const;
     uint32_t RenderAreaHeight() const;
     bool PrepareTexture(D3DBaseTexture* texture);
-    void BindTexture(uint32_t stage, D3DBaseTexture* texture);
-    void ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture);
+    void BindTexture(uint32_t stage, D3DBaseTexture* texture, bool pointSampled);
+    void ApplySamplerStates(uint32_t stage, D3DBaseTexture* texture, bool pointSampled);
+    bool MapToWindow(bool pretransformed, WindowMap* map) const;
+    bool CanPointSample(const VertexLayout& layout, uint32_t primitiveType, uint32_t primitiveCount,
+                        const void* indices, const void* vertices, uint32_t stride) const;
     bool LayoutVertices(VertexLayout* layout) const;
     void BindVertexArrays(const VertexLayout& layout, const uint8_t* vertices, uint32_t stride);
     void ApplyTransforms(bool pretransformed);
     void ApplyRasterStates();
-    void ApplyTextureStage();
+    void ApplyTextureStage(bool pointSampled);
     void ApplyLighting(bool enabled, bool hasDiffuse);
     bool ApplyShaders();
     D3DResult Draw(uint32_t primitiveType, uint32_t primitiveCount, const void* indices, const void* vertices,
@@ -170,6 +175,7 @@ private:
     float vertexConstants_[GLProgramCache::VertexConstantCount][4] = {};
     float pixelConstants_[GLProgramCache::PixelConstantCount][4] = {};
 
+    bool windowShown_ = true; // false when nothing can show the window: Present copies nothing
     bool lossPending_ = false;
     bool lost_ = false;
     SDL_Cursor* cursor_ = nullptr;

@@ -8,9 +8,11 @@
 #include "core/base/Settings.h"
 #include "core/files/DataFolders.h"
 #include "core/files/TFileIndex.h"
+#include "core/model3d/ProtobufRuntime.h"
 #include "core/render/DeviceLock.h"
 #include "core/render/TRenderer.h"
 #include "core/sound/TSoundManager.h"
+#include "core/state/PortalHost.h"
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TWindowManager.h"
@@ -18,6 +20,7 @@
 #include "platform/ProgramLibraries.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatformData.h"
+#include "platform/TPlatformGameStateHost.h"
 #include "platform/TPlatformTimer.h"
 
 #include <cstdio>
@@ -116,6 +119,7 @@ bool CheckDisplay()
 int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback message, TDrawCallback draw,
                TUpdateCallback update, TShutdownCallback shutdown, bool allowMultiple)
 {
+    VerifyProtobufRuntime();
     LoadTestHook(&commandLineText);
     const TCommandLine commandLine(commandLineText);
     if (commandLine.Has("--help"))
@@ -147,6 +151,17 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         data->SetHosted(true);
     }
 
+    // The store is made once the platform exists; the portal handlers come first in its list.
+    TPlatformGameStateHost gameStateHost(commandLine.Has("--axtest"));
+    TGameState::SetHost(&gameStateHost);
+    TGameState::AllowNewInstance();
+    if (commandLine.Has("-msn"))
+        InitMsnPortal();
+    if (commandLine.Has("-zylom"))
+        InitZylomPortal();
+    if (commandLine.Has("-aol"))
+        InitAolPortal();
+
     const bool hosted = data->IsHosted();
     const TDataFolders folders = SetWorkingDirectories(data->GetGameName(), commandLineText, hosted);
     data->SetDataFolders(folders.playerFolder, folders.sharedFolder, folders.desktopFolder);
@@ -171,6 +186,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     TLoader::SetDeviceLock(GetDeviceLock());
     TLoader::SetNullRendererCheck([] { return TRenderer::GetInstance().GetOption("gfxnull") == "1"; });
     new TSoundManager(); // owned by the platform from now on; deleted in DestroyPlatform
+    if (commandLine.Has("-pq="))
+        InitMsnPortal(); // after the metrics handler; a no-op when "-msn" already added it
 
     // The game's internal name, not its folder: moving the game keeps its preferences.
     SetSetting("installkey", platformData.GetInternalName());
@@ -206,6 +223,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         windowManager->Shutdown();
     TGameState::DestroyInstance();
     DestroyPlatform();
+    ShutdownProtobufRuntime();
     return framework.GetExitCode();
 }
 

@@ -10,12 +10,16 @@
 #include "core/files/TFileIndex.h"
 #include "core/files/TStringTable.h"
 #include "core/files/VirtualPaths.h"
+#include "core/model3d/TContainerFile.h"
 #include "core/render/TKvMiniVecDraw.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TSilhouette.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundManager.h"
+#include "core/state/MetricsPosts.h"
+#include "core/state/TGameState.h"
+#include "core/state/TGlimmarkHandler.h"
 #include "core/ui/TScriptCode.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/TCommandLine.h"
@@ -80,11 +84,13 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     Log(TString::Printf("%s, version %s.", attached.GetGameName().c_str(), attached.GetVersion().c_str()));
     SetSetting("gamename", attached.GetGameName());
     SetSetting("version", attached.GetVersion());
+    AddMetricsHandlerWhenWanted();
 
     // Each asset kind tells the asset manager which extensions it loads.
     TSurfaceTexture::RegisterAssetKind();
     TSound::RegisterAssetKind();
     TScriptCode::RegisterAssetKind();
+    TContainerFile::RegisterAssetKind();
     if (GetSettingBool("noflipcenter"))
         TTexture::EnableFixDrawSprite();
     attached.GetAssetManager()->ServiceLoader();
@@ -99,6 +105,7 @@ void DestroyPlatform()
     TSilhouette::ReleaseBuffers();
     // Windows hold textures, sounds and script objects: they go while all of these still exist.
     platform->GetPlatformData()->TakeWindowManager().reset();
+    TGameState::AttachScript(nullptr); // the task list deletes the window script next
     platform->GetTaskList()->DeleteAll();
     TKvMiniVecDraw::DestroyInstance();
     if (TLoader* loader = TLoader::GetInstance())
@@ -111,6 +118,7 @@ void DestroyPlatform()
     TLoader::SetNullRendererCheck(nullptr);
     TRenderer::DestroyInstance();
     delete TSoundManager::GetInstance();
+    PostMetricsAtExit(); // blocks briefly; the settings still hold the game's identity
     delete platform;
     ClearSettings();
     ClearFileIndex();

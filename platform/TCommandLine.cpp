@@ -43,6 +43,7 @@ constexpr TSwitch kSwitches[] = {
     {"--axtest", "", "test the hosted mode without a host"},
     {"-msn", "", "run for the MSN games portal"},
     {"-zylom", "", "run for the Zylom games portal"},
+    {"-com_interval", " <seconds>", "with -zylom: seconds of play before a restart is offered"},
     {"-aol", "", "run for the AOL games portal"},
 };
 

@@ -806,9 +806,10 @@ bool TPlatformData::HasHostSwitch()
 
 bool TPlatformData::SetWindowMessage(int value)
 {
-    if (!TPlatform::GetInstance())
+    TGameState* state = TPlatform::GetInstance() ? TGameState::Instance() : nullptr;
+    if (!state)
         return false;
-    TGameState::Instance()->SetStateInt("windowmessage", value);
+    state->SetStateInt("windowmessage", value);
     return true;
 }
 

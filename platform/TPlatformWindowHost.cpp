@@ -1,6 +1,7 @@
 #include "platform/TPlatformWindowHost.h"
 
 #include "core/assets/TAssetManager.h"
+#include "core/state/TGameState.h"
 #include "core/ui/TWindowScript.h"
 #include "platform/TPlatform.h"
 
@@ -21,7 +22,10 @@ void TPlatformWindowHost::Connect(TWindowManager& manager)
     // Stateless: one host serves every window manager of the process.
     static TPlatformWindowHost host;
     manager.SetHost(&host);
-    manager.Attach(new TWindowScript());
+    auto* script = new TWindowScript();
+    manager.Attach(script);
+    // The game-state store's globals live in the window script's state.
+    TGameState::AttachScript(TScript::MainStateOf(script->GetState()));
 }
 
 TTaskList& TPlatformWindowHost::GetMainTaskList()
@@ -83,6 +87,11 @@ bool TPlatformWindowHost::StringToClipboard(const TString& text)
 TStringTable* TPlatformWindowHost::GetStringTable()
 {
     return Platform().GetStringTable();
+}
+
+void TPlatformWindowHost::GetDisplayMode(int& width, int& height)
+{
+    Platform().GetDisplayMode(&width, &height, nullptr, nullptr, nullptr);
 }
 
 } // namespace HV50

@@ -26,6 +26,7 @@ public:
     float RandFloat() override;
     bool StringToClipboard(const TString& text) override;
     TStringTable* GetStringTable() override;
+    void GetDisplayMode(int& width, int& height) override;
 };
 
 } // namespace HV50

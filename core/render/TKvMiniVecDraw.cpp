@@ -7,6 +7,7 @@
 #include "core/base/TString.h"
 #include "core/base/TStringFormatter.h"
 #include "core/render/T2dEffect.h"
+#include "core/render/TMiniVecFont.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererState.h"
 #include "core/render/TSurfaceTexture.h"
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace HV50
 {
@@ -66,12 +70,115 @@ std::size_t ProgramLength(const std::uint8_t* program)
     }
 }
 
+// Whether the program starts with the stored bytes (a whole program up to its end command).
+// Walks command by command: where the program's command byte matches, its operands and the
+// command after them lie inside the program too, so nothing past the program's end is read.
+bool HoldsProgram(const std::vector<std::uint8_t>& stored, const std::uint8_t* program)
+{
+    const std::uint8_t* expected = stored.data();
+    for (std::size_t at = 0;;)
+    {
+        const std::uint8_t command = expected[at];
+        if (program[at] != command)
+            return false;
+        const std::uint8_t* a = program + at + 1;
+        const std::uint8_t* b = expected + at + 1;
+        switch (command)
+        {
+        case 1:
+            break;
+        case 2:
+        case 3:
+            if (*a != *b)
+                return false;
+            break;
+        case 4:
+        case 5:
+            if (std::memcmp(a, b, 4) != 0)
+                return false;
+            break;
+        case 6:
+            if (std::memcmp(a, b, 8) != 0)
+                return false;
+            break;
+        case 7:
+            if (std::memcmp(a, b, 3) != 0)
+                return false;
+            break;
+        default:
+            return true; // the stored end, or the command that abandoned the outline
+        }
+        at += 1 + static_cast<std::size_t>(OperandBytes[command]);
+    }
+}
+
+// The colour channels of a pixel in 16-bit lanes of a 64-bit word, alpha left out.
+std::uint64_t SpreadChannels(std::uint32_t argb)
+{
+    return (argb & 0xFFull) | (argb & 0xFF00ull) << 8 | (argb & 0xFF0000ull) << 16;
+}
+
+// Each channel becomes (source × alpha + target × (255 − alpha)) / 255, the target's alpha stays.
+// All channels are worked on at once in 16-bit lanes, where the division by 255 is the exact
+// (v + 1 + v / 256) / 256 (v is at most 255 × 255); alphas 255 and 0 give the source and the
+// target exactly.
+template <typename TColour> inline void BlendPixel(std::uint32_t& pixel, const TColour& colour)
+{
+#if defined(__SSE2__)
+    const __m128i source = _mm_cvtsi64_si128(static_cast<long long>(colour.source));
+    const __m128i keep = _mm_cvtsi64_si128(static_cast<long long>(colour.keep));
+    const __m128i target = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_setzero_si128());
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(target, keep), source);
+    const __m128i lanes =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, _mm_set1_epi16(1)), _mm_srli_epi16(sum, 8)), 8);
+    pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+#else
+    constexpr std::uint64_t LaneBytes = 0x000000FF00FF00FFull;
+    constexpr std::uint64_t LaneOnes = 0x0000000100010001ull;
+    const std::uint64_t sum = colour.source + SpreadChannels(pixel) * (colour.keep & 0xFF);
+    const std::uint64_t lanes = (sum + LaneOnes + (sum >> 8 & LaneBytes)) >> 8 & LaneBytes;
+    pixel = (pixel & 0xFF000000u) | static_cast<std::uint32_t>(lanes & 0xFF) |
+            static_cast<std::uint32_t>(lanes >> 8 & 0xFF00) |
+            static_cast<std::uint32_t>(lanes >> 16 & 0xFF0000);
+#endif
+}
+
+// The bits of two floats side by side.
+std::uint64_t PairBits(float low, float high)
+{
+    std::uint32_t a = 0, b = 0;
+    std::memcpy(&a, &low, sizeof a);
+    std::memcpy(&b, &high, sizeof b);
+    return a | static_cast<std::uint64_t>(b) << 32;
+}
+
 bool SameState(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0; // bitwise, so that NaN keys stay distinct and findable
 }
 
+// The cache bucket of a drawing state: every field of the key but the program's bytes, mixed
+// by independent multiplications.
+std::size_t HashState(const auto& key)
+{
+    const std::uint64_t flags = key.subX | key.subY << 2 | (key.italic ? 16u : 0u);
+    const std::uint64_t a =
+        (reinterpret_cast<std::uintptr_t>(key.program) + key.table) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t b = (PairBits(key.scaleX, key.scaleY) ^ flags) * 0xC2B2AE3D27D4EB4Full;
+    const std::uint64_t c =
+        (PairBits(key.stroke0, key.stroke1) ^ PairBits(key.cosine, key.sine) << 1) * 0x165667B19E3779F9ull;
+    const std::uint64_t hash = a ^ b ^ c;
+    return static_cast<std::size_t>(hash ^ hash >> 32);
+}
+
 } // namespace
+
+TKvMiniVecDraw::TBlendColour::TBlendColour(std::uint32_t argb)
+{
+    const std::uint64_t alpha = argb >> 24;
+    source = SpreadChannels(argb) * alpha;
+    keep = (255 - alpha) * 0x0000000100010001ull | 0x00FF000000000000ull;
+}
 
 TKvMiniVecDraw& TKvMiniVecDraw::GetInstance()
 {
@@ -148,8 +255,12 @@ void TKvMiniVecDraw::SetPacked(int index, std::uint32_t argb, float opacity)
             WithAlpha(argb, EdgeAlphas[k] * m >> 8);
     auto& coverage =
         m_coverageColours[static_cast<std::size_t>(m_colourMode[static_cast<std::size_t>(index)])];
-    for (int i = 0; i < CoverageLevels; ++i)
-        coverage[static_cast<std::size_t>(i)] = WithAlpha(argb, (i < 16 ? 16 * (i + 1) : 255) * m >> 8);
+    auto& blend = m_blendColours[static_cast<std::size_t>(m_colourMode[static_cast<std::size_t>(index)])];
+    for (std::size_t i = 0; i < CoverageLevels; ++i)
+    {
+        coverage[i] = WithAlpha(argb, (i < 16 ? 16 * static_cast<int>(i + 1) : 255) * m >> 8);
+        blend[i] = TBlendColour(coverage[i]);
+    }
 }
 
 bool TKvMiniVecDraw::Begin(float x, float y, const std::shared_ptr<TTexture>& target)
@@ -192,21 +303,32 @@ void TKvMiniVecDraw::Finish()
 
 void TKvMiniVecDraw::DrawOutline(const std::uint8_t* program, int penX, int penY)
 {
+    Draw(program, 0, penX, penY);
+}
+
+void TKvMiniVecDraw::DrawGlyph(const TMiniVecFont& font, int index, int penX, int penY)
+{
+    Draw(font.GetOutline(index), font.GetSerial(), penX, penY);
+}
+
+void TKvMiniVecDraw::Draw(const std::uint8_t* program, std::uint64_t table, int penX, int penY)
+{
     if (program == nullptr)
         return;
     const int px = penX + m_subX;
     const int py = penY + m_subY;
     m_glyphPixelX = px >> 2;
 
-    const TCacheKey key = MakeKey(program, px, py);
+    const TCacheKey key = MakeKey(program, table, px, py);
     if (const TCacheKey* found = FindKey(key))
     {
         Replay(*found, py);
         return;
     }
-    std::vector<TCacheKey>& bucket = m_cacheBuckets[reinterpret_cast<std::uintptr_t>(program) % CacheBuckets];
+    std::vector<TCacheKey>& bucket = m_cacheBuckets[key.hash % CacheBuckets];
     bucket.push_back(key);
-    bucket.back().bytes.assign(program, program + ProgramLength(program));
+    if (table == 0)
+        bucket.back().bytes.assign(program, program + ProgramLength(program));
     if (m_spanIndex == SpanBlockSize)
     {
         m_spanBlocks.push_back(std::make_unique<TSpanBlock>());
@@ -227,12 +349,15 @@ void TKvMiniVecDraw::DrawOutline(const std::uint8_t* program, int penX, int penY
     else
         DropEdges();
     AppendSpan({0, 0, 0, EndOfSpans, 0});
+    IndexSpans(bucket.back());
 }
 
-TKvMiniVecDraw::TCacheKey TKvMiniVecDraw::MakeKey(const std::uint8_t* program, int px, int py) const
+TKvMiniVecDraw::TCacheKey TKvMiniVecDraw::MakeKey(const std::uint8_t* program, std::uint64_t table, int px,
+                                                  int py) const
 {
     TCacheKey key;
     key.program = program;
+    key.table = table;
     key.subX = static_cast<std::uint8_t>(px & 3);
     key.subY = static_cast<std::uint8_t>(py & 3);
     key.scaleX = m_scaleX;
@@ -242,27 +367,23 @@ TKvMiniVecDraw::TCacheKey TKvMiniVecDraw::MakeKey(const std::uint8_t* program, i
     key.italic = m_italic;
     key.cosine = m_cosine;
     key.sine = m_sine;
+    key.hash = HashState(key);
     return key;
 }
 
 // The newest matching key, so that a buffer reused for another outline finds its own spans.
 const TKvMiniVecDraw::TCacheKey* TKvMiniVecDraw::FindKey(const TCacheKey& key) const
 {
-    const std::vector<TCacheKey>& bucket =
-        m_cacheBuckets[reinterpret_cast<std::uintptr_t>(key.program) % CacheBuckets];
+    const std::vector<TCacheKey>& bucket = m_cacheBuckets[key.hash % CacheBuckets];
     for (auto it = bucket.rbegin(); it != bucket.rend(); ++it)
     {
-        if (it->program != key.program || it->subX != key.subX || it->subY != key.subY ||
-            !SameState(it->scaleX, key.scaleX) || !SameState(it->scaleY, key.scaleY) ||
-            !SameState(it->stroke0, key.stroke0) || !SameState(it->stroke1, key.stroke1) ||
-            it->italic != key.italic || !SameState(it->cosine, key.cosine) || !SameState(it->sine, key.sine))
+        if (it->hash != key.hash || it->program != key.program || it->table != key.table ||
+            it->subX != key.subX || it->subY != key.subY || !SameState(it->scaleX, key.scaleX) ||
+            !SameState(it->scaleY, key.scaleY) || !SameState(it->stroke0, key.stroke0) ||
+            !SameState(it->stroke1, key.stroke1) || it->italic != key.italic ||
+            !SameState(it->cosine, key.cosine) || !SameState(it->sine, key.sine))
             continue;
-        // Equal bytes up to the stored end command: the outline cannot have ended earlier, so
-        // every byte read belongs to it.
-        std::size_t same = 0;
-        while (same < it->bytes.size() && it->bytes[same] == key.program[same])
-            ++same;
-        if (same == it->bytes.size())
+        if (key.table != 0 || HoldsProgram(it->bytes, key.program))
             return &*it;
     }
     return nullptr;
@@ -560,10 +681,9 @@ void TKvMiniVecDraw::FlushPixelRow(int py)
             if (total >= 0)
             {
                 const int level = std::min(total, CoverageLevels - 1);
-                const float left = static_cast<float>(m_originX + m_glyphPixelX + segmentStart - GlyphColumn);
-                const float right = static_cast<float>(m_originX + m_glyphPixelX + column - GlyphColumn);
-                AddLine(left, right, static_cast<float>(m_currentPixelRow),
-                        m_coverageColours[static_cast<std::size_t>(mode)][static_cast<std::size_t>(level)]);
+                const int base = m_originX + m_glyphPixelX - GlyphColumn;
+                AddRun(base + segmentStart, base + column, m_currentPixelRow,
+                       m_coverageColours[static_cast<std::size_t>(mode)][static_cast<std::size_t>(level)]);
                 AppendSpan({static_cast<std::int16_t>(segmentStart - GlyphColumn),
                             static_cast<std::int16_t>(column - GlyphColumn),
                             static_cast<std::int16_t>(m_currentPixelRow - m_originY - (py >> 2)),
@@ -589,8 +709,49 @@ void TKvMiniVecDraw::AppendSpan(const TSpan& span)
     (*m_spanBlocks.back())[m_spanIndex++] = span;
 }
 
+// Finds the pixels the spans reach and joins them into strips.
+void TKvMiniVecDraw::IndexSpans(TCacheKey& key)
+{
+    key.firstStrip = m_strips.size();
+    key.firstLevel = m_stripLevels.size();
+    for (std::size_t block = key.block, index = key.index;; ++index)
+    {
+        if (index == SpanBlockSize)
+        {
+            ++block;
+            index = 0;
+        }
+        const TSpan& span = (*m_spanBlocks[block])[index];
+        if (span.coverage == EndOfSpans)
+            break;
+        const bool first = m_strips.size() == key.firstStrip;
+        key.minX = first ? span.x0 : std::min<int>(key.minX, span.x0);
+        key.maxX = first ? span.x1 : std::max<int>(key.maxX, span.x1);
+        key.minY = first ? span.y : std::min<int>(key.minY, span.y);
+        key.maxY = first ? span.y : std::max<int>(key.maxY, span.y);
+        for (int x = span.x0; x < span.x1; ++x)
+        {
+            TStrip* strip = m_strips.size() == key.firstStrip ? nullptr : &m_strips.back();
+            if (strip == nullptr || strip->y != span.y || strip->mode != span.mode ||
+                strip->x + strip->count != x || strip->count == UINT8_MAX)
+                strip = &m_strips.emplace_back(TStrip{static_cast<std::int16_t>(x), span.y, 0, span.mode});
+            ++strip->count;
+            m_stripLevels.push_back(span.coverage);
+        }
+    }
+    key.stripCount = m_strips.size() - key.firstStrip;
+}
+
 void TKvMiniVecDraw::Replay(const TCacheKey& key, int py)
 {
+    const int base = m_originX + m_glyphPixelX;
+    const int row = m_originY + (py >> 2);
+    if (m_lockedBits != nullptr && base + key.minX >= 0 && base + key.maxX <= m_lockedWidth &&
+        row + key.minY >= 0 && row + key.maxY < m_lockedHeight)
+    {
+        BlendStrips(key, base, row);
+        return;
+    }
     std::size_t block = key.block;
     std::size_t index = key.index;
     for (;;)
@@ -603,10 +764,33 @@ void TKvMiniVecDraw::Replay(const TCacheKey& key, int py)
         const TSpan& span = (*m_spanBlocks[block])[index++];
         if (span.coverage == EndOfSpans)
             return;
-        const float base = static_cast<float>(m_originX + m_glyphPixelX);
-        AddLine(base + span.x0, base + span.x1, static_cast<float>(m_originY + (py >> 2) + span.y),
-                m_coverageColours[span.mode][span.coverage]);
+        AddRun(base + span.x0, base + span.x1, row + span.y, m_coverageColours[span.mode][span.coverage]);
     }
+}
+
+// The strips of a rasterisation known to lie inside the locked target, with the glyph's pixel
+// origin at (x, y).
+void TKvMiniVecDraw::BlendStrips(const TCacheKey& key, int x, int y)
+{
+    const std::ptrdiff_t pitch = m_lockedPitch;
+    std::uint32_t* const origin = m_lockedBits + y * pitch + x;
+    const std::uint8_t* level = m_stripLevels.data() + key.firstLevel;
+    const TStrip* const end = m_strips.data() + key.firstStrip + key.stripCount;
+    for (const TStrip* strip = m_strips.data() + key.firstStrip; strip != end; ++strip)
+    {
+        std::uint32_t* pixels = origin + strip->y * pitch + strip->x;
+        const TBlendColour* colours = m_blendColours[strip->mode].data();
+        for (int i = 0; i < strip->count; ++i)
+            BlendPixel(pixels[i], colours[*level++]);
+    }
+}
+
+void TKvMiniVecDraw::AddRun(int x0, int x1, int y, std::uint32_t colour)
+{
+    if (m_lockedBits != nullptr)
+        BlendRun(x0, x1, y, colour);
+    else
+        AddLine(static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(y), colour);
 }
 
 // A run of pixels [x0, x1) in pixel row y.
@@ -626,38 +810,21 @@ void TKvMiniVecDraw::FlushBatch()
 {
     if (m_batchCount == 0)
         return;
-    if (m_lockedBits != nullptr)
-        BlendIntoTarget();
-    else
-        TRenderer::GetInstance().DrawVertices(D3DPT_LINELIST,
-                                              TVertexArray::CreateRhwColorUv(m_batch.data(), m_batchCount));
+    TRenderer::GetInstance().DrawVertices(D3DPT_LINELIST,
+                                          TVertexArray::CreateRhwColorUv(m_batch.data(), m_batchCount));
     m_batchCount = 0;
 }
 
-void TKvMiniVecDraw::BlendIntoTarget()
+void TKvMiniVecDraw::BlendRun(int x0, int x1, int y, std::uint32_t colour)
 {
-    for (int i = 0; i + 1 < m_batchCount; i += 2)
+    const int left = std::max(x0, 0);
+    const int right = std::min(x1, m_lockedWidth);
+    if (y >= 0 && y < m_lockedHeight && left < right)
     {
-        const TVertexRhwColorUv& start = m_batch[static_cast<std::size_t>(i)];
-        const TVertexRhwColorUv& end = m_batch[static_cast<std::size_t>(i) + 1];
-        const int row = static_cast<int>(start.y - m_lineOffsetY);
-        const int left = std::max(static_cast<int>(start.x - m_lineOffsetStartX), 0);
-        const int right = std::min(static_cast<int>(end.x - m_lineOffsetEndX), m_lockedWidth);
-        if (row < 0 || row >= m_lockedHeight)
-            continue;
-        const std::uint32_t alpha = start.colour >> 24;
-        std::uint32_t* pixels = m_lockedBits + static_cast<std::ptrdiff_t>(row) * m_lockedPitch;
+        const TBlendColour blend(colour);
+        std::uint32_t* pixels = m_lockedBits + static_cast<std::ptrdiff_t>(y) * m_lockedPitch;
         for (int x = left; x < right; ++x)
-        {
-            std::uint32_t blended = pixels[x] & 0xFF000000u;
-            for (const int shift : {16, 8, 0})
-            {
-                const std::uint32_t source = (start.colour >> shift) & 0xFFu;
-                const std::uint32_t destination = (pixels[x] >> shift) & 0xFFu;
-                blended |= (source * alpha + destination * (255 - alpha)) / 255 << shift;
-            }
-            pixels[x] = blended;
-        }
+            BlendPixel(pixels[x], blend);
     }
 }
 

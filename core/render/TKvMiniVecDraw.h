@@ -11,6 +11,7 @@
 namespace HV50
 {
 
+class TMiniVecFont;
 class TTexture;
 
 // The software rasteriser of vector outlines (the outline programs of TMiniVecFont). An outline
@@ -18,7 +19,7 @@ class TTexture;
 // horizontal line primitives, one per run of pixels with equal coverage and colour; with a
 // target texture the runs are blended into its locked pixels instead. Each rasterisation is
 // cached as span records keyed by the outline and the drawing state, so repeated text only
-// replays spans.
+// replays spans (joined into strips of pixels where they land inside a target).
 //
 // Units: outline coordinates are 1/128 glyph units; scales turn glyph units into quarter pixels;
 // pens are quarter pixels; origins are pixels.
@@ -58,6 +59,9 @@ public:
     bool Begin(float x, float y, const std::shared_ptr<TTexture>& target);
     // Rasterises an outline at the origin plus the pen (quarter pixels), or replays it.
     void DrawOutline(const std::uint8_t* program, int penX, int penY);
+    // DrawOutline of a glyph of a table. Its cache key is the table's serial and the glyph, so
+    // a replay needs no look at the outline's bytes.
+    void DrawGlyph(const TMiniVecFont& font, int index, int penX, int penY);
     // Draws what is batched and releases the target.
     void Finish();
 
@@ -94,6 +98,17 @@ private:
         int layer = 0; // 0, 1 strokes; 2, 3 fill groups
     };
 
+    // A coverage colour ready for blending, in the 16-bit lanes blue, green, red, alpha: its
+    // channels times its alpha (alpha lane 0), and the share of the target that stays (255 − its
+    // alpha; 255 in the alpha lane, which keeps the target's alpha).
+    struct TBlendColour
+    {
+        TBlendColour() = default;
+        explicit TBlendColour(std::uint32_t argb);
+        std::uint64_t source = 0;
+        std::uint64_t keep = 0x00FF00FF00FF00FFull;
+    };
+
     struct TSpan
     {
         std::int16_t x0, x1; // pixels from the glyph's pixel origin, x1 exclusive
@@ -103,22 +118,36 @@ private:
     };
     using TSpanBlock = std::array<TSpan, SpanBlockSize>;
 
+    // Spans that follow each other in one pixel row and mode, joined for blending into a
+    // target: `count` pixels from x, each with its coverage level in m_stripLevels.
+    struct TStrip
+    {
+        std::int16_t x, y;
+        std::uint8_t count, mode;
+    };
+
     struct TCacheKey
     {
         const std::uint8_t* program = nullptr;
+        std::uint64_t table = 0; // the glyph table's serial; 0 for an outline known by its bytes
         std::uint8_t subX = 0, subY = 0;
         float scaleX = 0, scaleY = 0, stroke0 = 0, stroke1 = 0;
         bool italic = false;
         float cosine = 0, sine = 0;
         // The program's bytes: a buffer reused for another outline must not replay this one.
         std::vector<std::uint8_t> bytes;
+        std::size_t hash = 0;             // of the fields above but the bytes: picks the bucket
         std::size_t block = 0, index = 0; // where the spans start
+        // The pixels the spans reach: x in [minX, maxX), y in [minY, maxY].
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        std::size_t firstStrip = 0, stripCount = 0, firstLevel = 0; // the spans joined into strips
     };
 
     TKvMiniVecDraw();
 
     void SetPacked(int index, std::uint32_t argb, float opacity);
-    TCacheKey MakeKey(const std::uint8_t* program, int px, int py) const;
+    void Draw(const std::uint8_t* program, std::uint64_t table, int penX, int penY);
+    TCacheKey MakeKey(const std::uint8_t* program, std::uint64_t table, int px, int py) const;
     const TCacheKey* FindKey(const TCacheKey& key) const;
 
     // Interpreting and scanning one outline; false when it was abandoned.
@@ -132,10 +161,15 @@ private:
     void FlushPixelRow(int py);
 
     void AppendSpan(const TSpan& span);
+    void IndexSpans(TCacheKey& key);
     void Replay(const TCacheKey& key, int py);
+    void BlendStrips(const TCacheKey& key, int x, int y);
+    // A run of pixels [x0, x1) in pixel row y: blended into the locked target, or batched as a
+    // line for the renderer.
+    void AddRun(int x0, int x1, int y, std::uint32_t colour);
+    void BlendRun(int x0, int x1, int y, std::uint32_t colour);
     void AddLine(float x0, float x1, float y, std::uint32_t colour);
     void FlushBatch();
-    void BlendIntoTarget();
 
     // Calibration steps.
     bool DrawCalibrationCells(const std::shared_ptr<TTexture>& texture);
@@ -149,6 +183,7 @@ private:
     // Palette and colour modes.
     std::array<std::array<std::uint32_t, 4>, PaletteSize> m_palette{};
     std::array<std::array<std::uint32_t, CoverageLevels>, ModeCount> m_coverageColours{};
+    std::array<std::array<TBlendColour, CoverageLevels>, ModeCount> m_blendColours{};
     std::array<int, PaletteSize> m_colourMode{};
     const std::array<std::uint32_t, 4>* m_currentEdgeColours = nullptr;
     int m_currentMode = 2;
@@ -184,6 +219,8 @@ private:
     std::array<std::vector<TCacheKey>, CacheBuckets> m_cacheBuckets;
     std::vector<std::unique_ptr<TSpanBlock>> m_spanBlocks;
     std::size_t m_spanIndex = SpanBlockSize; // write position in the last block
+    std::vector<TStrip> m_strips;
+    std::vector<std::uint8_t> m_stripLevels;
 
     // Line offsets found by calibration.
     bool m_calibrating = false;

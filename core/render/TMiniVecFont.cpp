@@ -5,6 +5,7 @@
 #include "core/base/TStringFormatter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace HV50
@@ -38,12 +39,17 @@ constexpr int OperandBytes[9] = {-1, 0, 1, 1, 4, 4, 8, 3, 0};
 
 TMiniVecFont::TMiniVecFont(std::vector<std::uint8_t> data) : m_data(std::move(data))
 {
+    static std::atomic<std::uint64_t> serials{0};
+    m_serial = ++serials;
+    m_firstGlyphs.fill(-1);
     if (!Parse())
     {
         m_count = 0;
         m_codePoints.clear();
         return;
     }
+    for (int i = 0; i < m_count && m_codePoints[static_cast<std::size_t>(i)] < m_firstGlyphs.size(); ++i)
+        m_firstGlyphs[m_codePoints[static_cast<std::size_t>(i)]] = static_cast<std::int16_t>(i);
     ComputeMetrics();
 }
 
@@ -144,6 +150,8 @@ void TMiniVecFont::ComputeMetrics()
 
 int TMiniVecFont::FindGlyph(std::uint32_t codePoint) const
 {
+    if (codePoint < m_firstGlyphs.size())
+        return m_firstGlyphs[codePoint];
     int lo = 0;
     int hi = m_count - 1;
     while (lo <= hi)

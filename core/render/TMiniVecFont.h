@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     float GetFitFactor(int index) const;
     // The glyph's outline program; null outside the table.
     const std::uint8_t* GetOutline(int index) const;
+    // A number no other table of this process has: with a glyph's index it names an outline
+    // for good, as a table's bytes never change.
+    std::uint64_t GetSerial() const { return m_serial; }
 
 private:
     bool Parse();
@@ -63,8 +67,10 @@ private:
     std::int16_t RecordField(int index, int fieldOffset) const;
 
     std::vector<std::uint8_t> m_data;
+    std::uint64_t m_serial = 0;
     int m_count = 0;
     std::vector<std::uint32_t> m_codePoints;
+    std::array<std::int16_t, 256> m_firstGlyphs; // record index by code point below 256, or -1
     std::vector<float> m_fitFactors;
     float m_ascent = 0.0f;
     float m_descent = 0.0f;

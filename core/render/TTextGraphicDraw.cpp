@@ -212,7 +212,7 @@ void TTextGraphic::DrawRun(TDrawContext& context, const TTextLine& line, const T
             wide && run.outlineSize > 0.0f ? 4.0f * run.outlineSize * context.glyphScale : 0.0f;
         context.penX += space * m_cosine;
         context.penY += space * m_sine;
-        rasteriser.DrawOutline(font->GetOutline(glyph), NearestInt(context.penX), TruncatedInt(context.penY));
+        rasteriser.DrawGlyph(*font, glyph, NearestInt(context.penX), TruncatedInt(context.penY));
         const float step = font->GetAdvance(glyph) * glyphScale + space;
         context.penX += step * m_cosine;
         context.penY += step * m_sine;

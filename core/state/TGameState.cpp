@@ -1,6 +1,9 @@
 #include "core/state/TGameState.h"
 
+#include "core/sound/TSoundManager.h"
+#include "core/state/GameStateGlobals.h"
 #include "core/state/TGameStateHandler.h"
+#include "core/state/TGameStateHost.h"
 
 #include <memory>
 #include <vector>
@@ -12,6 +15,9 @@ namespace
 {
 
 TGameState* gInstance = nullptr;
+TGameStateHost* gHost = nullptr;
+lua_State* gScriptState = nullptr;
+bool gDestroyed = false;
 
 std::vector<std::unique_ptr<TGameStateHandler>>& Handlers()
 {
@@ -19,30 +25,70 @@ std::vector<std::unique_ptr<TGameStateHandler>>& Handlers()
     return handlers;
 }
 
+template <typename Question> bool AskUntilTrue(Question question)
+{
+    for (const std::unique_ptr<TGameStateHandler>& handler : Handlers())
+    {
+        if (((*handler).*question)())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void TGameState::SetHost(TGameStateHost* host)
+{
+    gHost = host;
+}
+
+TGameStateHost* TGameState::GetHost()
+{
+    return gHost;
+}
 
 TGameState* TGameState::Instance()
 {
-    if (!gInstance)
+    if (!gInstance && !gDestroyed && gHost && gHost->IsPlatformReady())
+    {
         gInstance = new TGameState();
+        if (gScriptState)
+            RegisterGameStateGlobals(gScriptState);
+    }
     return gInstance;
 }
 
 void TGameState::DestroyInstance()
 {
-    for (const std::unique_ptr<TGameStateHandler>& handler : Handlers())
+    // Each handler is shut down and deleted before the next one is shut down.
+    std::vector<std::unique_ptr<TGameStateHandler>> handlers = std::move(Handlers());
+    Handlers().clear();
+    for (std::unique_ptr<TGameStateHandler>& handler : handlers)
     {
         handler->Shutdown();
+        handler.reset();
     }
-    Handlers().clear();
     delete gInstance;
     gInstance = nullptr;
+    gDestroyed = true;
+}
+
+void TGameState::AllowNewInstance()
+{
+    gDestroyed = false;
 }
 
 void TGameState::AddHandler(TGameStateHandler* handler)
 {
     if (handler)
         Handlers().emplace_back(handler);
+}
+
+void TGameState::AttachScript(lua_State* state)
+{
+    gScriptState = state;
+    if (state && gInstance)
+        RegisterGameStateGlobals(state);
 }
 
 void TGameState::SetState(const TString& key, const TString& value)
@@ -54,11 +100,34 @@ void TGameState::SetState(const TString& key, const TString& value)
         storedKey = key.Substr(2);
         storedValue = TString::Printf("%d", GetState(storedKey).ToInt() + 1);
     }
-    m_values[storedKey.c_str()] = storedValue;
+    TString& slot = m_values[storedKey.c_str()];
+    const TString oldValue = slot;
+    slot = storedValue;
     for (const std::unique_ptr<TGameStateHandler>& handler : Handlers())
     {
         if (handler->OnSetState(storedKey.c_str(), storedValue.c_str()))
             return;
+    }
+    if (storedKey == "mute")
+        ApplyMute(oldValue, storedValue);
+}
+
+void TGameState::ApplyMute(const TString& oldValue, const TString& newValue)
+{
+    TSoundManager* sound = TSoundManager::GetInstance();
+    if (!sound)
+        return;
+    const bool wasMuted = oldValue.ToInt() != 0;
+    const bool mute = newValue.ToInt() != 0;
+    if (mute && !wasMuted)
+    {
+        m_savedVolume = sound->GetGroupVolume(-1);
+        sound->SetMasterVolume(0.0f);
+    }
+    else if (!mute && wasMuted)
+    {
+        sound->SetMasterVolume(m_savedVolume);
+        m_savedVolume = 0.0f;
     }
 }
 
@@ -77,6 +146,21 @@ TString TGameState::GetState(const TString& key) const
         value = filtered ? TString(filtered) : TString();
     }
     return value;
+}
+
+bool TGameState::QueryMuteGame() const
+{
+    return AskUntilTrue(&TGameStateHandler::QueryMuteGame) || GetState("mute").ToInt() != 0;
+}
+
+bool TGameState::QueryRestartMode() const
+{
+    return AskUntilTrue(&TGameStateHandler::QueryRestartMode);
+}
+
+bool TGameState::QueryJumpToMenu() const
+{
+    return AskUntilTrue(&TGameStateHandler::QueryJumpToMenu);
 }
 
 } // namespace HV50

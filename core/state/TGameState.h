@@ -5,10 +5,13 @@
 #include <map>
 #include <string>
 
+struct lua_State;
+
 namespace HV50
 {
 
 class TGameStateHandler;
+class TGameStateHost;
 
 // The process-wide key/value store through which the game, the engine and its plug-ins exchange
 // events and values as text. Setting a value stores it and offers it to the handlers in the order
@@ -17,27 +20,52 @@ class TGameStateHandler;
 class TGameState
 {
 public:
-    // The store, made on the first call. The engine first asks for it once the platform object
-    // exists.
+    // The platform's services (not owned; null detaches). Set before the first Instance call.
+    static void SetHost(TGameStateHost* host);
+    static TGameStateHost* GetHost();
+
+    // The store. It is made on the first call once the host reports the platform ready; before
+    // that, and after DestroyInstance, the answer is null.
     static TGameState* Instance();
-    // At shutdown: shuts down and deletes every handler in list order, then the store.
+    // At shutdown: shuts down and deletes every handler in list order, then the store. No store
+    // is made again in this process, so late callers at shutdown find none.
     static void DestroyInstance();
+    // Tests that run several lives of the engine in one process allow a new store.
+    static void AllowNewInstance();
     // Appends a handler and takes ownership of it; handlers may be added before the store exists.
     static void AddHandler(TGameStateHandler* handler);
 
+    // The window script's Lua state receives the globals GetState, _SetState, QueryMuteGame,
+    // QueryRestartMode and QueryJumpToMenu: at once when the store exists, else when it is made.
+    // Null forgets the state; its owner detaches it before closing it.
+    static void AttachScript(lua_State* state);
+
     virtual ~TGameState() = default;
+    TGameState(const TGameState&) = delete;
+    TGameState& operator=(const TGameState&) = delete;
 
     // A key beginning with "++" loses the two characters and its value becomes the stored value
-    // plus one. The value is stored even when a handler takes it.
+    // plus one. The value is stored even when a handler takes it. An untaken "mute" switches the
+    // master volume off and back on.
     void SetState(const TString& key, const TString& value);
     void SetStateInt(const TString& key, int value);
     // The stored value (empty when never set), passed through every handler's filter in order.
     TString GetState(const TString& key) const;
 
+    // The first handler answering true wins; later handlers are not asked, since answering may
+    // clear a pending request. Without one, "mute" decides the mute question.
+    bool QueryMuteGame() const;
+    bool QueryRestartMode() const;
+    bool QueryJumpToMenu() const;
+
 private:
     TGameState() = default;
 
+    // The store's own "mute" step, run when no handler took the key.
+    void ApplyMute(const TString& oldValue, const TString& newValue);
+
     std::map<std::string, TString> m_values;
+    float m_savedVolume = 0.0f;
 };
 
 } // namespace HV50

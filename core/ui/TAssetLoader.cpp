@@ -5,7 +5,7 @@
 #include "core/base/Log.h"
 #include "core/files/TFileIndex.h"
 #include "core/render/TTextureAtlas.h"
-#include "core/ui/AssetLoaderSupportScript.h"
+#include "core/ui/BuiltInScripts.h"
 #include "core/ui/ScriptSupportGlobals.h"
 #include "core/ui/TScript.h"
 

@@ -28,7 +28,7 @@ class TTextureAtlas;
 //   Start()                                 Start
 //   GetNextFile(pattern, cursor, recursive) the next file name, or ""
 //   _StartAtlas(name) / _EndAtlas()         open and close an atlas group
-// and the support functions of AssetLoaderSupportScript.h (Add, AddTree, Exclude, ExcludeTree,
+// and the support functions of BuiltInScripts.h (Add, AddTree, Exclude, ExcludeTree,
 // AsAtlas, Load, ...).
 class TAssetLoader
 {

@@ -54,6 +54,8 @@ public:
         virtual bool StringToClipboard(const TString& text) = 0;
         // Null when there is none.
         virtual TStringTable* GetStringTable() = 0;
+        // The size of the display mode the game runs in.
+        virtual void GetDisplayMode(int& width, int& height) = 0;
     };
 
     // Offered the queued messages that have no sender, before any window.

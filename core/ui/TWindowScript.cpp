@@ -1,13 +1,17 @@
 #include "core/ui/TWindowScript.h"
 
 #include "core/base/Log.h"
+#include "core/ui/BuiltInScripts.h"
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/TAssetLoader.h"
+#include "core/ui/TFlashHost.h"
+#include "core/ui/TImage.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
+#include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowStyle.h"
@@ -39,6 +43,24 @@ void SetGlobalNumber(lua_State* state, const char* name, int value)
     lua_setfield(state, LUA_GLOBALSINDEX, name);
 }
 
+// A chunk that does not load is skipped; one that fails part-way keeps what it defined.
+void RunWindowSystemScript(lua_State* main)
+{
+    const std::string_view source = WindowSystemSource();
+    if (luaL_loadbuffer(main, source.data(), source.size(), WindowSystemChunkName) != 0)
+    {
+        Log(TString::Printf("TWindowScript: the window system script does not load: %s",
+                            lua_tostring(main, -1)));
+        lua_pop(main, 1);
+        return;
+    }
+    if (lua_pcall(main, 0, 0, 0) != 0)
+    {
+        Log(TString::Printf("TWindowScript: the window system script failed: %s", lua_tostring(main, -1)));
+        lua_pop(main, 1);
+    }
+}
+
 } // namespace
 
 TWindowScript::TWindowScript(lua_State* state) : TScript(state)
@@ -56,14 +78,18 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     {
         lua_rawset(main, LUA_REGISTRYINDEX);
     }
+    RegisterWindowType("Bitmap", &TImage::Create);
+    RegisterWindowType("Text", &TText::Create);
     RegisterWindowType("Window", &TWindow::Create);
     RegisterMessageMetatable(main);
+    RunWindowSystemScript(main);
 }
 
 TWindowScript::~TWindowScript()
 {
     if (TWindowManager* manager = TWindowManager::Instance(); manager && manager->GetWindowScript() == this)
         manager->ForgetWindowScript();
+    StopMovie();
     lua_gc(MainStateOf(GetState()), LUA_GCCOLLECT, 0);
     m_loaders.clear();
     m_retiredLoaders.clear();
@@ -71,7 +97,27 @@ TWindowScript::~TWindowScript()
 
 void TWindowScript::OnQuitRequest()
 {
-    // No movie player exists on this platform, so no movie can be playing here.
+    StopMovie();
+}
+
+bool TWindowScript::StartMovie(const TString& movie, bool translate, bool allowInput)
+{
+    if (movie.IsEmpty())
+        return false;
+    StopMovie();
+    m_movieHost = std::make_unique<TFlashHost>(movie);
+    if (m_movieHost->Play(translate, allowInput))
+        return true;
+    m_movieHost.reset();
+    return false;
+}
+
+void TWindowScript::StopMovie()
+{
+    if (!m_movieHost)
+        return;
+    m_movieHost->Stop();
+    m_movieHost.reset();
 }
 
 void TWindowScript::RegisterWindowType(const TString& name, TCreateFunction create)

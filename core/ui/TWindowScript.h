@@ -14,6 +14,7 @@ namespace HV50
 {
 
 class TAssetLoader;
+class TFlashHost;
 class TLuaFunction;
 class TLuaTable;
 class TMessage;
@@ -48,6 +49,14 @@ public:
 
     // The main window was asked to close: the movie, when one plays, stops.
     virtual void OnQuitRequest();
+
+    // Creates the movie host for a non-empty name and starts it; a host that does not start is
+    // deleted again. False for an empty name or a failed start.
+    bool StartMovie(const TString& movie, bool translate, bool allowInput);
+    // Stops and deletes the movie host, when there is one.
+    void StopMovie();
+    // Null when no movie was started.
+    TFlashHost* GetMovieHost() const { return m_movieHost.get(); }
 
     // Defines the Lua constructor of the type name (a function that turns a description into a
     // creation step) and maps the name to the create function; a later registration wins.
@@ -114,6 +123,7 @@ private:
     // Loaders whose key _Unload removed: they keep their assets until the script goes.
     std::vector<std::unique_ptr<TAssetLoader>> m_retiredLoaders;
     std::map<TString, TCreateFunction> m_windowTypes;
+    std::unique_ptr<TFlashHost> m_movieHost;
     TWaitState m_waitState = kWaitNew;
     std::uint8_t m_labelTranslation = 0;
 };

@@ -4,12 +4,17 @@
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
 #include "core/render/TRenderer.h"
+#include "core/render/TextureGetters.h"
 #include "core/sound/TSound.h"
 #include "core/ui/LuaBinding.h"
+#include "core/ui/TFlashHost.h"
+#include "core/ui/TImage.h"
+#include "core/ui/TLayeredWindow.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
+#include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -56,6 +61,13 @@ TWindow* FindUnderParent(TWindowScript& script, const TString& name)
 {
     TWindow* parent = script.GetCurrentParent();
     return parent ? parent->FindChild(name, -1) : nullptr;
+}
+
+// The window of that name under the top modal window when it is of the class; null otherwise.
+template <class TClass> TClass* FindOfClass(const TString& name)
+{
+    TWindow* window = FindByName(name);
+    return window && window->IsKindOf(TClass::ClassId()) ? static_cast<TClass*>(window) : nullptr;
 }
 
 void Invalidate()
@@ -108,15 +120,18 @@ TString GetLabel(TWindowScript&, const TString& name)
 {
     if (!TopModal())
         return TString();
-    if (!FindByName(name))
+    TWindow* window = FindByName(name);
+    if (!window)
         return name + "_is_not_found";
-    // Text windows and buttons answer with their text before this point.
+    if (window->IsKindOf(TText::ClassId()))
+        return static_cast<TText*>(window)->GetText();
     return name + "_is_not_a_TText_window_or_TButton";
 }
 
-void SetLabel(TWindowScript&, const TString& /*name*/, const TString& /*text*/)
+void SetLabel(TWindowScript&, const TString& name, const TString& text)
 {
-    // Only text windows and buttons carry a label; every other window is left alone.
+    if (TText* label = FindOfClass<TText>(name))
+        label->SetText(text);
 }
 
 TString TagHotKey(TWindowScript&, const TString& key, const TString& label)
@@ -150,9 +165,10 @@ int StripKeyFromLabel(TWindowScript&, lua_State* state)
 
 // --- Windows by name ----------------------------------------------------------------------------
 
-void SetBitmap(TWindowScript&, const TString& /*name*/, const TString& /*image*/, float /*scale*/)
+void SetBitmap(TWindowScript&, const TString& name, const TString& image, float scale)
 {
-    // Only image windows take a picture; every other window is left alone.
+    if (TImage* window = FindOfClass<TImage>(name))
+        window->SetTexture(GetTexture(image), scale);
 }
 
 void SetPosition(TWindowScript&, const TString& name, int x, int y)
@@ -220,9 +236,11 @@ bool IsEnabled(const TString& key)
     return GetSettingBool(key);
 }
 
-void DoSelectLayer(TWindowScript&, int /*index*/)
+void DoSelectLayer(TWindowScript& script, int index)
 {
-    // Only layered windows have layers to select.
+    TWindow* parent = script.GetCurrentParent();
+    if (parent && parent->IsKindOf(TLayeredWindow::ClassId()))
+        static_cast<TLayeredWindow*>(parent)->SetLayer(index);
 }
 
 bool SetWindowVisible(TWindowScript&, const TString& name, bool visible)
@@ -372,41 +390,48 @@ TString GetString(TWindowScript&, const TString& id, const TString& a1, const TS
     return table ? table->GetString(id, a1, a2, a3, a4, a5) : id;
 }
 
-// --- Movies: no movie player exists on this platform, so every call takes its fallback -----------
+// --- Movies -------------------------------------------------------------------------------------
 
-bool StartMovie(TWindowScript&, const TString& movie, bool /*translate*/, bool /*allowInput*/)
+bool StartMovie(TWindowScript& script, const TString& movie, bool translate, bool allowInput)
 {
-    if (!movie.IsEmpty())
-        Log(TString::Printf("_StartMovie %s: no movie player is installed", movie.c_str()));
-    return false;
+    return script.StartMovie(movie, translate, allowInput);
 }
 
-bool IsMoviePlaying(TWindowScript&)
+bool IsMoviePlaying(TWindowScript& script)
 {
-    return false;
+    const TFlashHost* host = script.GetMovieHost();
+    return host && host->IsPlaying();
 }
 
-bool IsMovieReady(TWindowScript&)
+bool IsMovieReady(TWindowScript& script)
 {
-    return false;
+    return script.GetMovieHost() != nullptr;
 }
 
-void StopMovie(TWindowScript&) {}
-
-TString GetMovieVariable(TWindowScript&, const TString& /*name*/, const TString& defaultValue)
+void StopMovie(TWindowScript& script)
 {
-    return defaultValue;
+    script.StopMovie();
 }
 
-bool SetMovieVariable(TWindowScript&, const TString& /*name*/, const TString& /*value*/)
+TString GetMovieVariable(TWindowScript& script, const TString& name, const TString& defaultValue)
 {
-    return false;
+    const TFlashHost* host = script.GetMovieHost();
+    return host && host->IsPlaying() ? host->GetVariable(name, defaultValue) : defaultValue;
 }
 
-bool ImageLoaded(TWindowScript&, const TString& /*name*/)
+bool SetMovieVariable(TWindowScript& script, const TString& name, const TString& value)
 {
-    // Only image windows hold a texture.
-    return false;
+    TFlashHost* host = script.GetMovieHost();
+    if (!host || !host->IsPlaying())
+        return false;
+    host->SetVariable(name, value);
+    return true;
+}
+
+bool ImageLoaded(TWindowScript&, const TString& name)
+{
+    const TImage* image = FindOfClass<TImage>(name);
+    return image && image->GetTexture();
 }
 
 void DestroyWindow(TWindowScript& script, const TString& name)

@@ -136,6 +136,20 @@ TEST_F(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
 
 // A texture drawn 1:1 lands texel on pixel even with bilinear filtering, whether its quad is
 // given in screen space or through the engine's 2D projection.
+// Present ends the frame without touching the back buffer: its picture can still be read back
+// and drawn on, in a shown window or not.
+TEST_F(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
+{
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Present(), D3D_OK);
+    ExpectPicture(ReadBackBuffer(), Filled(Width, Height, 0xFF336699), 0, "after_present");
+    const D3DRect corner = {0, 0, 2, 2};
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+    Picture expected = Filled(Width, Height, 0xFF336699);
+    FillRect(expected, 0, 0, 2, 2, 0xFFFFFFFF);
+    ExpectPicture(ReadBackBuffer(), expected, 0, "drawn_after_present");
+}
+
 TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
 {
     const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
@@ -168,6 +182,48 @@ TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
     device->SetFVF(ColourFvf);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, game, sizeof(ColourVertex)), D3D_OK);
     ExpectPicture(ReadBackBuffer(), expected, 0, "texel_exact_projected");
+    texture->Release();
+}
+
+// Linear filtering where it changes the picture: a texture drawn twice its size or half a pixel
+// off blends neighbouring texels, also right after a draw that lands texel for texel.
+TEST_F(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
+{
+    const std::vector<uint32_t> texels = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
+    D3DTexture* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DMatrix projection = PixelProjection(Width, Height);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetFVF(ColourFvf);
+    const auto draw = [&](float x, float y, float size)
+    {
+        const ColourVertex quad[4] = {{x, y, 0.1f, ~0u, 0, 0},
+                                      {x + size, y, 0.1f, ~0u, 1, 0},
+                                      {x + size, y + size, 0.1f, ~0u, 1, 1},
+                                      {x, y + size, 0.1f, ~0u, 0, 1}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ColourVertex)), D3D_OK);
+    };
+    const auto grey = [](uint32_t pixel) { return static_cast<int>(pixel & 0xFF); };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF800000, 1.0f, 0);
+    draw(1, 1, 2);
+    draw(5, 1, 4);
+    draw(10.5f, 1, 2);
+    const Picture picture = ReadBackBuffer();
+    EXPECT_EQ(picture.At(1, 1), texels[0]);
+    EXPECT_EQ(picture.At(2, 1), texels[1]);
+    EXPECT_EQ(picture.At(1, 2), texels[2]);
+    EXPECT_EQ(picture.At(2, 2), texels[3]);
+    // Twice the size: pixel (6, 2) samples a quarter of the way between texel centres.
+    EXPECT_NEAR(grey(picture.At(6, 2)), 96, 8);
+    EXPECT_NEAR(grey(picture.At(7, 2)), 159, 8);
+    // Half a pixel right: each pixel samples half-way between two texels.
+    EXPECT_NEAR(grey(picture.At(11, 1)), 128, 8);
     texture->Release();
 }
 

@@ -8,6 +8,7 @@
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundInstance.h"
+
 #include "core/sound/TSoundManager.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TTask.h"
@@ -17,6 +18,8 @@
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
 #include "tests/core/sound/OggFixture.h"
+
+#include "tests/core/net/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -694,6 +699,93 @@ TEST_F(EngineProgram, HelpListsTheSwitchesAndUnknownOnesAreNamed)
     EXPECT_GE(
         FindLogLine(LogLines(kGameName), "Unknown switch ignored: -fullscreen (--help lists the switches)"),
         0);
+}
+
+// --- The game-state handlers and the reporting posts of a run in this process -------------------
+
+std::string gMetricsSeenAtInit;
+
+// Sets "mute" and records whether the metrics recorder saw it before a portal took it; the
+// plug-in after them all must not see it.
+bool MuteAtInit(const char* /*commandLine*/)
+{
+    TGameState& state = *TGameState::Instance();
+    state.SetState("mute", "1");
+    state.SetState("begin-status", "MuteSeen");
+    state.SetState("add-state", "mute");
+    state.SetState("end-status", "");
+    gKeysSeenAtInit = state.GetState("pluginseen").c_str();
+    return false;
+}
+
+class EngineGameState : public StartupFolders
+{
+protected:
+    static constexpr const char* kGameName = "Startup Test";
+
+    void Run(std::string commandLine, const char* pluginName = "other.kvmod")
+    {
+        fs::copy_file(HV50_TEST_PLUGIN, AssetFolder() / pluginName);
+        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        setenv("no_proxy", "127.0.0.1", 1);
+        SetSetting("programdir", (ProgramFolder().string() + "/").c_str());
+        SetSetting("gamename", kGameName);
+        SetSetting("glimmark", "1");
+        EngineMain(commandLine.data(), &MuteAtInit, &RecordMessage, &RecordDraw, &RecordUpdate, nullptr,
+                   true);
+    }
+
+    // The fields of the "MuteSeen" record in metrics.txt.
+    std::string MuteSeen() const
+    {
+        const std::string metrics = ReadText(PlayerFolder(kGameName) / "metrics.txt");
+        const std::size_t start = metrics.find("MuteSeen,");
+        if (start == std::string::npos)
+            return "<no record>";
+        const std::string line = metrics.substr(start, metrics.find('\r', start) - start);
+        return line.substr(line.rfind(',') + 1);
+    }
+};
+
+TEST_F(EngineGameState, PortalHandlersComeBeforeTheRecorderAndPlugins)
+{
+    Run("game.exe -msn");
+    EXPECT_EQ(MuteSeen(), "\"\"") << "the portal took \"mute\" before the recorder";
+    EXPECT_EQ(gKeysSeenAtInit, "cmdline,commondatadir,userdatadir,");
+}
+
+TEST_F(EngineGameState, HostSwitchPortalComesAfterTheRecorder)
+{
+    Run("game.exe -pq=1", "other.kvmod.old"); // a name holding ".kvmod" loads too
+    EXPECT_EQ(MuteSeen(), "1") << "the recorder saw \"mute\" before the portal took it";
+    EXPECT_EQ(gKeysSeenAtInit, "cmdline,commondatadir,userdatadir,");
+}
+
+TEST_F(EngineGameState, MetricsArePostedAfterTheSoundManagerIsGone)
+{
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    LoopbackServer server(
+        [&](const LoopbackServer::Request& request)
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(request.method +
+                           (TSoundManager::GetInstance() ? " with sound" : " without sound") +
+                           (GetSetting("version").IsEmpty() ? " without settings" : ""));
+            return LoopbackServer::Reply();
+        });
+    ASSERT_TRUE(server.IsListening());
+    SetSetting("postmetrics", "1");
+    SetSetting("site", server.Url("").c_str());
+    Run("game.exe");
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"GET without sound", "POST without sound"}));
+    const std::vector<LoopbackServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].body.find("game_data=MuteSeen%2C"), std::string::npos) << requests[1].body;
+    // What the server accepted has left the file; the records written after it stay for next time.
+    EXPECT_EQ(ReadText(PlayerFolder(kGameName) / "metrics.txt").find("MuteSeen,"), std::string::npos);
 }
 
 } // namespace

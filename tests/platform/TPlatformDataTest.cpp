@@ -10,12 +10,16 @@
 #include "core/render/TRenderer.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSoundManager.h"
+#include "core/state/PortalHost.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TScreen.h"
 #include "core/ui/TTask.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/TPlatform.h"
 #include "tests/core/render/LogCapture.h"
+
+#include "platform/TLoopbackPortalLink.h"
+#include "platform/TPlatformGameStateHost.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -467,6 +471,8 @@ TEST_F(TPlatformDataTest, SoundPlaysOnlyWhileTheWindowIsActiveAndTheDeviceIsNotL
 
 TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExists)
 {
+    TPlatformGameStateHost host(false);
+    TGameState::SetHost(&host);
     bool noFurtherProcessing = false;
     TPlatformData::MsgProc(nullptr, WM_USER, 42, 0, &noFurtherProcessing, data);
     EXPECT_TRUE(noFurtherProcessing);
@@ -482,6 +488,35 @@ TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExis
     platform.reset();
     TPlatformData::MsgProc(nullptr, WM_USER, 7, 0, &noFurtherProcessing, &detached);
     EXPECT_FALSE(noFurtherProcessing);
+    TGameState::DestroyInstance();
+}
+
+// "--axtest": each group goes back to the game's own window as a WM_USER message, which the
+// portal handler stores and ignores as an event.
+TEST_F(TPlatformDataTest, LoopbackPortalLinkHandsGroupsBackToTheGameWindow)
+{
+    TPlatformGameStateHost host(true);
+    TGameState::SetHost(&host);
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    MessageQueue::Instance().Clear();
+    InitMsnPortal();
+    PortalPostToHost("Score board", false); // "Scor" "e bo", then "ard" with its NUL
+
+    std::vector<std::string> handled;
+    while (std::optional<WinMessage> message = MessageQueue::Instance().Take())
+    {
+        ASSERT_EQ(message->window, DeviceFramework::Instance().GetHWND());
+        ASSERT_EQ(message->message, WM_USER);
+        bool noFurtherProcessing = false;
+        TPlatformData::MsgProc(message->window, message->message, message->wParam, message->lParam,
+                               &noFurtherProcessing, data);
+        handled.push_back(TGameState::Instance()->GetState("windowmessage").c_str());
+    }
+    EXPECT_EQ(handled, (std::vector<std::string>{"1919902547", "6582881"}));
+    EXPECT_FALSE(TGameState::Instance()->QueryJumpToMenu());
+    EXPECT_FALSE(TGameState::Instance()->QueryRestartMode());
+    TGameState::DestroyInstance();
+    ResetPortalState();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "compat/DeviceFramework.h"
 #include "compat/Window.h"
 #include "core/base/Settings.h"
+#include "core/state/TGameState.h"
 #include "core/ui/LuaBinding.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TModalWindow.h"
@@ -243,6 +244,19 @@ TEST_F(WindowScriptWiring, WithoutAStringTableLabelsAreNotTranslated)
     EXPECT_EQ(RunEngine(), 0);
     EXPECT_TRUE(gScriptAtInit);
     EXPECT_FALSE(gTranslationAtInit);
+}
+
+TEST_F(WindowScriptWiring, TheGameStateGlobalsLiveInTheWindowScript)
+{
+    std::string stored;
+    gInit = [&stored](TWindowManager& windows)
+    {
+        windows.DoLuaString(windows.GetRootWindow(), "_SetState('wiring', 'seen')");
+        stored = TGameState::Instance()->GetState("wiring").c_str();
+        return false;
+    };
+    RunEngine();
+    EXPECT_EQ(stored, "seen");
 }
 
 TEST_F(WindowScriptWiring, AScriptAnswersAKeyPressAndTheProgramEndsCleanly)

@@ -1,8 +1,11 @@
 #include "core/render/TKvMiniVecDraw.h"
 
 #include "core/base/Settings.h"
+#include "core/base/TColor32.h"
+#include "core/render/TMiniVecFont.h"
 #include "core/render/TextureGetters.h"
 #include "tests/core/render/TextureFixture.h"
+#include "tools/glyphtable/TGlyphTableWriter.h"
 #include "tools/glyphtable/TOutlineBuilder.h"
 
 #include <cstring>
@@ -50,11 +53,11 @@ int CoverageAlpha(int coverage)
     return coverage == 0 ? 0 : coverage >= 16 ? 255 : 16 * coverage * 255 >> 8;
 }
 
-// Expected grey levels of white drawn over black: a quarter cell counts when its middle lies
-// inside an odd number of the rectangles (the even-odd rule), in absolute quarter pixels.
-std::vector<int> ExpectedGreys(int width, int height, const std::vector<TQuarterRect>& rects)
+// Expected coverage (0 to 16) of each pixel: a quarter cell counts when its middle lies inside an
+// odd number of the rectangles (the even-odd rule), in absolute quarter pixels.
+std::vector<int> ExpectedCoverage(int width, int height, const std::vector<TQuarterRect>& rects)
 {
-    std::vector<int> greys;
+    std::vector<int> coverages;
     for (int py = 0; py < height; ++py)
         for (int px = 0; px < width; ++px)
         {
@@ -67,8 +70,17 @@ std::vector<int> ExpectedGreys(int width, int height, const std::vector<TQuarter
                         inside += qx >= r.left && qx < r.right && qy >= r.top && qy < r.bottom;
                     coverage += inside % 2;
                 }
-            greys.push_back(CoverageAlpha(coverage));
+            coverages.push_back(coverage);
         }
+    return coverages;
+}
+
+// Expected grey levels of white drawn over black.
+std::vector<int> ExpectedGreys(int width, int height, const std::vector<TQuarterRect>& rects)
+{
+    std::vector<int> greys = ExpectedCoverage(width, height, rects);
+    for (int& grey : greys)
+        grey = CoverageAlpha(grey);
     return greys;
 }
 
@@ -192,6 +204,119 @@ TEST_F(TKvMiniVecDrawTest, GlyphsBlendIntoATargetTexture)
                     ExpectedGreys(Width, Height, Moved(rects, 10, 7)), 0,
                     std::string(name) + " at a fractional origin");
     }
+}
+
+// Each channel of a covered pixel becomes (source × alpha + target × (255 − alpha)) / 255 with
+// the coverage's share of the colour's alpha, the target keeping its alpha; glyphs reaching past
+// every edge of the texture blend what lies inside it.
+TEST_F(TKvMiniVecDrawTest, GlyphsBlendOverTheTargetsPixels)
+{
+    TKvMiniVecDraw& draw = Rasteriser();
+    const TColor colour(0.2f, 0.6f, 1.0f, 0.7f);
+    draw.SetColour(1, colour, 1.0f);
+    const TColor32 source(colour);
+    const std::uint32_t under[] = {0x40C08020u, 0xFF000000u, 0x00FFFFFFu, 0x80123456u};
+    const std::vector<std::pair<const char*, std::vector<TQuarterRect>>> cases = {
+        {"inside", {{2, 2, 18, 18}, {5, 7, 13, 11}}},
+        {"past the left and top", {{-30, -21, 17, 14}}},
+        {"past the right and bottom", {{4 * Width - 9, 4 * Height - 6, 4 * Width + 40, 4 * Height + 33}}},
+        {"past every edge", {{-10, -10, 4 * Width + 10, 4 * Height + 10}, {40, 30, 50, 42}}},
+    };
+    for (const std::uint32_t background : under)
+        for (const auto& [name, rects] : cases)
+        {
+            const std::shared_ptr<TTexture> canvas = Canvas();
+            std::uint32_t* pixels = nullptr;
+            std::int32_t pitch = 0;
+            ASSERT_TRUE(canvas->Lock(pixels, pitch, TTexture::LockWriteOnly));
+            for (int y = 0; y < Height; ++y)
+                std::fill_n(pixels + y * pitch, Width, background);
+            canvas->Unlock();
+            draw.Begin(0, 0, canvas);
+            draw.DrawOutline(RectProgram(rects).data(), 0, 0);
+            draw.Finish();
+            const std::vector<int> coverage = ExpectedCoverage(Width, Height, rects);
+            const std::vector<std::uint32_t> drawn = ReadPixels(*canvas);
+            int wrong = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i)
+            {
+                const std::uint32_t alpha =
+                    static_cast<std::uint32_t>(16 * coverage[i]) * (source.argb >> 24) >> 8;
+                std::uint32_t expected = background & 0xFF000000u;
+                for (const int shift : {16, 8, 0})
+                    expected |= ((source.argb >> shift & 0xFF) * alpha +
+                                 (background >> shift & 0xFF) * (255 - alpha)) /
+                                    255
+                                << shift;
+                if (drawn[i] != expected && wrong++ < 4)
+                    ADD_FAILURE() << name << " over " << std::hex << background << ": pixel " << std::dec << i
+                                  << " is " << std::hex << drawn[i] << ", expected " << expected;
+            }
+        }
+}
+
+// A row longer than a strip holds (255 pixels) is blended whole, rasterised and replayed.
+TEST_F(TKvMiniVecDrawTest, LongRowsBlendWhole)
+{
+    TKvMiniVecDraw& draw = Rasteriser();
+    draw.SetScale(16, 1); // a glyph unit is 4 pixels across
+    const std::vector<std::uint8_t> bar = RectProgram({{1, 4, 148, 12}});
+    for (const char* pass : {"rasterised", "replayed"})
+    {
+        const std::shared_ptr<TTexture> canvas = CreateBlankTexture(600, 4, true, TSurfaceTexture::KindPlain);
+        ASSERT_NE(canvas, nullptr);
+        draw.Begin(0, 0, canvas);
+        draw.DrawOutline(bar.data(), 0, 0);
+        draw.Finish();
+        const std::vector<std::uint32_t> pixels = ReadPixels(*canvas);
+        ASSERT_EQ(pixels.size(), 2400u);
+        for (int x = 0; x < 600; ++x)
+        {
+            const std::uint32_t expected = x >= 4 && x < 592 ? 0xFFFFFFu : 0u;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(600 + x)] & 0xFFFFFF, expected)
+                << pass << ", row 1, x " << x;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(1800 + x)] & 0xFFFFFF, 0u)
+                << pass << ", row 3, x " << x;
+        }
+    }
+    EXPECT_EQ(draw.GetCachedOutlineCount(), 1u);
+}
+
+// A glyph of a table is cached under the table and its index, never under its address: a table
+// made after another was freed (perhaps at the same address, with other outlines) draws its own.
+TEST_F(TKvMiniVecDrawTest, GlyphsAreCachedPerTable)
+{
+    TKvMiniVecDraw& draw = Rasteriser();
+    const auto table = [](const std::vector<TQuarterRect>& rects)
+    {
+        TGlyphTableWriter writer;
+        TGlyphTableWriter::TGlyph glyph;
+        glyph.codePoint = 'a';
+        glyph.advance = 8 * 128;
+        glyph.outline = RectProgram(rects);
+        EXPECT_TRUE(writer.AddGlyph(glyph));
+        return std::make_unique<TMiniVecFont>(writer.Build().value_or(std::vector<std::uint8_t>{}));
+    };
+    const auto drawGlyph = [&](const TMiniVecFont& font)
+    {
+        const std::shared_ptr<TTexture> canvas = Canvas();
+        draw.Begin(0, 0, canvas);
+        draw.DrawGlyph(font, font.FindGlyph('a'), 0, 0);
+        draw.Finish();
+        std::vector<int> reds;
+        for (const std::uint32_t pixel : ReadPixels(*canvas))
+            reds.push_back(static_cast<int>(pixel >> 16 & 0xFF));
+        return reds;
+    };
+    auto first = table({{0, 0, 8, 8}});
+    ASSERT_EQ(first->GetCount(), 1);
+    EXPECT_EQ(drawGlyph(*first), ExpectedGreys(Width, Height, {{0, 0, 8, 8}}));
+    EXPECT_EQ(drawGlyph(*first), ExpectedGreys(Width, Height, {{0, 0, 8, 8}}));
+    EXPECT_EQ(draw.GetCachedOutlineCount(), 1u);
+    first.reset();
+    const auto second = table({{16, 4, 24, 12}});
+    EXPECT_EQ(drawGlyph(*second), ExpectedGreys(Width, Height, {{16, 4, 24, 12}}));
+    EXPECT_EQ(draw.GetCachedOutlineCount(), 2u);
 }
 
 TEST_F(TKvMiniVecDrawTest, CalibrationWithNothingLitFallsBackToSmallBatches)

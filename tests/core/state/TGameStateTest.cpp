@@ -1,9 +1,12 @@
-#include "core/state/TDllGameState.h"
 #include "core/state/TGameState.h"
+
+#include "core/sound/TSoundManager.h"
+#include "core/state/TDllGameState.h"
 #include "core/state/TGameStateHandler.h"
+#include "core/ui/TScript.h"
+#include "tests/core/state/RecordingGameStateHost.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -17,9 +20,7 @@ class RecordingHandler : public TGameStateHandler
 {
 public:
     RecordingHandler(std::vector<std::string>& offered, std::string takes, std::string mark)
-        : m_offered(offered)
-        , m_takes(std::move(takes))
-        , m_mark(std::move(mark))
+        : m_offered(offered), m_takes(std::move(takes)), m_mark(std::move(mark))
     {
     }
 
@@ -45,7 +46,45 @@ private:
 class GameStateTest : public testing::Test
 {
 protected:
-    void TearDown() override { TGameState::DestroyInstance(); }
+    // Outlives the store, whose handlers record their deletion into it.
+    std::vector<std::string> m_events;
+    ScopedGameStateHost m_host;
+};
+
+// Answers its questions as told, counts them, and records its shutdown and deletion.
+class QuestionHandler : public TGameStateHandler
+{
+public:
+    QuestionHandler(std::vector<std::string>& events, std::string name, bool answer, bool takesMute = false)
+        : m_events(events), m_name(std::move(name)), m_answer(answer), m_takesMute(takesMute)
+    {
+    }
+    ~QuestionHandler() override { m_events.push_back(m_name + ":deleted"); }
+
+    bool OnSetState(const char* key, const char* /*value*/) override
+    {
+        return m_takesMute && std::string(key) == "mute";
+    }
+    bool QueryRestartMode() override { return Ask("restart"); }
+    bool QueryJumpToMenu() override { return Ask("jump"); }
+    bool QueryMuteGame() override { return Ask("mute"); }
+    void Shutdown() override
+    {
+        m_events.push_back(m_name + ":shutdown");
+        TGameStateHandler::Shutdown();
+    }
+
+private:
+    bool Ask(const std::string& question)
+    {
+        m_events.push_back(m_name + ":" + question);
+        return m_answer;
+    }
+
+    std::vector<std::string>& m_events;
+    std::string m_name;
+    bool m_answer;
+    bool m_takesMute;
 };
 
 TEST_F(GameStateTest, CountingKeys)
@@ -69,8 +108,10 @@ TEST_F(GameStateTest, CountingKeys)
         if (test.before)
             state->SetState(test.storedKey, test.before);
         state->SetState(test.key, "5");
-        EXPECT_STREQ(state->GetState(test.storedKey).c_str(), test.stored) << test.key << " after " << test.before;
+        EXPECT_STREQ(state->GetState(test.storedKey).c_str(), test.stored)
+            << test.key << " after " << test.before;
         TGameState::DestroyInstance();
+        TGameState::AllowNewInstance();
     }
 }
 
@@ -97,6 +138,107 @@ TEST_F(GameStateTest, PluginWithoutObjectGivesNeutralAnswers)
     // Without an object every question has its neutral answer.
     EXPECT_FALSE(plugin.OnSetState("k", "v"));
     EXPECT_STREQ(plugin.FilterState("k", "v"), "v");
+}
+
+TEST_F(GameStateTest, StoreOnlyWhilePlatformExistsAndNotAfterShutdown)
+{
+    m_host.host.platformReady = false;
+    EXPECT_EQ(TGameState::Instance(), nullptr);
+    m_host.host.platformReady = true;
+    ASSERT_NE(TGameState::Instance(), nullptr);
+    EXPECT_EQ(TGameState::Instance(), TGameState::Instance());
+
+    // A late caller at shutdown finds no store, and none is made for it.
+    TGameState::DestroyInstance();
+    EXPECT_EQ(TGameState::Instance(), nullptr);
+    TGameState::AllowNewInstance();
+    EXPECT_NE(TGameState::Instance(), nullptr);
+}
+
+TEST_F(GameStateTest, MuteSwitchesTheMasterVolume)
+{
+    TSoundManager sound;
+    sound.SetMasterVolume(0.6f);
+    TGameState* state = TGameState::Instance();
+
+    state->SetState("mute", "0"); // never set before: nothing to restore
+    EXPECT_FLOAT_EQ(sound.GetGroupVolume(-1), 0.6f);
+
+    state->SetState("mute", "1");
+    EXPECT_FLOAT_EQ(sound.GetGroupVolume(-1), 0.0f);
+    sound.SetMasterVolume(0.2f); // the second "1" neither saves this nor silences it
+    state->SetState("mute", "1");
+    EXPECT_FLOAT_EQ(sound.GetGroupVolume(-1), 0.2f);
+
+    state->SetState("mute", "0");
+    EXPECT_FLOAT_EQ(sound.GetGroupVolume(-1), 0.6f); // the volume saved by the first "1"
+    EXPECT_FALSE(state->QueryMuteGame());
+}
+
+TEST_F(GameStateTest, MuteTakenByAHandlerLeavesTheVolume)
+{
+    TSoundManager sound;
+    sound.SetMasterVolume(0.6f);
+    std::vector<std::string>& events = m_events;
+    TGameState::AddHandler(new QuestionHandler(events, "A", false, true));
+    TGameState* state = TGameState::Instance();
+    state->SetState("mute", "1");
+    EXPECT_FLOAT_EQ(sound.GetGroupVolume(-1), 0.6f);
+    // The question falls back to the stored value when no handler says yes.
+    EXPECT_TRUE(state->QueryMuteGame());
+}
+
+TEST_F(GameStateTest, QuestionsStopAtTheFirstTrueAnswer)
+{
+    std::vector<std::string>& events = m_events;
+    TGameState::AddHandler(new QuestionHandler(events, "A", false));
+    TGameState::AddHandler(new QuestionHandler(events, "B", true));
+    TGameState::AddHandler(new QuestionHandler(events, "C", true));
+    const TGameState* state = TGameState::Instance();
+
+    EXPECT_TRUE(state->QueryRestartMode());
+    EXPECT_TRUE(state->QueryJumpToMenu());
+    EXPECT_TRUE(state->QueryMuteGame());
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"A:restart", "B:restart", "A:jump", "B:jump", "A:mute", "B:mute"}));
+}
+
+TEST_F(GameStateTest, ShutdownThenDeletionPerHandlerInListOrder)
+{
+    std::vector<std::string>& events = m_events;
+    TGameState::AddHandler(new QuestionHandler(events, "A", false));
+    TGameState::AddHandler(new QuestionHandler(events, "B", false));
+    TGameState::Instance();
+    TGameState::DestroyInstance();
+    EXPECT_EQ(events, (std::vector<std::string>{"A:shutdown", "A:deleted", "B:shutdown", "B:deleted"}));
+}
+
+// The five globals, in a script attached before the store exists and in one attached after.
+TEST_F(GameStateTest, LuaGlobalsReachTheStore)
+{
+    std::vector<std::string>& events = m_events;
+    TGameState::AddHandler(new QuestionHandler(events, "A", false));
+    TScript early;
+    TGameState::AttachScript(early.GetState());
+    TGameState* state = TGameState::Instance();
+    TScript late;
+    TGameState::AttachScript(late.GetState());
+
+    for (TScript* script : {&early, &late})
+    {
+        events.clear();
+        ASSERT_TRUE(script->DoLuaString("_SetState('level', '4')"));
+        ASSERT_TRUE(script->DoLuaString("return GetState('level') .. tostring(QueryRestartMode()) .. "
+                                        "tostring(QueryJumpToMenu())",
+                                        -1, 1));
+        EXPECT_STREQ(script->PopString().c_str(), "4falsefalse");
+        state->SetState("mute", "1");
+        ASSERT_TRUE(script->DoLuaString("return QueryMuteGame()", -1, 1));
+        EXPECT_TRUE(TScript::PopBool(script->GetState()));
+        state->SetState("mute", "0");
+        EXPECT_EQ(events, (std::vector<std::string>{"A:restart", "A:jump", "A:mute"}));
+    }
+    TGameState::AttachScript(nullptr);
 }
 
 } // namespace

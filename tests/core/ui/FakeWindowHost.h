@@ -40,6 +40,11 @@ public:
         return true;
     }
     TStringTable* GetStringTable() override { return stringTable; }
+    void GetDisplayMode(int& width, int& height) override
+    {
+        width = displayWidth;
+        height = displayHeight;
+    }
 
     TTaskList tasks;
     bool deviceValid = false;
@@ -50,6 +55,8 @@ public:
     TRandom random = Seeded();
     TString clipboard;
     TStringTable* stringTable = nullptr;
+    int displayWidth = 1024;
+    int displayHeight = 768;
     std::string* journal = nullptr;
 
 private:

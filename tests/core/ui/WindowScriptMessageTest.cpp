@@ -15,8 +15,6 @@ namespace
 class WindowScriptMessageTest : public WindowScriptTest
 {
 protected:
-    // Starts the coroutine that the source text's function body becomes.
-    void Start(const std::string& body) { ASSERT_TRUE(Run("return function() " + body + " end")); }
     bool Waiting() { return m_script->IsSuspended(); }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TClock.h"
+#include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -14,37 +15,8 @@
 namespace HV50
 {
 
-// The few lines of the window system's Lua layer that the tests need: the creation protocol,
-// coordinate codes and the message queues.
-inline constexpr char kDialogPrelude[] = R"(
-kCenter = 80000
-kMax = 160000
-gBeginGroup = 0
-gCurrentDefaultStyle = {}
-gMessageQueue = {}
-gCommandQueue = {}
-function Creating(name, t) end
-function BeginGroup() return function() gBeginGroup = 1 end end
-function DoWindow(t)
-  t.beginGroup = gBeginGroup
-  gBeginGroup = 0
-  GenericCreate(t)
-  MakeDialog(t)
-  PopWindow()
-end
-function MakeDialog(t)
-  local style = gCurrentDefaultStyle
-  if t.name and t.name ~= '' then SetWindowName(t.name) end
-  for _, step in ipairs(t) do step() end
-  typename = t.typename
-  gCurrentDefaultStyle = style
-  if typename then PostCreate(t, typename) end
-end
-)";
-
 // A window manager over a fake host with a 1024 x 768 root modal window, and a window script
-// attached to it (owned by the host's main task list) that knows the prelude above. Time comes
-// from a stepped clock.
+// attached to it (owned by the host's main task list). Time comes from a stepped clock.
 class WindowScriptTest : public ScriptTest
 {
 protected:
@@ -61,7 +33,6 @@ protected:
         m_root->SetSize(1024, 768);
         m_script = new TWindowScript();
         m_windows->Attach(m_script);
-        ASSERT_TRUE(m_script->DoLuaString(kDialogPrelude));
     }
     void TearDown() override
     {
@@ -80,6 +51,17 @@ protected:
         s_now += milliseconds;
         m_windows->Update(0.0f);
     }
+
+    // Moves the host's timer (GetTimer) and the task clock together, then updates.
+    void Step(std::int32_t milliseconds)
+    {
+        m_host.timer += static_cast<std::uint32_t>(milliseconds);
+        Update(milliseconds);
+    }
+    // Starts the coroutine that the source text's function body becomes.
+    void Start(const std::string& body) { ASSERT_TRUE(Run("return function() " + body + " end")); }
+    // A message no window takes, for the script.
+    void Send(int type, const char* name) { m_windows->OnScriptMessage(new TMessage(type, name)); }
 
     bool Run(const std::string& text) { return m_script->DoLuaString(text.c_str()); }
     std::string Eval(const std::string& expression) { return ScriptTest::Eval(*m_script, expression); }

@@ -1,13 +1,7 @@
-#include "core/ui/AssetLoaderSupportScript.h"
+-- The asset-list support functions, built on the natives a TAssetLoader registers:
+-- GetNextFile, _AddFiles, _StartAtlas and _EndAtlas. The globals file and exclude are the
+-- functions' working variables; list scripts may read them.
 
-namespace HV50
-{
-
-namespace
-{
-
-// The globals file and exclude are the functions' working variables; list scripts may read them.
-constexpr char Source[] = R"(
 function DoAddFiles(pattern, exclude, recursive)
   file = ""
   repeat
@@ -69,13 +63,3 @@ function Load(t)
     end
   end
 end
-)";
-
-} // namespace
-
-std::string_view AssetLoaderSupportSource()
-{
-    return std::string_view(Source, sizeof Source - 1);
-}
-
-} // namespace HV50

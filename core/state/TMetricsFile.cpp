@@ -1,0 +1,229 @@
+#include "core/state/TMetricsFile.h"
+
+#include "core/base/Log.h"
+#include "core/base/Settings.h"
+#include "core/state/PlayerFiles.h"
+#include "core/state/TGameState.h"
+#include "core/state/TGameStateHost.h"
+
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <tinyxml.h>
+#include <unistd.h>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr std::size_t kTimeFileBytes = 4;
+
+bool NeedsQuotes(const std::string& text)
+{
+    return text.find_first_of("\",\r\n") != std::string::npos;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+TMetricsFile::TMetricsFile() : m_sessionStart(Now()) {}
+
+TMetricsFile::~TMetricsFile()
+{
+    WriteComputerSpecs();
+}
+
+std::uint32_t TMetricsFile::Now()
+{
+    TGameStateHost* host = TGameState::GetHost();
+    return host ? host->GetTimer() : 0;
+}
+
+void TMetricsFile::SetDataFolder(const TString& folder)
+{
+    m_folder = folder;
+    m_outputPath = m_folder + m_fileName;
+    m_timePath = m_folder + "/time.dat";
+    SetSetting("collectspecs", m_folder);
+}
+
+bool TMetricsFile::SetOutputFile(const TString& name)
+{
+    std::string file = name.c_str();
+    if (!file.empty() && file[0] == '/')
+        file.erase(0, 1);
+    if (file.empty() || file.find_first_of("/\\") != std::string::npos ||
+        file.find("..") != std::string::npos)
+    {
+        Log(TString::Printf("Metrics: output file '%s' refused: a plain file name is needed", name.c_str()));
+        return false;
+    }
+    m_fileName = ("/" + file).c_str();
+    m_outputPath = m_folder + m_fileName;
+    return true;
+}
+
+void TMetricsFile::ReadTimeFile()
+{
+    if (m_timePath.IsEmpty())
+        return;
+    unsigned char data[kTimeFileBytes];
+    std::ifstream file(m_timePath.c_str(), std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(data), kTimeFileBytes))
+        return;
+    m_storedTotal = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+                    static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+}
+
+void TMetricsFile::WriteTimeFile()
+{
+    if (m_timePath.IsEmpty())
+        return;
+    const std::uint32_t total = GetTotalTime();
+    const char bytes[kTimeFileBytes] = {
+        static_cast<char>(total & 0xff), static_cast<char>((total >> 8) & 0xff),
+        static_cast<char>((total >> 16) & 0xff), static_cast<char>((total >> 24) & 0xff)};
+    WriteFileAtomically(m_timePath.c_str(), std::string(bytes, kTimeFileBytes));
+}
+
+std::uint32_t TMetricsFile::GetSessionTime() const
+{
+    return Now() - m_sessionStart;
+}
+
+std::uint32_t TMetricsFile::GetTotalTime() const
+{
+    return GetSessionTime() + m_storedTotal;
+}
+
+TString TMetricsFile::FormatTimeStamp() const
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return TString::Printf("%02d.%02d.%04d,%02d:%02d:%02d,%u", local.tm_mday, local.tm_mon + 1,
+                           local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                           GetTotalTime() / 1000u);
+}
+
+std::string TMetricsFile::FormatLine(const TString& name, const TString& timeStamp,
+                                     const std::vector<TString>& fields)
+{
+    const std::string recordName = name.c_str();
+    std::string line = NeedsQuotes(recordName) ? Quoted(recordName) : recordName;
+    line += ",";
+    line += timeStamp.c_str();
+    for (const TString& field : fields)
+    {
+        const std::string text = field.c_str();
+        const bool bare = !text.empty() && text[0] >= '0' && text[0] <= '9' && !NeedsQuotes(text);
+        line += ",";
+        line += bare ? text : Quoted(text);
+    }
+    return line;
+}
+
+void TMetricsFile::WriteLine(const TString& name, const std::vector<TString>& fields) const
+{
+    if (m_outputPath.IsEmpty())
+        return;
+    const std::string line = FormatLine(name, FormatTimeStamp(), fields) + "\r\n";
+    const int file = ::open(m_outputPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0)
+        return;
+    // One write of the whole line: appends are never interleaved or torn part-way.
+    if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        Log(TString::Printf("Metrics: a record could not be written whole to %s", m_outputPath.c_str()));
+    ::close(file);
+}
+
+void TMetricsFile::WriteComputerSpecs() const
+{
+    SetSetting("getspecs", m_folder);
+    const TString specs = GetSetting("specs");
+    if (specs.IsEmpty())
+        return;
+    std::vector<TString> names;
+    std::vector<TString> values;
+    TiXmlDocument document;
+    document.Parse(specs.c_str());
+    if (const TiXmlElement* root = document.Error() ? nullptr : document.RootElement())
+    {
+        for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement())
+        {
+            names.emplace_back(item->Value());
+            const char* text = item->GetText();
+            values.emplace_back(text ? text : "");
+        }
+    }
+    WriteLine("ComputerSpecFields", names);
+    WriteLine("ComputerSpecs", values);
+}
+
+void TMetricsFile::SetValue(const TString& key, const TString& value)
+{
+    m_values[key.c_str()] = value;
+}
+
+TString TMetricsFile::GetValue(const TString& key) const
+{
+    const auto found = m_values.find(key.c_str());
+    return found == m_values.end() ? TString() : found->second;
+}
+
+void TMetricsFile::SetTimer(const TString& name, int milliseconds)
+{
+    TTimer& timer = m_timers[name.c_str()];
+    timer.running = false;
+    timer.held = milliseconds > 0 ? static_cast<std::uint32_t>(milliseconds) : 0;
+}
+
+void TMetricsFile::UpdateTimer(const TString& name, const TString& value)
+{
+    TTimer& timer = m_timers[name.c_str()];
+    const std::string text = value.c_str();
+    if (text == "0")
+    {
+        if (timer.running)
+        {
+            timer.held += Now() - timer.started;
+            timer.running = false;
+        }
+    }
+    else if (text.compare(0, 7, "restart") == 0)
+    {
+        timer.held = 0;
+        timer.started = Now();
+        timer.running = true;
+    }
+    else if (!timer.running)
+    {
+        timer.started = Now();
+        timer.running = true;
+    }
+}
+
+int TMetricsFile::ReadTimer(const TString& name) const
+{
+    const auto found = m_timers.find(name.c_str());
+    if (found == m_timers.end())
+        return 0;
+    const TTimer& timer = found->second;
+    return static_cast<int>(timer.running ? timer.held + (Now() - timer.started) : timer.held);
+}
+
+} // namespace HV50

@@ -1,0 +1,26 @@
+// Writes the test scenes into a folder: modelgen <folder>.
+
+#include "tools/modelgen/TestScenes.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: modelgen <output folder>\n");
+        return 2;
+    }
+    using namespace HV50::TestScenes;
+    const std::string folder = argv[1];
+    const bool written = WriteScene(ColouredCubeScene(), folder + "/colourcube.q3d") &&
+                         WriteScene(LitCubeScene(), folder + "/litcube.q3d") &&
+                         WriteScene(BendStripScene(), folder + "/bendstrip.q3d");
+    if (!written)
+    {
+        std::fprintf(stderr, "modelgen: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
