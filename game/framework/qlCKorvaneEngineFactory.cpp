@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "game/framework/qlCFileKV.h"
+#include "game/framework/qlCImageKV.h"
 #include "game/framework/qlCModalWindowKV.h"
 #include "game/framework/qlCPrefsDBKV.h"
 #include "game/framework/qlCTextureKV.h"
@@ -9,7 +10,6 @@
 #include "game/framework/qlIAnimatedSprite.h"
 #include "game/framework/qlIAnimatedTexture.h"
 #include "game/framework/qlIFxSprite.h"
-#include "game/framework/qlIImage.h"
 #include "game/framework/qlISprite.h"
 
 namespace HV50
@@ -32,8 +32,7 @@ std::shared_ptr<qlIPrefsDB> qlCKorvaneEngineFactory::CreatePrefsDB()
 
 std::shared_ptr<qlIImage> qlCKorvaneEngineFactory::CreateImage()
 {
-    LogUnavailable("CreateImage");
-    return nullptr;
+    return qlCImageKV::Create();
 }
 
 std::shared_ptr<qlIFile> qlCKorvaneEngineFactory::CreateFile()
