@@ -46,6 +46,16 @@ public:
         keys.push_back(key);
         return true;
     }
+    bool OnKeyUp(int key) override
+    {
+        keys.push_back(-key);
+        return true;
+    }
+    bool OnChar(const TString& character) override
+    {
+        characters += character.c_str();
+        return true;
+    }
     bool OnMessage(std::shared_ptr<qlCMessageKV> message) override
     {
         messages.push_back(message->GetName().c_str());
@@ -64,6 +74,7 @@ public:
     std::vector<qlPoint> clicks;
     bool handleClicks = false;
     std::vector<int> keys;
+    std::string characters;
     std::vector<std::string> messages;
     bool handleMessages = false;
     int focusGained = 0;
