@@ -17,6 +17,11 @@ public:
     static TWindow* Create() { return new ProbeWindow(); }
     static const void* ClassId() { return reinterpret_cast<const void*>(&ProbeWindow::Create); }
     const char* GetClassName() const override { return "ProbeWindow"; }
+    using qlCWindowKV::Init;
+    using qlCWindowKV::OnKeyDown;
+    using qlCWindowKV::OnMessage;
+    using qlCWindowKV::OnMouseDown;
+
     bool IsKindOf(const void* classId) const override
     {
         return classId == ClassId() || qlCWindowKV::IsKindOf(classId);
