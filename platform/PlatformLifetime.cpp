@@ -1,5 +1,6 @@
 #include "platform/PlatformLifetime.h"
 
+#include "core/anim/TAnimatedTexture.h"
 #include "core/assets/TAssetManager.h"
 #include "core/assets/TLoader.h"
 #include "core/base/ComputerId.h"
@@ -88,6 +89,7 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
 
     // Each asset kind tells the asset manager which extensions it loads.
     TSurfaceTexture::RegisterAssetKind();
+    TAnimatedTexture::RegisterAssetKind();
     TSound::RegisterAssetKind();
     TScriptCode::RegisterAssetKind();
     TContainerFile::RegisterAssetKind();

@@ -2,6 +2,8 @@
 
 #include "core/render/T2dEffect.h"
 #include "core/render/TDrawCache.h"
+#include "core/render/TFramedTexture.h"
+#include "core/render/TProxyTexture.h"
 #include "core/render/TTextGraphic.h"
 #include "core/render/TTexture.h"
 
@@ -42,6 +44,13 @@ std::shared_ptr<TTexture> TRendererState::SetTexture(std::shared_ptr<TTexture> t
         texture.reset();
     if (texture == requestedTexture)
         return texture;
+    // An animated texture binds the proxy of its current frame; nothing else of it can be drawn.
+    if (const std::shared_ptr<TFramedTexture> framed = TFramedTexture::Cast(texture))
+    {
+        texture = framed->GetCurrentFrameTexture();
+        if (texture && !texture->IsKindOf(TProxyTexture::ClassId()))
+            texture.reset();
+    }
 
     // A proxy of the pixels already bound keeps the batch; anything else ends it.
     const std::shared_ptr<TTexture> source = texture ? texture->GetSource() : nullptr;

@@ -1,8 +1,10 @@
 #include "core/render/TTextureAtlas.h"
 
+#include "core/assets/AssetKinds.h"
 #include "core/assets/AssetNames.h"
 #include "core/assets/TAssetManager.h"
 #include "core/base/TMutexLock.h"
+#include "core/render/TFramedTexture.h"
 #include "core/render/TTexture.h"
 #include "core/render/TTextureAtlasData.h"
 #include "core/render/TextureGetters.h"
@@ -72,6 +74,18 @@ float TTextureAtlas::GetProgress() const
 
 void TTextureAtlas::AddImage(const TString& fileName)
 {
+    // An animation's frames are packed one by one.
+    const TAssetFinder findAnimation = GetAssetFinder(TAssetKind::AnimatedTexture);
+    const std::shared_ptr<TAsset> asset =
+        findAnimation ? findAnimation(AddAssetOptions(fileName, "slow,alpha,proxyload,keepsurface"))
+                      : nullptr;
+    if (asset != nullptr && asset->IsKindOf(TFramedTexture::ClassId()))
+    {
+        m_data->totalSteps += asset->GetLoadState() == Loaded ? 1 : 2;
+        TMutexLock lock(m_data->mutex);
+        m_data->pendingAnimations.push_back(std::static_pointer_cast<TFramedTexture>(asset));
+        return;
+    }
     const std::shared_ptr<TTexture> texture = GetTexture(AddAssetOptions(fileName, "slow,proxyload"));
     if (texture == nullptr)
         return;
@@ -90,6 +104,8 @@ void TTextureAtlas::Build(bool loadNow)
         for (const std::shared_ptr<TTexture>& texture : m_data->pendingTextures)
             if (texture->GetLoadState() != Loaded)
                 texture->LoadAndWait();
+        for (const std::shared_ptr<TFramedTexture>& animation : m_data->pendingAnimations)
+            animation->GetFrameCount(); // loads the frame data
     }
     RequestLoad(loadNow);
 }

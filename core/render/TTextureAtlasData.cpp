@@ -6,10 +6,12 @@
 #include "core/base/TMutexLock.h"
 #include "core/render/DeviceLock.h"
 #include "core/render/TAtlasPacker.h"
+#include "core/render/TFramedTexture.h"
 #include "core/render/TProxyTexture.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/render/TTextureImageInfo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -74,6 +76,17 @@ bool TTextureAtlasData::Process()
             return false;
         }
     }
+    // Frames of pictures that fit no page have nothing to show.
+    aliases.clear();
+    while (!pendingAnimations.empty())
+    {
+        if (StopRequested())
+            return false;
+        const std::shared_ptr<TFramedTexture> animation = pendingAnimations.front();
+        pendingAnimations.pop_front();
+        animation->CreateFrameTextures();
+        keptAnimations.push_back(animation);
+    }
     doneSteps = totalSteps.load();
     return true;
 }
@@ -106,7 +119,66 @@ bool TTextureAtlasData::BuildTextures()
             return false;
         }
     }
+    for (const std::shared_ptr<TFramedTexture>& animation : pendingAnimations)
+    {
+        if (!AddAnimationEntries(*animation))
+        {
+            Log("TTextureAtlasData::BuildTextures: Aborting the build (second loop)!");
+            return false;
+        }
+    }
     return true;
+}
+
+bool TTextureAtlasData::AddAnimationEntries(TFramedTexture& animation)
+{
+    if (animation.GetLoadState() != TAsset::Loaded)
+        animation.SetLoadState(animation.Load() ? TAsset::Loaded : TAsset::LoadFailed);
+    const std::shared_ptr<TTexture> sheet = animation.GetWholeImage();
+    if (animation.GetLoadState() != TAsset::Loaded || sheet == nullptr)
+        Log(TString::Printf("TTextureAtlasData::BuildTextures: No picture in [%s], left out.",
+                            animation.GetName().c_str()));
+    else
+    {
+        const std::int32_t count = animation.GetFrameCount();
+        totalSteps += count - 1;
+        // The first entry of each rectangle, by frame.
+        std::vector<const TTextureImageInfo*> firsts;
+        for (std::int32_t k = 0; k < count; ++k)
+        {
+            animation.SetFrame(k);
+            const TRect rect = animation.GetFrameRect(k);
+            auto entry = std::make_unique<TTextureImageInfo>();
+            entry->x1 = rect.right - rect.left;
+            entry->y1 = rect.bottom - rect.top;
+            entry->left = rect.left;
+            entry->top = rect.top;
+            entry->right = rect.right;
+            entry->bottom = rect.bottom;
+            entry->texture = sheet;
+            entry->noRotate = animation.NoRotate() ? 1 : 0;
+            entry->name = TFramedTexture::FrameName(animation.GetName(), k);
+            entry->Validate();
+            const auto same =
+                std::find_if(firsts.begin(), firsts.end(),
+                             [&entry](const TTextureImageInfo* first)
+                             {
+                                 return first->left == entry->left && first->top == entry->top &&
+                                        first->right == entry->right && first->bottom == entry->bottom;
+                             });
+            if (same != firsts.end())
+                aliases.emplace_back(std::move(entry), *same);
+            else
+            {
+                firsts.push_back(entry.get());
+                images.push_back(std::move(entry));
+            }
+        }
+        if (!animation.IsKeepSurface())
+            animation.ReleaseWholeImage();
+    }
+    Step(1, 2);
+    return !StopRequested();
 }
 
 bool TTextureAtlasData::BuildPage()
@@ -144,7 +216,18 @@ bool TTextureAtlasData::BuildPage()
         TTextureImageInfo& entry = *images[static_cast<std::size_t>(done)];
         entry.Validate();
         CopyEntry(entry, page);
-        MakeProxy(entry, page);
+        MakeProxy(entry.name, entry, page);
+        // Repeated frames show the same place under their own names.
+        for (auto alias = aliases.begin(); alias != aliases.end();)
+        {
+            if (alias->second != &entry)
+            {
+                ++alias;
+                continue;
+            }
+            MakeProxy(alias->first->name, entry, page);
+            alias = aliases.erase(alias);
+        }
         ++done;
         Step(1, 1);
     }
@@ -245,10 +328,11 @@ std::shared_ptr<TTexture> TTextureAtlasData::CreatePage(std::int32_t width, std:
     }
 }
 
-void TTextureAtlasData::MakeProxy(const TTextureImageInfo& entry, const std::shared_ptr<TTexture>& page)
+void TTextureAtlasData::MakeProxy(const TString& name, const TTextureImageInfo& entry,
+                                  const std::shared_ptr<TTexture>& page)
 {
     const std::shared_ptr<TProxyTexture> proxy =
-        TProxyTexture::Create(RemoveAssetOptions(entry.name, LoadingOptions), page,
+        TProxyTexture::Create(RemoveAssetOptions(name, LoadingOptions), page,
                               TRect(entry.x0, entry.y0, entry.x1, entry.y1), entry.rotated != 0);
     if (proxy != nullptr)
         proxies.push_back(proxy);

@@ -2,6 +2,7 @@
 
 #include "core/base/TMutex.h"
 #include "core/base/TRect.h"
+#include "core/base/TString.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +13,7 @@
 namespace HV50
 {
 
+class TFramedTexture;
 class TProxyTexture;
 class TTexture;
 struct TTextureImageInfo;
@@ -30,7 +32,8 @@ public:
     // The whole build: entries, then pages until every entry is placed. False when the loader
     // was asked to stop (or the load was cancelled) before the end; a later call continues.
     bool Process();
-    // Makes an entry of every queued texture, loading it first when needed.
+    // Makes an entry of every queued texture and of every frame of every queued animation,
+    // loading them first when needed.
     bool BuildTextures();
     // Packs the next page, copies its pictures in and makes their proxies.
     bool BuildPage();
@@ -46,8 +49,15 @@ public:
     void UnloadPages();
 
     std::deque<std::shared_ptr<TTexture>> pendingTextures;
+    // Animations queued for the atlas; their frames are packed one by one.
+    std::deque<std::shared_ptr<TFramedTexture>> pendingAnimations;
+    // Animations whose frames now show atlas proxies, kept alive with the atlas.
+    std::vector<std::shared_ptr<TFramedTexture>> keptAnimations;
     std::vector<std::shared_ptr<TProxyTexture>> proxies;
     std::vector<std::unique_ptr<TTextureImageInfo>> images;
+    // Animation frames whose rectangle repeats an earlier frame of the same animation, with the
+    // entry they show: they get a proxy of their own over that entry's place.
+    std::vector<std::pair<std::unique_ptr<TTextureImageInfo>, const TTextureImageInfo*>> aliases;
     std::vector<std::shared_ptr<TTexture>> pages;
     std::vector<std::vector<std::uint32_t>> pagePixels; // width x height pixels per page
     TMutex mutex;
@@ -61,12 +71,16 @@ public:
 private:
     // doneSteps += amount while that keeps it below totalSteps - margin.
     void Step(std::int32_t amount, std::int32_t margin);
+    // The entries of every frame of the animation; false when the build is to stop.
+    bool AddAnimationEntries(TFramedTexture& animation);
     // Copies one placed entry's pixels to the page.
     static void CopyEntry(TTextureImageInfo& entry, const std::shared_ptr<TTexture>& page);
     // A page of the size; retried every millisecond while the device cannot make it.
     static std::shared_ptr<TTexture> CreatePage(std::int32_t width, std::int32_t height);
-    // The proxy of a placed entry, registered under the entry's name without the loading options.
-    void MakeProxy(const TTextureImageInfo& entry, const std::shared_ptr<TTexture>& page);
+    // A proxy over the place of a placed entry, registered under the name without the loading
+    // options.
+    void MakeProxy(const TString& name, const TTextureImageInfo& entry,
+                   const std::shared_ptr<TTexture>& page);
     // Adds the page and a copy of its pixels.
     void KeepPage(const std::shared_ptr<TTexture>& page);
 };

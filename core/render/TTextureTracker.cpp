@@ -1,6 +1,7 @@
 #include "core/render/TTextureTracker.h"
 
 #include "core/base/Settings.h"
+#include "core/render/TFramedTexture.h"
 #include "core/render/TTexture.h"
 
 #include <algorithm>
@@ -28,10 +29,13 @@ void TTextureTracker::BeginFrame()
 
 std::shared_ptr<TTexture> TTextureTracker::ResolveSurface(const std::shared_ptr<TTexture>& texture)
 {
-    if (!texture)
+    // An animated texture uses the memory of its current frame.
+    const std::shared_ptr<TFramedTexture> framed = TFramedTexture::Cast(texture);
+    const std::shared_ptr<TTexture> shown = framed ? framed->GetCurrentFrameTexture() : texture;
+    if (!shown)
         return nullptr;
-    std::shared_ptr<TTexture> source = texture->GetSource();
-    return source ? source : texture;
+    std::shared_ptr<TTexture> source = shown->GetSource();
+    return source ? source : shown;
 }
 
 std::int64_t TTextureTracker::StorageBytes(const std::shared_ptr<TTexture>& surface)

@@ -28,8 +28,8 @@ public:
     virtual void Reset();
     virtual ~TTextureTracker() = default;
 
-    // The texture whose memory a draw of this one uses: a proxy stands for its source; null
-    // for null.
+    // The texture whose memory a draw of this one uses: an animated texture stands for its
+    // current frame, a proxy for its source; null for null and for no current frame.
     static std::shared_ptr<TTexture> ResolveSurface(const std::shared_ptr<TTexture>& texture);
     // Storage width × height × 4 of the resolved texture; 0 for none.
     static std::int64_t StorageBytes(const std::shared_ptr<TTexture>& surface);

@@ -16,7 +16,8 @@ public:
     const char* GetClassName() const override { return "TScreen"; }
     bool IsKindOf(const void* classId) const override;
     // Clears the viewport with the background colour, unless there is no background, and
-    // unless always clear is off while a dialog lies above the screen.
+    // unless always clear is off while a dialog lies above the screen. Then draws the window
+    // manager's screen sprite, if it holds one.
     void OnDraw() override;
 
     void SetAlwaysClear(bool on) { m_alwaysClear = on; }

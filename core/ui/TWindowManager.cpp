@@ -5,6 +5,7 @@
 #include "core/base/TRect.h"
 #include "core/base/TStringFormatter.h"
 #include "core/render/TRenderer.h"
+#include "core/sprite/TSprite.h"
 #include "core/ui/LuaBinding.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TMessage.h"
@@ -340,8 +341,10 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     case TInputEvent::kCharacter:
         RouteKey(event, top);
         break;
-    case TInputEvent::kScriptTick:
     case TInputEvent::kReleaseScreenSprite:
+        m_screenSprite.reset();
+        break;
+    case TInputEvent::kScriptTick:
     case TInputEvent::kActivation:
         break;
     default:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace HV50
 class TLuaFunction;
 class TMessage;
 class TModalWindow;
+class TSprite;
 class TStringTable;
 class TTaskList;
 class TWindow;
@@ -173,6 +175,10 @@ public:
     void SetDebugOutline(bool on) { m_debugOutline = on; }
     std::uint32_t GetFrameTime() const { return m_frameTime; }
 
+    // A sprite the screen draws over its background; input event 11 releases it.
+    void SetScreenSprite(const std::shared_ptr<TSprite>& sprite) { m_screenSprite = sprite; }
+    const std::shared_ptr<TSprite>& GetScreenSprite() const { return m_screenSprite; }
+
     // Set while a movie over the game takes the pointer's clicks.
     void SetMovieInput(bool on) { m_movieInput = on; }
     bool IsMovieInput() const { return m_movieInput; }
@@ -214,6 +220,7 @@ private:
     bool m_movieInput = false;
     std::deque<TMessage*> m_messages;
     std::vector<TMessageListener*> m_messageListeners;
+    std::shared_ptr<TSprite> m_screenSprite;
 };
 
 } // namespace HV50

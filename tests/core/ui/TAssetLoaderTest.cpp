@@ -325,6 +325,9 @@ TEST_F(TAssetLoaderTest, AtlasGroupsBecomeAtlasesInsteadOfSingleLoads)
         m_loader = std::make_unique<TAssetLoader>();
         EXPECT_TRUE(Run(test.list));
         EXPECT_EQ(AtlasNames(), test.atlases);
+        // The atlas asks for each member as an animation first, with its loading options.
+        std::erase_if(g_requested,
+                      [](const std::string& name) { return name.find("?") != std::string::npos; });
         EXPECT_EQ(g_requested, Names{"gfx/other.png"});
         for (const auto& atlas : m_loader->GetAtlases())
             EXPECT_EQ(m_manager->FindAsset(atlas->GetName()), atlas);
