@@ -84,6 +84,11 @@ bool TPlatformWindowHost::StringToClipboard(const TString& text)
     return TPlatform::StringToClipboard(text);
 }
 
+TString TPlatformWindowHost::GetClipboardString()
+{
+    return TPlatform::GetClipboardString();
+}
+
 TStringTable* TPlatformWindowHost::GetStringTable()
 {
     return Platform().GetStringTable();

@@ -25,6 +25,7 @@ public:
     int RandRange(int a, int b) override;
     float RandFloat() override;
     bool StringToClipboard(const TString& text) override;
+    TString GetClipboardString() override;
     TStringTable* GetStringTable() override;
     void GetDisplayMode(int& width, int& height) override;
 };

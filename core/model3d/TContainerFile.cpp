@@ -3,8 +3,9 @@
 #include "core/assets/AssetKinds.h"
 #include "core/assets/TAssetManager.h"
 #include "core/base/Log.h"
-#include "core/model3d/TAnimation.h"
+#include "core/anim/TAnimation.h"
 #include "core/model3d/TCamera.h"
+#include "core/model3d/TDaeFile.h"
 #include "core/model3d/TMesh.h"
 #include "core/model3d/TModel.h"
 #include "core/model3d/TQ3dFile.h"
@@ -101,10 +102,7 @@ std::shared_ptr<TContainerFile> TContainerFile::Open(const TString& path, bool l
     if (path.Find(".q3d") >= 0)
         container = std::make_shared<TQ3dFile>(path);
     else if (path.Find(".dae") >= 0)
-    {
-        Log(TString("TContainerFile::Open: COLLADA files cannot be loaded yet: %s") % path);
-        return nullptr;
-    }
+        container = std::make_shared<TDaeFile>(path);
     else
     {
         const std::shared_ptr<TAsset> loaded = manager->LoadAsset(path, loadNow, false);

@@ -27,10 +27,10 @@ class TContainerFile : public TAsset
 public:
     static const void* ClassId();
 
-    // The container of a path: the asset registered under it, else a new ".q3d" container
-    // (".q3d" anywhere in the path, tested before ".dae"), else whatever the asset manager loads
-    // for the path, when that is a container. A new container is registered under the path and
-    // loaded now or queued. Null, with a log line, when the path gives no container.
+    // The container of a path: the asset registered under it, else a new ".q3d" or ".dae"
+    // container (the extension anywhere in the path, ".q3d" tested first), else whatever the asset manager
+    // loads for the path, when that is a container. A new container is registered under the path and loaded
+    // now or queued. Null, with a log line, when the path gives no container.
     static std::shared_ptr<TContainerFile> Open(const TString& path, bool loadNow);
     // Enters the container kind ("q3d", "dae") and its "<object>" selector with the asset manager.
     static void RegisterAssetKind();

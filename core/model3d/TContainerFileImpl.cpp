@@ -1,7 +1,7 @@
 #include "core/model3d/TContainerFileImpl.h"
 
 #include "core/model3d/ContainerNames.h"
-#include "core/model3d/TAnimation.h"
+#include "core/anim/TAnimation.h"
 #include "core/model3d/TCamera.h"
 #include "core/model3d/TMesh.h"
 #include "core/model3d/TModel.h"

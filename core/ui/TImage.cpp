@@ -2,7 +2,6 @@
 
 #include "core/base/Log.h"
 #include "core/base/TStringFormatter.h"
-#include "core/render/TDrawSpec.h"
 #include "core/render/TRenderer2dScope.h"
 #include "core/render/TTexture.h"
 #include "core/render/TextureGetters.h"
@@ -11,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace HV50
 {
@@ -172,16 +172,21 @@ void TImage::OnDraw()
     if (!m_texture)
         return;
     const TRenderer2dScope scope;
+    m_texture->Draw(GetDrawSpec());
+}
+
+TDrawSpec TImage::GetDrawSpec() const
+{
     TDrawSpec spec;
     DrawSpecInit(spec, TVec2{0.0f, 0.0f}, m_alpha, m_scale, 0);
     spec.flags |= m_drawFlags | TDrawSpec::CustomPivot;
     spec.pivot = TVec2{0.0f, 0.0f};
-    if (m_rotated)
+    if (m_rotated && m_texture)
     {
         spec.pivot = TVec2{0.0f, static_cast<float>(m_texture->GetHeight())};
         spec.transform.Rotate(QuarterTurn);
     }
-    m_texture->Draw(spec);
+    return spec;
 }
 
 } // namespace HV50

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/render/TDrawSpec.h"
 #include "core/ui/TWindow.h"
 
 #include <cstdint>
@@ -42,6 +43,10 @@ public:
     // TDrawSpec flags added to every draw.
     void SetDrawFlags(std::int32_t flags);
     void SetRotated(bool rotated);
+
+    // How the texture is drawn in the window's coordinates: its top-left corner at the origin,
+    // scaled, mirrored by the draw flags, turned a quarter clockwise when rotated.
+    TDrawSpec GetDrawSpec() const;
 
     const std::shared_ptr<TTexture>& GetTexture() const { return m_texture; }
     float GetScale() const { return m_scale; }

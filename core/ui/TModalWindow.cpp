@@ -1,11 +1,17 @@
 #include "core/ui/TModalWindow.h"
 
+#include "core/base/Log.h"
 #include "core/base/TClock.h"
+#include "core/base/TStringFormatter.h"
+#include "core/ui/TButton.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TWindowManager.h"
+#include "core/ui/TWindowSpider.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace HV50
 {
@@ -36,6 +42,155 @@ bool TModalWindow::OnAttached()
 {
     m_clock->Start();
     return true;
+}
+
+void TModalWindow::PostChildrenInit(const TWindowStyle& style)
+{
+    FitToChildren();
+    TWindow::PostChildrenInit(style);
+}
+
+namespace
+{
+
+constexpr char32_t EnterCharacter = 13;
+constexpr char32_t EscapeCharacter = 27;
+
+// Finds the active default and cancel buttons, depth first, front to back; once both are known
+// the rest of that button's siblings are skipped.
+class FindDefault : public TWindowSpider
+{
+public:
+    bool Visit(TWindow* window) override
+    {
+        if (window->IsKindOf(TButton::ClassId()) && window->IsActive())
+        {
+            auto* button = static_cast<TButton*>(window);
+            if (button->HasFlags(TWindow::FlagDefault))
+                defaultButton = button;
+            if (button->HasFlags(TWindow::FlagCancel))
+                cancelButton = button;
+            if (defaultButton && cancelButton)
+                return false;
+        }
+        window->VisitChildren(*this, false);
+        return true;
+    }
+
+    TButton* defaultButton = nullptr;
+    TButton* cancelButton = nullptr;
+};
+
+} // namespace
+
+bool TModalWindow::OnChar(const TString& character)
+{
+    const char32_t code = character.IsEmpty() ? 0 : character.CharAt(0);
+    if (code != EnterCharacter && code != EscapeCharacter)
+        return false;
+    auto* message = new TMessage(TMessage::kDefaultAction);
+    FindDefault finder;
+    VisitChildren(finder, false);
+    TButton* button = code == EnterCharacter ? finder.defaultButton : finder.cancelButton;
+    if (button && button->DoPress())
+    {
+        delete message;
+        return true;
+    }
+    TWindowManager* manager = TWindowManager::Instance();
+    TWindow* from = manager && manager->GetFocus() ? manager->GetFocus() : this;
+    from->BubbleMessage(message);
+    return true;
+}
+
+bool TModalWindow::OnKeyDown(int key, int modifiers)
+{
+    TWindowManager* manager = TWindowManager::Instance();
+    TWindowManager::THost* host = manager ? manager->GetHost() : nullptr;
+    if (!host || m_hotkeys.empty())
+        return false;
+    const TString keyName = host->GetKeyName(key);
+    TString name;
+    if (modifiers & 1)
+        name += "shift-";
+    if (modifiers & 2)
+        name += "ctrl-";
+    if (modifiers & 4)
+        name += "alt-";
+    auto found = m_hotkeys.find(NormaliseHotkey(name + keyName));
+    // The "@" form is normalised like the stored names, so "@enter" matches the key "Enter".
+    if (found == m_hotkeys.end())
+        found = m_hotkeys.find(NormaliseHotkey(TString("@") + keyName));
+    if (found == m_hotkeys.end())
+        return false;
+    const TString buttonName = found->second;
+    PressHotkeyButton(buttonName);
+    TWindowManager::SetSwallowNextChar(true);
+    return true;
+}
+
+void TModalWindow::SetHotkey(const TString& keyName, const TString& buttonName)
+{
+    const TString key = NormaliseHotkey(keyName);
+    if (buttonName.IsEmpty())
+        m_hotkeys.erase(key);
+    else
+        m_hotkeys[key] = buttonName;
+}
+
+TString TModalWindow::NormaliseHotkey(const TString& name)
+{
+    std::string text = name.c_str();
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string result;
+    std::string key;
+    if (text.size() > 1 && text[0] == '@')
+    {
+        result = "@";
+        key = text.substr(1);
+    }
+    else
+    {
+        // The prefixes lead the name in any order; the key is what follows them.
+        bool shift = false;
+        bool ctrl = false;
+        bool alt = false;
+        std::size_t pos = 0;
+        for (bool more = true; more;)
+        {
+            more = false;
+            const struct
+            {
+                const char* prefix;
+                bool* seen;
+            } prefixes[] = {{"shift-", &shift}, {"ctrl-", &ctrl}, {"control-", &ctrl}, {"alt-", &alt}};
+            for (const auto& entry : prefixes)
+            {
+                const std::size_t length = std::strlen(entry.prefix);
+                if (text.size() - pos > length && text.compare(pos, length, entry.prefix) == 0)
+                {
+                    *entry.seen = true;
+                    pos += length;
+                    more = true;
+                }
+            }
+        }
+        result = std::string(shift ? "shift-" : "") + (ctrl ? "ctrl-" : "") + (alt ? "alt-" : "");
+        key = text.substr(pos);
+    }
+    if (key.size() == 1)
+        key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    return TString((result + key).c_str());
+}
+
+void TModalWindow::PressHotkeyButton(const TString& buttonName)
+{
+    TWindow* window = FindChild(buttonName, -1);
+    if (window && window->IsKindOf(TButton::ClassId()))
+        static_cast<TButton*>(window)->Press();
+    else
+        Log(TStringFormatter::Format("ERROR: Hot key button not found. Button:'%s'", buttonName));
 }
 
 bool TModalWindow::OnMessage(TMessage* message)

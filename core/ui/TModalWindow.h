@@ -3,6 +3,7 @@
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindow.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -30,13 +31,30 @@ public:
 
     // Starts the clock.
     bool OnAttached() override;
+    // Grows to hold the children first.
+    void PostChildrenInit(const TWindowStyle& style) override;
     // A close message with a name pops the modal windows down to the one it names; a message
     // named "http=" followed by an address opens it in the browser.
     bool OnMessage(TMessage* message) override;
     // Gives the focus child the focus when it does not have it yet.
     bool OnMouseDown(const TPoint& point) override;
+    // Enter presses the default button, Escape the cancel button; without one (or when the
+    // button does not take it) a default-action message bubbles from the focus window. Both keys
+    // always count as handled.
+    bool OnChar(const TString& character) override;
+    // A key with its modifiers that names a hotkey presses the hotkey's button and drops the
+    // character of the same key press.
+    bool OnKeyDown(int key, int modifiers) override;
     // Passes the focus on to the focus child.
     void OnSetFocus(TWindow* previous) override;
+    // An empty button name removes the key.
+    virtual void SetHotkey(const TString& keyName, const TString& buttonName);
+
+    // The stored form of a key name: "shift-", "ctrl-", "alt-" in that order, then the key (one
+    // character upper-cased); an "@" name keeps only the "@" and the key.
+    static TString NormaliseHotkey(const TString& name);
+    // Presses the button of that name inside this window; logs when there is none.
+    void PressHotkeyButton(const TString& buttonName);
 
     // The focus child; when this window holds the focus now, the focus moves there at once.
     void SetDefaultFocus(TWindow* window);
@@ -69,6 +87,7 @@ private:
     TWindow* m_focusChild = nullptr;
     std::set<TWindow*> m_covering;
     std::shared_ptr<TClock> m_clock;
+    std::map<TString, TString> m_hotkeys;
 };
 
 } // namespace HV50

@@ -5,6 +5,7 @@
 #include "core/files/TStringTable.h"
 #include "core/render/TRenderer2dScope.h"
 #include "core/render/TTextGraphic.h"
+#include "core/ui/TButton.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -159,8 +160,9 @@ bool TText::OnMouseUp(const TPoint& point)
     {
         TModalWindow* modal = GetModalParent();
         TWindow* command = modal ? modal->FindChild(m_pressedLink, -1) : nullptr;
-        // Only a button runs a command; this build has no button class yet.
-        if (command)
+        if (command && command->IsKindOf(TButton::ClassId()))
+            static_cast<TButton*>(command)->DoPress();
+        else if (command)
             Log(TStringFormatter::Format("ERROR: Command window %s not a derived class of TButton",
                                          m_pressedLink));
         else

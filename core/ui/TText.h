@@ -45,8 +45,8 @@ public:
     bool OnMouseLeave() override;
 
     // Lays the text out again only when it differs from the shown one.
-    void SetText(const TString& text);
-    TString GetText() const;
+    virtual void SetText(const TString& text);
+    virtual TString GetText() const;
     // The text's extents at scale 1.
     TRect GetTextRect() const;
     void SetRotation(float degrees, int pivotX, int pivotY);

@@ -13,6 +13,7 @@
 #include "core/ui/TTaskList.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowScript.h"
+#include "core/ui/TXSellWindow.h"
 
 #include <algorithm>
 
@@ -106,6 +107,7 @@ void TWindowManager::Attach(TWindowScript* script)
         return;
     if (TModalWindow* top = GetTopModal())
         script->PushParent(top);
+    script->RegisterWindowType("XSellWindow", &TXSellWindow::Create);
     LuaBinding::BindOperation<&TWindowManager::SetTopModalOnly>(TScript::MainStateOf(script->GetState()),
                                                                 "SetTopModalOnly", this);
     if (m_host)
@@ -559,6 +561,9 @@ bool TWindowManager::DispatchEvent(TWindow* window, const TInputEvent& event)
         handled = window->OnHover(point);
         break;
     case TInputEvent::kKeyDown:
+        // A key that makes no character (an F-key, an arrow) must not leave the flag for the
+        // next letter typed.
+        s_swallowNextChar = false;
         handled = window->OnKeyDown(KeyByte(event.code), event.modifiers);
         break;
     case TInputEvent::kKeyUp:

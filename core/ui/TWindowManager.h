@@ -54,6 +54,8 @@ public:
         // In [0, 1).
         virtual float RandFloat() = 0;
         virtual bool StringToClipboard(const TString& text) = 0;
+        // The clipboard's text; empty when it holds none.
+        virtual TString GetClipboardString() = 0;
         // Null when there is none.
         virtual TStringTable* GetStringTable() = 0;
         // The size of the display mode the game runs in.

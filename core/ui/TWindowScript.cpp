@@ -5,13 +5,16 @@
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/TAssetLoader.h"
+#include "core/ui/TButton.h"
 #include "core/ui/TFlashHost.h"
 #include "core/ui/TImage.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
+#include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
+#include "core/ui/TTextEdit.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowStyle.h"
@@ -78,8 +81,11 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state)
     {
         lua_rawset(main, LUA_REGISTRYINDEX);
     }
+    RegisterWindowType("Slider", &TSlider::Create);
     RegisterWindowType("Bitmap", &TImage::Create);
+    RegisterWindowType("Button", &TButton::Create);
     RegisterWindowType("Text", &TText::Create);
+    RegisterWindowType("TextEdit", &TTextEdit::Create);
     RegisterWindowType("Window", &TWindow::Create);
     RegisterMessageMetatable(main);
     RunWindowSystemScript(main);

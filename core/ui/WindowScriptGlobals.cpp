@@ -7,13 +7,16 @@
 #include "core/render/TextureGetters.h"
 #include "core/sound/TSound.h"
 #include "core/ui/LuaBinding.h"
+#include "core/ui/TButton.h"
 #include "core/ui/TFlashHost.h"
 #include "core/ui/TImage.h"
 #include "core/ui/TLayeredWindow.h"
+#include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
+#include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -125,6 +128,8 @@ TString GetLabel(TWindowScript&, const TString& name)
         return name + "_is_not_found";
     if (window->IsKindOf(TText::ClassId()))
         return static_cast<TText*>(window)->GetText();
+    if (window->IsKindOf(TButton::ClassId()))
+        return static_cast<TButton*>(window)->GetLabel();
     return name + "_is_not_a_TText_window_or_TButton";
 }
 
@@ -132,6 +137,15 @@ void SetLabel(TWindowScript&, const TString& name, const TString& text)
 {
     if (TText* label = FindOfClass<TText>(name))
         label->SetText(text);
+    else if (TButton* button = FindOfClass<TButton>(name))
+        button->SetLabel(text);
+}
+
+void RegisterHotkey(TWindowScript&, const TString& key, const TString& button)
+{
+    TModalWindow* top = TopModal();
+    if (!key.IsEmpty() && top)
+        top->SetHotkey(key, button);
 }
 
 TString TagHotKey(TWindowScript&, const TString& key, const TString& label)
@@ -190,9 +204,13 @@ void PlaySound(TWindowScript&, const TString& name)
         sound->CreateInstance(false, 0.0f);
 }
 
-int SetCommand(TWindowScript&, lua_State* /*state*/)
+int SetCommand(TWindowScript&, lua_State* state)
 {
-    // Only buttons run a command; every other window is left alone.
+    const TString name = TArgument<TString>::Read(state, 1);
+    lua_pushvalue(state, 2);
+    auto function = std::make_unique<TLuaFunction>(state);
+    if (TButton* button = FindOfClass<TButton>(name))
+        button->SetAction(new TButton::LuaAction(std::move(function)));
     return 0;
 }
 
@@ -251,19 +269,34 @@ bool SetWindowVisible(TWindowScript&, const TString& name, bool visible)
     const std::uint32_t flags = window->GetFlags();
     window->SetFlags(visible ? flags | TWindow::FlagVisible
                              : flags & ~static_cast<std::uint32_t>(TWindow::FlagVisible));
+    if (!visible && window->IsKindOf(TButton::ClassId()))
+        window->OnMouseLeave();
     Invalidate();
     return true;
 }
 
-bool GetButtonToggleState(TWindowScript&, const TString& /*name*/)
+bool GetButtonToggleState(TWindowScript&, const TString& name)
 {
-    // Only buttons have a toggle state.
-    return false;
+    TWindow* window = FindUpwards(name);
+    return window && window->IsKindOf(TButton::ClassId()) && static_cast<TButton*>(window)->IsOn();
 }
 
-void SetButtonToggleState(TWindowScript&, const TString& /*name*/, bool /*state*/)
+void SetButtonToggleState(TWindowScript&, const TString& name, bool state)
 {
-    // Only buttons have a toggle state to set.
+    // Every level may hold a button of that name; each one found is set.
+    for (TWindow* level = TopModal(); level; level = level->GetParent())
+    {
+        TWindow* window = level->FindChild(name, -1);
+        if (window && window->IsKindOf(TButton::ClassId()))
+            static_cast<TButton*>(window)->SetToggleState(state);
+    }
+}
+
+// The messages of a slider carry only its name; the value text of a dialog reads the value here.
+double GetSliderValue(TWindowScript&, const TString& name)
+{
+    TSlider* slider = FindOfClass<TSlider>(name);
+    return slider ? slider->GetValue() : 0.0;
 }
 
 void PopWindow(TWindowScript& script)
@@ -464,6 +497,7 @@ void RegisterWindowScriptGlobals(lua_State* state, TWindowScript& script)
     BindOperation<&PostCreate>(state, "PostCreate", s);
     BindOperation<&GetLabel>(state, "GetLabel", s);
     BindOperation<&SetLabel>(state, "SetLabel", s);
+    BindOperation<&RegisterHotkey>(state, "_RegisterHotkey", s);
     BindOperation<&TagHotKey>(state, "TagHotKey", s);
     BindOperation<&SetBitmap>(state, "_SetBitmap", s);
     BindOperation<&SetPosition>(state, "SetPosition", s);
@@ -479,6 +513,7 @@ void RegisterWindowScriptGlobals(lua_State* state, TWindowScript& script)
     BindOperation<&SetWindowVisible>(state, "SetWindowVisible", s);
     BindOperation<&GetButtonToggleState>(state, "GetButtonToggleState", s);
     BindOperation<&SetButtonToggleState>(state, "SetButtonToggleState", s);
+    BindOperation<&GetSliderValue>(state, "GetSliderValue", s);
     BindOperation<&PopWindow>(state, "PopWindow", s);
     BindOperation<&RealSetFocus>(state, "RealSetFocus", s);
     BindOperation<&StringToClipboard>(state, "StringToClipboard", s);

@@ -1,6 +1,7 @@
 // The engine in this process with a game that hands its callbacks to the window manager: the
 // window script the platform makes and attaches, the label translation that follows the string
-// table, a script answering a key press from the display, and a clean shutdown.
+// table, a script answering a key press from the display, the demo's main window, and a clean
+// shutdown.
 
 #include "compat/D3DDevice.h"
 #include "compat/D3DSurface.h"
@@ -11,6 +12,7 @@
 #include "core/ui/LuaBinding.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TModalWindow.h"
+#include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
 #include "core/ui/TWindowStyle.h"
@@ -19,6 +21,7 @@
 #include "tools/enginehello/TPanelWindow.h"
 
 #include <SDL2/SDL.h>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,10 +67,14 @@ bool Message(const TInputEvent* event)
     return true;
 }
 
-// Back-buffer pixels (0xAARRGGBB) read after the frame gProbeFrame is drawn.
+// Back-buffer pixels (0xAARRGGBB) read after the frame gProbeFrame is drawn, and for each
+// rectangle (left, top, right, bottom) the number of its pixels that differ from gProbeBackground.
 int gProbeFrame = -1;
 std::vector<std::pair<int, int>> gProbePoints;
 std::vector<std::uint32_t> gProbed;
+std::vector<std::array<int, 4>> gProbeRects;
+std::uint32_t gProbeBackground = 0;
+std::vector<int> gProbedRects;
 
 void ReadProbes()
 {
@@ -83,9 +90,21 @@ void ReadProbes()
         D3DLockedRect locked{};
         if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
         {
+            const auto pixel = [&locked](int x, int y)
+            {
+                return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
+                                                              y * locked.Pitch)[x];
+            };
             for (const auto& [x, y] : gProbePoints)
-                gProbed.push_back(reinterpret_cast<const std::uint32_t*>(
-                    static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x]);
+                gProbed.push_back(pixel(x, y));
+            for (const auto& [left, top, right, bottom] : gProbeRects)
+            {
+                int differing = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        differing += pixel(x, y) != gProbeBackground ? 1 : 0;
+                gProbedRects.push_back(differing);
+            }
             copy->UnlockRect();
         }
     }
@@ -147,13 +166,16 @@ void Update(float elapsedSeconds)
         TPlatform::Exit(99);
 }
 
-int gPanelsAtShutdown = -1;
+// The texts of the demo's labels, as the main window shows them when the program ends.
+std::string gLabelsAtShutdown;
 
 void Shutdown()
 {
     TWindow* dialog = Windows().GetTopModal();
     if (dialog && dialog->GetName() == "mainloop")
-        gPanelsAtShutdown = dialog->GetChildren().Size();
+        for (const char* name : {"title", "subtitle", "hint"})
+            if (TWindow* label = dialog->FindChild(name, -1); label && label->IsKindOf(TText::ClassId()))
+                gLabelsAtShutdown += std::string(static_cast<TText*>(label)->GetText().c_str()) + "|";
     Windows().Shutdown();
 }
 
@@ -193,10 +215,12 @@ protected:
         gSeen.clear();
         gQueueEachFrame = false;
         gScheduled.clear();
-        gPanelsAtShutdown = -1;
+        gLabelsAtShutdown.clear();
         gProbeFrame = -1;
         gProbePoints.clear();
         gProbed.clear();
+        gProbeRects.clear();
+        gProbedRects.clear();
     }
     void TearDown() override
     {
@@ -301,31 +325,36 @@ namespace HV50
 namespace
 {
 
-TEST_F(WindowScriptWiring, TheDemoMainLoopAnswersKeysAndClicksAndEndsOnEscape)
+TEST_F(WindowScriptWiring, TheDemoMainLoopShowsItsTranslatedLabelsAndEndsOnEscape)
 {
     fs::create_directories(m_root / "program/assets/scripts");
     fs::copy_file(fs::path(HV50_DEMO_FOLDER) / "scripts/mainloop.lua",
                   m_root / "program/assets/scripts/mainloop.lua");
+    fs::copy_file(fs::path(HV50_DEMO_FOLDER) / "strings.xml", m_root / "program/assets/strings.xml");
     gInit = [](TWindowManager& windows)
     {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         windows.RegisterWindowType("Panel", &TPanelWindow::Create);
         return windows.RunScriptFile(windows.GetRootWindow(), "scripts/mainloop.lua");
     };
-    // The banner, centred 40 pixels from the top, is drawn in its colour.
+    // The card of 800 x 400 is centred: its top-left corner lies at (112, 184). The title's
+    // window spans card pixels (40, 60) to (760, 124); the band above it holds no text.
     gProbeFrame = 2;
-    gProbePoints = {{512, 70}};
-    // The dialog starts with a banner and three panels: a letter and a click add one each, an
-    // arrow key takes one away.
+    gProbePoints = {{120, 190}};
+    gProbeBackground = 0xffedede0;
+    gProbeRects = {{152, 244, 872, 308}, {112, 184, 912, 240}};
+    // Keys and clicks other than Escape change nothing.
     gScheduled = {{3, Key(SDL_SCANCODE_A, SDLK_a)},
-                  {5, Button(SDL_MOUSEBUTTONDOWN, 5, 5)},
-                  {6, Button(SDL_MOUSEBUTTONUP, 5, 5)},
-                  {8, Key(SDL_SCANCODE_LEFT, SDLK_LEFT)},
-                  {10, Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
+                  {5, Button(SDL_MOUSEBUTTONDOWN, 500, 300)},
+                  {6, Button(SDL_MOUSEBUTTONUP, 500, 300)},
+                  {8, Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
     EXPECT_EQ(RunEngine(), 0) << Log();
     EXPECT_LT(gFrames, 300);
-    EXPECT_EQ(gPanelsAtShutdown, 5);
+    EXPECT_EQ(gLabelsAtShutdown, "Engine Hello|Text labels drawn by the window system|Press Escape to quit|");
     EXPECT_EQ(gProbed, std::vector<std::uint32_t>{0xffedede0});
+    ASSERT_EQ(gProbedRects.size(), 2u);
+    EXPECT_GT(gProbedRects[0], 100); // the title's ink
+    EXPECT_EQ(gProbedRects[1], 0);
     EXPECT_EQ(Log().find("Lua"), std::string::npos) << Log();
 }
 

@@ -1,7 +1,7 @@
 // Starts the engine the way a game does: load the settings, write the game's identity, hand the
 // engine five callbacks. The game opens a 1024 x 768 window and hands its update, draw and input
-// callbacks to the window manager, which runs the demo script "scripts/mainloop.lua": coloured
-// panels that answer keys and clicks, and Escape to quit.
+// callbacks to the window manager, which runs the demo script "scripts/mainloop.lua": a main
+// window of text labels whose texts come from the demo's strings.xml, and Escape to quit.
 //
 // For runs without a player, "options=quitframes=<n>&quitcode=<c>" on the command line ends the
 // program after n frames with exit code c.

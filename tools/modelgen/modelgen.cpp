@@ -1,5 +1,6 @@
-// Writes the test scenes into a folder: modelgen <folder>.
+// Writes the test scenes into a folder, as .q3d and as .dae: modelgen <folder>.
 
+#include "tools/modelgen/DaeScenes.h"
 #include "tools/modelgen/TestScenes.h"
 
 #include <cstdio>
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const bool written = WriteScene(ColouredCubeScene(), folder + "/colourcube.q3d") &&
                          WriteScene(LitCubeScene(), folder + "/litcube.q3d") &&
-                         WriteScene(BendStripScene(), folder + "/bendstrip.q3d");
+                         WriteScene(BendStripScene(), folder + "/bendstrip.q3d") &&
+                         WriteDae(ColouredCubeScene(), folder + "/colourcube.dae") &&
+                         WriteDae(LitCubeScene(), folder + "/litcube.dae") &&
+                         WriteDae(BendStripScene(), folder + "/bendstrip.dae");
     if (!written)
     {
         std::fprintf(stderr, "modelgen: cannot write into %s\n", folder.c_str());

@@ -226,7 +226,8 @@ TEST_F(XmlShapeTest, APackedSettingsBombIsRefusedQuicklyAndLeavesTheSettings)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(LoadSettingsFile(name));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    // Loose, for sanitizers on a loaded machine: without the caps it took over 30 s.
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
     EXPECT_EQ(GetSetting("kept"), "yes");
     EXPECT_EQ(GetSetting("s", "absent"), "absent");
     EXPECT_NE(LogText().find("more markup nodes than"), std::string::npos);

@@ -53,8 +53,12 @@ TEST_F(TContainerFileTest, OpenDecidesByTheTextOfThePath)
     // no kind for it.
     EXPECT_FALSE(TContainerFile::Open("scene.Q3D", true));
 
-    EXPECT_FALSE(TContainerFile::Open("scene.dae", true));
-    EXPECT_TRUE(Logged("TContainerFile::Open: COLLADA files cannot be loaded yet: scene.dae"));
+    // A ".dae" name makes a COLLADA container even without a file; its load fails.
+    const std::shared_ptr<TContainerFile> collada = TContainerFile::Open("scene.dae", true);
+    ASSERT_TRUE(collada);
+    EXPECT_STREQ(collada->GetClassName(), "TDaeFile");
+    EXPECT_EQ(collada->GetLoadState(), TAsset::LoadFailed);
+    EXPECT_FALSE(TContainerFile::Open("scene.DAE", true));
 
     // Without an extension the asset manager finds the file and comes back to Open.
     const std::shared_ptr<TContainerFile> probed = TContainerFile::Open("models/a", true);

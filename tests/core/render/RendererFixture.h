@@ -85,6 +85,48 @@ struct TestQuad
     TVertexColorUv vertices[4];
 };
 
+// Opens a window and a device of width × height (the recording device, or with useGL the
+// OpenGL device, which `device` then stays null for) and answers the renderer over it with the
+// game screen the same size and the draw cache sized; null when the window or device fails.
+inline TRenderer* StartTestRenderer(int width, int height, bool useGL, D3DRecordingDevice*& device)
+{
+    device = nullptr;
+    EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    EXPECT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
+    DeviceFramework& framework = DeviceFramework::Instance();
+    if (!useGL)
+        framework.SetDeviceFactory(
+            [&device](SDL_Window*, std::uint32_t w, std::uint32_t h)
+            {
+                auto made = std::make_unique<D3DRecordingDevice>(w, h);
+                device = made.get();
+                return made;
+            });
+    if (!framework.CreateWindow("renderer test", nullptr))
+        return nullptr;
+    DeviceSettings settings;
+    settings.backBufferWidth = static_cast<std::uint32_t>(width);
+    settings.backBufferHeight = static_cast<std::uint32_t>(height);
+    if (framework.CreateDeviceFromSettings(settings) != D3D_OK)
+        return nullptr;
+    TRenderer* renderer = &TRenderer::GetInstance();
+    renderer->GetDeviceView().SetScreenSize(width, height);
+    renderer->SetOption("width", TString::Printf("%d", width));
+    renderer->SetOption("height", TString::Printf("%d", height));
+    renderer->SetOption("initcache", "");
+    if (device != nullptr)
+        device->ClearCalls();
+    return renderer;
+}
+
+// Ends what StartTestRenderer opened.
+inline void StopTestRenderer()
+{
+    TRenderer::DestroyInstance();
+    DeviceFramework::Instance().Shutdown();
+    DeviceFramework::Instance().SetDeviceFactory(nullptr);
+}
+
 // The renderer over the recording device (or, with UseGL, the OpenGL device) on a back buffer
 // of Width × Height, with the game screen the same size and the draw cache sized.
 class RendererFixture : public ::testing::Test
@@ -94,38 +136,12 @@ protected:
     static constexpr int Height = 600;
 
     void SetUp() override { Start(Width, Height, false); }
-    void TearDown() override
-    {
-        TRenderer::DestroyInstance();
-        DeviceFramework::Instance().Shutdown();
-        DeviceFramework::Instance().SetDeviceFactory(nullptr);
-    }
+    void TearDown() override { StopTestRenderer(); }
 
     void Start(int width, int height, bool useGL)
     {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
-        DeviceFramework& framework = DeviceFramework::Instance();
-        if (!useGL)
-            framework.SetDeviceFactory(
-                [this](SDL_Window*, std::uint32_t w, std::uint32_t h)
-                {
-                    auto made = std::make_unique<D3DRecordingDevice>(w, h);
-                    device = made.get();
-                    return made;
-                });
-        ASSERT_TRUE(framework.CreateWindow("renderer test", nullptr));
-        DeviceSettings settings;
-        settings.backBufferWidth = static_cast<std::uint32_t>(width);
-        settings.backBufferHeight = static_cast<std::uint32_t>(height);
-        ASSERT_EQ(framework.CreateDeviceFromSettings(settings), D3D_OK);
-        renderer = &TRenderer::GetInstance();
-        renderer->GetDeviceView().SetScreenSize(width, height);
-        renderer->SetOption("width", TString::Printf("%d", width));
-        renderer->SetOption("height", TString::Printf("%d", height));
-        renderer->SetOption("initcache", "");
-        if (device != nullptr)
-            device->ClearCalls();
+        renderer = StartTestRenderer(width, height, useGL, device);
+        ASSERT_NE(renderer, nullptr);
     }
 
     // Draws a quad with the default 2D effect showing the texture.

@@ -39,6 +39,7 @@ public:
         clipboard = text;
         return true;
     }
+    TString GetClipboardString() override { return clipboard; }
     TStringTable* GetStringTable() override { return stringTable; }
     void GetDisplayMode(int& width, int& height) override
     {

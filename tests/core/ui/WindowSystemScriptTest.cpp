@@ -51,11 +51,12 @@ TEST_F(WindowSystemScriptTest, HelpersAndInertFunctionsAnswerAsDocumented)
 TEST_F(WindowSystemScriptTest, DoModalReturnsTheDialogsCloseValueAndNilWithoutOne)
 {
     Assets({{"yes.lua", "MakeDialog{Window{name = 'box', w = 10, h = 10}} CloseWindow('yes')"},
-            {"plain.lua", "CloseWindow()"}});
+            {"plain.lua", "Pause(10) CloseWindow()"}});
     Start("first = DoModal('yes.lua') second = tostring(DoModal('plain.lua')) HandleGetMessage()");
     EXPECT_NE(Find("box"), nullptr);
+    // The second dialog pauses at its top level before it closes.
     for (int i = 0; i < 6; ++i)
-        Update();
+        Step(10);
     EXPECT_EQ(Peek("first"), "yes");
     EXPECT_EQ(Peek("second"), "nil");
     EXPECT_EQ(m_windows->GetTopModal(), m_root);
@@ -162,6 +163,14 @@ TEST_F(WindowSystemScriptTest, MovieCallsRunOutsideTheCoroutineAndFindNoPlayer)
     EXPECT_EQ(Peek("value"), "fallback");
     EXPECT_EQ(Peek("set"), "false");
     EXPECT_EQ(Peek("gDeferredCommand"), "nil");
+    // A start that failed leaves no host behind; stopping and a quit request find nothing to stop.
+    EXPECT_EQ(m_script->GetMovieHost(), nullptr);
+    EXPECT_EQ(Peek("IsMovieReady()"), "false");
+    EXPECT_EQ(Peek("select('#', StopMovie())"), "0");
+    lua_State* main = TScript::MainStateOf(m_script->GetState());
+    const int height = lua_gettop(main);
+    m_script->OnQuitRequest();
+    EXPECT_EQ(lua_gettop(main), height);
 }
 
 TEST_F(WindowSystemScriptTest, MovieVariablesComeFromTheStringTablesMovieLabelsUrlEncoded)

@@ -10,6 +10,8 @@
 #include "core/ui/TText.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,32 @@ TEST_F(WindowWidgetsTest, BitmapsSizeThemselvesToTheirPictureAndAreOpaqueOnlyWhe
     EXPECT_EQ(Find("missing")->GetWidth(), 64);
 }
 
+TEST_F(WindowWidgetsTest, APictureCoversItsWindowFromTheOriginPlainOrRotated)
+{
+    Picture("wide", 40, 10, false);
+    ASSERT_TRUE(Run("MakeDialog{Bitmap{name = 'plain', image = 'wide', scale = 2}, "
+                    "Bitmap{name = 'rotated', image = 'wide', scale = 2, rotate = true, vflip = true}}"));
+    const auto bounds = [](TImage* image)
+    {
+        TVec2 corners[4];
+        image->GetTexture()->GetQuad(image->GetDrawSpec(), corners, nullptr);
+        TRect box{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        for (const TVec2& point : corners)
+        {
+            box.left = std::min(box.left, static_cast<int>(std::lround(point.x)));
+            box.top = std::min(box.top, static_cast<int>(std::lround(point.y)));
+            box.right = std::max(box.right, static_cast<int>(std::lround(point.x)));
+            box.bottom = std::max(box.bottom, static_cast<int>(std::lround(point.y)));
+        }
+        return box;
+    };
+    EXPECT_EQ(bounds(Image("plain")), (TRect{0, 0, 80, 20}));
+    EXPECT_EQ(Image("plain")->GetClientRect(), (TRect{0, 0, 80, 20}));
+    EXPECT_EQ(bounds(Image("rotated")), (TRect{0, 0, 20, 80}));
+    EXPECT_EQ(Image("rotated")->GetClientRect(), (TRect{0, 0, 20, 80}));
+    EXPECT_EQ(Image("rotated")->GetDrawSpec().flags & TDrawSpec::MirrorY, TDrawSpec::MirrorY);
+}
+
 TEST_F(WindowWidgetsTest, TextureNamesAndAutoScale)
 {
     EXPECT_EQ(TImage::TextureName("bg", true, true), "bg?alpha,mipmap,");
@@ -181,6 +209,28 @@ TEST_F(WindowWidgetsTest, TextLabelsAreTranslatedOnlyWhileAskedAndKeepTheirFontD
     EXPECT_EQ(Eval("GetLabel('root')"), "root_is_not_a_TText_window_or_TButton");
     EXPECT_EQ(Eval("GetLabel('nobody')"), "nobody_is_not_found");
     m_host.stringTable = nullptr;
+}
+
+TEST_F(WindowWidgetsTest, AFontSizeOfZeroCountsTwelveAndNoFontTableMeansTheDefaultFontAtSixteen)
+{
+    ASSERT_TRUE(Run("local function T(name, font) return Text{name = name, label = 'Hg', w = 200, h = 100, "
+                    "font = font} end "
+                    "MakeDialog{T('zero', {'__DEFAULT', 0}), T('twelve', {'__DEFAULT', 12}), "
+                    "T('none'), T('sixteen', {'__DEFAULT', 16})}"));
+    const auto height = [this](const char* name) { return Text(name)->GetGraphic()->GetTextHeight(); };
+    EXPECT_EQ(height("zero"), height("twelve"));
+    EXPECT_EQ(height("none"), height("sixteen"));
+    EXPECT_LT(height("twelve"), height("sixteen"));
+}
+
+TEST_F(WindowWidgetsTest, ARotationTurnsTheTextsGraphic)
+{
+    ASSERT_TRUE(Run("MakeDialog{Text{name = 'turned', label = 'x', w = 100, h = 20, rotation = 90, "
+                    "rotationOriginX = kCenter, rotationAlign = kHAlignCenter}, "
+                    "Text{name = 'straight', label = 'x', w = 100, h = 20}}"));
+    EXPECT_NEAR(Text("turned")->GetGraphic()->GetSine(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Text("turned")->GetGraphic()->GetCosine(), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(Text("straight")->GetGraphic()->GetSine(), 0.0f);
 }
 
 TEST_F(WindowWidgetsTest, AZeroSizeTextWindowLogsAndStaysInert)

@@ -1,0 +1,76 @@
+#include "core/model3d/TDaeFile.h"
+
+#include "core/base/Log.h"
+#include "core/files/TFile.h"
+#include "core/files/XmlFile.h"
+#include "core/model3d/TDaeReader.h"
+
+#include <tinyxml.h>
+
+namespace HV50
+{
+
+namespace
+{
+
+template <typename T> void AppendAll(TKvLinkList<T>& to, TKvLinkList<T>& from)
+{
+    for (auto entry = from.Begin(); !(entry == from.End()); ++entry)
+        to.PushBack(*entry);
+}
+
+} // namespace
+
+const void* TDaeFile::ClassId()
+{
+    static const char id = 0;
+    return &id;
+}
+
+bool TDaeFile::IsKindOf(const void* classId) const
+{
+    return classId == ClassId() || TContainerFileImpl::IsKindOf(classId);
+}
+
+bool TDaeFile::Load()
+{
+    if (m_loadResult)
+        return *m_loadResult;
+    if (GetLoadState() != NotLoaded)
+        return GetLoadState() == Loaded;
+    m_loadResult = ReadDocument();
+    SetLoadState(*m_loadResult ? Loaded : LoadFailed);
+    return *m_loadResult;
+}
+
+bool TDaeFile::ReadDocument()
+{
+    TFile file;
+    if (!file.Open(m_fileName, TFileMode::Read))
+        return false;
+    TiXmlDocument document;
+    const bool parsed = LoadXmlFile(document, file);
+    if (!parsed)
+        Log(TString::Printf("TDaeFile: %s does not parse: %s", m_fileName.c_str(), document.ErrorDesc()));
+    const TiXmlElement* root = parsed ? document.RootElement() : nullptr;
+    if (!root)
+    {
+        Log(TString("ERROR: Collada File %s has no root element.") % m_fileName);
+        return false;
+    }
+    if (std::string_view(root->Value()) != "COLLADA")
+    {
+        Log(TString("ERROR: Collada File %s missing 'COLLADA' element.") % m_fileName);
+        return false;
+    }
+
+    TDaeReader reader(GetBaseName(), *root, TString());
+    AppendAll(m_cameras, reader.GetCameras());
+    AppendAll(m_models, reader.GetModels());
+    AppendAll(m_meshes, reader.GetMeshes());
+    AppendAll(m_animations, reader.GetAnimations());
+    PublishContents();
+    return reader.Succeeded();
+}
+
+} // namespace HV50

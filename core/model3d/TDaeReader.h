@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/base/TString.h"
+#include "core/model3d/TContainerFile.h"
+#include "core/model3d/TDaeEffect.h"
+#include "core/model3d/TDaeSourceStore.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TiXmlElement;
+
+namespace HV50
+{
+
+class TMesh;
+class TTexture;
+
+// The unit by which geometries, controllers and scenes pass meshes to one another.
+struct TDaeMeshRecord
+{
+    std::shared_ptr<TMesh> mesh;
+    // The primitive's material symbol, later the bound material id.
+    TString material;
+    // Set for meshes that come through a skin controller.
+    TString skeletonName;
+    // The `node` that instanced the mesh.
+    TString nodeId;
+};
+
+using TDaeMeshRecords = std::vector<TDaeMeshRecord>;
+
+// The texture and its sampling of a `sampler2D`. A sampler never defined has no texture and
+// -1 everywhere.
+struct TDaeSampler
+{
+    std::shared_ptr<TTexture> texture;
+    std::int32_t filter = -1;
+    std::int32_t wrapS = -1;
+    std::int32_t wrapT = -1;
+};
+
+// Reads one COLLADA 1.4 document into engine objects. Construction runs the whole read; the
+// lists and the success flag are then collected by the container. The tables by which the
+// elements refer to one another live as long as the reader.
+class TDaeReader
+{
+public:
+    // An empty texture folder is the "textures" folder beside the document.
+    TDaeReader(const TString& baseName, const TiXmlElement& root, const TString& textureFolder);
+
+    TCameraList& GetCameras() { return m_cameras; }
+    TMeshList& GetMeshes() { return m_meshes; }
+    TModelList& GetModels() { return m_models; }
+    TAnimationList& GetAnimations() { return m_animations; }
+    bool Succeeded() const { return m_success; }
+    float GetUnitScale() const { return m_unitScale; }
+    const TString& GetTextureFolder() const { return m_textureFolder; }
+
+    // Appends copies of the geometry's records; false when it has none.
+    bool GetGeometryRecords(const TString& geometryId, TDaeMeshRecords& records) const;
+    // Appends the controller's records with the skeleton name set, building its skin meshes on
+    // first use. False when the document has no such controller or it built nothing.
+    bool GetControllerRecords(const TString& controllerId, const TString& skeletonName,
+                              TDaeMeshRecords& records);
+    // The effect of an effect or material id (none when unknown); reads the image, effect and
+    // material libraries on the first call. Always true.
+    bool GetMaterialEffect(const TString& id, std::shared_ptr<TDaeEffect>& effect);
+    // The source position each vertex of a mesh built here was made from, by position.
+    const std::map<int, std::vector<int>>* FindVertexOrigins(const TMesh* mesh) const;
+    std::shared_ptr<TTexture> FindImage(const TString& id) const;
+
+private:
+    void ReadUnit();
+    // Geometry pass.
+    bool ReadGeometries();
+    bool ReadMesh(const TiXmlElement& mesh, const TString& geometryId);
+    bool ReadPrimitive(const TiXmlElement& primitive, std::int32_t primitiveType, const TString& geometryId,
+                       const TDaeAccessor* positions);
+    // Skins.
+    bool ReadController(const TiXmlElement& controller);
+    bool ReadSkin(const TiXmlElement& skin, const TString& controllerId, const TDaeMeshRecord& source);
+    // Libraries.
+    bool ReadLibraries();
+    bool ReadImage(const TiXmlElement& image);
+    bool ReadImages(const TiXmlElement& parent);
+    bool ReadEffect(const TiXmlElement& effect);
+    void ReadMaterial(const TiXmlElement& material);
+    void ReadSampler(const TiXmlElement& newparam, const TiXmlElement& sampler);
+
+    TCameraList m_cameras;
+    TMeshList m_meshes;
+    TAnimationList m_animations;
+    TModelList m_models;
+    bool m_success = true;
+    TDaeSourceStore m_sources;
+    TString m_baseName;
+    TString m_textureFolder;
+    float m_unitScale = 1.0f;
+    const TiXmlElement& m_root;
+    std::map<TString, std::shared_ptr<TTexture>> m_images;
+    std::map<TString, std::shared_ptr<TDaeEffect>> m_effects;
+    std::map<const TMesh*, std::map<int, std::vector<int>>> m_vertexOrigins;
+    std::map<TString, TDaeMeshRecords> m_geometryRecords;
+    std::map<TString, TDaeMeshRecords> m_controllerRecords;
+    std::map<TString, TDaeSampler> m_samplers;
+    bool m_librariesRead = false;
+};
+
+} // namespace HV50

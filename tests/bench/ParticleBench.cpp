@@ -1,0 +1,338 @@
+// Particle systems: the animation pass for programs of about 10, 25 and 50 instructions and for
+// a program doing LÖVE's standard update (velocity, gravity, colour fade, expiry), the init
+// stream, drawing on the OpenGL device (still and animated textures), and one tick of the effect
+// task over 100 effect sprites. Run headless:
+//   SDL_VIDEODRIVER=offscreen ./ParticleBench
+// tests/bench/peer holds the LÖVE script measured side by side.
+
+#include "compat/D3DRecordingDevice.h"
+#include "compat/DeviceFramework.h"
+#include "core/anim/TAnimatedTexture.h"
+#include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/base/TClock.h"
+#include "core/particles/ParticleRandom.h"
+#include "core/particles/TLuaParticleSystem.h"
+#include "core/particles/TParticleRenderer.h"
+#include "core/render/TDxTextureData.h"
+#include "core/render/TRenderer.h"
+#include "core/render/TRenderer2dScope.h"
+#include "core/render/TRendererState.h"
+#include "core/render/TSurfaceTexture.h"
+#include "core/render/TextureGetters.h"
+#include "core/ui/TScript.h"
+#include "core/ui/TTaskList.h"
+#include "game/app/TFxSprite.h"
+#include "game/app/TFxSpriteAnimTask.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace HV50
+{
+namespace
+{
+
+// A statement of six instructions (two pushes, the multiplication, offset, size, assignment).
+constexpr char kSixInstructions[] = "pScale:Anim(pScale * 1)\n";
+
+// LÖVE's ParticleSystem update as a particle program.
+constexpr char kLoveUpdate[] = "RequireVelocity(); pLife = Allocate(1)\n"
+                               "SetNumParticles(%d)\n"
+                               "pVelocity:Init(fRange(Vec2(-50, -50), Vec2(50, 50)))\n"
+                               "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+                               "SetUpGravity(100)\n"
+                               "pLife:Anim(pLife + fAge())\n"
+                               "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 1000000000, 0)))\n"
+                               "Anim(fExpire(fLess(1000000000, pLife)))\n";
+
+std::string Format(const char* format, int value)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// A system full of particles running a program of `statements` six-instruction statements
+// (0: LÖVE's update).
+std::unique_ptr<TLuaParticleSystem> MakeSystem(int particles, int statements)
+{
+    auto system = std::make_unique<TLuaParticleSystem>();
+    std::string script;
+    if (statements == 0)
+        script = Format(kLoveUpdate, particles);
+    else
+    {
+        script =
+            Format("SetNumParticles(%d)\npPosition:Anim(pPosition + fTimeScale(Vec2(1, 1)))\n", particles);
+        for (int i = 0; i < statements; ++i)
+            script += kSixInstructions;
+    }
+    system->Load(script.c_str());
+    system->CreateParticles(static_cast<float>(particles));
+    return system;
+}
+
+void BM_AnimationPass(benchmark::State& state)
+{
+    const int particles = static_cast<int>(state.range(0));
+    const int statements = static_cast<int>(state.range(1));
+    ParticleRandom().Seed(1);
+    const auto system = MakeSystem(particles, statements);
+    for (auto _ : state)
+        system->EvaluateAnimStream(16);
+    state.counters["instructions"] = static_cast<double>(system->GetAnimStreamSize());
+    state.counters["live"] = system->GetCollection().GetCount();
+    state.counters["updates_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
+}
+// statements 1, 3 and 7 give programs of 13, 25 and 49 instructions; 0 is LÖVE's update.
+BENCHMARK(BM_AnimationPass)
+    ->ArgNames({"particles", "statements"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 7, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_InitStream(benchmark::State& state)
+{
+    const int particles = static_cast<int>(state.range(0));
+    auto system = std::make_unique<TLuaParticleSystem>();
+    system->Load(
+        Format("SetNumParticles(%d)\npPosition:Init(Vec2(100, 100) + fRange(Vec2(-5, -5), Vec2(5, 5)))\n"
+               "pColor:Init(Color(1, 0.5, 0.25, 1))\npScale:Init(fRange(1, 2))\n",
+               particles)
+            .c_str());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        system->SetNumParticles(particles);
+        state.ResumeTiming();
+        system->CreateParticles(static_cast<float>(particles));
+    }
+    state.counters["particles_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InitStream)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+std::int32_t g_now = 0;
+std::int32_t FakeNow()
+{
+    return g_now;
+}
+
+void BM_EffectTaskTick(benchmark::State& state)
+{
+    TClock::TTimeSource previous = TClock::SetTimeSource(&FakeNow);
+    TTaskList tasks;
+    TFxSpriteAnimTask::SetTaskList(&tasks);
+    {
+        std::vector<std::shared_ptr<TFxSprite>> effects;
+        const char* script =
+            "SetNumParticles(50); pPosition:Init(dLocus + fRange(Vec2(-5, -5), Vec2(5, 5)))\n"
+            "pPosition:Anim(pPosition + fTimeScale(Vec2(0, -20)))\n"
+            "function Update(s) if GetParticleCount() < 50 then CreateParticles(1) end end\n";
+        TDrawSpec spec;
+        DrawSpecInit(spec, TVec2(0, 0), 1.0f, 1.0f, 0);
+        for (int i = 0; i < 100; ++i)
+        {
+            effects.push_back(TFxSprite::Create(0, script, nullptr));
+            effects.back()->Draw(spec, 0); // active; no particles yet, so nothing is drawn
+        }
+        for (auto _ : state)
+        {
+            g_now += 12;
+            TFxSpriteAnimTask::Current()->Animate();
+        }
+        state.counters["effects"] = static_cast<double>(TFxSpriteAnimTask::Current()->GetCount());
+    }
+    tasks.DeleteAll();
+    TFxSpriteAnimTask::SetTaskList(nullptr);
+    TClock::SetTimeSource(previous);
+}
+BENCHMARK(BM_EffectTaskTick)->Unit(benchmark::kMicrosecond);
+
+// Drawing on the OpenGL device.
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kSize = 16;
+
+struct TDrawBench
+{
+    std::unique_ptr<TAssetManager> manager;
+    std::filesystem::path folder;
+    std::shared_ptr<TTexture> texture;
+};
+
+// A soft disc per frame, frames side by side; with frames > 0 an animated texture over them.
+std::shared_ptr<TTexture> MakeTexture(const std::filesystem::path& folder, int frames)
+{
+    const auto sheet =
+        CreateBlankTexture(kSize * std::max(frames, 1), kSize, true, TSurfaceTexture::KindPlain);
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (sheet == nullptr || !sheet->Lock(pixels, pitch, TTexture::LockWriteOnly))
+        return nullptr;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize * std::max(frames, 1); ++x)
+        {
+            const float d = std::hypot(x % kSize - 7.5f, y - 7.5f) / 8.0f;
+            const auto alpha = static_cast<std::uint32_t>(255.0f * std::fmax(0.0f, 1.0f - d));
+            pixels[y * pitch + x] = alpha << 24 | 0x00FFC080u;
+        }
+    sheet->Unlock();
+    if (frames == 0)
+        return sheet;
+    if (!sheet->Save(("::" + (folder / "sparks.png").string()).c_str(), 1.0f))
+        return nullptr;
+    std::ofstream xml(folder / "sparks.xml");
+    xml << "<seq><img name=\"sparks.png\"/><framelist>";
+    for (int k = 0; k < frames; ++k)
+        xml << "<frame x=\"" << k * kSize << "\" y=\"0\" w=\"16\" h=\"16\" regx=\"0\" regy=\"0\"/>";
+    xml << "</framelist></seq>";
+    xml.close();
+    return TAnimatedTexture::GetAnimatedTexture(("::" + (folder / "sparks").string()).c_str(), true);
+}
+
+bool StartDrawing(TDrawBench& bench, int frames)
+{
+    DeviceFramework& framework = DeviceFramework::Instance();
+    if (!framework.CreateWindow("particle benchmark", nullptr))
+        return false;
+    DeviceSettings settings;
+    settings.backBufferWidth = kWidth;
+    settings.backBufferHeight = kHeight;
+    settings.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (framework.CreateDeviceFromSettings(settings) != D3D_OK ||
+        !TDxTextureData::SelectFormats(*framework.GetDevice(), 0, 1, D3DFMT_X8R8G8B8))
+        return false;
+    TRenderer& renderer = TRenderer::GetInstance();
+    renderer.GetDeviceView().SetScreenSize(kWidth, kHeight);
+    renderer.SetOption("width", "1024");
+    renderer.SetOption("height", "768");
+    renderer.SetOption("fps", "0");
+    renderer.SetOption("initcache", "");
+    bench.manager = std::make_unique<TAssetManager>();
+    TLoader::SetDeviceLock(&renderer.GetState().deviceLock);
+    TSurfaceTexture::RegisterAssetKind();
+    char pattern[] = "/tmp/hv50-particles-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    bench.folder = pattern;
+    bench.texture = MakeTexture(bench.folder, frames);
+    return bench.texture != nullptr;
+}
+
+void StopDrawing(TDrawBench& bench)
+{
+    bench.texture.reset();
+    TLoader::SetDeviceLock(nullptr);
+    bench.manager.reset();
+    TRenderer::DestroyInstance();
+    DeviceFramework::Instance().Shutdown();
+    if (!bench.folder.empty())
+        std::filesystem::remove_all(bench.folder);
+}
+
+std::unique_ptr<TLuaParticleSystem> MakeDrawnSystem(int particles, int frames,
+                                                    const std::shared_ptr<TTexture>& texture)
+{
+    auto system = std::make_unique<TLuaParticleSystem>();
+    system->GetRenderer().SetTexture(texture);
+    std::string script =
+        Format("SetNumParticles(%d)\n", particles) + "pPosition:Init(fRange(Vec2(0, 0), Vec2(1024, 768)))\n";
+    if (frames > 1)
+        script += Format("pFrame:Init(fRange(0, %d))\n", frames);
+    system->Load(script.c_str());
+    system->CreateParticles(static_cast<float>(particles));
+    return system;
+}
+
+void DrawFrame(TLuaParticleSystem& system)
+{
+    TRenderer& renderer = TRenderer::GetInstance();
+    if (!renderer.BeginDraw())
+        return;
+    DeviceFramework::Instance().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0);
+    {
+        TRenderer2dScope scope;
+        const TVec3 offset;
+        system.Draw(&offset);
+    }
+    renderer.EndDraw();
+    DeviceFramework::Instance().GetDevice()->Present();
+}
+
+std::int64_t CountDrawCalls(int particles, int frames)
+{
+    D3DRecordingDevice* recorder = nullptr;
+    DeviceFramework::Instance().SetDeviceFactory(
+        [&recorder](SDL_Window*, std::uint32_t w, std::uint32_t h)
+        {
+            auto device = std::make_unique<D3DRecordingDevice>(w, h);
+            recorder = device.get();
+            return device;
+        });
+    std::int64_t calls = -1;
+    TDrawBench bench;
+    if (StartDrawing(bench, frames))
+    {
+        ParticleRandom().Seed(5);
+        const auto system = MakeDrawnSystem(particles, frames, bench.texture);
+        DrawFrame(*system);
+        recorder->ClearCalls();
+        DrawFrame(*system);
+        calls = static_cast<std::int64_t>(recorder->CountCalls("DrawPrimitiveUP") +
+                                          recorder->CountCalls("DrawIndexedPrimitiveUP"));
+    }
+    StopDrawing(bench);
+    DeviceFramework::Instance().SetDeviceFactory(nullptr);
+    return calls;
+}
+
+void BM_DrawParticles(benchmark::State& state)
+{
+    const int particles = static_cast<int>(state.range(0));
+    const int frames = static_cast<int>(state.range(1));
+    const bool finish = state.range(2) != 0;
+    const std::int64_t drawCalls = CountDrawCalls(particles, frames);
+    TDrawBench bench;
+    if (!StartDrawing(bench, frames))
+    {
+        state.SkipWithError("no OpenGL device");
+        StopDrawing(bench);
+        return;
+    }
+    {
+        ParticleRandom().Seed(5);
+        const auto system = MakeDrawnSystem(particles, frames, bench.texture);
+        DrawFrame(*system);
+        for (auto _ : state)
+        {
+            DrawFrame(*system);
+            if (finish)
+                glFinish();
+        }
+        state.counters["drawn_per_second"] = benchmark::Counter(
+            static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
+        state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
+    }
+    StopDrawing(bench);
+}
+// frames 0: a still texture; 1 and 16: an animated texture of that many frames. finish 1 waits
+// for the rasteriser every frame; 0 measures as a frame loop that only presents does.
+BENCHMARK(BM_DrawParticles)
+    ->ArgNames({"particles", "frames", "finish"})
+    ->ArgsProduct({{10000, 60000}, {0, 1, 16}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+} // namespace HV50
+
+BENCHMARK_MAIN();

@@ -1,0 +1,265 @@
+#include "core/particles/TLuaParticleSystem.h"
+
+#include "core/base/Settings.h"
+#include "core/particles/ParticleRandom.h"
+#include "core/ui/TScript.h"
+#include "tests/core/render/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <cmath>
+#include <string>
+
+namespace HV50
+{
+namespace
+{
+
+// Runs Lua text in the system's state and returns global "result" as a number.
+double Eval(TLuaParticleSystem& system, const std::string& text)
+{
+    system.Bind();
+    EXPECT_TRUE(system.GetScript()->DoLuaString(text.c_str())) << text;
+    lua_State* state = system.GetScript()->GetState();
+    lua_getglobal(state, "result");
+    const double value = lua_tonumber(state, -1);
+    lua_pop(state, 1);
+    return value;
+}
+
+bool IsNil(TLuaParticleSystem& system, const char* global)
+{
+    lua_State* state = system.GetScript()->GetState();
+    lua_getglobal(state, global);
+    const bool nil = lua_isnil(state, -1);
+    lua_pop(state, 1);
+    return nil;
+}
+
+float* First(const TLuaParticleSystem& system)
+{
+    const TParticleCollection& particles = system.GetCollection();
+    return particles.Record(particles.FirstLive());
+}
+
+TEST(TLuaParticleSystemTest, RendererMembersComeFirst)
+{
+    TLuaParticleSystem system;
+    ASSERT_NE(system.GetScript(), nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        EXPECT_EQ(Eval(system, "local o = {}; for _, m in ipairs{pPosition, pUp, pScale, pColor, pFrame} do "
+                               "o[#o + 1] = GetParticleMemberParts(m) end; "
+                               "result = o[1] * 10000 + o[2] * 1000 + o[3] * 100 + o[4] * 10 + o[5]"),
+                  0 * 10000 + 2 * 1000 + 4 * 100 + 5 * 10 + 9);
+        EXPECT_EQ(system.GetStride(), 10);
+        system.SetupScriptState();
+    }
+}
+
+TEST(TLuaParticleSystemTest, CompilesVectorSumsAndRunsThemPerParticle)
+{
+    TLuaParticleSystem system;
+    EXPECT_EQ(Eval(system, "pVelocity = Allocate(2); SetNumParticles(4); "
+                           "result = CompileParam(Vec2(1, 2) + Vec2(3, 4))"),
+              2);
+    EXPECT_EQ(system.GetPendingSize(), 3u);
+    system.GetScript()->DoLuaString("AccumulateAnimStream()");
+    // Into a member, through the stream.
+    system.GetScript()->DoLuaString("pVelocity:Init(Vec2(1, 2) + Vec2(3, 4)); pPosition:Anim(pPosition + "
+                                    "fTimeScale(pVelocity)); pScale:Anim(pVelocity * 2)");
+    system.CreateParticles(1);
+    ASSERT_EQ(system.GetCollection().GetCount(), 1);
+    EXPECT_EQ(First(system)[10], 4);
+    EXPECT_EQ(First(system)[11], 6);
+    system.EvaluateAnimStream(500);
+    EXPECT_FLOAT_EQ(First(system)[0], 2);
+    EXPECT_FLOAT_EQ(First(system)[1], 3);
+    // member times number works; number times member fails and leaves the scale as it was
+    EXPECT_FLOAT_EQ(First(system)[4], 8);
+    system.GetScript()->DoLuaString("pScale:Anim(2 * pVelocity)");
+    First(system)[4] = 1;
+    system.EvaluateAnimStream(0);
+    EXPECT_FLOAT_EQ(First(system)[4], 8);
+}
+
+TEST(TLuaParticleSystemTest, OddTablesCompileNothingAndUnknownCommandsRunNothing)
+{
+    LogCapture log;
+    TLuaParticleSystem system;
+    EXPECT_EQ(Eval(system, "result = select('#', CompileParam({1, 2, 3, 4, 5})) + 10 * select('#', "
+                           "CompileParam({5}))"),
+              0);
+    EXPECT_EQ(system.GetPendingSize(), 0u);
+    EXPECT_EQ(Eval(system,
+                   "alerts = ''; _ALERT = function(m) alerts = alerts .. m end; "
+                   "SetNumParticles(2); pScale:Init(CreateValue('fNoSuchNode', {1}) + 1); result = 0"),
+              0);
+    lua_State* state = system.GetScript()->GetState();
+    lua_getglobal(state, "alerts");
+    EXPECT_STREQ(lua_tostring(state, -1), "Type not found: fNoSuchNode");
+    lua_pop(state, 1);
+    EXPECT_EQ(system.GetInitStreamSize(), 0u);
+    EXPECT_EQ(system.GetPendingSize(), 0u);
+    EXPECT_TRUE(log.Contains("Particle program dropped"));
+    // The next program compiles and runs again.
+    system.GetScript()->DoLuaString("pScale:Init(3)");
+    system.CreateParticles(1);
+    EXPECT_EQ(First(system)[4], 3);
+}
+
+TEST(TLuaParticleSystemTest, EmissionCarriesTheRemainder)
+{
+    TLuaParticleSystem system;
+    system.CreateParticles(5);
+    EXPECT_EQ(system.GetCollection().GetCount(), 0);
+    EXPECT_EQ(system.GetAccumulator(), 0.0f);
+    system.GetScript()->DoLuaString("SetNumParticles(10)");
+    const std::pair<float, int> steps[] = {{2.5f, 3}, {0.4f, 3}, {0.2f, 4}};
+    for (const auto& [count, total] : steps)
+    {
+        system.CreateParticles(count);
+        EXPECT_EQ(system.GetCollection().GetCount(), total) << count;
+    }
+    system.CreateParticles(std::nanf(""));
+    EXPECT_EQ(system.GetCollection().GetCount(), 4);
+    system.CreateParticles(100);
+    EXPECT_EQ(system.GetCollection().GetCount(), 10);
+    EXPECT_EQ(system.GetAccumulator(), 0.0f);
+    system.GetScript()->DoLuaString("SetNumParticles(10)");
+    EXPECT_EQ(system.GetCollection().GetCount(), 0);
+}
+
+TEST(TLuaParticleSystemTest, RecordsAreUsedLastFirstAndFreedOnesFirst)
+{
+    TLuaParticleSystem system;
+    system.GetScript()->DoLuaString("SetNumParticles(3); Anim(fExpire(fLess(1, pScale)))");
+    const TParticleCollection& particles = system.GetCollection();
+    std::vector<std::int32_t> order;
+    for (int i = 0; i < 3; ++i)
+    {
+        system.CreateParticles(1);
+        order.push_back(particles.FirstLive());
+    }
+    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 1, 0}));
+    // Record 1 expires; it is the next one used.
+    particles.Record(1)[4] = 5;
+    system.EvaluateAnimStream(16);
+    EXPECT_EQ(particles.GetCount(), 2);
+    system.CreateParticles(1);
+    EXPECT_EQ(particles.FirstLive(), 1);
+}
+
+TEST(TLuaParticleSystemTest, AllocateAndParticleCountsStayInBounds)
+{
+    LogCapture log;
+    TLuaParticleSystem system;
+    EXPECT_EQ(Eval(system, "a = Allocate(245); b = Allocate(1); result = (a and 1 or 0) + (b and 10 or 0)"),
+              1);
+    EXPECT_TRUE(log.Contains("Allocate(1): a particle record holds at most 255 floats"));
+    EXPECT_EQ(system.GetStride(), 255);
+    system.GetScript()->DoLuaString("SetNumParticles(-5)");
+    EXPECT_EQ(system.GetCollection().GetCapacity(), 0);
+    system.GetScript()->DoLuaString("SetNumParticles(1e12)");
+    EXPECT_EQ(system.GetCollection().GetCapacity(),
+              static_cast<std::int32_t>(TLuaParticleSystem::kMaxBufferFloats / 255));
+    EXPECT_TRUE(log.Contains("SetNumParticles("));
+    // A write past the record fails instead of landing outside it.
+    system.GetScript()->DoLuaString("SetNumParticles(2); a:Init(Vec2(1, 2)); pPosition:Init(Vec2(7, 7))");
+    system.CreateParticles(1);
+    EXPECT_EQ(First(system)[0], 7);
+}
+
+TEST(TLuaParticleSystemTest, LibraryHelpers)
+{
+    TLuaParticleSystem system;
+    EXPECT_EQ(Eval(system, "local g = NewParticleGenerator(); result = 0; "
+                           "for i = 1, 4 do result = result * 10 + g(10, 50) end"),
+              101);
+    EXPECT_EQ(Eval(system, "local t = NewTimeout(1); result = 0; "
+                           "for i = 1, 4 do result = result * 10 + (t(0.4) and 1 or 0) end"),
+              1);
+    EXPECT_EQ(Eval(system, "result = Vec2(1, 2)[1]"), 1);
+    EXPECT_EQ(Eval(system, "local v = Vec2(1, 2)[3]; result = v.cmd == 'vindex' and 1 or 0"), 1);
+    EXPECT_EQ(Eval(system, "result = ParticlesPerSecond ~= nil and 1 or 0"), 1);
+    // The global Init feeds the animation stream.
+    system.GetScript()->DoLuaString("Init(fExpire(1))");
+    EXPECT_EQ(system.GetInitStreamSize(), 0u);
+    EXPECT_EQ(system.GetAnimStreamSize(), 2u); // the push of 1 and fExpire
+    EXPECT_EQ(Eval(system, "SetBlendMode(kBlendAdditiveAlpha); result = 0"), 0);
+}
+
+TEST(TLuaParticleSystemTest, LoadRunsTextAndUpdatesCallTheScript)
+{
+    TLuaParticleSystem system;
+    EXPECT_TRUE(system.Load(
+        "SetNumParticles(8); pScale:Init(2); "
+        "function Update(s) CreateParticles(s * 100); if GetParticleCount() >= 4 then Done() end end"));
+    EXPECT_FALSE(system.IsDone());
+    system.Update(20);
+    EXPECT_EQ(system.GetCollection().GetCount(), 2);
+    EXPECT_EQ(First(system)[4], 2);
+    system.Update(20);
+    EXPECT_TRUE(system.IsDone());
+    EXPECT_FALSE(system.Load("no/such/file.lua"));
+}
+
+TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
+{
+    TLuaParticleSystem system;
+    ParticleRandom().Seed(3);
+    TRandom reference;
+    reference.Seed(3);
+    const int expected = RandomRange(reference, 5, 9);
+    EXPECT_EQ(Eval(system, "result = RandomRange(5, 9)"), expected);
+    EXPECT_FLOAT_EQ(static_cast<float>(Eval(system, "result = RandomFloat()")), reference.RandomFloat());
+}
+
+class SharedStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetSetting("lpsonescript", "1"); }
+    void TearDown() override { SetSetting("lpsonescript", "0"); }
+};
+
+TEST_F(SharedStateTest, SystemsKeepTheirOwnUpdatesAndCounts)
+{
+    LogCapture log;
+    const char* script = "SetNumParticles(10); function Update(s) CreateParticles(1) end";
+    auto first = std::make_unique<TLuaParticleSystem>();
+    auto second = std::make_unique<TLuaParticleSystem>();
+    ASSERT_EQ(first->GetScript(), second->GetScript());
+    const std::uint32_t a = first->GetSharedIndex();
+    const std::uint32_t b = second->GetSharedIndex();
+    EXPECT_EQ(b, a + 1);
+    ASSERT_TRUE(first->Load(script));
+    ASSERT_TRUE(second->Load(script));
+    EXPECT_FALSE(IsNil(*first, ("Update" + std::to_string(a)).c_str()));
+    EXPECT_FALSE(IsNil(*first, ("Update" + std::to_string(b)).c_str()));
+    first->Update(10);
+    first->Update(10);
+    second->Update(10);
+    EXPECT_EQ(first->GetCollection().GetCount(), 2);
+    EXPECT_EQ(second->GetCollection().GetCount(), 1);
+    // The last-registered system goes; the other one's functions act on it alone.
+    second.reset();
+    EXPECT_TRUE(IsNil(*first, ("Update" + std::to_string(b)).c_str()));
+    first->Update(10);
+    EXPECT_EQ(first->GetCollection().GetCount(), 3);
+    EXPECT_EQ(Eval(*first, "result = GetParticleCount()"), 3);
+}
+
+TEST_F(SharedStateTest, CallsAfterTheLastSystemIsGoneDoNothing)
+{
+    LogCapture log;
+    auto first = std::make_unique<TLuaParticleSystem>();
+    auto second = std::make_unique<TLuaParticleSystem>();
+    TScript* script = first->GetScript();
+    second.reset();
+    // Nothing bound the state to the first system since: the call must not reach the freed one.
+    script->DoLuaString("result = GetParticleCount()");
+    EXPECT_TRUE(log.Contains("called without a particle system"));
+}
+
+} // namespace
+} // namespace HV50

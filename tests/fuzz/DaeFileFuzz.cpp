@@ -1,0 +1,103 @@
+// Feeds arbitrary document bytes to the COLLADA container: the XML limits, the geometry pass, then
+// every skin controller and material of the document as the scene pass asks for them, skinning
+// of every skin mesh and saving every mesh back to its message.
+
+#include "core/files/XmlFile.h"
+#include "core/model3d/TDaeFile.h"
+#include "core/model3d/TDaeReader.h"
+#include "core/model3d/TSkinMesh.h"
+#include "core/model3d/TSkinPose.h"
+#include "tests/fuzz/FuzzMemoryFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <tinyxml.h>
+#include <vector>
+
+namespace
+{
+
+// A skeleton whose bone i is joint i of the skin, every bone turned, stretched and moved.
+class FuzzPose : public HV50::TSkinPose
+{
+public:
+    explicit FuzzPose(const HvProtoBuf::Skin& skin) : m_skin(skin)
+    {
+        m_pose.Set(0, -2, 0, 1, 1, 0, 0, 2, 0, 0, 0.5f, 3, 0, 0, 0, 1);
+    }
+    const HV50::TString& GetName() const override { return m_name; }
+    int FindBoneIndex(const HV50::TString& boneName) const override
+    {
+        for (int j = 0; j < m_skin.joints_size(); ++j)
+            if (m_skin.joints(j) == boneName.c_str())
+                return j;
+        return -1;
+    }
+    int GetBoneCount() const override { return m_skin.joints_size(); }
+    const HV50::TMat4& GetPoseMatrix(int) const override { return m_pose; }
+
+private:
+    const HvProtoBuf::Skin& m_skin;
+    HV50::TString m_name = "fuzz";
+    HV50::TMat4 m_pose;
+};
+
+void PoseAndSave(HV50::TMesh& mesh)
+{
+    if (mesh.IsKindOf(HV50::TSkinMesh::ClassId()))
+    {
+        auto& skin = static_cast<HV50::TSkinMesh&>(mesh);
+        HvProtoBuf::Skin saved;
+        skin.SaveSkinToMessage(saved);
+        skin.ApplySkeleton(FuzzPose(saved));
+        saved.SerializeAsString();
+    }
+    else
+    {
+        HvProtoBuf::Mesh saved;
+        mesh.SaveToMessage(saved);
+        saved.SerializeAsString();
+    }
+}
+
+// Every id of the elements of a kind inside the libraries of a kind.
+std::vector<HV50::TString> IdsOf(const TiXmlElement& root, const char* library, const char* element)
+{
+    std::vector<HV50::TString> ids;
+    for (const TiXmlElement* lib = root.FirstChildElement(library); lib;
+         lib = lib->NextSiblingElement(library))
+        for (const TiXmlElement* item = lib->FirstChildElement(element); item;
+             item = item->NextSiblingElement(element))
+            if (const char* id = item->Attribute("id"))
+                ids.emplace_back(id);
+    return ids;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const HV50::TFuzzMemoryFile file("fuzz.dae", data, size);
+    HV50::TDaeFile scene(file.Name());
+    scene.Load();
+    HV50::TMeshList& meshes = scene.GetMeshes();
+    for (auto mesh = meshes.Begin(); !(mesh == meshes.End()); ++mesh)
+        PoseAndSave(**mesh);
+
+    // The parts read on demand, asked for the way the scene pass asks.
+    TiXmlDocument document;
+    if (!HV50::LoadXmlBytes(document, data, size) || !document.RootElement())
+        return 0;
+    HV50::TDaeReader reader("fuzz", *document.RootElement(), HV50::TString());
+    HV50::TDaeMeshRecords records;
+    for (const HV50::TString& id : IdsOf(*document.RootElement(), "library_controllers", "controller"))
+        reader.GetControllerRecords(id, "fuzz", records);
+    for (HV50::TDaeMeshRecord& record : records)
+        PoseAndSave(*record.mesh);
+    for (const HV50::TString& id : IdsOf(*document.RootElement(), "library_materials", "material"))
+    {
+        std::shared_ptr<HV50::TDaeEffect> effect;
+        reader.GetMaterialEffect(id, effect);
+    }
+    return 0;
+}

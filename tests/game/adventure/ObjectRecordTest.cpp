@@ -1,0 +1,145 @@
+#include "game/adventure/ObjectRecord.h"
+
+#include "game/adventure/qlCPickableObject.h"
+#include "game/adventure/qlCSceneObject.h"
+#include "tests/game/adventure/FakePickableObjectOwner.h"
+#include "tests/game/framework/kit/ScopedFrameworkFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+namespace
+{
+
+class ObjectRecordTest : public ::testing::Test
+{
+protected:
+    ScopedFrameworkFakes m_fakes;
+    FakePickableObjectOwner m_owner;
+};
+
+TEST_F(ObjectRecordTest, SaveStateWritesTheNameAndBothFlags)
+{
+    qlCPickableObject key("act2-pick-golden_key", &m_owner, 0);
+    TString text = "1 ";
+    key.SaveState(text);
+    EXPECT_STREQ(text.c_str(), "1 pick-golden_key 1 0");
+
+    qlCPickableObject cup("pick-cup", &m_owner, 0);
+    cup.SetActive(false);
+    cup.SetFound(true);
+    text = "";
+    cup.SaveState(text);
+    EXPECT_STREQ(text.c_str(), "pick-cup 0 1");
+}
+
+TEST_F(ObjectRecordTest, LoadStateReadsTheFlagsAndCutsTheRecord)
+{
+    qlCPickableObject cup("pick-cup", &m_owner, 0);
+    TString text = "x 1 1End pick-cup 0 1End ";
+    cup.LoadState(text);
+    EXPECT_FALSE(cup.IsActive());
+    EXPECT_TRUE(cup.IsFound());
+    EXPECT_STREQ(text.c_str(), "x 1 1End  ");
+
+    // What SaveState writes, LoadState reads back.
+    qlCPickableObject copy("pick-cup", &m_owner, 0);
+    TString saved = "subScenesRunEnd ";
+    cup.SaveState(saved);
+    saved += "End ";
+    copy.LoadState(saved);
+    EXPECT_FALSE(copy.IsActive());
+    EXPECT_TRUE(copy.IsFound());
+    EXPECT_STREQ(saved.c_str(), "subScenesRunEnd  ");
+}
+
+TEST_F(ObjectRecordTest, NamesThatPrefixOthersReadTheirOwnRecordInEitherOrder)
+{
+    for (const bool cupFirst : {true, false})
+    {
+        SCOPED_TRACE(cupFirst);
+        qlCPickableObject cup("pick-cup", &m_owner, 0);
+        qlCPickableObject cup2("pick-cup2", &m_owner, 0);
+        TString text = "subScenesRunEnd pick-cup2 0 1End pick-cup 1 1End ";
+        if (cupFirst)
+        {
+            cup.LoadState(text);
+            cup2.LoadState(text);
+        }
+        else
+        {
+            cup2.LoadState(text);
+            cup.LoadState(text);
+        }
+        EXPECT_TRUE(cup.IsActive());
+        EXPECT_TRUE(cup.IsFound());
+        EXPECT_FALSE(cup2.IsActive());
+        EXPECT_TRUE(cup2.IsFound());
+        EXPECT_STREQ(text.c_str(), "subScenesRunEnd   ");
+    }
+}
+
+TEST_F(ObjectRecordTest, RecordsOfOneNameAreReadInOrder)
+{
+    auto main = qlCSceneObject::Create("Background", &m_owner, 0);
+    auto sub = qlCSceneObject::Create("Background", &m_owner, 1);
+    TString text = "Background 0 1End Background 1 0End ";
+    main->LoadState(text);
+    sub->LoadState(text);
+    EXPECT_FALSE(main->IsActive());
+    EXPECT_TRUE(main->IsFound());
+    EXPECT_TRUE(sub->IsActive());
+    EXPECT_FALSE(sub->IsFound());
+    EXPECT_STREQ(text.c_str(), "  ");
+}
+
+TEST_F(ObjectRecordTest, MalformedTextsChangeNothing)
+{
+    const char* texts[] = {
+        "",
+        "pick-cup",
+        "x 1 1End pick-cup",
+        "pick-cup ",
+        "pick-cup 1 1",
+        "pick-cup 1End ",
+        "pick-cup 1 End ",
+        "pick-cup x yEnd ",
+        "pick-cupEnd ",
+        "xpick-cup 1 1End ",
+        "x-pick-cup 1 1End ",
+        "pick-cups 1 1End ",
+    };
+    for (const char* original : texts)
+    {
+        SCOPED_TRACE(original);
+        qlCPickableObject cup("pick-cup", &m_owner, 0);
+        cup.SetActive(false);
+        cup.SetFound(true);
+        TString text = original;
+        cup.LoadState(text);
+        EXPECT_FALSE(cup.IsActive());
+        EXPECT_TRUE(cup.IsFound());
+        EXPECT_STREQ(text.c_str(), original);
+    }
+}
+
+TEST_F(ObjectRecordTest, LaterFieldsAreReadWithinTheRecordOnly)
+{
+    const ObjectRecord rope = ObjectRecord::Find("pick-cup 1 1End inv-rope 1 1 0 1End ", "inv-rope");
+    ASSERT_TRUE(rope.IsFound());
+    EXPECT_EQ(rope.FlagAt(1), true);
+    EXPECT_EQ(rope.FlagAt(3), true);
+    EXPECT_EQ(rope.FlagAt(5), false);
+    EXPECT_EQ(rope.FlagAt(7), true);
+    EXPECT_EQ(rope.FlagAt(9), std::nullopt);
+    EXPECT_EQ(rope.FlagAt(0), std::nullopt);
+    EXPECT_EQ(rope.FlagAt(2), std::nullopt);
+
+    const ObjectRecord exit = ObjectRecord::Find("navN-hall 1 0 targ level3End ", "navN-hall");
+    EXPECT_STREQ(exit.GetFields().c_str(), " 1 0 targ level3");
+    EXPECT_FALSE(ObjectRecord::Find("navN-hall 1 0End ", "").IsFound());
+}
+
+} // namespace
+} // namespace HV50

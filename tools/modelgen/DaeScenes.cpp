@@ -1,0 +1,182 @@
+#include "tools/modelgen/DaeScenes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace HV50::TestScenes
+{
+
+namespace
+{
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+void FloatSource(std::ostringstream& out, const std::string& id, const std::string& values, int count,
+                 const std::string& names, const char* type = "float")
+{
+    const int stride = type == std::string("float4x4") ? 16 : static_cast<int>(names.size());
+    out << "<source id=\"" << id << "\"><float_array id=\"" << id << "-array\" count=\"" << count * stride
+        << "\">" << values << "</float_array><technique_common><accessor source=\"#" << id
+        << "-array\" count=\"" << count << "\" stride=\"" << stride << "\">";
+    if (stride == 16)
+        out << "<param name=\"TRANSFORM\" type=\"float4x4\"/>";
+    else
+        for (char name : names)
+            out << "<param name=\"" << name << "\" type=\"float\"/>";
+    out << "</accessor></technique_common></source>";
+}
+
+// The element and the index list of a mesh. Strips and fans go out as triangle lists: the
+// engine reads a strip's first `p` only, n x count + 2 values for n inputs, which cannot hold a
+// strip of three inputs.
+std::pair<const char*, std::vector<unsigned>> PrimitiveOf(const HvProtoBuf::Mesh& mesh)
+{
+    const std::vector<unsigned> indices(mesh.indices().begin(), mesh.indices().end());
+    std::vector<unsigned> triangles;
+    switch (mesh.primitive_type())
+    {
+    case HvProtoBuf::PRIMITIVE_TRIANGLE_STRIP:
+        for (std::size_t i = 2; i < indices.size(); ++i)
+        {
+            const bool odd = (i % 2) != 0;
+            triangles.insert(triangles.end(),
+                             {indices[i - 2], indices[odd ? i : i - 1], indices[odd ? i - 1 : i]});
+        }
+        return {"triangles", triangles};
+    case HvProtoBuf::PRIMITIVE_TRIANGLE_FAN:
+        for (std::size_t i = 2; i < indices.size(); ++i)
+            triangles.insert(triangles.end(), {indices[0], indices[i - 1], indices[i]});
+        return {"triangles", triangles};
+    case HvProtoBuf::PRIMITIVE_LINE_LIST:
+        return {"lines", indices};
+    case HvProtoBuf::PRIMITIVE_LINE_STRIP:
+        return {"linestrips", indices};
+    default:
+        return {"triangles", indices};
+    }
+}
+
+int PrimitiveCount(const std::string& element, std::size_t indexCount)
+{
+    if (element == "triangles")
+        return static_cast<int>(indexCount / 3);
+    if (element == "lines")
+        return static_cast<int>(indexCount / 2);
+    return static_cast<int>(indexCount) - 1;
+}
+
+// One geometry; every input reads the mesh's own vertex index.
+void Geometry(std::ostringstream& out, const HvProtoBuf::Mesh& mesh)
+{
+    const std::string& id = mesh.name();
+    const bool coloured = mesh.vertex_type() == HvProtoBuf::VERTEX_COLOR_UV;
+    std::ostringstream positions, attributes, uvs;
+    for (const HvProtoBuf::Vertex& vertex : mesh.vertices())
+    {
+        positions << Number(vertex.position().x()) << ' ' << Number(vertex.position().y()) << ' '
+                  << Number(vertex.position().z()) << ' ';
+        if (coloured)
+        {
+            const unsigned argb = vertex.color().argb();
+            attributes << Number(static_cast<float>((argb >> 16) & 0xFF) / 255.0f) << ' '
+                       << Number(static_cast<float>((argb >> 8) & 0xFF) / 255.0f) << ' '
+                       << Number(static_cast<float>(argb & 0xFF) / 255.0f) << ' ';
+        }
+        else
+            attributes << Number(vertex.normal().x()) << ' ' << Number(vertex.normal().y()) << ' '
+                       << Number(vertex.normal().z()) << ' ';
+        // COLLADA's t runs upwards; the engine's v downwards.
+        uvs << Number(vertex.uv().x()) << ' ' << Number(1.0f - vertex.uv().y()) << ' ';
+    }
+    const int count = mesh.vertices_size();
+    out << "<geometry id=\"" << id << "\"><mesh>";
+    FloatSource(out, id + "-positions", positions.str(), count, "XYZ");
+    FloatSource(out, id + "-attributes", attributes.str(), count, coloured ? "RGB" : "XYZ");
+    FloatSource(out, id + "-uvs", uvs.str(), count, "ST");
+    const auto [element, indices] = PrimitiveOf(mesh);
+    out << "<vertices id=\"" << id << "-vertices\"><input semantic=\"POSITION\" source=\"#" << id
+        << "-positions\"/></vertices><" << element << " count=\"" << PrimitiveCount(element, indices.size())
+        << "\">"
+        << "<input semantic=\"VERTEX\" source=\"#" << id << "-vertices\" offset=\"0\"/><input semantic=\""
+        << (coloured ? "COLOR" : "NORMAL") << "\" source=\"#" << id << "-attributes\" offset=\"1\"/>"
+        << "<input semantic=\"TEXCOORD\" source=\"#" << id << "-uvs\" offset=\"2\" set=\"0\"/><p>";
+    for (const unsigned index : indices)
+        out << index << ' ' << index << ' ' << index << ' ';
+    out << "</p></" << element << "></mesh></geometry>";
+}
+
+void Controller(std::ostringstream& out, const HvProtoBuf::Skin& skin)
+{
+    const std::string& id = skin.name();
+    std::ostringstream joints, matrices, weights, vcount, v;
+    for (const std::string& joint : skin.joints())
+        joints << joint << ' ';
+    for (const HvProtoBuf::Mat4& matrix : skin.inverse_bind_matrices())
+        for (const HvProtoBuf::Vec4* row : {&matrix.row0(), &matrix.row1(), &matrix.row2(), &matrix.row3()})
+            matrices << Number(row->x()) << ' ' << Number(row->y()) << ' ' << Number(row->z()) << ' '
+                     << Number(row->w()) << ' ';
+    int weightCount = 0;
+    for (const HvProtoBuf::Skin::VertexSkinData& entry : skin.vertex_weights())
+    {
+        const int n = std::min(entry.bone_indices_size(), entry.weights_size());
+        vcount << n << ' ';
+        for (int i = 0; i < n; ++i)
+        {
+            weights << Number(entry.weights(i)) << ' ';
+            v << entry.bone_indices(i) << ' ' << weightCount++ << ' ';
+        }
+    }
+    out << "<controller id=\"" << id << "\"><skin source=\"#" << skin.mesh().name()
+        << "\"><bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>"
+        << "<source id=\"" << id << "-joints\"><Name_array id=\"" << id << "-joints-array\" count=\""
+        << skin.joints_size() << "\">" << joints.str()
+        << "</Name_array><technique_common><accessor source=\"#" << id << "-joints-array\" count=\""
+        << skin.joints_size()
+        << "\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>";
+    FloatSource(out, id + "-bind", matrices.str(), skin.inverse_bind_matrices_size(), "", "float4x4");
+    FloatSource(out, id + "-weights", weights.str(), weightCount, "W");
+    out << "<joints><input semantic=\"JOINT\" source=\"#" << id
+        << "-joints\"/><input semantic=\"INV_BIND_MATRIX\" "
+        << "source=\"#" << id << "-bind\"/></joints><vertex_weights count=\"" << skin.vertex_weights_size()
+        << "\"><input semantic=\"JOINT\" source=\"#" << id
+        << "-joints\" offset=\"0\"/><input semantic=\"WEIGHT\" "
+        << "source=\"#" << id << "-weights\" offset=\"1\"/><vcount>" << vcount.str() << "</vcount><v>"
+        << v.str() << "</v></vertex_weights></skin></controller>";
+}
+
+} // namespace
+
+std::string SceneToDae(const HvProtoBuf::Q3dFile& scene)
+{
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
+           "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"><asset><unit "
+           "meter=\"1\"/>"
+           "<up_axis>Y_UP</up_axis></asset><library_geometries>";
+    for (const HvProtoBuf::Mesh& mesh : scene.meshes())
+        Geometry(out, mesh);
+    for (const HvProtoBuf::Skin& skin : scene.skins())
+        Geometry(out, skin.mesh());
+    out << "</library_geometries><library_controllers>";
+    for (const HvProtoBuf::Skin& skin : scene.skins())
+        Controller(out, skin);
+    out << "</library_controllers></COLLADA>\n";
+    return out.str();
+}
+
+bool WriteDae(const HvProtoBuf::Q3dFile& scene, const std::string& path)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << SceneToDae(scene);
+    return static_cast<bool>(file);
+}
+
+} // namespace HV50::TestScenes
