@@ -81,6 +81,14 @@ TString FolderOf(const TString& path)
     return slash < 0 ? TString() : path.Substr(0, slash + 1);
 }
 
+// `node` itself; when it is missing, logs that the animation lacks `what` ("a sequence" ...) node.
+const TiXmlElement* RequiredNode(const TiXmlElement* node, const char* what, const char* asset)
+{
+    if (node == nullptr)
+        Log(TString::Printf("Animation %s does not contain %s node", asset, what));
+    return node;
+}
+
 } // namespace
 
 bool TAnimatedTexture::ReadsOldScript()
@@ -138,21 +146,15 @@ bool TAnimatedTexture::ReadSequenceXml(const TString& path)
     TiXmlDocument document;
     LoadXmlFile(document, path);
     data.timelines.clear();
-    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* root = RequiredNode(document.RootElement(), "a sequence", asset);
     if (root == nullptr)
-    {
-        Log(TString::Printf("Animation %s does not contain a sequence node", asset));
         return false;
-    }
     data.sequenceName = TextAttribute(*root, "name");
     data.source = TextAttribute(*root, "source");
 
-    const TiXmlElement* image = root->FirstChildElement("img");
+    const TiXmlElement* image = RequiredNode(root->FirstChildElement("img"), "an img", asset);
     if (image == nullptr)
-    {
-        Log(TString::Printf("Animation %s does not contain an img node", asset));
         return false;
-    }
     if (image->Attribute("regx") != nullptr)
     {
         data.imageRegistrationX = IntAttribute(*image, "regx");
@@ -163,12 +165,9 @@ bool TAnimatedTexture::ReadSequenceXml(const TString& path)
     data.imageName = TextAttribute(*image, "name");
     data.maskName = TextAttribute(*image, "mask");
 
-    const TiXmlElement* frameList = root->FirstChildElement("framelist");
+    const TiXmlElement* frameList = RequiredNode(root->FirstChildElement("framelist"), "a framelist", asset);
     if (frameList == nullptr)
-    {
-        Log(TString::Printf("Animation %s does not contain a framelist node", asset));
         return false;
-    }
     std::int32_t count = 0;
     for (const TiXmlElement* e = frameList->FirstChildElement("frame"); e != nullptr;
          e = e->NextSiblingElement("frame"))

@@ -30,27 +30,6 @@ TMat4 Mat4FromMessage(const HvProtoBuf::Mat4& message)
                  Vec4FromMessage(message.row2()), Vec4FromMessage(message.row3()));
 }
 
-TColor32 Color32FromMessage(const HvProtoBuf::Color& message)
-{
-    return TColor32(message.argb());
-}
-
-TColor ColorFromMessage(const HvProtoBuf::Color& message)
-{
-    return TColor(Color32FromMessage(message));
-}
-
-TMaterial MaterialFromMessage(const HvProtoBuf::Material& message)
-{
-    TMaterial material;
-    material.diffuse = ColorFromMessage(message.diffuse());
-    material.ambient = ColorFromMessage(message.ambient());
-    material.specular = ColorFromMessage(message.specular());
-    material.emissive = ColorFromMessage(message.emissive());
-    material.power = message.power();
-    return material;
-}
-
 void Vec2ToMessage(const TVec2& value, HvProtoBuf::Vec2& message)
 {
     message.set_x(value.x);
@@ -83,25 +62,6 @@ void Mat4ToMessage(const TMat4& value, HvProtoBuf::Mat4& message)
     Vec4ToMessage(value.Row(1), *message.mutable_row1());
     Vec4ToMessage(value.Row(2), *message.mutable_row2());
     Vec4ToMessage(value.Row(3), *message.mutable_row3());
-}
-
-void Color32ToMessage(const TColor32& value, HvProtoBuf::Color& message)
-{
-    message.set_argb(value.argb);
-}
-
-void ColorToMessage(const TColor& value, HvProtoBuf::Color& message)
-{
-    Color32ToMessage(TColor32(value), message);
-}
-
-void MaterialToMessage(const TMaterial& value, HvProtoBuf::Material& message)
-{
-    ColorToMessage(value.diffuse, *message.mutable_diffuse());
-    ColorToMessage(value.emissive, *message.mutable_emissive());
-    ColorToMessage(value.ambient, *message.mutable_ambient());
-    ColorToMessage(value.specular, *message.mutable_specular());
-    message.set_power(value.power);
 }
 
 std::int32_t PrimitiveTypeToMessage(std::int32_t engineType)

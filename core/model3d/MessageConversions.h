@@ -1,24 +1,20 @@
 #pragma once
 
-#include "core/base/TColor.h"
-#include "core/base/TColor32.h"
 #include "core/base/TMat4.h"
 #include "core/base/TQuat.h"
 #include "core/base/TVec2.h"
 #include "core/base/TVec3.h"
 #include "core/base/TVec4.h"
-#include "core/model3d/schema/color.pb.h"
 #include "core/model3d/schema/mat.pb.h"
-#include "core/model3d/schema/material.pb.h"
 #include "core/model3d/schema/quat.pb.h"
 #include "core/model3d/schema/vec.pb.h"
-#include "core/render/TDeviceStateCache.h"
+#include "core/render/MaterialMessages.h"
 
 #include <cstdint>
 
 // Copies between the scene-file messages and the engine's value types. Reading takes a message
 // that may be a default instance, so every absent component reads as 0; writing sets every field
-// it writes as present.
+// it writes as present. Colours and materials: MaterialMessages.h.
 
 namespace HV50
 {
@@ -28,18 +24,12 @@ TVec3 Vec3FromMessage(const HvProtoBuf::Vec3& message);
 TVec4 Vec4FromMessage(const HvProtoBuf::Vec4& message);
 TQuat QuatFromMessage(const HvProtoBuf::Quat& message);
 TMat4 Mat4FromMessage(const HvProtoBuf::Mat4& message);
-TColor32 Color32FromMessage(const HvProtoBuf::Color& message);
-TColor ColorFromMessage(const HvProtoBuf::Color& message);
-TMaterial MaterialFromMessage(const HvProtoBuf::Material& message);
 
 void Vec2ToMessage(const TVec2& value, HvProtoBuf::Vec2& message);
 void Vec3ToMessage(const TVec3& value, HvProtoBuf::Vec3& message);
 void Vec4ToMessage(const TVec4& value, HvProtoBuf::Vec4& message);
 void QuatToMessage(const TQuat& value, HvProtoBuf::Quat& message);
 void Mat4ToMessage(const TMat4& value, HvProtoBuf::Mat4& message);
-void Color32ToMessage(const TColor32& value, HvProtoBuf::Color& message);
-void ColorToMessage(const TColor& value, HvProtoBuf::Color& message);
-void MaterialToMessage(const TMaterial& value, HvProtoBuf::Material& message);
 
 // The renderer's primitive numbers (1 point list ... 6 triangle fan) and the schema's; anything
 // unknown becomes a triangle fan in both directions.

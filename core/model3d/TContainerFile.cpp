@@ -1,14 +1,15 @@
 #include "core/model3d/TContainerFile.h"
 
+#include "core/anim/TAnimation.h"
 #include "core/assets/AssetKinds.h"
 #include "core/assets/TAssetManager.h"
 #include "core/base/Log.h"
-#include "core/anim/TAnimation.h"
 #include "core/model3d/TCamera.h"
 #include "core/model3d/TDaeFile.h"
 #include "core/model3d/TMesh.h"
 #include "core/model3d/TModel.h"
 #include "core/model3d/TQ3dFile.h"
+#include "core/render/ThreeDEffectCreators.h"
 
 #include <string_view>
 
@@ -125,6 +126,7 @@ void TContainerFile::RegisterAssetKind()
 {
     SetAssetFinder(TAssetKind::Container, &FindContainerAsset);
     SetAssetPartFinder(&FindContainerPart);
+    Register3dEffectCreators();
 }
 
 std::shared_ptr<TCamera> TContainerFile::FindCamera(const TString& name)

@@ -32,7 +32,8 @@ public:
     // loads for the path, when that is a container. A new container is registered under the path and loaded
     // now or queued. Null, with a log line, when the path gives no container.
     static std::shared_ptr<TContainerFile> Open(const TString& path, bool loadNow);
-    // Enters the container kind ("q3d", "dae") and its "<object>" selector with the asset manager.
+    // Enters the container kind ("q3d", "dae") and its "<object>" selector with the asset manager,
+    // and the 3D effect classes with the effect factory.
     static void RegisterAssetKind();
 
     const char* GetClassName() const override { return "TContainerFile"; }

@@ -7,26 +7,15 @@
 #include "core/model3d/Q3dFileParser.h"
 #include "core/model3d/TCameraImpl.h"
 #include "core/model3d/TMeshImpl.h"
+#include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
+#include "core/model3d/TSkinnedModel.h"
 
 #include <google/protobuf/arena.h>
 #include <vector>
 
 namespace HV50
 {
-
-namespace
-{
-
-// The builders of these kinds come with the skeletal animation and model layers.
-void LogSkipped(const TString& fileName, int count, const char* kind)
-{
-    if (count > 0)
-        Log(TString::Printf("TQ3dFile : %s: %d %s skipped, not built by this engine yet", fileName.c_str(),
-                            count, kind));
-}
-
-} // namespace
 
 const void* TQ3dFile::ClassId()
 {
@@ -81,7 +70,11 @@ bool TQ3dFile::ReadAndBuild()
     contents = {};
 
     const TString baseName = GetBaseName();
-    LogSkipped(m_fileName, scene->animations_size(), "skeletal animations");
+    for (const HvProtoBuf::SkeletalAnimation& message : scene->animations())
+    {
+        if (std::shared_ptr<TAnimation> animation = TSkeletalAnimation::CreateFromMessage(baseName, message))
+            m_animations.PushBack(animation);
+    }
     for (const HvProtoBuf::Camera& message : scene->cameras())
     {
         const std::shared_ptr<TCameraImpl> camera = TCameraImpl::CreateFromMessage(baseName, message);
@@ -98,7 +91,11 @@ bool TQ3dFile::ReadAndBuild()
         if (std::shared_ptr<TMesh> skin = TSkinMesh::CreateFromMessage(baseName, message))
             m_meshes.PushBack(skin);
     }
-    LogSkipped(m_fileName, scene->models_size(), "models");
+    for (const HvProtoBuf::Model& message : scene->models())
+    {
+        if (std::shared_ptr<TModel> model = TSkinnedModel::CreateFromMessage(baseName, message))
+            m_models.PushBack(model);
+    }
     return true;
 }
 

@@ -15,6 +15,19 @@ public:
     TBasicEffect() = default;
     TBasicEffect(const TBasicEffect&) = default;
 
+    static const void* ClassId();
+    const char* GetClassName() const override { return "TBasicEffect"; }
+    bool IsKindOf(const void* classId) const override;
+    bool IsA(const void* classId) const override { return IsKindOf(classId); }
+    std::shared_ptr<TEffect> Clone() const override;
+    // Wrapping address modes, then the TEffect defaults.
+    void SetDefaults() override;
+    // Filter, address modes and texture name, then the TEffect part.
+    void SaveToMessage(HvProtoBuf::Effect& message) const override;
+    // Filter, address modes and texture (first in the scene file's folder, then by the bare name),
+    // then the TEffect part.
+    void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message) override;
+
     // Sets the filter and the stage-0 address modes, then the TEffect states.
     bool Apply(TRendererImpl& impl, TRendererState& state) override;
     std::shared_ptr<TTexture> GetTexture() const override { return m_texture; }

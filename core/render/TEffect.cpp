@@ -1,10 +1,56 @@
 #include "core/render/TEffect.h"
 
+#include "core/model3d/schema/effect.pb.h"
+#include "core/render/EffectMessageValues.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TRendererImpl.h"
 
 namespace HV50
 {
+
+const void* TEffect::ClassId()
+{
+    static const char id = 0;
+    return &id;
+}
+
+std::shared_ptr<TEffect> TEffect::Clone() const
+{
+    return std::make_shared<TEffect>(*this);
+}
+
+void TEffect::SetDefaults()
+{
+    SetCullMode(3);
+    SetDepthTest(true);
+    SetDepthWrite(true);
+}
+
+void TEffect::SaveToMessage(HvProtoBuf::Effect& message) const
+{
+    HvProtoBuf::AbstractEffect& states = *message.mutable_abstract_effect();
+    states.set_depth_write(m_depthWrite);
+    states.set_depth_test(m_depthTest);
+    states.set_write_alpha(m_writeAlpha);
+    states.set_blend_mode(static_cast<HvProtoBuf::BlendMode>(BlendModeToMessage(m_blendMode)));
+    states.set_cull_mode(static_cast<HvProtoBuf::CullMode>(CullModeToMessage(m_cullMode)));
+    if (m_next != nullptr)
+        m_next->SaveToMessage(*message.mutable_next_pass());
+}
+
+void TEffect::LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message)
+{
+    const HvProtoBuf::AbstractEffect& states = message.abstract_effect();
+    SetDepthWrite(states.depth_write());
+    SetDepthTest(states.depth_test());
+    SetWriteAlpha(states.write_alpha());
+    // The alpha-test reference is no part of the message: it keeps its value, so the blend mode
+    // is stored without SetBlendMode's coupling.
+    Assign(m_blendMode, BlendModeFromMessage(states.blend_mode()));
+    SetCullMode(CullModeFromMessage(states.cull_mode()));
+    if (message.has_next_pass())
+        SetNextPass(CreateFromMessage(scenePath, message.next_pass()));
+}
 
 bool TEffect::Apply(TRendererImpl& impl, TRendererState& /*state*/)
 {

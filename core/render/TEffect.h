@@ -1,7 +1,14 @@
 #pragma once
 
+#include "core/base/TString.h"
+
 #include <cstdint>
 #include <memory>
+
+namespace HvProtoBuf
+{
+class Effect;
+}
 
 namespace HV50
 {
@@ -26,6 +33,14 @@ public:
     TEffect& operator=(const TEffect&) = delete;
     virtual ~TEffect() = default;
 
+    static const void* ClassId();
+    virtual const char* GetClassName() const { return "TEffect"; }
+    virtual bool IsKindOf(const void* classId) const { return classId == ClassId(); }
+    // The plain effect tests its class exactly; derived classes forward to IsKindOf.
+    virtual bool IsA(const void* classId) const { return classId == ClassId(); }
+    // A copy of the same class (copy constructor) in a new shared pointer.
+    virtual std::shared_ptr<TEffect> Clone() const;
+
     // Writes the states into the back end's pending state, in this order: blend mode, write
     // alpha, blend source alpha, alpha-test reference, cull mode, depth test, depth write. True
     // lets the renderer batch the geometry.
@@ -37,6 +52,18 @@ public:
     virtual bool CheckChanged();
     // The texture bound to stage 0 for this pass; none for a plain effect.
     virtual std::shared_ptr<TTexture> GetTexture() const { return nullptr; }
+    // The states of a 3D pass: counter-clockwise culling, depth test and depth write on.
+    virtual void SetDefaults();
+
+    // Writes the render states (and the next pass, nested) into a scene-file effect message.
+    virtual void SaveToMessage(HvProtoBuf::Effect& message) const;
+    // Reads the render states and the next pass; scenePath is the scene file's name, whose folder
+    // textures are looked up in first. Values outside the message's ranges load as -1.
+    virtual void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message);
+    // The effect of the class that the message's parts select, loaded from it; empty when the
+    // message selects none (EffectFactory.h).
+    static std::shared_ptr<TEffect> CreateFromMessage(const TString& scenePath,
+                                                      const HvProtoBuf::Effect& message);
 
     const std::shared_ptr<TEffect>& GetNext() const { return m_next; }
     // Marks the effect changed when the pass differs from the current one.

@@ -2,6 +2,7 @@
 
 #include "core/base/TMutex.h"
 #include "core/base/TRect.h"
+#include "core/render/TDeviceStateCache.h"
 #include "core/render/TFrameStats.h"
 
 #include <cstdint>
@@ -37,6 +38,10 @@ public:
     // pictures from one atlas page draw together.
     std::shared_ptr<TTexture> SetTexture(std::shared_ptr<TTexture> texture);
     std::shared_ptr<TEffect> GetEffect() const { return effect; }
+    // The lights of the scene, which 3D effects use in the slots their own lights leave free.
+    void SetSceneLights(std::vector<TLight> lights) { sceneLights = std::move(lights); }
+    void ClearSceneLights() { sceneLights.clear(); }
+    const std::vector<TLight>& GetSceneLights() const { return sceneLights; }
 
     TFrameStats stats;
     bool debugOverlay = false;
@@ -61,6 +66,7 @@ public:
     TMutex deviceLock;
     std::shared_ptr<TEffect> effect; // head of the effect chain the draw calls walk
     std::shared_ptr<T2dEffect> default2dEffect;
+    std::vector<TLight> sceneLights;
 };
 
 } // namespace HV50

@@ -8,55 +8,28 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include "compat/D3DDevice.h"
-#include "compat/DeviceFramework.h"
-#include "core/render/TRenderer.h"
 #include "tests/bench/BareGlWindow.h"
+#include "tests/bench/BenchDevice.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace HV50
 {
 namespace
 {
 
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
-
-bool StartDevice()
-{
-    DeviceFramework& framework = DeviceFramework::Instance();
-    if (!framework.CreateWindow("frame benchmark", nullptr))
-        return false;
-    DeviceSettings settings;
-    settings.backBufferWidth = ScreenWidth;
-    settings.backBufferHeight = ScreenHeight;
-    settings.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (framework.CreateDeviceFromSettings(settings) != D3D_OK)
-        return false;
-    TRenderer& renderer = TRenderer::GetInstance();
-    renderer.GetDeviceView().SetScreenSize(ScreenWidth, ScreenHeight);
-    renderer.SetOption("width", "1024");
-    renderer.SetOption("height", "768");
-    renderer.SetOption("fps", "0");
-    return true;
-}
-
-void Stop()
-{
-    TRenderer::DestroyInstance();
-    DeviceFramework::Instance().Shutdown();
-}
+constexpr int ScreenWidth = BenchScreenWidth;
+constexpr int ScreenHeight = BenchScreenHeight;
 
 void BM_EngineEmptyFrame(benchmark::State& state)
 {
-    if (!StartDevice())
+    if (!StartBenchDevice("frame benchmark"))
     {
         state.SkipWithError("no OpenGL device");
-        Stop();
+        StopBenchDevice();
         return;
     }
     TRenderer& renderer = TRenderer::GetInstance();
@@ -73,7 +46,7 @@ void BM_EngineEmptyFrame(benchmark::State& state)
         device.Present();
         glFinish();
     }
-    Stop();
+    StopBenchDevice();
 }
 BENCHMARK(BM_EngineEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -82,10 +55,10 @@ BENCHMARK(BM_EngineEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // sampling, 5 the same with linear filtering. The window is as large as the back buffer.
 void BM_PresentStep(benchmark::State& state)
 {
-    if (!StartDevice())
+    if (!StartBenchDevice("frame benchmark"))
     {
         state.SkipWithError("no OpenGL device");
-        Stop();
+        StopBenchDevice();
         return;
     }
     SDL_Window* window = SDL_GL_GetCurrentWindow();
@@ -118,7 +91,7 @@ void BM_PresentStep(benchmark::State& state)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &colour);
-    Stop();
+    StopBenchDevice();
 }
 BENCHMARK(BM_PresentStep)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -146,15 +119,6 @@ BENCHMARK(BM_BareSdlGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
-    {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
-    std::fprintf(stderr, "LÖVE 11.4's empty frame on this kind of machine (measured apart): 1.7 ms\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_Quit();
-    return 0;
+    return HV50::RunGlBenchmarks(argc, argv,
+                                 "LÖVE 11.4's empty frame on this kind of machine (measured apart): 1.7 ms");
 }

@@ -5,33 +5,25 @@
 //   SDL_VIDEODRIVER=offscreen ./ParticleBench
 // tests/bench/peer holds the LÖVE script measured side by side.
 
-#include "compat/D3DRecordingDevice.h"
-#include "compat/DeviceFramework.h"
 #include "core/anim/TAnimatedTexture.h"
-#include "core/assets/TAssetManager.h"
-#include "core/assets/TLoader.h"
 #include "core/base/TClock.h"
 #include "core/particles/ParticleRandom.h"
 #include "core/particles/TLuaParticleSystem.h"
 #include "core/particles/TParticleRenderer.h"
-#include "core/render/TDxTextureData.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRenderer2dScope.h"
-#include "core/render/TRendererState.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/render/TextureGetters.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TTaskList.h"
 #include "game/app/TFxSprite.h"
 #include "game/app/TFxSpriteAnimTask.h"
+#include "tests/bench/BenchDevice.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -158,19 +150,16 @@ void BM_EffectTaskTick(benchmark::State& state)
 BENCHMARK(BM_EffectTaskTick)->Unit(benchmark::kMicrosecond);
 
 // Drawing on the OpenGL device.
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 constexpr int kSize = 16;
 
 struct TDrawBench
 {
-    std::unique_ptr<TAssetManager> manager;
-    std::filesystem::path folder;
+    BenchAssets assets;
     std::shared_ptr<TTexture> texture;
 };
 
 // A soft disc per frame, frames side by side; with frames > 0 an animated texture over them.
-std::shared_ptr<TTexture> MakeTexture(const std::filesystem::path& folder, int frames)
+std::shared_ptr<TTexture> MakeTexture(const BenchAssets& assets, int frames)
 {
     const auto sheet =
         CreateBlankTexture(kSize * std::max(frames, 1), kSize, true, TSurfaceTexture::KindPlain);
@@ -188,55 +177,21 @@ std::shared_ptr<TTexture> MakeTexture(const std::filesystem::path& folder, int f
     sheet->Unlock();
     if (frames == 0)
         return sheet;
-    if (!sheet->Save(("::" + (folder / "sparks.png").string()).c_str(), 1.0f))
-        return nullptr;
-    std::ofstream xml(folder / "sparks.xml");
-    xml << "<seq><img name=\"sparks.png\"/><framelist>";
-    for (int k = 0; k < frames; ++k)
-        xml << "<frame x=\"" << k * kSize << "\" y=\"0\" w=\"16\" h=\"16\" regx=\"0\" regy=\"0\"/>";
-    xml << "</framelist></seq>";
-    xml.close();
-    return TAnimatedTexture::GetAnimatedTexture(("::" + (folder / "sparks").string()).c_str(), true);
+    return assets.LoadAnimation(*sheet, "sparks", frames, kSize);
 }
 
 bool StartDrawing(TDrawBench& bench, int frames)
 {
-    DeviceFramework& framework = DeviceFramework::Instance();
-    if (!framework.CreateWindow("particle benchmark", nullptr))
+    if (!bench.assets.Start("particle benchmark", "/tmp/hv50-particles-XXXXXX"))
         return false;
-    DeviceSettings settings;
-    settings.backBufferWidth = kWidth;
-    settings.backBufferHeight = kHeight;
-    settings.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (framework.CreateDeviceFromSettings(settings) != D3D_OK ||
-        !TDxTextureData::SelectFormats(*framework.GetDevice(), 0, 1, D3DFMT_X8R8G8B8))
-        return false;
-    TRenderer& renderer = TRenderer::GetInstance();
-    renderer.GetDeviceView().SetScreenSize(kWidth, kHeight);
-    renderer.SetOption("width", "1024");
-    renderer.SetOption("height", "768");
-    renderer.SetOption("fps", "0");
-    renderer.SetOption("initcache", "");
-    bench.manager = std::make_unique<TAssetManager>();
-    TLoader::SetDeviceLock(&renderer.GetState().deviceLock);
-    TSurfaceTexture::RegisterAssetKind();
-    char pattern[] = "/tmp/hv50-particles-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    bench.folder = pattern;
-    bench.texture = MakeTexture(bench.folder, frames);
+    bench.texture = MakeTexture(bench.assets, frames);
     return bench.texture != nullptr;
 }
 
 void StopDrawing(TDrawBench& bench)
 {
     bench.texture.reset();
-    TLoader::SetDeviceLock(nullptr);
-    bench.manager.reset();
-    TRenderer::DestroyInstance();
-    DeviceFramework::Instance().Shutdown();
-    if (!bench.folder.empty())
-        std::filesystem::remove_all(bench.folder);
+    bench.assets.Stop();
 }
 
 std::unique_ptr<TLuaParticleSystem> MakeDrawnSystem(int particles, int frames,
@@ -255,44 +210,34 @@ std::unique_ptr<TLuaParticleSystem> MakeDrawnSystem(int particles, int frames,
 
 void DrawFrame(TLuaParticleSystem& system)
 {
-    TRenderer& renderer = TRenderer::GetInstance();
-    if (!renderer.BeginDraw())
-        return;
-    DeviceFramework::Instance().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0);
-    {
-        TRenderer2dScope scope;
-        const TVec3 offset;
-        system.Draw(&offset);
-    }
-    renderer.EndDraw();
-    DeviceFramework::Instance().GetDevice()->Present();
+    DrawBenchFrame(
+        [&system]
+        {
+            TRenderer2dScope scope;
+            const TVec3 offset;
+            system.Draw(&offset);
+        });
 }
 
 std::int64_t CountDrawCalls(int particles, int frames)
 {
-    D3DRecordingDevice* recorder = nullptr;
-    DeviceFramework::Instance().SetDeviceFactory(
-        [&recorder](SDL_Window*, std::uint32_t w, std::uint32_t h)
+    return CountOnRecordingDevice(
+        [particles, frames](D3DRecordingDevice*& recorder)
         {
-            auto device = std::make_unique<D3DRecordingDevice>(w, h);
-            recorder = device.get();
-            return device;
+            std::int64_t calls = -1;
+            TDrawBench bench;
+            if (StartDrawing(bench, frames))
+            {
+                ParticleRandom().Seed(5);
+                const auto system = MakeDrawnSystem(particles, frames, bench.texture);
+                DrawFrame(*system);
+                recorder->ClearCalls();
+                DrawFrame(*system);
+                calls = CountRecordedDrawCalls(*recorder);
+            }
+            StopDrawing(bench);
+            return calls;
         });
-    std::int64_t calls = -1;
-    TDrawBench bench;
-    if (StartDrawing(bench, frames))
-    {
-        ParticleRandom().Seed(5);
-        const auto system = MakeDrawnSystem(particles, frames, bench.texture);
-        DrawFrame(*system);
-        recorder->ClearCalls();
-        DrawFrame(*system);
-        calls = static_cast<std::int64_t>(recorder->CountCalls("DrawPrimitiveUP") +
-                                          recorder->CountCalls("DrawIndexedPrimitiveUP"));
-    }
-    StopDrawing(bench);
-    DeviceFramework::Instance().SetDeviceFactory(nullptr);
-    return calls;
 }
 
 void BM_DrawParticles(benchmark::State& state)

@@ -17,13 +17,13 @@
 #include "core/render/TRenderer.h"
 #include "core/render/TTexture.h"
 #include "tests/bench/BareGlWindow.h"
+#include "tests/bench/BenchDevice.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -32,8 +32,8 @@ namespace HV50
 namespace
 {
 
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
+constexpr int ScreenWidth = BenchScreenWidth;
+constexpr int ScreenHeight = BenchScreenHeight;
 constexpr int SpriteSize = 32;
 
 // A soft-edged disc, so blending does real work: 0xAARRGGBB.
@@ -94,89 +94,64 @@ std::vector<Sprite> Scatter(int count)
     return sprites;
 }
 
-bool StartDevice()
-{
-    DeviceFramework& framework = DeviceFramework::Instance();
-    if (!framework.CreateWindow("sprite benchmark", nullptr))
-        return false;
-    DeviceSettings settings;
-    settings.backBufferWidth = ScreenWidth;
-    settings.backBufferHeight = ScreenHeight;
-    settings.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (framework.CreateDeviceFromSettings(settings) != D3D_OK)
-        return false;
-    TRenderer& renderer = TRenderer::GetInstance();
-    renderer.GetDeviceView().SetScreenSize(ScreenWidth, ScreenHeight);
-    renderer.SetOption("width", "1024");
-    renderer.SetOption("height", "768");
-    renderer.SetOption("fps", "0");
-    renderer.SetOption("initcache", "");
-    return true;
-}
-
 // One frame: every sprite is built as a quad and drawn with the default 2D effect.
 void DrawFrame(const std::vector<Sprite>& sprites, const std::shared_ptr<TTexture>& texture)
 {
-    TRenderer& renderer = TRenderer::GetInstance();
-    if (!renderer.BeginDraw())
-        return;
-    DeviceFramework::Instance().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0);
-    renderer.Begin2d();
-    const TVec2 uv[2] = {{0, 0}, {1, 1}};
-    TVertexColorUv quad[4];
-    for (const Sprite& s : sprites)
-    {
-        const TVec2 corners[4] = {{s.x, s.y},
-                                  {s.x + SpriteSize, s.y},
-                                  {s.x + SpriteSize, s.y + SpriteSize},
-                                  {s.x, s.y + SpriteSize}};
-        BuildSpriteQuad(quad, corners, uv, 0.8f, 1.0f, 1.0f, 1.0f);
-        renderer.GetDefault2dEffect()->SetTexture(texture);
-        renderer.DrawVertices(D3DPT_TRIANGLEFAN, TVertexArray::CreateColorUv2d(quad, 4));
-    }
-    renderer.End2d();
-    renderer.EndDraw();
-    DeviceFramework::Instance().GetDevice()->Present();
-}
-
-void Stop()
-{
-    TRenderer::DestroyInstance();
-    DeviceFramework::Instance().Shutdown();
+    DrawBenchFrame(
+        [&]
+        {
+            TRenderer& renderer = TRenderer::GetInstance();
+            renderer.Begin2d();
+            const TVec2 uv[2] = {{0, 0}, {1, 1}};
+            TVertexColorUv quad[4];
+            for (const Sprite& s : sprites)
+            {
+                const TVec2 corners[4] = {{s.x, s.y},
+                                          {s.x + SpriteSize, s.y},
+                                          {s.x + SpriteSize, s.y + SpriteSize},
+                                          {s.x, s.y + SpriteSize}};
+                BuildSpriteQuad(quad, corners, uv, 0.8f, 1.0f, 1.0f, 1.0f);
+                renderer.GetDefault2dEffect()->SetTexture(texture);
+                renderer.DrawVertices(D3DPT_TRIANGLEFAN, TVertexArray::CreateColorUv2d(quad, 4));
+            }
+            renderer.End2d();
+        });
 }
 
 // Device draw calls of one frame of `count` sprites.
 int64_t CountDrawCalls(int count)
 {
-    D3DRecordingDevice* recorder = nullptr;
-    DeviceFramework::Instance().SetDeviceFactory(
-        [&recorder](SDL_Window*, std::uint32_t w, std::uint32_t h)
+    return CountOnRecordingDevice(
+        [count](D3DRecordingDevice*& recorder)
         {
-            auto device = std::make_unique<D3DRecordingDevice>(w, h);
-            recorder = device.get();
-            return device;
+            int64_t calls = -1;
+            if (StartBenchDevice("sprite benchmark"))
+            {
+                const auto texture =
+                    std::make_shared<SpriteTexture>(*DeviceFramework::Instance().GetDevice());
+                recorder->ClearCalls();
+                DrawFrame(Scatter(count), texture);
+                calls = static_cast<int64_t>(recorder->CountCalls("DrawPrimitiveUP"));
+            }
+            StopBenchDevice();
+            return calls;
         });
-    int64_t calls = -1;
-    if (StartDevice())
-    {
-        const auto texture = std::make_shared<SpriteTexture>(*DeviceFramework::Instance().GetDevice());
-        recorder->ClearCalls();
-        DrawFrame(Scatter(count), texture);
-        calls = static_cast<int64_t>(recorder->CountCalls("DrawPrimitiveUP"));
-    }
-    Stop();
-    DeviceFramework::Instance().SetDeviceFactory(nullptr);
-    return calls;
+}
+
+// The sprite counts both sides are measured at.
+void SpriteCounts(benchmark::internal::Benchmark* registration)
+{
+    registration->Arg(1000)->Arg(5000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_TexturedSprites(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const int64_t drawCalls = CountDrawCalls(count);
-    if (!StartDevice())
+    if (!StartBenchDevice("sprite benchmark"))
     {
         state.SkipWithError("no OpenGL device");
-        Stop();
+        StopBenchDevice();
         return;
     }
     const auto texture = std::make_shared<SpriteTexture>(*DeviceFramework::Instance().GetDevice());
@@ -190,15 +165,9 @@ void BM_TexturedSprites(benchmark::State& state)
     state.counters["quads_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
-    Stop();
+    StopBenchDevice();
 }
-BENCHMARK(BM_TexturedSprites)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(60000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TexturedSprites)->Apply(SpriteCounts);
 
 // The peer: a window and context of its own, the sprites as one array of textured, coloured
 // quads under an orthographic projection, blended, filtered linearly.
@@ -275,29 +244,13 @@ void BM_BareGlSpriteBatch(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
     glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_BareGlSpriteBatch)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(60000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BareGlSpriteBatch)->Apply(SpriteCounts);
 
 } // namespace
 } // namespace HV50
 
 int main(int argc, char** argv)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
-    {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
-    std::fprintf(stderr,
-                 "LÖVE 11.4's SpriteBatch on this kind of machine (measured apart): 0.39-0.48 M quads/s\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_Quit();
-    return 0;
+    return HV50::RunGlBenchmarks(
+        argc, argv, "LÖVE 11.4's SpriteBatch on this kind of machine (measured apart): 0.39-0.48 M quads/s");
 }

@@ -6,30 +6,22 @@
 //
 //   SDL_VIDEODRIVER=offscreen ./SpriteTreeBench
 
-#include "compat/D3DRecordingDevice.h"
-#include "compat/DeviceFramework.h"
 #include "core/anim/TAnimatedTexture.h"
-#include "core/assets/TAssetManager.h"
-#include "core/assets/TLoader.h"
 #include "core/base/TRandom.h"
 #include "core/base/TThreadNumber.h"
-#include "core/render/TDxTextureData.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRenderer2dScope.h"
-#include "core/render/TRendererState.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/render/TextureGetters.h"
 #include "core/sprite/TSprite.h"
+#include "tests/bench/BenchDevice.h"
+#include "tests/core/anim/FrameSprite.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +31,8 @@ namespace HV50
 namespace
 {
 
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
+constexpr int ScreenWidth = BenchScreenWidth;
+constexpr int ScreenHeight = BenchScreenHeight;
 constexpr int SpriteSize = 32;
 constexpr int SheetFrames = 4;
 
@@ -49,26 +41,6 @@ enum class Shape
     Flat,
     Tree,
     Animated,
-};
-
-// A sprite showing one frame of an animated texture: it selects the frame right before drawing.
-class FrameSprite final : public TSprite
-{
-public:
-    FrameSprite(std::shared_ptr<TAnimatedTexture> texture, std::int32_t frame)
-        : TSprite(0), m_texture(std::move(texture)), m_frame(frame)
-    {
-        SetImage(m_texture);
-    }
-    void DrawSelf(const TDrawSpec& spec) override
-    {
-        m_texture->SetFrame(m_frame);
-        TSprite::DrawSelf(spec);
-    }
-
-private:
-    std::shared_ptr<TAnimatedTexture> m_texture;
-    std::int32_t m_frame;
 };
 
 // The soft disc of SpriteBench, tinted by the frame number, in `frames` cells side by side.
@@ -92,21 +64,6 @@ std::shared_ptr<TTexture> MakeDiscs(int frames)
         }
     texture->Unlock();
     return texture;
-}
-
-// The disc sheet and its animation file in a temporary folder; the animated texture, loaded.
-std::shared_ptr<TAnimatedTexture> MakeAnimation(const std::filesystem::path& folder)
-{
-    const auto sheet = MakeDiscs(SheetFrames);
-    if (sheet == nullptr || !sheet->Save(("::" + (folder / "discs.png").string()).c_str(), 1.0f))
-        return nullptr;
-    std::ofstream xml(folder / "discs.xml");
-    xml << "<seq><img name=\"discs.png\"/><framelist>";
-    for (int k = 0; k < SheetFrames; ++k)
-        xml << "<frame x=\"" << k * SpriteSize << "\" y=\"0\" w=\"32\" h=\"32\" regx=\"0\" regy=\"0\"/>";
-    xml << "</framelist></seq>";
-    xml.close();
-    return TAnimatedTexture::GetAnimatedTexture(("::" + (folder / "discs").string()).c_str(), true);
 }
 
 // Sprites at SpriteBench's positions. The tree nests 8 groups of 8 subgroups, each group moved so
@@ -158,39 +115,19 @@ std::shared_ptr<TSprite> BuildTree(int count, Shape shape, const std::shared_ptr
 
 struct TBench
 {
-    std::unique_ptr<TAssetManager> manager;
-    std::filesystem::path folder;
+    BenchAssets assets;
     std::shared_ptr<TTexture> disc;
     std::shared_ptr<TAnimatedTexture> animation;
 };
 
 bool Start(TBench& bench)
 {
-    DeviceFramework& framework = DeviceFramework::Instance();
-    if (!framework.CreateWindow("sprite tree benchmark", nullptr))
+    if (!bench.assets.Start("sprite tree benchmark", "/tmp/hv50-spritetree-XXXXXX"))
         return false;
-    DeviceSettings settings;
-    settings.backBufferWidth = ScreenWidth;
-    settings.backBufferHeight = ScreenHeight;
-    settings.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (framework.CreateDeviceFromSettings(settings) != D3D_OK ||
-        !TDxTextureData::SelectFormats(*framework.GetDevice(), 0, 1, D3DFMT_X8R8G8B8))
-        return false;
-    TRenderer& renderer = TRenderer::GetInstance();
-    renderer.GetDeviceView().SetScreenSize(ScreenWidth, ScreenHeight);
-    renderer.SetOption("width", "1024");
-    renderer.SetOption("height", "768");
-    renderer.SetOption("fps", "0");
-    renderer.SetOption("initcache", "");
-    bench.manager = std::make_unique<TAssetManager>();
-    TLoader::SetDeviceLock(&renderer.GetState().deviceLock);
-    TSurfaceTexture::RegisterAssetKind();
-    char pattern[] = "/tmp/hv50-spritetree-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return false;
-    bench.folder = pattern;
     bench.disc = MakeDiscs(1);
-    bench.animation = MakeAnimation(bench.folder);
+    const auto sheet = MakeDiscs(SheetFrames);
+    bench.animation =
+        sheet != nullptr ? bench.assets.LoadAnimation(*sheet, "discs", SheetFrames, SpriteSize) : nullptr;
     return bench.disc != nullptr && bench.animation != nullptr;
 }
 
@@ -198,55 +135,40 @@ void Stop(TBench& bench)
 {
     bench.animation.reset();
     bench.disc.reset();
-    TLoader::SetDeviceLock(nullptr);
-    bench.manager.reset();
-    TRenderer::DestroyInstance();
-    DeviceFramework::Instance().Shutdown();
-    if (!bench.folder.empty())
-        std::filesystem::remove_all(bench.folder);
+    bench.assets.Stop();
 }
 
 void DrawFrame(TSprite& root)
 {
-    TRenderer& renderer = TRenderer::GetInstance();
-    if (!renderer.BeginDraw())
-        return;
-    DeviceFramework::Instance().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0);
-    {
-        TRenderer2dScope scope;
-        TDrawSpec spec;
-        DrawSpecInit(spec, TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
-        root.Draw(spec, -1);
-    }
-    renderer.EndDraw();
-    DeviceFramework::Instance().GetDevice()->Present();
+    DrawBenchFrame(
+        [&root]
+        {
+            TRenderer2dScope scope;
+            TDrawSpec spec;
+            DrawSpecInit(spec, TVec2(0.0f, 0.0f), 1.0f, 1.0f, 0);
+            root.Draw(spec, -1);
+        });
 }
 
 // Device draw calls of one frame.
 std::int64_t CountDrawCalls(int count, Shape shape)
 {
-    D3DRecordingDevice* recorder = nullptr;
-    DeviceFramework::Instance().SetDeviceFactory(
-        [&recorder](SDL_Window*, std::uint32_t w, std::uint32_t h)
+    return CountOnRecordingDevice(
+        [count, shape](D3DRecordingDevice*& recorder)
         {
-            auto device = std::make_unique<D3DRecordingDevice>(w, h);
-            recorder = device.get();
-            return device;
+            std::int64_t calls = -1;
+            TBench bench;
+            if (Start(bench))
+            {
+                const auto root = BuildTree(count, shape, bench.disc, bench.animation);
+                DrawFrame(*root); // uploads
+                recorder->ClearCalls();
+                DrawFrame(*root);
+                calls = CountRecordedDrawCalls(*recorder);
+            }
+            Stop(bench);
+            return calls;
         });
-    std::int64_t calls = -1;
-    TBench bench;
-    if (Start(bench))
-    {
-        const auto root = BuildTree(count, shape, bench.disc, bench.animation);
-        DrawFrame(*root); // uploads
-        recorder->ClearCalls();
-        DrawFrame(*root);
-        calls = static_cast<std::int64_t>(recorder->CountCalls("DrawPrimitiveUP") +
-                                          recorder->CountCalls("DrawIndexedPrimitiveUP"));
-    }
-    Stop(bench);
-    DeviceFramework::Instance().SetDeviceFactory(nullptr);
-    return calls;
 }
 
 void BM_SpriteTree(benchmark::State& state)
@@ -311,15 +233,6 @@ BENCHMARK(BM_PixelHitTest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
-    {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
     HV50::InitThreadNumber();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_Quit();
-    return 0;
+    return HV50::RunGlBenchmarks(argc, argv);
 }

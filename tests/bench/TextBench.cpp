@@ -20,6 +20,7 @@
 #include "core/render/TTextGraphic.h"
 #include "core/render/TTexture.h"
 #include "core/render/TextureGetters.h"
+#include "tests/bench/BenchDevice.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -308,14 +309,5 @@ BENCHMARK(BM_FreeTypeCachedText)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
-    {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SDL_Quit();
-    return 0;
+    return HV50::RunGlBenchmarks(argc, argv);
 }

@@ -1,10 +1,13 @@
 // Feeds arbitrary file bytes to the scene-file container: the parse with its limits, every
-// builder, then skinning of every skinned mesh and saving every object back to its message.
+// builder, then skinning of every skinned mesh, posing every model's skeleton with every animation
+// at a few times (skinning its skins each time), and saving every object back to its message.
 
 #include "core/model3d/TCamera.h"
 #include "core/model3d/TQ3dFile.h"
+#include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
 #include "core/model3d/TSkinPose.h"
+#include "core/model3d/TSkinnedModel.h"
 #include "tests/fuzz/FuzzMemoryFile.h"
 
 #include <cstddef>
@@ -73,6 +76,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             HvProtoBuf::Mesh saved;
             (*mesh)->SaveToMessage(saved);
             saved.SerializeAsString();
+        }
+    }
+
+    HV50::TAnimationList& animations = scene.GetAnimations();
+    for (auto animation = animations.Begin(); !(animation == animations.End()); ++animation)
+    {
+        if ((*animation)->IsKindOf(HV50::TSkeletalAnimation::ClassId()))
+        {
+            HvProtoBuf::SkeletalAnimation saved;
+            static_cast<HV50::TSkeletalAnimation&>(**animation).SaveToMessage(saved);
+            saved.SerializeAsString();
+        }
+    }
+    HV50::TModelList& models = scene.GetModels();
+    for (auto model = models.Begin(); !(model == models.End()); ++model)
+    {
+        if (!(*model)->IsKindOf(HV50::TSkinnedModel::ClassId()))
+            continue;
+        auto& skinned = static_cast<HV50::TSkinnedModel&>(**model);
+        HvProtoBuf::Model saved;
+        skinned.SaveToMessage(saved);
+        saved.SerializeAsString();
+        HV50::TSkeleton* skeleton = skinned.GetSkeleton().get();
+        if (skeleton == nullptr)
+            continue;
+        for (auto animation = animations.Begin(); !(animation == animations.End()); ++animation)
+        {
+            for (const float time : {-1.0f, 0.0f, 0.37f, 1.0f, 1e9f})
+            {
+                skeleton->Blend({{HV50::T3dAnimation::Cast(*animation), time, 1.0f}});
+                skeleton->UpdateWorld();
+                HV50::TModel::TMeshDataList& entries = skinned.GetMeshes();
+                for (auto entry = entries.Begin(); !(entry == entries.End()); ++entry)
+                {
+                    if (entry->mesh->IsKindOf(HV50::TSkinMesh::ClassId()))
+                        static_cast<HV50::TSkinMesh&>(*entry->mesh).ApplySkeleton(*skeleton);
+                }
+            }
         }
     }
     return 0;

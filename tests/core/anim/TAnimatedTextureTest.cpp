@@ -4,6 +4,7 @@
 #include "core/render/TextureGetters.h"
 #include "core/sprite/TSprite.h"
 #include "tests/core/anim/AnimFixture.h"
+#include "tests/core/anim/FrameSprite.h"
 
 namespace HV50
 {
@@ -147,25 +148,6 @@ TEST_F(AnimatedTexture, TwoFramesOfOneSheetDrawInOneBatch)
 {
     const auto texture = TAnimatedTexture::GetAnimatedTexture(walk, true);
     ASSERT_NE(texture, nullptr);
-    // Each user selects its frame right before drawing.
-    class FrameSprite final : public TSprite
-    {
-    public:
-        FrameSprite(std::shared_ptr<TAnimatedTexture> texture, std::int32_t frame)
-            : TSprite(0), m_texture(std::move(texture)), m_frame(frame)
-        {
-            SetImage(m_texture);
-        }
-        void DrawSelf(const TDrawSpec& spec) override
-        {
-            m_texture->SetFrame(m_frame);
-            TSprite::DrawSelf(spec);
-        }
-
-    private:
-        std::shared_ptr<TAnimatedTexture> m_texture;
-        std::int32_t m_frame;
-    };
     const auto first = std::make_shared<FrameSprite>(texture, 0);
     const auto second = std::make_shared<FrameSprite>(texture, 3);
     second->GetSpec() = At(20, 0);

@@ -1,9 +1,11 @@
 #include "core/model3d/TQ3dFile.h"
 
+#include "core/anim/TAnimation.h"
 #include "core/model3d/ContainerNames.h"
 #include "core/model3d/Q3dFileParser.h"
 #include "core/model3d/TCameraImpl.h"
 #include "core/model3d/TMeshImpl.h"
+#include "core/model3d/TModel.h"
 #include "core/model3d/TSkinMesh.h"
 #include "tests/core/model3d/Model3dTestSupport.h"
 #include "tools/modelgen/TestScenes.h"
@@ -66,11 +68,15 @@ TEST_F(TQ3dFileTest, MeshesComeBeforeSkinsAndASkinsMeshIsPublishedOnly)
     EXPECT_EQ(m_manager->FindAsset("models/arm<Cube>"), file->FindMesh("Cube"));
     EXPECT_EQ(m_manager->FindAsset("models/arm<Camera>"), file->FindCamera("Camera"));
 
-    // Animations and models have no builders yet: skipped, one line per file and kind.
-    EXPECT_EQ(file->GetAnimations().Size(), 0);
-    EXPECT_EQ(file->GetModels().Size(), 0);
-    EXPECT_TRUE(Logged("TQ3dFile : models/arm.q3d: 1 skeletal animations skipped"));
-    EXPECT_TRUE(Logged("TQ3dFile : models/arm.q3d: 1 models skipped"));
+    // The animation and the model are listed and published; the model found the skin.
+    ASSERT_EQ(file->GetAnimations().Size(), 1);
+    EXPECT_EQ(m_manager->FindAsset("models/arm<Bend>"), file->FindAnimation("Bend"));
+    ASSERT_EQ(file->GetModels().Size(), 1);
+    const std::shared_ptr<TModel> arm = file->FindModel("Arm");
+    EXPECT_EQ(m_manager->FindAsset("models/arm<Arm>"), arm);
+    ASSERT_TRUE(arm);
+    ASSERT_TRUE(arm->FindMeshEntry("Strip"));
+    EXPECT_EQ(arm->FindMeshEntry("Strip")->mesh, file->FindMesh("Strip"));
 }
 
 TEST_F(TQ3dFileTest, AMissingRequiredFieldFailsTheWholeFile)

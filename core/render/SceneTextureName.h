@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/base/TString.h"
+
+namespace HV50
+{
+
+// False for a texture name from a scene file that could reach outside the asset folders: one
+// starting with "::" or "/", or holding a ".." path segment. Logs the refusal.
+bool IsAcceptableSceneTextureName(const TString& name);
+
+} // namespace HV50

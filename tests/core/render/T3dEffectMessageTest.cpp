@@ -1,0 +1,119 @@
+#include "core/model3d/schema/effect.pb.h"
+#include "core/render/SceneTextureName.h"
+#include "core/render/TInkingEffect.h"
+#include "core/render/TToonShadingEffect.h"
+#include "tests/core/render/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+namespace
+{
+
+TMaterial MaterialOf(float level)
+{
+    TMaterial material;
+    material.diffuse = TColor(level, 0, 0, 1);
+    material.ambient = TColor(0, level, 0, 1);
+    material.specular = TColor(0, 0, level, 1);
+    material.emissive = TColor(level, level, 0, 1);
+    material.power = 8;
+    return material;
+}
+
+TEST(T3dEffectMessageTest, ShadeModesMapBothWays)
+{
+    const std::pair<std::int32_t, std::int32_t> loads[] = {{1, -1}, {2, 1}, {3, 2}, {0, -1}, {9, -1}};
+    for (const auto& [message, mode] : loads)
+        EXPECT_EQ(ShadeModeFromMessage(message), mode) << message;
+    const std::pair<std::int32_t, std::int32_t> saves[] = {{-1, 1}, {1, 2}, {2, 3}, {3, 1}};
+    for (const auto& [mode, message] : saves)
+        EXPECT_EQ(ShadeModeToMessage(mode), message) << mode;
+}
+
+TEST(T3dEffectMessageTest, A3dEffectRoundTripsAndMissingPartsReadAsDefaults)
+{
+    // Colours travel as 8-bit channels: values on the 1/255 grid survive exactly.
+    const float level = 51.0f / 255.0f;
+    T3dEffect original;
+    original.SetMaterial(MaterialOf(level));
+    original.SetShadeMode(T3dEffect::ShadeFlat);
+    original.SetAmbientColor(TColor(level, level, level, 1));
+    original.SetUseOwnAmbient(true);
+    HvProtoBuf::Effect message;
+    original.SaveToMessage(message);
+    EXPECT_TRUE(message.has_basic_effect());
+
+    T3dEffect copy;
+    copy.LoadFromMessage("models/m", message);
+    EXPECT_TRUE(copy.GetMaterial().Equals(original.GetMaterial()));
+    EXPECT_EQ(copy.GetShadeMode(), T3dEffect::ShadeFlat);
+    EXPECT_EQ(copy.GetAmbientColor(), original.GetAmbientColor());
+    EXPECT_TRUE(copy.GetUseOwnAmbient());
+
+    T3dEffect bare;
+    bare.LoadFromMessage("models/m", HvProtoBuf::Effect());
+    EXPECT_EQ(bare.GetShadeMode(), T3dEffect::ShadeNone);
+    EXPECT_TRUE(bare.GetMaterial().Equals(TMaterial()));
+}
+
+TEST(T3dEffectMessageTest, InkingKeepsWidthColourAndItsLitPart)
+{
+    TInkingEffect original;
+    original.SetInkWidth(5.5f);
+    original.SetInkColour(TColor(1, 0, 0, 1));
+    original.SetShadeMode(T3dEffect::ShadeGouraud);
+    HvProtoBuf::Effect message;
+    original.SaveToMessage(message);
+    EXPECT_TRUE(message.has_effect3d());
+    EXPECT_FALSE(message.inking().has_effect3d());
+
+    TInkingEffect copy;
+    copy.LoadFromMessage("", message);
+    EXPECT_EQ(copy.GetInkWidth(), 5.5f);
+    EXPECT_EQ(copy.GetInkColour(), TColor(1, 0, 0, 1));
+    EXPECT_EQ(copy.GetShadeMode(), T3dEffect::ShadeGouraud);
+}
+
+TEST(T3dEffectMessageTest, ToonShadingRoundTripsItsLighting)
+{
+    const float level = 102.0f / 255.0f;
+    TToonShadingEffect original;
+    original.SetMaterial(MaterialOf(level));
+    original.SetAmbientColor(TColor(0, 0, level, 1));
+    original.SetUseOwnAmbient(true);
+    original.SetCullMode(3);
+    HvProtoBuf::Effect message;
+    original.SaveToMessage(message);
+    EXPECT_FALSE(message.toon_shading().has_texture());
+
+    TToonShadingEffect copy;
+    copy.LoadFromMessage("", message);
+    EXPECT_TRUE(copy.GetMaterial().Equals(original.GetMaterial()));
+    EXPECT_EQ(copy.GetAmbientColor(), original.GetAmbientColor());
+    EXPECT_TRUE(copy.GetUseOwnAmbient());
+    EXPECT_EQ(copy.GetCullMode(), 3);
+}
+
+TEST(T3dEffectMessageTest, TextureNamesReachingOutsideTheAssetsAreRefused)
+{
+    LogCapture log;
+    const std::pair<const char*, bool> cases[] = {
+        {"skin.png", true},         {"models/skin.png", true}, {"a..b.png", true},
+        {"::data/skin.png", false}, {"/etc/passwd", false},    {"../skin.png", false},
+        {"models/../../x", false},  {"models\\..\\x", false},  {"..", false},
+    };
+    for (const auto& [name, accepted] : cases)
+        EXPECT_EQ(IsAcceptableSceneTextureName(name), accepted) << name;
+    EXPECT_TRUE(log.Contains("../skin.png leaves the asset folders"));
+
+    HvProtoBuf::Effect message;
+    message.mutable_toon_shading()->set_texture("../secret.png");
+    TToonShadingEffect toon;
+    toon.LoadFromMessage("", message);
+    EXPECT_EQ(toon.GetTexture(), nullptr);
+}
+
+} // namespace
+} // namespace HV50

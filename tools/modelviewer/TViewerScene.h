@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/base/TString.h"
+#include "core/model3d/T3dAnimationInstance.h"
+#include "core/model3d/TModel.h"
+
+#include <memory>
+#include <vector>
+
+namespace HV50
+{
+
+class TContainerFile;
+class TEffect;
+
+// What the model viewer shows: the models of some scene files (a file without models shows its
+// meshes as one), looping the first animation, in one of three looks.
+class TViewerScene
+{
+public:
+    enum Look
+    {
+        Lit,
+        Toon,
+        ToonInked,
+        LookCount,
+    };
+
+    // Opens the containers of the comma-separated asset names; false when none shows anything.
+    bool Open(const TString& assetNames);
+    void NextLook();
+    Look GetLook() const { return m_look; }
+    // Loops the animation and turns the camera.
+    void Update(float elapsedSeconds);
+    // One frame: clears, draws every model in a row, ends the frame.
+    void Draw();
+    // The back buffer as a PNG; false when it cannot be read or written.
+    bool SaveScreenshot(const TString& fileName) const;
+
+private:
+    void AddContainer(const std::shared_ptr<TContainerFile>& container);
+    void ApplyLook();
+
+    std::vector<std::shared_ptr<TContainerFile>> m_containers;
+    std::vector<std::shared_ptr<TModel>> m_models;
+    T3dAnimationInstanceList m_animations;
+    std::shared_ptr<TEffect> m_lit;
+    std::shared_ptr<TEffect> m_toon;
+    std::shared_ptr<TEffect> m_toonInked;
+    Look m_look = Lit;
+    float m_angle = 0.0f;
+};
+
+} // namespace HV50
