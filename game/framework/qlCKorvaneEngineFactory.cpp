@@ -1,6 +1,7 @@
 #include "game/framework/qlCKorvaneEngineFactory.h"
 
 #include "core/base/Log.h"
+#include "game/framework/qlCAnimatedSpriteKV.h"
 #include "game/framework/qlCAnimatedTextureKV.h"
 #include "game/framework/qlCFileKV.h"
 #include "game/framework/qlCImageKV.h"
@@ -9,7 +10,6 @@
 #include "game/framework/qlCSpriteKV.h"
 #include "game/framework/qlCTextureKV.h"
 #include "game/framework/qlCWindowKV.h"
-#include "game/framework/qlIAnimatedSprite.h"
 #include "game/framework/qlIFxSprite.h"
 
 namespace HV50
@@ -57,10 +57,9 @@ std::shared_ptr<qlIFxSprite> qlCKorvaneEngineFactory::CreateFxSprite(const TStri
     return nullptr;
 }
 
-std::shared_ptr<qlIAnimatedSprite> qlCKorvaneEngineFactory::CreateAnimatedSprite(int /*layer*/)
+std::shared_ptr<qlIAnimatedSprite> qlCKorvaneEngineFactory::CreateAnimatedSprite(int layer)
 {
-    LogUnavailable("CreateAnimatedSprite");
-    return nullptr;
+    return qlCAnimatedSpriteKV::Create(layer);
 }
 
 std::shared_ptr<qlISprite> qlCKorvaneEngineFactory::CreateSprite()

@@ -1,6 +1,10 @@
+#include "core/anim/TAnimatedSprite.h"
 #include "core/anim/TAnimatedTexture.h"
+#include "core/base/TClock.h"
 #include "core/sprite/TSprite.h"
+#include "game/framework/qlCAnimatedSpriteKV.h"
 #include "game/framework/qlCAnimatedTextureKV.h"
+#include "game/framework/qlCClockKV.h"
 #include "game/framework/qlCKorvaneEngineFactory.h"
 #include "game/framework/qlCSpriteKV.h"
 #include "game/framework/qlCTextureKV.h"
@@ -179,6 +183,41 @@ TEST_F(SpriteBindingTest, AnimatedTexturesTakeMinusOneAndIgnoreFramesOutOfRange)
     EXPECT_EQ(missing->GetEngineTexture(), nullptr);
     missing->SetFrame(0);
     EXPECT_TRUE(Logged("qlCAnimatedTextureKV::SetFrame: the binding holds no texture"));
+}
+
+TEST_F(SpriteBindingTest, AnimatedSpritesShowANewTextureFromItsFirstFrame)
+{
+    WriteSheet("sheet.png", 3);
+    WriteSheetXml("walk.xml", "sheet.png", 3);
+    auto texture = m_factory.LoadAnimatedTexture(folder.Path("walk").c_str());
+    texture->GetEngineTexture()->LoadAndWait();
+    const auto sprite = m_factory.CreateAnimatedSprite(4);
+    auto* binding = static_cast<qlCAnimatedSpriteKV*>(sprite.get());
+    TAnimatedSprite& engine = *binding->GetEngineSprite();
+    EXPECT_EQ(engine.GetLayer(), 4);
+    EXPECT_EQ(sprite->GetPosition(), qlV3d(0.0f, 0.0f, 1.0f));
+
+    engine.SetFrame(2);
+    sprite->SetTexture(texture);
+    EXPECT_EQ(engine.GetFrame(), 0);
+    EXPECT_EQ(sprite->GetAnimatedTexture()->GetEngineTexture(), texture->GetEngineTexture());
+
+    // The timeline "main" plays when the texture has one.
+    sprite->PlayAnimation();
+    EXPECT_EQ(sprite->IsAnimating(), texture->GetEngineTexture()->GetTimeline("main") != nullptr);
+    sprite->StopAnimation();
+    EXPECT_FALSE(sprite->IsAnimating());
+
+    const std::shared_ptr<TClock> clock = TClock::Create();
+    sprite->SetClock(std::make_shared<qlCClockKV>(clock));
+    EXPECT_EQ(engine.GetClock(), clock);
+    qlV3d at(5.0f, 6.0f, 1.0f);
+    sprite->SetPosition(&at);
+    EXPECT_EQ(sprite->GetDrawSpec()->GetEngineDrawSpec()->transform.m[2][0], 5.0f);
+
+    qlCAnimatedSpriteKV none(nullptr);
+    EXPECT_FALSE(none.IsAnimating());
+    EXPECT_TRUE(Logged("qlCAnimatedSpriteKV::IsAnimating: the binding holds no sprite"));
 }
 
 } // namespace
