@@ -1,16 +1,16 @@
 #include "game/framework/qlCKorvaneEngineFactory.h"
 
 #include "core/base/Log.h"
+#include "game/framework/qlCAnimatedSpriteKV.h"
+#include "game/framework/qlCAnimatedTextureKV.h"
 #include "game/framework/qlCFileKV.h"
+#include "game/framework/qlCImageKV.h"
 #include "game/framework/qlCModalWindowKV.h"
 #include "game/framework/qlCPrefsDBKV.h"
+#include "game/framework/qlCSpriteKV.h"
 #include "game/framework/qlCTextureKV.h"
 #include "game/framework/qlCWindowKV.h"
-#include "game/framework/qlIAnimatedSprite.h"
-#include "game/framework/qlIAnimatedTexture.h"
 #include "game/framework/qlIFxSprite.h"
-#include "game/framework/qlIImage.h"
-#include "game/framework/qlISprite.h"
 
 namespace HV50
 {
@@ -32,8 +32,7 @@ std::shared_ptr<qlIPrefsDB> qlCKorvaneEngineFactory::CreatePrefsDB()
 
 std::shared_ptr<qlIImage> qlCKorvaneEngineFactory::CreateImage()
 {
-    LogUnavailable("CreateImage");
-    return nullptr;
+    return qlCImageKV::Create();
 }
 
 std::shared_ptr<qlIFile> qlCKorvaneEngineFactory::CreateFile()
@@ -58,29 +57,25 @@ std::shared_ptr<qlIFxSprite> qlCKorvaneEngineFactory::CreateFxSprite(const TStri
     return nullptr;
 }
 
-std::shared_ptr<qlIAnimatedSprite> qlCKorvaneEngineFactory::CreateAnimatedSprite(int /*layer*/)
+std::shared_ptr<qlIAnimatedSprite> qlCKorvaneEngineFactory::CreateAnimatedSprite(int layer)
 {
-    LogUnavailable("CreateAnimatedSprite");
-    return nullptr;
+    return qlCAnimatedSpriteKV::Create(layer);
 }
 
 std::shared_ptr<qlISprite> qlCKorvaneEngineFactory::CreateSprite()
 {
-    LogUnavailable("CreateSprite");
-    return nullptr;
+    return qlCSpriteKV::Create(0, CreateTexture(0, 0));
 }
 
 std::shared_ptr<qlISprite>
-qlCKorvaneEngineFactory::CreateSpriteFromTexture(std::shared_ptr<qlITexture> /*texture*/, int /*layer*/)
+qlCKorvaneEngineFactory::CreateSpriteFromTexture(std::shared_ptr<qlITexture> texture, int layer)
 {
-    LogUnavailable("CreateSpriteFromTexture");
-    return nullptr;
+    return qlCSpriteKV::Create(layer, texture);
 }
 
-std::shared_ptr<qlIAnimatedTexture> qlCKorvaneEngineFactory::LoadAnimatedTexture(const TString& /*name*/)
+std::shared_ptr<qlIAnimatedTexture> qlCKorvaneEngineFactory::LoadAnimatedTexture(const TString& name)
 {
-    LogUnavailable("LoadAnimatedTexture");
-    return nullptr;
+    return qlCAnimatedTextureKV::Load(name);
 }
 
 std::shared_ptr<qlITexture> qlCKorvaneEngineFactory::CreateTexture(int width, int height)

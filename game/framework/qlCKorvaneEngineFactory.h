@@ -5,8 +5,8 @@
 namespace HV50
 {
 
-// Creates the engine bindings. Sprites, animated sprites and textures, effect sprites and image
-// windows are not part of this build yet: asking for one logs a line and gives an empty pointer.
+// Creates the engine bindings. Effect sprites are not part of this build yet: asking for one
+// logs a line and gives an empty pointer.
 class qlCKorvaneEngineFactory : public qlIEngineFactory
 {
 public:

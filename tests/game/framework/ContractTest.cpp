@@ -1,7 +1,9 @@
 #include "core/files/TStringTable.h"
+#include "game/framework/qlCFileKV.h"
 #include "game/framework/qlCPrefsDBKV.h"
 #include "game/framework/qlCStringTableKV.h"
 #include "tests/core/state/PlayerRecordsTest.h"
+#include "tests/game/framework/kit/FakeFile.h"
 #include "tests/game/framework/kit/FakePrefsDB.h"
 #include "tests/game/framework/kit/FakeStringTable.h"
 
@@ -82,6 +84,31 @@ TEST_F(ContractTest, StringTablesAnswerAlikeAndTheEngineTableGoesQuiet)
     table.GetString("AFTER");
     EXPECT_FALSE(LogHas("'MISSING'"));
     EXPECT_FALSE(LogHas("'AFTER'"));
+}
+
+TEST_F(ContractTest, FilesAnswerAlikeInTheFakeAndTheEngineBinding)
+{
+    Asset("data/level.txt", "abc");
+    BuildFileIndex();
+    auto contents = std::make_shared<FakeFileContents>();
+    (*contents)["data/level.txt"] = "abc";
+    FakeFile fake(contents);
+    qlCFileKV engine;
+    for (qlIFile* file : {static_cast<qlIFile*>(&fake), static_cast<qlIFile*>(&engine)})
+    {
+        EXPECT_EQ(file->GetLength(), 0);
+        char bytes[8] = {};
+        EXPECT_EQ(file->Read(bytes, 8), 0);
+        ASSERT_TRUE(file->Open("data/level.txt", 0));
+        EXPECT_EQ(file->GetLength(), 3);
+        EXPECT_EQ(file->Read(bytes, 2), 2);
+        EXPECT_EQ(file->Read(bytes + 2, 8), 1);
+        EXPECT_STREQ(bytes, "abc");
+        EXPECT_EQ(file->Read(nullptr, 8), 0);
+        EXPECT_FALSE(file->Open("data/missing.txt", 0));
+        EXPECT_EQ(file->GetLength(), 0);
+        EXPECT_EQ(file->Read(bytes, 8), 0);
+    }
 }
 
 } // namespace

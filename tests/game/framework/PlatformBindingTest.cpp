@@ -1,5 +1,9 @@
+#include "core/base/TRandom.h"
+#include "core/files/TStringTable.h"
 #include "game/framework/qlCPlatformKV.h"
 #include "game/framework/qlIStringTable.h"
+#include "platform/TPlatform.h"
+#include "platform/TPlatformData.h"
 #include "tests/core/files/FileLayerTest.h"
 
 #include <filesystem>
@@ -54,6 +58,29 @@ TEST_F(PlatformBindingTest, WithoutTheEnginePlatformEachCallLogsAndAnswersNothin
     EXPECT_EQ(m_platform.CreateStringTable()->GetString("ANY"), "#####");
     EXPECT_TRUE(Logged("qlCPlatformKV::Random: the engine platform is not running"));
     EXPECT_TRUE(Logged("qlCPlatformKV::ShowSystemCursor: the engine platform is not running"));
+}
+
+TEST_F(PlatformBindingTest, TheEnginePlatformGivesItsRandomNumbersTimeAndStrings)
+{
+    TPlatform platform;
+    platform.AttachPlatformData(std::make_unique<TPlatformData>("game.bin", true));
+    TRandom sequence = platform.GetPlatformData()->GetRandom();
+    const std::uint32_t first = sequence.Next();
+    const std::uint32_t second = sequence.Next();
+    EXPECT_EQ(m_platform.Random(), first);
+    EXPECT_EQ(m_platform.Random(), second);
+
+    const std::uint32_t before = platform.GetTimer();
+    const std::uint32_t time = m_platform.GetTime();
+    EXPECT_GE(time, before);
+    EXPECT_LE(time, platform.GetTimer());
+
+    TStringTable* table = platform.GetStringTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->IsQuiet());
+    EXPECT_EQ(m_platform.CreateStringTable()->GetString("NOT_THERE"), "#####");
+    EXPECT_TRUE(table->IsQuiet());
+    EXPECT_FALSE(Logged("the engine platform is not running"));
 }
 
 } // namespace

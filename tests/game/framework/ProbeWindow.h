@@ -17,6 +17,11 @@ public:
     static TWindow* Create() { return new ProbeWindow(); }
     static const void* ClassId() { return reinterpret_cast<const void*>(&ProbeWindow::Create); }
     const char* GetClassName() const override { return "ProbeWindow"; }
+    using qlCWindowKV::Init;
+    using qlCWindowKV::OnKeyDown;
+    using qlCWindowKV::OnMessage;
+    using qlCWindowKV::OnMouseDown;
+
     bool IsKindOf(const void* classId) const override
     {
         return classId == ClassId() || qlCWindowKV::IsKindOf(classId);
@@ -46,6 +51,16 @@ public:
         keys.push_back(key);
         return true;
     }
+    bool OnKeyUp(int key) override
+    {
+        keys.push_back(-key);
+        return true;
+    }
+    bool OnChar(const TString& character) override
+    {
+        characters += character.c_str();
+        return true;
+    }
     bool OnMessage(std::shared_ptr<qlCMessageKV> message) override
     {
         messages.push_back(message->GetName().c_str());
@@ -64,6 +79,7 @@ public:
     std::vector<qlPoint> clicks;
     bool handleClicks = false;
     std::vector<int> keys;
+    std::string characters;
     std::vector<std::string> messages;
     bool handleMessages = false;
     int focusGained = 0;

@@ -145,7 +145,12 @@ TEST_F(WindowBindingTest, KeysLoseTheirModifiersAndFocusReachesTheHook)
 {
     ProbeWindow* probe = AddProbe("probe", m_root, {0, 0, 10, 10});
     EXPECT_TRUE(static_cast<TWindow*>(probe)->OnKeyDown(65, TInputEvent::kShift | TInputEvent::kControl));
-    EXPECT_EQ(probe->keys, std::vector<int>{65});
+    // Handlers of the same form in the engine window and the interface are one.
+    TWindow* engine = probe;
+    EXPECT_TRUE(engine->OnKeyUp(66));
+    EXPECT_TRUE(engine->OnChar("x"));
+    EXPECT_EQ(probe->keys, (std::vector<int>{65, -66}));
+    EXPECT_EQ(probe->characters, "x");
     EXPECT_TRUE(m_windows->SetFocus(probe));
     EXPECT_EQ(probe->focusGained, 1);
 }

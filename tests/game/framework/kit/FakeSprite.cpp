@@ -1,5 +1,6 @@
 #include "tests/game/framework/kit/FakeSprite.h"
 
+#include "game/framework/SpriteTransform.h"
 #include "game/framework/qlCDrawSpecKV.h"
 #include "tests/game/framework/kit/FakeTexture.h"
 
@@ -96,7 +97,7 @@ bool FakeSprite::HitTest(qlPoint* point, int alphaThreshold)
 
 qlV3d FakeSprite::GetPosition()
 {
-    return {spec.transform.m[2][0], spec.transform.m[2][1], spec.transform.m[2][2]};
+    return GetTransformPosition(spec.transform);
 }
 
 void FakeSprite::SetPosition(qlV3d* position)
@@ -104,9 +105,7 @@ void FakeSprite::SetPosition(qlV3d* position)
     calls.push_back("SetPosition");
     if (position)
     {
-        spec.transform.m[2][0] = position->x;
-        spec.transform.m[2][1] = position->y;
-        spec.transform.m[2][2] = position->z;
+        SetTransformPosition(spec.transform, *position);
     }
 }
 
@@ -119,14 +118,7 @@ void FakeSprite::Rotate(float angle)
 void FakeSprite::SetRotation(float angle)
 {
     calls.push_back("SetRotation");
-    TMat3 rotation;
-    RotationZ(rotation, angle);
-    for (int row = 0; row < 2; ++row)
-    {
-        spec.transform.m[row][0] = rotation.m[row][0];
-        spec.transform.m[row][1] = rotation.m[row][1];
-        spec.transform.m[row][2] = 0.0f;
-    }
+    SetTransformRotation(spec.transform, angle);
 }
 
 void FakeSprite::SetTexture(std::shared_ptr<qlITexture>& newTexture)
