@@ -6,8 +6,8 @@
 #include "core/model3d/TDaeFile.h"
 #include "core/model3d/TDaeReader.h"
 #include "core/model3d/TSkinMesh.h"
-#include "core/model3d/TSkinPose.h"
 #include "tests/fuzz/FuzzMemoryFile.h"
+#include "tests/fuzz/FuzzSkinPose.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,30 +17,6 @@
 namespace
 {
 
-// A skeleton whose bone i is joint i of the skin, every bone turned, stretched and moved.
-class FuzzPose : public HV50::TSkinPose
-{
-public:
-    explicit FuzzPose(const HvProtoBuf::Skin& skin) : m_skin(skin)
-    {
-        m_pose.Set(0, -2, 0, 1, 1, 0, 0, 2, 0, 0, 0.5f, 3, 0, 0, 0, 1);
-    }
-    const HV50::TString& GetName() const override { return m_name; }
-    int FindBoneIndex(const HV50::TString& boneName) const override
-    {
-        for (int j = 0; j < m_skin.joints_size(); ++j)
-            if (m_skin.joints(j) == boneName.c_str())
-                return j;
-        return -1;
-    }
-    int GetBoneCount() const override { return m_skin.joints_size(); }
-    const HV50::TMat4& GetPoseMatrix(int) const override { return m_pose; }
-
-private:
-    const HvProtoBuf::Skin& m_skin;
-    HV50::TString m_name = "fuzz";
-    HV50::TMat4 m_pose;
-};
 
 void PoseAndSave(HV50::TMesh& mesh)
 {
@@ -49,7 +25,7 @@ void PoseAndSave(HV50::TMesh& mesh)
         auto& skin = static_cast<HV50::TSkinMesh&>(mesh);
         HvProtoBuf::Skin saved;
         skin.SaveSkinToMessage(saved);
-        skin.ApplySkeleton(FuzzPose(saved));
+        skin.ApplySkeleton(HV50::FuzzSkinPose(saved));
         saved.SerializeAsString();
     }
     else

@@ -13,6 +13,7 @@
 #include "core/model3d/TContainerFile.h"
 #include "core/ui/TInputEvent.h"
 #include "platform/EngineMain.h"
+#include "platform/ProgramArguments.h"
 #include "platform/ProgramLibraries.h"
 #include "platform/TPlatform.h"
 #include "tools/modelviewer/TViewerScene.h"
@@ -79,18 +80,6 @@ void Shutdown()
 {
     delete gScene;
     gScene = nullptr;
-}
-
-std::string JoinArguments(int argc, char** argv)
-{
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-    return commandLine;
 }
 
 } // namespace
