@@ -2,9 +2,7 @@
 #include "core/render/PngCodec.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TInkingEffect.h"
-#include "tests/core/render/BackEndFixture.h"
-#include "tests/core/render/RendererFixture.h"
-#include "tools/modelviewer/CameraMatrices.h"
+#include "tests/core/model3d/CubeSceneGLFixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,13 +32,8 @@ std::shared_ptr<TMeshImpl> SmoothCube()
     return std::make_shared<TMeshImpl>("smooth", corners, indices, 4);
 }
 
-class InkedCubeGLTest : public RendererFixture
+class InkedCubeGLTest : public CubeSceneGLFixture
 {
-protected:
-    static constexpr int W = 64;
-    static constexpr int H = 48;
-
-    void SetUp() override { Start(W, H, true); }
 };
 
 TEST_F(InkedCubeGLTest, InkLinesTheOutlineOfA3dPass)
@@ -60,20 +53,9 @@ TEST_F(InkedCubeGLTest, InkLinesTheOutlineOfA3dPass)
     ink->SetBlendMode(BlendOpaque);
     surface->SetNextPass(ink);
 
-    const TMat4 view = LookAt(TVec3(3.0f, 2.5f, -4.0f), TVec3(), TVec3(0, 1, 0));
-    const TMat4 projection = Perspective(0.9f, static_cast<float>(W) / H, 0.5f, 20.0f);
-    D3DDevice& device = *DeviceFramework::Instance().GetDevice();
-    ASSERT_TRUE(renderer->BeginDraw());
-    ASSERT_EQ(device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_TRUE(renderer->Begin3d());
-    renderer->SetEffect(surface);
-    renderer->SetViewMatrix(view);
-    renderer->SetProjectionMatrix(projection);
-    cube->Draw();
-    renderer->End3d();
-    renderer->EndDraw();
+    std::vector<std::uint32_t> pixels = DrawFrame(*cube, surface);
+    ASSERT_EQ(pixels.size(), std::size_t{W * H});
 
-    std::vector<std::uint32_t> pixels = CopyBackBuffer(device, W, H);
     for (std::uint32_t& pixel : pixels)
         pixel |= 0xFF000000u;
     const auto red = static_cast<int>(std::count(pixels.begin(), pixels.end(), 0xFFFF0000u));

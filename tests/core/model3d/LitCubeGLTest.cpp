@@ -3,10 +3,8 @@
 #include "core/model3d/TQ3dFile.h"
 #include "core/render/PngCodec.h"
 #include "core/render/T3dEffect.h"
-#include "tests/core/render/BackEndFixture.h"
-#include "tests/core/render/RendererFixture.h"
+#include "tests/core/model3d/CubeSceneGLFixture.h"
 #include "tools/modelgen/TestScenes.h"
-#include "tools/modelviewer/CameraMatrices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,21 +19,8 @@ namespace
 
 // The lit cube (normals computed by the engine) under one white directional light, on the
 // OpenGL device's fixed-function lighting.
-class LitCubeGLTest : public RendererFixture
+class LitCubeGLTest : public CubeSceneGLFixture
 {
-protected:
-    static constexpr int W = 64;
-    static constexpr int H = 48;
-
-    void SetUp() override { Start(W, H, true); }
-
-    static std::pair<int, int> PixelOf(const TVec3& point, const TMat4& viewProjection)
-    {
-        TVec4 clip;
-        TransformVec4(clip, TVec4(point, 1), viewProjection);
-        return {static_cast<int>((clip.x / clip.w + 1) / 2 * W),
-                static_cast<int>((1 - clip.y / clip.w) / 2 * H)};
-    }
 };
 
 TEST_F(LitCubeGLTest, FacesShowDiffuseTimesNDotLPlusAmbient)
@@ -73,23 +58,10 @@ TEST_F(LitCubeGLTest, FacesShowDiffuseTimesNDotLPlusAmbient)
     light.enabled = true;
     effect->SetLight(0, light);
 
-    const TVec3 eye(3.0f, 2.5f, -4.0f);
-    const TMat4 view = LookAt(eye, TVec3(), TVec3(0, 1, 0));
-    const TMat4 projection = Perspective(0.9f, static_cast<float>(W) / H, 0.5f, 20.0f);
-    D3DDevice& device = *DeviceFramework::Instance().GetDevice();
-    ASSERT_TRUE(renderer->BeginDraw());
-    ASSERT_EQ(device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_TRUE(renderer->Begin3d());
-    renderer->SetEffect(effect);
-    renderer->SetViewMatrix(view);
-    renderer->SetProjectionMatrix(projection);
-    cube->Draw();
-    renderer->End3d();
-    renderer->EndDraw();
+    const TVec3 eye = Eye();
+    std::vector<std::uint32_t> pixels = DrawFrame(*cube, effect);
+    ASSERT_EQ(pixels.size(), std::size_t{W * H});
 
-    std::vector<std::uint32_t> pixels = CopyBackBuffer(device, W, H);
-    TMat4 viewProjection;
-    MultiplyMat4(viewProjection, view, projection);
     bool wrong = false;
     for (int face = 0; face < 6; ++face)
     {
@@ -101,7 +73,7 @@ TEST_F(LitCubeGLTest, FacesShowDiffuseTimesNDotLPlusAmbient)
         const float expected[3] = {lambert * diffuse.r + sceneAmbient.r * ambient.r,
                                    lambert * diffuse.g + sceneAmbient.g * ambient.g,
                                    lambert * diffuse.b + sceneAmbient.b * ambient.b};
-        const auto [x, y] = PixelOf(normal, viewProjection);
+        const auto [x, y] = PixelOf(normal);
         const std::uint32_t pixel = pixels[static_cast<std::size_t>(y * W + x)];
         const int shown[3] = {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                               static_cast<int>(pixel & 0xFF)};
