@@ -3,6 +3,7 @@
 #include "core/base/TClock.h"
 #include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
+#include "tests/core/model3d/ColumnMatrices.h"
 #include "tests/core/render/LogCapture.h"
 #include "tools/modelgen/TestScenes.h"
 
@@ -14,15 +15,6 @@ namespace HV50
 {
 namespace
 {
-
-TMat4 Translation(float x, float y, float z)
-{
-    TMat4 m;
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
 
 void ExpectNear(const TVec3& actual, const TVec3& expected, const std::string& what)
 {

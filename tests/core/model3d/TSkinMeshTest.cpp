@@ -2,6 +2,7 @@
 
 #include "core/model3d/TMeshImpl.h"
 #include "core/model3d/TSkinPose.h"
+#include "tests/core/model3d/ColumnMatrices.h"
 #include "tests/core/model3d/TestPose.h"
 #include "tools/modelgen/TestScenes.h"
 
@@ -13,16 +14,6 @@ namespace HV50
 {
 namespace
 {
-
-// Column layout: translation in the fourth column.
-TMat4 Translation(float x, float y, float z)
-{
-    TMat4 m;
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
 
 // A quarter turn about z taking x to y, about the point (px, 0, 0).
 TMat4 QuarterTurnAbout(float px)

@@ -8,6 +8,7 @@
 #include "core/model3d/TSkinMesh.h"
 #include "core/render/TBasicEffect.h"
 #include "core/render/TRendererState.h"
+#include "tests/core/model3d/ColumnMatrices.h"
 #include "tests/core/model3d/Model3dTestSupport.h"
 #include "tests/core/render/RendererFixture.h"
 #include "tools/modelgen/TestScenes.h"
@@ -18,15 +19,6 @@ namespace HV50
 {
 namespace
 {
-
-TMat4 Translation(float x, float y, float z)
-{
-    TMat4 m;
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
 
 std::vector<std::string> EntryMeshNames(TModel& model)
 {
