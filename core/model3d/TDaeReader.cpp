@@ -37,6 +37,8 @@ TDaeReader::TDaeReader(const TString& baseName, const TiXmlElement& root, const 
     ReadUnit();
     // The up axis is left as the document has it: no axis conversion is made.
     m_success &= ReadGeometries();
+    m_success &= ReadVisualScenes();
+    m_success &= ReadAnimations();
 }
 
 void TDaeReader::ReadUnit()

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/base/TString.h"
+#include "core/model3d/TAnimationChannel.h"
 #include "core/model3d/TContainerFile.h"
-#include "core/model3d/TDaeEffect.h"
 #include "core/model3d/TDaeSourceStore.h"
+#include "core/render/T3dEffect.h"
 
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@ namespace HV50
 {
 
 class TMesh;
+class TSkeleton;
 class TTexture;
 
 // The unit by which geometries, controllers and scenes pass meshes to one another.
@@ -67,10 +69,13 @@ public:
                               TDaeMeshRecords& records);
     // The effect of an effect or material id (none when unknown); reads the image, effect and
     // material libraries on the first call. Always true.
-    bool GetMaterialEffect(const TString& id, std::shared_ptr<TDaeEffect>& effect);
+    bool GetMaterialEffect(const TString& id, std::shared_ptr<T3dEffect>& effect);
     // The source position each vertex of a mesh built here was made from, by position.
     const std::map<int, std::vector<int>>* FindVertexOrigins(const TMesh* mesh) const;
     std::shared_ptr<TTexture> FindImage(const TString& id) const;
+    // The skeleton rooted at the scene element of that id, built on first use; empty when no
+    // element has the id. Always true.
+    bool GetSkeleton(const TString& id, std::shared_ptr<TSkeleton>& skeleton);
 
 private:
     void ReadUnit();
@@ -82,6 +87,16 @@ private:
     // Skins.
     bool ReadController(const TiXmlElement& controller);
     bool ReadSkin(const TiXmlElement& skin, const TString& controllerId, const TDaeMeshRecord& source);
+    // Visual scenes and models.
+    bool ReadVisualScenes();
+    void ReadVisualScene(const TiXmlElement& scene);
+    void ReadNode(const TiXmlElement& node, const TString& sceneId, const TString& skeletonId);
+    void ReadInstance(const TiXmlElement& instance, const TString& nodeId, const TString& sceneId,
+                      const TString& skeletonId);
+    bool BuildModel(const TString& sceneId);
+    // Animations.
+    bool ReadAnimations();
+    bool ReadAnimation(const TiXmlElement& animation, std::vector<TAnimationChannel>& channels, float& length);
     // Libraries.
     bool ReadLibraries();
     bool ReadImage(const TiXmlElement& image);
@@ -101,10 +116,12 @@ private:
     float m_unitScale = 1.0f;
     const TiXmlElement& m_root;
     std::map<TString, std::shared_ptr<TTexture>> m_images;
-    std::map<TString, std::shared_ptr<TDaeEffect>> m_effects;
+    std::map<TString, std::shared_ptr<T3dEffect>> m_effects;
     std::map<const TMesh*, std::map<int, std::vector<int>>> m_vertexOrigins;
     std::map<TString, TDaeMeshRecords> m_geometryRecords;
     std::map<TString, TDaeMeshRecords> m_controllerRecords;
+    std::map<TString, TDaeMeshRecords> m_sceneRecords;
+    std::map<TString, std::shared_ptr<TSkeleton>> m_skeletons;
     std::map<TString, TDaeSampler> m_samplers;
     bool m_librariesRead = false;
 };

@@ -66,7 +66,7 @@ const TiXmlElement* ShadingElement(const TiXmlElement& technique, std::int32_t& 
     {
         if (const TiXmlElement* shading = technique.FirstChildElement(name))
         {
-            shadeMode = std::string_view(name) == "constant" ? 1 : 2;
+            shadeMode = std::string_view(name) == "constant" ? T3dEffect::ShadeFlat : T3dEffect::ShadeGouraud;
             return shading;
         }
     }
@@ -75,7 +75,7 @@ const TiXmlElement* ShadingElement(const TiXmlElement& technique, std::int32_t& 
 
 } // namespace
 
-bool TDaeReader::GetMaterialEffect(const TString& id, std::shared_ptr<TDaeEffect>& effect)
+bool TDaeReader::GetMaterialEffect(const TString& id, std::shared_ptr<T3dEffect>& effect)
 {
     if (!m_librariesRead)
     {
@@ -160,13 +160,14 @@ bool TDaeReader::ReadEffect(const TiXmlElement& effectElement)
     }
 
     const TiXmlElement* technique = profile->FirstChildElement("technique");
-    auto made = std::make_shared<TDaeEffect>();
-    const TiXmlElement* shading = technique ? ShadingElement(*technique, made->shadeMode) : nullptr;
+    std::int32_t shadeMode = T3dEffect::ShadeGouraud;
+    const TiXmlElement* shading = technique ? ShadingElement(*technique, shadeMode) : nullptr;
     if (!shading)
         return success;
-    made->effect = std::make_shared<TBasicEffect>();
+    auto made = T3dEffect::Create();
+    made->SetShadeMode(shadeMode);
 
-    TMaterial& material = made->material;
+    TMaterial material;
     material.emissive = ReadDaeColour(shading->FirstChildElement("emission"));
     material.ambient = ReadDaeColour(shading->FirstChildElement("ambient"));
     material.specular = ReadDaeColour(shading->FirstChildElement("specular"));
@@ -176,13 +177,14 @@ bool TDaeReader::ReadEffect(const TiXmlElement& effectElement)
     {
         material.diffuse = TColor(1.0f, 1.0f, 1.0f, 1.0f);
         const TDaeSampler& sampler = m_samplers[DaeAttributeString(texture, "texture")];
-        made->effect->SetTexture(sampler.texture);
-        made->effect->SetTextureFilter(sampler.filter);
-        made->effect->SetTextureAddressModes(sampler.wrapS, sampler.wrapT);
+        made->SetTexture(sampler.texture);
+        made->SetTextureFilter(sampler.filter);
+        made->SetTextureAddressModes(sampler.wrapS, sampler.wrapT);
     }
     else
         material.diffuse = ReadDaeColour(diffuse);
-    made->effect->SetCullMode(1);
+    made->SetMaterial(material);
+    made->SetCullMode(1);
     m_effects[DaeAttributeString(&effectElement, "id")] = made;
     return success;
 }

@@ -1,12 +1,14 @@
-// Feeds arbitrary document bytes to the COLLADA container: the XML limits, the geometry pass, then
-// every skin controller and material of the document as the scene pass asks for them, skinning
-// of every skin mesh and saving every mesh back to its message.
+// Feeds arbitrary document bytes to the COLLADA container: the XML limits and every pass, skinning
+// of every skin mesh, saving every mesh back to its message and posing every model with every
+// animation; then every skin controller and material of the document asked for directly, as the
+// scene pass asks for them.
 
 #include "core/files/XmlFile.h"
 #include "core/model3d/TDaeFile.h"
 #include "core/model3d/TDaeReader.h"
 #include "core/model3d/TSkinMesh.h"
 #include "tests/fuzz/FuzzMemoryFile.h"
+#include "tests/fuzz/FuzzModelPoses.h"
 #include "tests/fuzz/FuzzSkinPose.h"
 
 #include <cstddef>
@@ -16,7 +18,6 @@
 
 namespace
 {
-
 
 void PoseAndSave(HV50::TMesh& mesh)
 {
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HV50::TMeshList& meshes = scene.GetMeshes();
     for (auto mesh = meshes.Begin(); !(mesh == meshes.End()); ++mesh)
         PoseAndSave(**mesh);
+    HV50::PoseEveryModel(scene);
 
     // The parts read on demand, asked for the way the scene pass asks.
     TiXmlDocument document;
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PoseAndSave(*record.mesh);
     for (const HV50::TString& id : IdsOf(*document.RootElement(), "library_materials", "material"))
     {
-        std::shared_ptr<HV50::TDaeEffect> effect;
+        std::shared_ptr<HV50::T3dEffect> effect;
         reader.GetMaterialEffect(id, effect);
     }
     return 0;

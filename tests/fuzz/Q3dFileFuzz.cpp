@@ -6,8 +6,8 @@
 #include "core/model3d/TQ3dFile.h"
 #include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
-#include "core/model3d/TSkinnedModel.h"
 #include "tests/fuzz/FuzzMemoryFile.h"
+#include "tests/fuzz/FuzzModelPoses.h"
 #include "tests/fuzz/FuzzSkinPose.h"
 
 #include <cstddef>
@@ -59,32 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             saved.SerializeAsString();
         }
     }
-    HV50::TModelList& models = scene.GetModels();
-    for (auto model = models.Begin(); !(model == models.End()); ++model)
-    {
-        if (!(*model)->IsKindOf(HV50::TSkinnedModel::ClassId()))
-            continue;
-        auto& skinned = static_cast<HV50::TSkinnedModel&>(**model);
-        HvProtoBuf::Model saved;
-        skinned.SaveToMessage(saved);
-        saved.SerializeAsString();
-        HV50::TSkeleton* skeleton = skinned.GetSkeleton().get();
-        if (skeleton == nullptr)
-            continue;
-        for (auto animation = animations.Begin(); !(animation == animations.End()); ++animation)
-        {
-            for (const float time : {-1.0f, 0.0f, 0.37f, 1.0f, 1e9f})
-            {
-                skeleton->Blend({{HV50::T3dAnimation::Cast(*animation), time, 1.0f}});
-                skeleton->UpdateWorld();
-                HV50::TModel::TMeshDataList& entries = skinned.GetMeshes();
-                for (auto entry = entries.Begin(); !(entry == entries.End()); ++entry)
-                {
-                    if (entry->mesh->IsKindOf(HV50::TSkinMesh::ClassId()))
-                        static_cast<HV50::TSkinMesh&>(*entry->mesh).ApplySkeleton(*skeleton);
-                }
-            }
-        }
-    }
+    HV50::PoseEveryModel(scene);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "tools/modelgen/DaeScenes.h"
 
+#include "core/base/TQuat.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -152,6 +154,107 @@ void Controller(std::ostringstream& out, const HvProtoBuf::Skin& skin)
         << v.str() << "</v></vertex_weights></skin></controller>";
 }
 
+std::string MatrixText(const HV50::TMat4& matrix)
+{
+    std::string text;
+    for (const auto& row : matrix.m)
+        for (const float value : row)
+            text += Number(value) + ' ';
+    return text;
+}
+
+// A joint matrix in COLLADA's order (translation in the fourth column), its rows scaled, from
+// the keys of the scene-file form.
+HV50::TMat4 JointMatrix(const HvProtoBuf::Quat& rotation, const HvProtoBuf::Vec3& translation,
+                        const HvProtoBuf::Vec3* scale)
+{
+    const HvProtoBuf::Vec4& q = rotation.xyzw();
+    HV50::TMat4 matrix;
+    if (rotation.has_xyzw())
+        HV50::TQuat(q.x(), q.y(), q.z(), q.w()).ToMatrix(matrix);
+    const float scales[3] = {scale ? scale->x() : 1.0f, scale ? scale->y() : 1.0f, scale ? scale->z() : 1.0f};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            matrix.m[row][column] *= scales[row];
+    matrix.m[0][3] = translation.x();
+    matrix.m[1][3] = translation.y();
+    matrix.m[2][3] = translation.z();
+    return matrix;
+}
+
+// The bones below `parent` as nested nodes: id the bone's id, sid its name.
+void BoneNodes(std::ostringstream& out, const HvProtoBuf::Skeleton& skeleton, int parent)
+{
+    for (int b = 0; b < skeleton.bones_size(); ++b)
+    {
+        const HvProtoBuf::Skeleton::Bone& bone = skeleton.bones(b);
+        const int boneParent = bone.has_parent() ? bone.parent() : 0;
+        if (b == 0 ? parent != -1 : boneParent != parent)
+            continue;
+        out << "<node id=\"" << bone.id() << "\" sid=\"" << bone.name() << "\" type=\"JOINT\"><matrix>"
+            << MatrixText(JointMatrix(bone.rotation(), bone.translation(), nullptr)) << "</matrix>";
+        BoneNodes(out, skeleton, b);
+        out << "</node>";
+    }
+}
+
+bool IsSkin(const HvProtoBuf::Q3dFile& scene, const std::string& name)
+{
+    return std::any_of(scene.skins().begin(), scene.skins().end(),
+                       [&](const HvProtoBuf::Skin& skin) { return skin.name() == name; });
+}
+
+// A model becomes a visual scene of its name: the skeleton's node tree, then one node that
+// instances the model's meshes and skins.
+void VisualScene(std::ostringstream& out, const HvProtoBuf::Q3dFile& scene, const HvProtoBuf::Model& model)
+{
+    out << "<visual_scene id=\"" << model.name() << "\">";
+    const bool hasSkeleton = model.has_skeleton() && model.skeleton().bones_size() > 0;
+    if (hasSkeleton)
+        BoneNodes(out, model.skeleton(), -1);
+    out << "<node id=\"" << model.name() << "-meshes\">";
+    for (const HvProtoBuf::Model::MeshData& entry : model.meshes())
+    {
+        if (IsSkin(scene, entry.mesh()) && hasSkeleton)
+            out << "<instance_controller url=\"#" << entry.mesh() << "\"><skeleton>#"
+                << model.skeleton().bones(0).id() << "</skeleton></instance_controller>";
+        else
+            out << "<instance_geometry url=\"#" << entry.mesh() << "\"/>";
+    }
+    out << "</node></visual_scene>";
+}
+
+// An animation becomes a library of its own, one matrix channel per bone. The engine keeps only
+// the last key time, as the length; the keys are spread evenly up to it.
+void AnimationLibrary(std::ostringstream& out, const HvProtoBuf::SkeletalAnimation& animation)
+{
+    out << "<library_animations>";
+    for (const auto& channel : animation.channels())
+    {
+        const std::string id = animation.name() + "-" + channel.bone();
+        const int keys = channel.rotations_size();
+        std::ostringstream times, matrices;
+        for (int k = 0; k < keys; ++k)
+        {
+            times << Number(keys > 1 ? animation.length() * static_cast<float>(k) / static_cast<float>(keys - 1)
+                                     : animation.length())
+                  << ' ';
+            const int t = std::min(k, channel.translations_size() - 1);
+            const int s = std::min(k, channel.scales_size() - 1);
+            matrices << MatrixText(JointMatrix(channel.rotations(k),
+                                               t >= 0 ? channel.translations(t) : HvProtoBuf::Vec3(),
+                                               s >= 0 ? &channel.scales(s) : nullptr));
+        }
+        out << "<animation id=\"" << id << "\">";
+        FloatSource(out, id + "-times", times.str(), keys, "T");
+        FloatSource(out, id + "-matrices", matrices.str(), keys, "", "float4x4");
+        out << "<sampler id=\"" << id << "-sampler\"><input semantic=\"INPUT\" source=\"#" << id
+            << "-times\"/><input semantic=\"OUTPUT\" source=\"#" << id << "-matrices\"/></sampler><channel source=\"#"
+            << id << "-sampler\" target=\"" << channel.bone() << "/transform\"/></animation>";
+    }
+    out << "</library_animations>";
+}
+
 } // namespace
 
 std::string SceneToDae(const HvProtoBuf::Q3dFile& scene)
@@ -168,7 +271,15 @@ std::string SceneToDae(const HvProtoBuf::Q3dFile& scene)
     out << "</library_geometries><library_controllers>";
     for (const HvProtoBuf::Skin& skin : scene.skins())
         Controller(out, skin);
-    out << "</library_controllers></COLLADA>\n";
+    out << "</library_controllers><library_visual_scenes>";
+    for (const HvProtoBuf::Model& model : scene.models())
+        VisualScene(out, scene, model);
+    out << "</library_visual_scenes>";
+    for (const HvProtoBuf::SkeletalAnimation& animation : scene.animations())
+        AnimationLibrary(out, animation);
+    for (const HvProtoBuf::Model& model : scene.models())
+        out << "<scene><instance_visual_scene url=\"#" << model.name() << "\"/></scene>";
+    out << "</COLLADA>\n";
     return out.str();
 }
 

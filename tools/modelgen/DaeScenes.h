@@ -5,8 +5,10 @@
 #include <string>
 
 // The test scenes written as COLLADA 1.4 documents: every mesh becomes a geometry named like
-// the mesh, every skin a geometry named like its mesh and a skin controller named like the skin.
-// Cameras, models, skeletons and animations are not written.
+// the mesh, every skin a geometry named like its mesh and a skin controller named like the skin,
+// every model a visual scene of its name with its skeleton as nodes (id the bone's id, sid its
+// name) and a scene instancing it, every animation a library of matrix channels. Cameras and
+// effects are not written.
 
 namespace HV50::TestScenes
 {

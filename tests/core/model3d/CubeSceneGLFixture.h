@@ -2,6 +2,7 @@
 // A small back buffer on the OpenGL device with depth, the camera the cube tests look through,
 // and one 3D frame of a mesh under an effect, read back.
 
+#include "compat/D3DTexture.h"
 #include "compat/DeviceFramework.h"
 #include "core/base/TMat4.h"
 #include "core/base/TVec3.h"
@@ -12,6 +13,7 @@
 #include "tools/modelviewer/CameraMatrices.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,6 +44,24 @@ protected:
                 static_cast<int>((1 - clip.y / clip.w) / 2 * H)};
     }
 
+    // A texture of the given 0xAARRGGBB texels, row by row; the fixture keeps its device storage.
+    std::shared_ptr<TTexture> MakeDeviceTexture(std::uint32_t width, std::uint32_t height,
+                                                const std::vector<std::uint32_t>& texels)
+    {
+        D3DDevice& device = *DeviceFramework::Instance().GetDevice();
+        D3DTexture* storage = nullptr;
+        EXPECT_EQ(device.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &storage), D3D_OK);
+        if (storage == nullptr)
+            return nullptr;
+        storages.emplace_back(storage, [](D3DTexture* texture) { texture->Release(); });
+        D3DLockedRect locked{};
+        EXPECT_EQ(storage->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * width], width * 4);
+        EXPECT_EQ(storage->UnlockRect(0), D3D_OK);
+        return std::make_shared<TestTexture>(static_cast<D3DBaseTexture*>(storage));
+    }
+
     // Clears to opaque black, draws the mesh in 3D under the effect and reads the frame back.
     std::vector<std::uint32_t> DrawFrame(TMesh& mesh, const std::shared_ptr<TEffect>& effect)
     {
@@ -60,6 +80,8 @@ protected:
         renderer->EndDraw();
         return CopyBackBuffer(device, W, H);
     }
+
+    std::vector<std::unique_ptr<D3DTexture, void (*)(D3DTexture*)>> storages;
 };
 
 } // namespace HV50

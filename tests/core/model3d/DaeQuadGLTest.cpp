@@ -89,16 +89,16 @@ TEST_F(DaeQuadGLTest, TheTexturedQuadShowsThePictureUpright)
     ASSERT_TRUE(LoadXmlBytes(document, text.data(), text.size()));
     TDaeReader reader(("::" + (folder / "quad")).c_str(), *document.RootElement(), TString());
     ASSERT_TRUE(reader.Succeeded());
-    std::shared_ptr<TDaeEffect> effect;
+    std::shared_ptr<T3dEffect> effect;
     reader.GetMaterialEffect("mat", effect);
-    ASSERT_TRUE(effect && effect->effect);
-    const std::shared_ptr<TTexture> texture = effect->effect->GetTexture();
+    ASSERT_TRUE(effect);
+    const std::shared_ptr<TTexture> texture = effect->GetTexture();
     ASSERT_TRUE(texture);
     texture->LoadAndWait();
     ASSERT_EQ(texture->GetLoadState(), TAsset::Loaded);
-    EXPECT_EQ(effect->effect->GetTextureFilter(), 0);
+    EXPECT_EQ(effect->GetTextureFilter(), 0);
     // COLLADA colours carry alpha 0: the quad is drawn opaque.
-    effect->effect->SetBlendMode(BlendOpaque);
+    effect->SetBlendMode(BlendOpaque);
     TMeshList& meshes = reader.GetMeshes();
     ASSERT_EQ(meshes.Size(), 1);
     const std::shared_ptr<TMesh> quad = *meshes.Begin();
@@ -107,7 +107,7 @@ TEST_F(DaeQuadGLTest, TheTexturedQuadShowsThePictureUpright)
     ASSERT_TRUE(renderer->BeginDraw());
     ASSERT_EQ(device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_TRUE(renderer->Begin3d());
-    renderer->SetEffect(effect->effect);
+    renderer->SetEffect(effect);
     renderer->SetViewMatrix(TMat4());
     renderer->SetProjectionMatrix(TMat4());
     quad->Draw();

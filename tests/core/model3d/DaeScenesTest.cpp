@@ -1,7 +1,9 @@
 #include "tools/modelgen/DaeScenes.h"
 
 #include "core/model3d/TMeshImpl.h"
+#include "core/model3d/TSkeletalAnimation.h"
 #include "core/model3d/TSkinMesh.h"
+#include "core/model3d/TSkinnedModel.h"
 #include "tests/core/model3d/DaeTestSupport.h"
 #include "tests/core/model3d/TestPose.h"
 #include "tools/modelgen/TestScenes.h"
@@ -104,6 +106,49 @@ TEST_F(DaeScenesTest, TheBendStripSkinsAlikeInBothFormats)
     }
     // The bent pose moved the far end of the strip.
     EXPECT_NEAR(fromDae->GetNormalVertices()[8].position.y, 1.0f, 1e-5);
+}
+
+// The model's skin posed by the animation at a time.
+TSkinMesh& PosedSkin(TSkinnedModel& model, const std::shared_ptr<TAnimation>& animation, float time)
+{
+    TSkeleton& skeleton = *model.GetSkeleton();
+    skeleton.Blend({{T3dAnimation::Cast(animation), time, 1.0f}});
+    skeleton.UpdateWorld();
+    auto& skin = static_cast<TSkinMesh&>(*model.GetMeshes().Begin()->mesh);
+    skin.ApplySkeleton(skeleton);
+    return skin;
+}
+
+TEST_F(DaeScenesTest, TheBendStripModelPosesAlikeInBothFormats)
+{
+    const HvProtoBuf::Q3dFile scene = TestScenes::BendStripScene();
+    WriteScene("bendstrip.q3d", scene);
+    WriteBytes("bendstrip.dae", TestScenes::SceneToDae(scene));
+    const auto q3d = TContainerFile::Open("bendstrip.q3d", true);
+    const auto dae = TContainerFile::Open("bendstrip.dae", true);
+    ASSERT_TRUE(q3d && dae);
+    EXPECT_EQ(dae->GetLoadState(), TAsset::Loaded);
+    const auto fromQ3d = std::dynamic_pointer_cast<TSkinnedModel>(q3d->FindModel("Arm"));
+    const auto fromDae = std::dynamic_pointer_cast<TSkinnedModel>(dae->FindModel("Arm"));
+    ASSERT_TRUE(fromQ3d && fromDae && fromDae->GetSkeleton());
+    EXPECT_EQ(fromDae->GetSkeleton()->GetName(), TString("Root"));
+    ASSERT_EQ(fromDae->GetMeshes().Size(), 1);
+    EXPECT_TRUE(fromDae->GetMeshes().Begin()->mesh->IsKindOf(TSkinMesh::ClassId()));
+    const auto bend = q3d->FindAnimation("Bend");
+    const auto animation = dae->FindAnimation("animation");
+    ASSERT_TRUE(bend && animation);
+    EXPECT_FLOAT_EQ(T3dAnimation::Cast(animation)->GetDuration(), T3dAnimation::Cast(bend)->GetDuration());
+    // Published under the file's base name.
+    EXPECT_EQ(m_manager->FindAsset("bendstrip<Arm>"), fromDae);
+    EXPECT_EQ(m_manager->FindAsset("bendstrip<animation>"), animation);
+
+    for (const float time : {0.0f, 0.25f, 0.4f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(time);
+        ExpectSameVertices(PosedSkin(*fromDae, animation, time), PosedSkin(*fromQ3d, bend, time));
+    }
+    // Fully bent, the far end of the strip has turned with the tip.
+    EXPECT_NEAR(PosedSkin(*fromDae, animation, 1.0f).GetNormalVertices()[8].position.y, -1.0f, 1e-5f);
 }
 
 } // namespace

@@ -49,9 +49,9 @@ const std::string kLibraries =
 class TDaeReaderEffectsTest : public DaeReaderTest
 {
 protected:
-    std::shared_ptr<TDaeEffect> EffectOf(const char* id)
+    std::shared_ptr<T3dEffect> EffectOf(const char* id)
     {
-        std::shared_ptr<TDaeEffect> effect;
+        std::shared_ptr<T3dEffect> effect;
         EXPECT_TRUE(m_reader->GetMaterialEffect(id, effect));
         return effect;
     }
@@ -63,30 +63,30 @@ TEST_F(TDaeReaderEffectsTest, SamplersGiveTheTextureItsFilterAndAddressModes)
     EXPECT_EQ(m_reader->GetTextureFolder(), TString("models/textures"));
 
     const auto textured = EffectOf("textured");
-    ASSERT_TRUE(textured && textured->effect);
-    EXPECT_EQ(textured->effect->GetTextureFilter(), 1);
-    EXPECT_EQ(textured->effect->GetAddressModeU(), 0);
-    EXPECT_EQ(textured->effect->GetAddressModeV(), 1);
-    EXPECT_EQ(textured->effect->GetCullMode(), 1);
-    EXPECT_FLOAT_EQ(textured->material.diffuse.r + textured->material.diffuse.a, 2.0f);
-    EXPECT_EQ(textured->shadeMode, 2);
+    ASSERT_TRUE(textured);
+    EXPECT_EQ(textured->GetTextureFilter(), 1);
+    EXPECT_EQ(textured->GetAddressModeU(), 0);
+    EXPECT_EQ(textured->GetAddressModeV(), 1);
+    EXPECT_EQ(textured->GetCullMode(), 1);
+    EXPECT_FLOAT_EQ(textured->GetMaterial().diffuse.r + textured->GetMaterial().diffuse.a, 2.0f);
+    EXPECT_EQ(textured->GetShadeMode(), 2);
     // The surface names the image: the sampler's texture is the image's.
     EXPECT_TRUE(m_reader->FindImage("wall"));
-    EXPECT_EQ(textured->effect->GetTexture(), m_reader->FindImage("wall"));
+    EXPECT_EQ(textured->GetTexture(), m_reader->FindImage("wall"));
 
     const auto pointed = EffectOf("pointed");
     ASSERT_TRUE(pointed);
-    EXPECT_EQ(pointed->effect->GetTextureFilter(), 0);
-    EXPECT_EQ(pointed->effect->GetAddressModeU(), 2);
-    EXPECT_EQ(pointed->effect->GetAddressModeV(), 0);
+    EXPECT_EQ(pointed->GetTextureFilter(), 0);
+    EXPECT_EQ(pointed->GetAddressModeU(), 2);
+    EXPECT_EQ(pointed->GetAddressModeV(), 0);
 
     // A sampler no parameter defined: no texture, -1 everywhere.
     const auto undefined = EffectOf("undefined");
     ASSERT_TRUE(undefined);
-    EXPECT_FALSE(undefined->effect->GetTexture());
-    EXPECT_EQ(undefined->effect->GetTextureFilter(), -1);
-    EXPECT_EQ(undefined->effect->GetAddressModeU(), -1);
-    EXPECT_EQ(undefined->effect->GetAddressModeV(), -1);
+    EXPECT_FALSE(undefined->GetTexture());
+    EXPECT_EQ(undefined->GetTextureFilter(), -1);
+    EXPECT_EQ(undefined->GetAddressModeU(), -1);
+    EXPECT_EQ(undefined->GetAddressModeV(), -1);
     EXPECT_TRUE(m_reader->Succeeded());
 }
 
@@ -121,14 +121,14 @@ TEST_F(TDaeReaderEffectsTest, FilterAndWrapTables)
     {
         const auto effect = EffectOf(("f" + std::to_string(i)).c_str());
         ASSERT_TRUE(effect) << i;
-        EXPECT_EQ(effect->effect->GetTextureFilter(), filters[i].second) << filters[i].first;
+        EXPECT_EQ(effect->GetTextureFilter(), filters[i].second) << filters[i].first;
     }
     for (std::size_t i = 0; i < std::size(wraps); ++i)
     {
         const auto effect = EffectOf(("w" + std::to_string(i)).c_str());
         ASSERT_TRUE(effect) << i;
-        EXPECT_EQ(effect->effect->GetAddressModeU(), wraps[i].second) << wraps[i].first;
-        EXPECT_EQ(effect->effect->GetAddressModeV(), wraps[i].second) << wraps[i].first;
+        EXPECT_EQ(effect->GetAddressModeU(), wraps[i].second) << wraps[i].first;
+        EXPECT_EQ(effect->GetAddressModeV(), wraps[i].second) << wraps[i].first;
     }
 }
 
@@ -137,19 +137,19 @@ TEST_F(TDaeReaderEffectsTest, ShadingAndMaterials)
     Read(DaeDocument(kLibraries));
     const auto flat = EffectOf("flat");
     ASSERT_TRUE(flat);
-    EXPECT_EQ(flat->shadeMode, 1);
-    EXPECT_FLOAT_EQ(flat->material.emissive.b, 0.3f);
+    EXPECT_EQ(flat->GetShadeMode(), 1);
+    EXPECT_FLOAT_EQ(flat->GetMaterial().emissive.b, 0.3f);
     // Three numbers: alpha 0.
-    EXPECT_FLOAT_EQ(flat->material.ambient.g, 1.0f);
-    EXPECT_FLOAT_EQ(flat->material.ambient.a, 0.0f);
-    EXPECT_FLOAT_EQ(flat->material.diffuse.r, 0.0f);
+    EXPECT_FLOAT_EQ(flat->GetMaterial().ambient.g, 1.0f);
+    EXPECT_FLOAT_EQ(flat->GetMaterial().ambient.a, 0.0f);
+    EXPECT_FLOAT_EQ(flat->GetMaterial().diffuse.r, 0.0f);
 
     const auto shiny = EffectOf("shiny");
     ASSERT_TRUE(shiny);
-    EXPECT_EQ(shiny->shadeMode, 2);
-    EXPECT_FLOAT_EQ(shiny->material.power, 20.0f);
-    EXPECT_FLOAT_EQ(shiny->material.diffuse.g, 0.5f);
-    EXPECT_FALSE(shiny->effect->GetTexture());
+    EXPECT_EQ(shiny->GetShadeMode(), 2);
+    EXPECT_FLOAT_EQ(shiny->GetMaterial().power, 20.0f);
+    EXPECT_FLOAT_EQ(shiny->GetMaterial().diffuse.g, 0.5f);
+    EXPECT_FALSE(shiny->GetTexture());
 
     // Materials share their effect; one naming a missing effect has none.
     EXPECT_EQ(EffectOf("m1"), shiny);
@@ -166,7 +166,7 @@ TEST_F(TDaeReaderEffectsTest, ImagesComeFromTheTextureFolder)
     WriteBytes("textures/wall.png", "not read by this test");
     Read(DaeDocument(kLibraries), "scene");
     EXPECT_EQ(m_reader->GetTextureFolder(), TString("textures"));
-    std::shared_ptr<TDaeEffect> unused;
+    std::shared_ptr<T3dEffect> unused;
     m_reader->GetMaterialEffect("m1", unused);
     ASSERT_TRUE(m_reader->FindImage("plain"));
     EXPECT_EQ(m_reader->FindImage("plain"), FindTexture("textures/plain.png"));
