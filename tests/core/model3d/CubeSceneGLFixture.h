@@ -6,7 +6,7 @@
 #include "compat/DeviceFramework.h"
 #include "core/base/TMat4.h"
 #include "core/base/TVec3.h"
-#include "core/model3d/TMesh.h"
+#include "core/model3d/TMeshImpl.h"
 #include "core/render/TEffect.h"
 #include "tests/core/render/BackEndFixture.h"
 #include "tests/core/render/RendererFixture.h"
@@ -42,6 +42,24 @@ protected:
         TransformVec4(clip, TVec4(point, 1), viewProjection);
         return {static_cast<int>((clip.x / clip.w + 1) / 2 * W),
                 static_cast<int>((1 - clip.y / clip.w) / 2 * H)};
+    }
+
+    // A cube of eight shared corners whose normals point out through the corners, so the surface
+    // turns away from the viewer inside the triangles along its outline.
+    static std::shared_ptr<TMeshImpl> SmoothCube()
+    {
+        std::vector<TNormalVertex> corners;
+        for (int i = 0; i < 8; ++i)
+        {
+            TNormalVertex corner;
+            corner.position = TVec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+            corner.normal = corner.position;
+            corner.normal.Normalize();
+            corners.push_back(corner);
+        }
+        const std::vector<std::uint16_t> indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        return std::make_shared<TMeshImpl>("smooth", corners, indices, 4);
     }
 
     // A texture of the given 0xAARRGGBB texels, row by row; the fixture keeps its device storage.

@@ -125,19 +125,23 @@ TEST_F(ToonCubeGLTest, FacesShowTheRampBandOfTheirTurnToTheLight)
     SaveOnFailure(pixels, "ToonCubeGLTest.png");
 }
 
-TEST_F(ToonCubeGLTest, AnInkingPassOutlinesTheToonCube)
+// A flat-faced mesh faces the viewer or turns away from it over a whole triangle, so the
+// silhouette, found inside the triangles where the surface turns away, draws nothing over it: the
+// bands stay. On the smooth cube the same chain inks the outline.
+TEST_F(ToonCubeGLTest, AnInkingPassAfterToonShadingKeepsTheBandsAndInksTheSmoothOutline)
 {
     auto toon = ToonEffect();
     auto ink = TInkingEffect::Create();
     ink->SetInkColour(TColor(0, 1, 0, 1));
     ink->SetBlendMode(BlendOpaque);
     toon->SetNextPass(ink);
-    const std::vector<std::uint32_t> pixels = DrawFrame(*cube, toon);
-    ASSERT_EQ(pixels.size(), std::size_t{W * H});
-    ExpectBands(pixels);
+    const std::vector<std::uint32_t> flat = DrawFrame(*cube, toon);
+    ASSERT_EQ(flat.size(), std::size_t{W * H});
+    ExpectBands(flat);
+    SaveOnFailure(flat, "ToonInkFlatCubeGLTest.png");
 
-    // Ink lies on the outline (the face middles above kept their bands): the outline's outer
-    // corners are inked.
+    const std::vector<std::uint32_t> pixels = DrawFrame(*SmoothCube(), toon);
+    ASSERT_EQ(pixels.size(), std::size_t{W * H});
     int inked = 0;
     for (const std::uint32_t pixel : pixels)
         inked += Near(pixel | 0xFF000000u, Ink) ? 1 : 0;
@@ -150,7 +154,7 @@ TEST_F(ToonCubeGLTest, AnInkingPassOutlinesTheToonCube)
                     return true;
         return false;
     };
-    // The corner farthest right on screen and the lowest one lie on the silhouette.
+    // The corners farthest right and lowest on screen lie on the outline; the middle is surface.
     std::pair<int, int> right{-1, 0}, bottom{0, -1};
     for (int i = 0; i < 8; ++i)
     {
@@ -162,7 +166,10 @@ TEST_F(ToonCubeGLTest, AnInkingPassOutlinesTheToonCube)
     }
     EXPECT_TRUE(inkNear(std::min(right.first, W - 1), right.second)) << "right corner";
     EXPECT_TRUE(inkNear(bottom.first, std::min(bottom.second, H - 1))) << "bottom corner";
-    SaveOnFailure(pixels, "ToonInkCubeGLTest.png");
+    const std::uint32_t centre = pixels[static_cast<std::size_t>(H / 2 * W + W / 2)] | 0xFF000000u;
+    EXPECT_FALSE(Near(centre, Ink)) << "the middle of the cube is surface, not ink";
+    EXPECT_TRUE(Near(centre, DarkBand) || Near(centre, LightBand)) << std::hex << centre;
+    SaveOnFailure(pixels, "ToonInkSmoothCubeGLTest.png");
 }
 
 } // namespace
