@@ -66,6 +66,8 @@ std::shared_ptr<TTexture> RowTexture(std::initializer_list<std::uint32_t> row)
 
 bool TViewerScene::Open(const TString& assetNames)
 {
+    // The clock stands still between the times Update sets.
+    m_clock->Pause();
     auto lit = T3dEffect::Create();
     SetSolidStates(*lit);
     m_lit = lit;
@@ -107,7 +109,7 @@ void TViewerScene::AddContainer(const std::shared_ptr<TContainerFile>& container
     }
     TAnimationList& animations = container->GetAnimations();
     if (!animations.IsEmpty())
-        m_animations.push_back(std::make_shared<T3dAnimationInstance>(*animations.Begin(), nullptr));
+        m_animations.push_back(std::make_shared<T3dAnimationInstance>(*animations.Begin(), m_clock));
 }
 
 void TViewerScene::NextLook()
@@ -129,7 +131,10 @@ void TViewerScene::ApplyLook()
 
 void TViewerScene::Update(float elapsedSeconds)
 {
-    m_angle += 0.6f * elapsedSeconds;
+    const float step = std::clamp(elapsedSeconds, 0.0f, MaxStep);
+    m_angle += 0.6f * step;
+    m_time += step;
+    m_clock->SetTime(static_cast<std::int32_t>(m_time * 1000.0f));
     for (const std::shared_ptr<T3dAnimationInstance>& animation : m_animations)
     {
         if (animation->GetElapsedTime() > animation->GetAnimation()->GetDuration())

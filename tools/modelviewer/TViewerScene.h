@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TClock.h"
 #include "core/base/TString.h"
 #include "core/model3d/T3dAnimationInstance.h"
 #include "core/model3d/TModel.h"
@@ -49,6 +50,11 @@ private:
     std::shared_ptr<TEffect> m_toonInked;
     Look m_look = Lit;
     float m_angle = 0.0f;
+    // The animations run on the viewer's own time, which advances by at most MaxStep a frame, so
+    // a stalled frame (a slow start, a loaded machine) does not jump the scene ahead.
+    static constexpr float MaxStep = 1.0f / 30.0f;
+    std::shared_ptr<TClock> m_clock = TClock::Create();
+    float m_time = 0.0f;
 };
 
 } // namespace HV50
