@@ -96,7 +96,8 @@ private:
     bool BuildModel(const TString& sceneId);
     // Animations.
     bool ReadAnimations();
-    bool ReadAnimation(const TiXmlElement& animation, std::vector<TAnimationChannel>& channels, float& length);
+    bool ReadAnimation(const TiXmlElement& animation, std::vector<TAnimationChannel>& channels,
+                       float& length);
     // Libraries.
     bool ReadLibraries();
     bool ReadImage(const TiXmlElement& image);

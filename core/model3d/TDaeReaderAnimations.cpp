@@ -75,9 +75,8 @@ void DecomposeKeyMatrix(const TMat4& key, TQuat& rotation, TVec3& translation, T
             value /= lengths[row];
     }
     rotation = TQuat::FromMatrix(m);
-    const float norm =
-        std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                  rotation.w * rotation.w);
+    const float norm = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                                 rotation.w * rotation.w);
     // A matrix without rotation information (all zero) keeps the identity.
     rotation = norm > 0.0f && std::isfinite(norm) ? ScaleQuat(1.0f / norm, rotation) : TQuat();
 }
@@ -96,7 +95,8 @@ bool TDaeReader::ReadAnimations()
              animation = animation->NextSiblingElement("animation"))
             success &= ReadAnimation(*animation, channels, length);
         if (!channels.empty())
-            m_animations.PushBack(std::make_shared<TSkeletalAnimation>("animation", std::move(channels), length));
+            m_animations.PushBack(
+                std::make_shared<TSkeletalAnimation>("animation", std::move(channels), length));
     }
     return success;
 }
@@ -125,7 +125,8 @@ bool TDaeReader::ReadAnimation(const TiXmlElement& animation, std::vector<TAnima
             continue;
         const std::vector<TMat4> matrices = values->ReadMatrices(m_unitScale);
         // Only keys that have both a time and a matrix are kept.
-        const std::size_t keys = std::min(static_cast<std::size_t>(std::max(times->GetCount(), 0)), matrices.size());
+        const std::size_t keys =
+            std::min(static_cast<std::size_t>(std::max(times->GetCount(), 0)), matrices.size());
         if (keys == 0)
         {
             Log(TString::Printf("TDaeReader: %s: channel of %s has no key with a time and a matrix; skipped",

@@ -85,11 +85,13 @@ void CollectSkeletonRoot(const TiXmlElement& scene, const TiXmlElement& node, TS
                                       const TString reference = DaeReference(DaeText(&skeleton));
                                       if (skeletonId.IsEmpty())
                                           skeletonId = reference;
-                                      else if (const auto ancestor = CommonAncestor(scene, skeletonId, reference))
+                                      else if (const auto ancestor =
+                                                   CommonAncestor(scene, skeletonId, reference))
                                           skeletonId = *ancestor;
                                   });
                  });
-    ForEachChild(node, "node", [&](const TiXmlElement& child) { CollectSkeletonRoot(scene, child, skeletonId); });
+    ForEachChild(node, "node",
+                 [&](const TiXmlElement& child) { CollectSkeletonRoot(scene, child, skeletonId); });
 }
 
 // The first element of the subtree, the element itself included, whose id is `id`.
@@ -139,7 +141,8 @@ bool TDaeReader::ReadVisualScenes()
 void TDaeReader::ReadVisualScene(const TiXmlElement& scene)
 {
     TString skeletonId;
-    ForEachChild(scene, "node", [&](const TiXmlElement& node) { CollectSkeletonRoot(scene, node, skeletonId); });
+    ForEachChild(scene, "node",
+                 [&](const TiXmlElement& node) { CollectSkeletonRoot(scene, node, skeletonId); });
     const TString sceneId = DaeAttributeString(&scene, "id");
     ForEachChild(scene, "node", [&](const TiXmlElement& node) { ReadNode(node, sceneId, skeletonId); });
 }
@@ -166,7 +169,8 @@ void TDaeReader::ReadInstance(const TiXmlElement& instance, const TString& nodeI
         GetGeometryRecords(target, added);
 
     const TiXmlElement* bindMaterial = instance.FirstChildElement("bind_material");
-    const TiXmlElement* technique = bindMaterial ? bindMaterial->FirstChildElement("technique_common") : nullptr;
+    const TiXmlElement* technique =
+        bindMaterial ? bindMaterial->FirstChildElement("technique_common") : nullptr;
     for (TDaeMeshRecord& record : added)
     {
         record.nodeId = nodeId;
@@ -199,7 +203,8 @@ bool TDaeReader::BuildModel(const TString& sceneId)
         if (!record.mesh)
             continue;
         // One model poses one skeleton: skins of another are left out.
-        if (!modelSkeletonId.IsEmpty() && !record.skeletonName.IsEmpty() && record.skeletonName != modelSkeletonId)
+        if (!modelSkeletonId.IsEmpty() && !record.skeletonName.IsEmpty() &&
+            record.skeletonName != modelSkeletonId)
             continue;
         if (!record.skeletonName.IsEmpty())
             modelSkeletonId = record.skeletonName;

@@ -236,8 +236,9 @@ void AnimationLibrary(std::ostringstream& out, const HvProtoBuf::SkeletalAnimati
         std::ostringstream times, matrices;
         for (int k = 0; k < keys; ++k)
         {
-            times << Number(keys > 1 ? animation.length() * static_cast<float>(k) / static_cast<float>(keys - 1)
-                                     : animation.length())
+            times << Number(keys > 1
+                                ? animation.length() * static_cast<float>(k) / static_cast<float>(keys - 1)
+                                : animation.length())
                   << ' ';
             const int t = std::min(k, channel.translations_size() - 1);
             const int s = std::min(k, channel.scales_size() - 1);
@@ -249,8 +250,9 @@ void AnimationLibrary(std::ostringstream& out, const HvProtoBuf::SkeletalAnimati
         FloatSource(out, id + "-times", times.str(), keys, "T");
         FloatSource(out, id + "-matrices", matrices.str(), keys, "", "float4x4");
         out << "<sampler id=\"" << id << "-sampler\"><input semantic=\"INPUT\" source=\"#" << id
-            << "-times\"/><input semantic=\"OUTPUT\" source=\"#" << id << "-matrices\"/></sampler><channel source=\"#"
-            << id << "-sampler\" target=\"" << channel.bone() << "/transform\"/></animation>";
+            << "-times\"/><input semantic=\"OUTPUT\" source=\"#" << id
+            << "-matrices\"/></sampler><channel source=\"#" << id << "-sampler\" target=\"" << channel.bone()
+            << "/transform\"/></animation>";
     }
     out << "</library_animations>";
 }

@@ -68,14 +68,16 @@ protected:
     {
         D3DDevice& device = *DeviceFramework::Instance().GetDevice();
         D3DTexture* storage = nullptr;
-        EXPECT_EQ(device.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &storage), D3D_OK);
+        EXPECT_EQ(device.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &storage),
+                  D3D_OK);
         if (storage == nullptr)
             return nullptr;
         storages.emplace_back(storage, [](D3DTexture* texture) { texture->Release(); });
         D3DLockedRect locked{};
         EXPECT_EQ(storage->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (std::uint32_t y = 0; y < height; ++y)
-            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * width], width * 4);
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * width],
+                        width * 4);
         EXPECT_EQ(storage->UnlockRect(0), D3D_OK);
         return std::make_shared<TestTexture>(static_cast<D3DBaseTexture*>(storage));
     }

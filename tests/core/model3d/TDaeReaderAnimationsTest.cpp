@@ -12,14 +12,15 @@ namespace
 const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
 
 // One `animation` of one channel: times, a matrix per time (values given as text) and a target.
-std::string Animation(const std::string& id, const std::string& target, const std::string& times, int timeCount,
-                      const std::string& matrices, int matrixCount)
+std::string Animation(const std::string& id, const std::string& target, const std::string& times,
+                      int timeCount, const std::string& matrices, int matrixCount)
 {
     return "<animation id=\"" + id + "\">" + DaeFloatSource(id + "-in", times, timeCount, 1, DaeParams("T")) +
-           DaeFloatSource(id + "-out", matrices, matrixCount, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           DaeFloatSource(id + "-out", matrices, matrixCount, 16,
+                          "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
            "<sampler id=\"" + id + "-sampler\"><input semantic=\"INPUT\" source=\"#" + id +
-           "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id + "-out\"/></sampler><channel source=\"#" + id +
-           "-sampler\" target=\"" + target + "\"/></animation>";
+           "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id + "-out\"/></sampler><channel source=\"#" +
+           id + "-sampler\" target=\"" + target + "\"/></animation>";
 }
 
 class TDaeReaderAnimationsTest : public DaeReaderTest
@@ -99,10 +100,10 @@ TEST_F(TDaeReaderAnimationsTest, WholeMatrixChannelsBecomeKeysOfRotationTranslat
 TEST_F(TDaeReaderAnimationsTest, EveryLibraryMakesItsOwnAnimation)
 {
     const std::string key = "1 0 0 100 0 1 0 0 0 0 1 0 0 0 0 1";
-    Read(DaeDocument("<asset><unit meter=\"0.01\"/></asset><library_animations>" +
-                     Animation("a", "Hips/transform", "0", 1, key, 1) +
-                     "</library_animations><library_animations>" +
-                     Animation("b", "Hips/transform", "0 1", 2, key + " " + key, 2) + "</library_animations>"));
+    Read(DaeDocument(
+        "<asset><unit meter=\"0.01\"/></asset><library_animations>" +
+        Animation("a", "Hips/transform", "0", 1, key, 1) + "</library_animations><library_animations>" +
+        Animation("b", "Hips/transform", "0 1", 2, key + " " + key, 2) + "</library_animations>"));
     const auto animations = Animations();
     ASSERT_EQ(animations.size(), 2u);
     EXPECT_EQ(animations[0]->GetName(), TString("animation"));
@@ -116,7 +117,8 @@ TEST_F(TDaeReaderAnimationsTest, EveryLibraryMakesItsOwnAnimation)
 TEST_F(TDaeReaderAnimationsTest, ChannelsWithoutUsableKeysAreSkipped)
 {
     const std::string two = std::string(kIdentity) + " " + kIdentity;
-    const std::string noSampler = "<animation id=\"n\"><channel source=\"#nothing\" target=\"N/transform\"/></animation>";
+    const std::string noSampler =
+        "<animation id=\"n\"><channel source=\"#nothing\" target=\"N/transform\"/></animation>";
     const std::string noOutput = "<animation id=\"o\">" + DaeFloatSource("o-in", "0", 1, 1, DaeParams("T")) +
                                  "<sampler id=\"o-s\"><input semantic=\"INPUT\" source=\"#o-in\"/></sampler>"
                                  "<channel source=\"#o-s\" target=\"O/transform\"/></animation>";

@@ -18,7 +18,8 @@ std::string Geometries()
     return "<library_geometries>" +
            DaeGeometry("g", "0 0 0 1 0 0 0 1 0", 3, "",
                        "<triangles material=\"front\" count=\"1\">" + triangle +
-                           "</triangles><triangles material=\"back\" count=\"1\">" + triangle + "</triangles>") +
+                           "</triangles><triangles material=\"back\" count=\"1\">" + triangle +
+                           "</triangles>") +
            "</library_geometries>";
 }
 
@@ -40,13 +41,15 @@ std::string Controller(const std::string& id, const std::string& joints, int joi
     std::string matrices;
     for (int j = 0; j < jointCount; ++j)
         matrices += std::string(kIdentity) + " ";
-    return "<controller id=\"" + id + "\"><skin source=\"#g\"><source id=\"" + id + "-j\"><Name_array id=\"" + id +
-           "-ja\" count=\"" + std::to_string(jointCount) + "\">" + joints +
+    return "<controller id=\"" + id + "\"><skin source=\"#g\"><source id=\"" + id + "-j\"><Name_array id=\"" +
+           id + "-ja\" count=\"" + std::to_string(jointCount) + "\">" + joints +
            "</Name_array><technique_common><accessor source=\"#" + id + "-ja\" count=\"" +
            std::to_string(jointCount) +
            "\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>" +
-           DaeFloatSource(id + "-ibm", matrices, jointCount, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
-           DaeFloatSource(id + "-w", "1", 1, 1, DaeParams("W")) + "<joints><input semantic=\"JOINT\" source=\"#" + id +
+           DaeFloatSource(id + "-ibm", matrices, jointCount, 16,
+                          "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           DaeFloatSource(id + "-w", "1", 1, 1, DaeParams("W")) +
+           "<joints><input semantic=\"JOINT\" source=\"#" + id +
            "-j\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#" + id +
            "-ibm\"/></joints><vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#" + id +
            "-j\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#" + id +
@@ -62,7 +65,8 @@ std::string SkinInstance(const std::string& controller, const std::string& skele
 // A character: a hip node with a leg below it.
 std::string Character(const std::string& suffix)
 {
-    return "<node id=\"Hips_" + suffix + "\" sid=\"Hips\"><node id=\"Leg_" + suffix + "\" sid=\"Leg\"/></node>";
+    return "<node id=\"Hips_" + suffix + "\" sid=\"Hips\"><node id=\"Leg_" + suffix +
+           "\" sid=\"Leg\"/></node>";
 }
 
 class TDaeReaderScenesTest : public DaeReaderTest
@@ -144,8 +148,8 @@ TEST_F(TDaeReaderScenesTest, TheSkeletonIsRootedAtTheCommonAncestorOfTheSkinsSke
     };
     const Case cases[] = {
         {"under one root",
-         "<node id=\"Root\" sid=\"Root\"><matrix>1 0 0 200 0 1 0 0 0 0 1 0 0 0 0 1</matrix>" + Character("A") +
-             Character("B") + "</node>" + skins,
+         "<node id=\"Root\" sid=\"Root\"><matrix>1 0 0 200 0 1 0 0 0 0 1 0 0 0 0 1</matrix>" +
+             Character("A") + Character("B") + "</node>" + skins,
          {"Root/Root/-1", "Hips/Hips_A/0", "Leg/Leg_A/1", "Hips/Hips_B/0", "Leg/Leg_B/3"}},
         {"apart", Character("A") + Character("B") + skins, {"Hips/Hips_A/-1", "Leg/Leg_A/0"}},
     };
@@ -184,11 +188,12 @@ TEST_F(TDaeReaderScenesTest, BonesFromNodes)
                               "sid=\"Lost\"/></node><node id=\"Tail\" sid=\"\"><node id=\"Tip\" sid=\"Tip\"/>"
                               "</node></node><node id=\"Mesh\">" +
                               SkinInstance("skinA", "Pelvis") + "</node>";
-    Read(DaeDocument(Geometries() + "<library_controllers>" + Controller("skinA", "Hips", 1) +
-                     "</library_controllers><library_visual_scenes><visual_scene id=\"S\">" + nodes +
-                     "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
-                     "<scene><instance_visual_scene url=\"#S\"/></scene><scene><instance_visual_scene "
-                     "url=\"#Nothing\"/></scene><scene/>"));
+    Read(DaeDocument(
+        Geometries() + "<library_controllers>" + Controller("skinA", "Hips", 1) +
+        "</library_controllers><library_visual_scenes><visual_scene id=\"S\">" + nodes +
+        "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
+        "<scene><instance_visual_scene url=\"#S\"/></scene><scene><instance_visual_scene "
+        "url=\"#Nothing\"/></scene><scene/>"));
     const auto models = Models();
     // Two scenes name S: two models of that name; the others make none.
     ASSERT_EQ(models.size(), 2u);
@@ -196,8 +201,9 @@ TEST_F(TDaeReaderScenesTest, BonesFromNodes)
     EXPECT_EQ(models[1]->GetName(), TString("S"));
     ASSERT_TRUE(models[0]->GetSkeleton());
     EXPECT_EQ(models[0]->GetSkeleton()->GetName(), TString("Hips"));
-    EXPECT_EQ(BoneNames(*models[0]->GetSkeleton()),
-              (std::vector<std::string>{"Hips/Pelvis/-1", "NOT_A_BONE/Spine/0", "NOT_A_BONE/Tail/0", "Tip/Tip/2"}));
+    EXPECT_EQ(
+        BoneNames(*models[0]->GetSkeleton()),
+        (std::vector<std::string>{"Hips/Pelvis/-1", "NOT_A_BONE/Spine/0", "NOT_A_BONE/Tail/0", "Tip/Tip/2"}));
     // Each model has a skeleton of its own.
     EXPECT_NE(models[0]->GetSkeleton(), models[1]->GetSkeleton());
 }
@@ -206,15 +212,16 @@ TEST_F(TDaeReaderScenesTest, AScenePartWithoutItsTargetsMakesWhatItCan)
 {
     // An instance naming nothing, a skin without a skeleton reference (its url names no
     // geometry) and a skeleton reference matching no node.
-    Read(DaeDocument(Geometries() + "<library_controllers>" + Controller("skinA", "Hips", 1) +
-                     "</library_controllers><library_visual_scenes>"
-                     "<visual_scene id=\"A\"><node id=\"n\"><instance_geometry url=\"#missing\"/>"
-                     "<instance_controller url=\"#skinA\"/><instance_geometry url=\"#g\"/></node></visual_scene>"
-                     "<visual_scene id=\"B\"><node id=\"m\">" +
-                     SkinInstance("skinA", "NoSuchNode") +
-                     "</node></visual_scene></library_visual_scenes>"
-                     "<scene><instance_visual_scene url=\"#A\"/></scene><scene><instance_visual_scene "
-                     "url=\"#B\"/></scene>"));
+    Read(DaeDocument(
+        Geometries() + "<library_controllers>" + Controller("skinA", "Hips", 1) +
+        "</library_controllers><library_visual_scenes>"
+        "<visual_scene id=\"A\"><node id=\"n\"><instance_geometry url=\"#missing\"/>"
+        "<instance_controller url=\"#skinA\"/><instance_geometry url=\"#g\"/></node></visual_scene>"
+        "<visual_scene id=\"B\"><node id=\"m\">" +
+        SkinInstance("skinA", "NoSuchNode") +
+        "</node></visual_scene></library_visual_scenes>"
+        "<scene><instance_visual_scene url=\"#A\"/></scene><scene><instance_visual_scene "
+        "url=\"#B\"/></scene>"));
     EXPECT_TRUE(m_reader->Succeeded());
     const auto models = Models();
     ASSERT_EQ(models.size(), 2u);

@@ -118,10 +118,12 @@ TEST_F(ToonCubeGLTest, FacesShowTheRampBandOfTheirTurnToTheLight)
     ASSERT_EQ(pixels.size(), std::size_t{W * H});
     ExpectBands(pixels);
     // Two faces of different turns share the dark band exactly: bands, not a gradient.
-    EXPECT_EQ(pixels[static_cast<std::size_t>(PixelOf(TVec3(0, 1, 0)).second * W + PixelOf(TVec3(0, 1, 0)).first)] |
-                  0xFF000000u,
-              pixels[static_cast<std::size_t>(PixelOf(TVec3(0, 0, -1)).second * W + PixelOf(TVec3(0, 0, -1)).first)] |
-                  0xFF000000u);
+    EXPECT_EQ(
+        pixels[static_cast<std::size_t>(PixelOf(TVec3(0, 1, 0)).second * W + PixelOf(TVec3(0, 1, 0)).first)] |
+            0xFF000000u,
+        pixels[static_cast<std::size_t>(PixelOf(TVec3(0, 0, -1)).second * W +
+                                        PixelOf(TVec3(0, 0, -1)).first)] |
+            0xFF000000u);
     SaveOnFailure(pixels, "ToonCubeGLTest.png");
 }
 

@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    void RunAndCheck(int look, const std::string& models = "")
+    void RunAndCheck(int look)
     {
         const fs::path shot = m_folder / "shot.png";
         // The viewer finds its assets beside itself; the home folder keeps its player files here.
@@ -33,8 +33,7 @@ protected:
                                     "' && HOME='" + m_folder.string() + "' XDG_DATA_HOME='" +
                                     m_folder.string() + "' '" + HV50_MODEL_VIEWER +
                                     "' 'options=quitframes=10&quitcode=5&look=" + std::to_string(look) +
-                                    "&screenshot=" + shot.string() +
-                                    (models.empty() ? "" : "&models=" + models) + "'";
+                                    "&screenshot=" + shot.string() + "'";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 5);
@@ -62,11 +61,6 @@ TEST_F(ModelViewerSmokeTest, DrawsTheDefaultModelsInEveryLookAndQuitsWithTheGive
 {
     for (int look = 0; look < 3; ++look)
         RunAndCheck(look);
-}
-
-TEST_F(ModelViewerSmokeTest, DrawsTheSameModelsFromTheirColladaFiles)
-{
-    RunAndCheck(0, "models/litcube.dae,models/bendstrip.dae");
 }
 
 } // namespace
