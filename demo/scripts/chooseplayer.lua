@@ -19,7 +19,7 @@ function UpdatePlayerChoices(current, count, names)
 end
 
 local function PlayerButton(i)
-  return Button{name = 'button' .. i, type = kRadio, x = 40 + (i % 2) * 220, y = 60 + math.floor(i / 2) * 34,
+  return Button{name = 'button' .. i, type = kRadio, x = 40 + (i % 2) * 220, y = 60 + (i - i % 2) / 2 * 34,
                 graphics = looks.radio,
                 Text{name = 'label', x = 30, w = 180, h = 24, label = '#', flags = kVAlignCenter}}
 end
