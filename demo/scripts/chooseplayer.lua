@@ -1,0 +1,71 @@
+-- The player chooser: up to ten players on one radio group, a field for a new player's name
+-- whose OK button shows once something is typed, and Select, Delete and Cancel.
+-- DoModal('scripts/chooseplayer.lua') returns 'select' or 'cancel'.
+
+local looks = ReadFile('scripts/dialoglooks.lua')
+local kShown = 10
+
+-- Called by the chooser window with the current player (-1 for none), the number of players and
+-- the first ten names.
+function UpdatePlayerChoices(current, count, names)
+  for i = 0, kShown - 1 do
+    local button = 'button' .. i
+    local name = names[i + 1]
+    SetWindowVisible(button, name ~= nil)
+    SetLabel(button, name or '')
+    SetButtonToggleState(button, i == current)
+  end
+  SetWindowVisible('delete', count > 0)
+end
+
+local function PlayerButton(i)
+  return Button{name = 'button' .. i, type = kRadio, x = 40 + (i % 2) * 220, y = 60 + (i - i % 2) / 2 * 34,
+                graphics = looks.radio,
+                Text{name = 'label', x = 30, w = 180, h = 24, label = '#', flags = kVAlignCenter}}
+end
+
+local function AddPlayer()
+  local name = GetLabel('newname')
+  if name == '' or IsNameInUse(name) then
+    return
+  end
+  CreateNewUser(name)
+  SetLabel('newname', '')
+  SetWindowVisible('newok', false)
+  SetPlayerChoices()
+end
+
+local function DeleteSelected()
+  if GetNumUsers() > 0 then
+    DeleteUser(GetCurrentSelectedUser())
+  end
+  SetPlayerChoices()
+end
+
+local buttons = {BeginGroup()}
+for i = 0, kShown - 1 do
+  buttons[#buttons + 1] = PlayerButton(i)
+end
+
+MakeDialog{
+  ChoosePlayerWindow{
+    name = 'chooser', x = kCenter, y = kCenter, w = 520, h = 420,
+    looks.Backdrop(520, 420),
+    looks.Title('CHOOSER_TITLE', 520),
+    Group(buttons),
+    looks.Label('CHOOSER_NEW', 40, 240),
+    TextEdit{name = 'newname', x = 160, y = 240, w = 200, h = 24, length = 16, label = 'Your name',
+             clearinitial = true, enablewindow = 'newok'},
+    looks.Button{name = 'newok', x = 370, y = 236, label = 'DIALOG_OK', command = AddPlayer},
+    looks.Button{name = 'select', x = 40, y = 360, label = 'CHOOSER_SELECT', default = true, close = true,
+                 command = function()
+                   if GetNumUsers() > 0 then
+                     SetCurrentUser(GetCurrentSelectedUser())
+                   end
+                 end},
+    looks.Button{name = 'delete', x = 200, y = 360, label = 'CHOOSER_DELETE', command = DeleteSelected},
+    looks.Button{name = 'cancel', x = 360, y = 360, label = 'DIALOG_CANCEL', cancel = true, close = true},
+  },
+}
+SetWindowVisible('newok', false)
+SetFocus('newname')

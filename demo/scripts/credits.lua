@@ -1,0 +1,19 @@
+-- The credits: demo/credits.txt scrolling in two columns and wide lines, the engine's version
+-- line below. DoModal('scripts/credits.lua') returns 'close'.
+
+local looks = ReadFile('scripts/dialoglooks.lua')
+
+MakeDialog{
+  Window{
+    name = 'creditsdialog', x = kCenter, y = kCenter, w = 640, h = 520,
+    looks.Backdrop(640, 520),
+    looks.Title('CREDITS_TITLE', 640),
+    -- Before the credits window, which writes the version into it once its own children are made.
+    Text{name = 'kvversion', x = 20, y = 436, w = 600, h = 24, label = '#', flags = kHAlignCenter},
+    CreditsWindow{name = 'credits', x = 20, y = 50, w = 600, h = 380, file = 'credits.txt',
+                  time = 20000, intropause = 1500, columngap = 20, columnwidth = 280,
+                  fontsize = 20, fontcolor = {1, 1, 1, 1}, headercolor = {1, 0.5, 0, 1}},
+    looks.Button{name = 'close', x = 260, y = 470, label = 'DIALOG_CLOSE', default = true, cancel = true,
+                 close = true},
+  },
+}

@@ -1,0 +1,62 @@
+-- The score submission: a display name for an anonymous score, or a server account with its
+-- password (remembered on request). The best score of the current game mode goes, or with
+-- gSubmitMedals set the medals alone. DoModal('scripts/submit.lua') returns 'qualified' or
+-- 'success' when the server took it, else 'submiterrorok' or 'cancel'.
+
+local looks = ReadFile('scripts/dialoglooks.lua')
+
+local setup = loadstring(GetLuaServerSubmitSetupVars(gSubmitMedals == true))
+if setup then
+  setup()
+end
+
+-- The form while the player types; the connection line while the request runs.
+function SwitchModes(waiting)
+  for _, name in ipairs{'nameedit', 'accountedit', 'passedit', 'remember', 'submittoserver', 'cancel'} do
+    SetWindowVisible(name, not waiting)
+  end
+  SetWindowVisible('submitconnect', waiting)
+end
+
+local function Submit()
+  SubmitToServer(GetLabel('nameedit'), GetLabel('accountedit'), GetLabel('passedit'),
+                 GetButtonToggleState('remember'), gMedalsMode)
+end
+
+MakeDialog{
+  Window{
+    name = 'submitdialog', x = kCenter, y = kCenter, w = 520, h = 360,
+    looks.Backdrop(520, 360),
+    looks.Title('SUBMIT_TITLE', 520),
+    SubmitWindow{
+      name = 'submit', x = 0, y = 40, w = 520, h = 320,
+      looks.Label('SUBMIT_NAME', 40, 20),
+      TextEdit{name = 'nameedit', x = 180, y = 20, w = 240, h = 24, length = 20, label = gNameEdit},
+      looks.Label('SUBMIT_ACCOUNT', 40, 70),
+      TextEdit{name = 'accountedit', x = 180, y = 70, w = 240, h = 24, length = 20, label = gAccountEdit},
+      looks.Label('SUBMIT_PASSWORD', 40, 105),
+      TextEdit{name = 'passedit', x = 180, y = 105, w = 240, h = 24, length = 20, password = true,
+               label = gPassEdit},
+      looks.Toggle('remember', 'SUBMIT_REMEMBER', 180, 140),
+      looks.Button{name = 'submittoserver', x = 100, y = 260, label = 'SUBMIT_SEND', default = true,
+                   command = Submit},
+      looks.Button{name = 'cancel', x = 300, y = 260, label = 'DIALOG_CANCEL', cancel = true, close = true},
+      Text{name = 'submitconnect', x = 40, y = 190, w = 440, h = 24, label = 'SUBMIT_CONNECTING',
+           flags = kHAlignCenter},
+      Text{name = 'submiterror', x = 40, y = 190, w = 440, h = 48, label = '#', flags = kHAlignCenter},
+      looks.Button{name = 'submiterrorok', x = 200, y = 260, label = 'DIALOG_OK', close = true},
+    },
+  },
+}
+gPassEdit = nil
+SetButtonToggleState('remember', gRemember)
+SwitchModes(false)
+SetWindowVisible('submiterrorok', false)
+
+-- A failure shows its text: the connection line and the form give way to the OK button.
+looks.WaitForClose(function()
+  if GetLabel('submiterror') ~= '' then
+    SetWindowVisible('submitconnect', false)
+    SetWindowVisible('submiterrorok', true)
+  end
+end, 100)
