@@ -6,7 +6,6 @@
 #include "core/base/ComputerId.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
-#include "core/base/TGuid.h"
 #include "core/files/FileIndexBuilder.h"
 #include "core/files/TFileIndex.h"
 #include "core/files/TStringTable.h"
@@ -23,13 +22,11 @@
 #include "core/state/TGlimmarkHandler.h"
 #include "core/ui/TScriptCode.h"
 #include "core/ui/TWindowManager.h"
+#include "platform/PlatformRandomSeed.h"
 #include "platform/TCommandLine.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformData.h"
 #include "platform/TPlatformWindowHost.h"
-
-#include <cstdint>
-#include <cstring>
 
 namespace HV50
 {
@@ -39,19 +36,6 @@ namespace
 
 constexpr int kMemoryMax = 536870912;
 constexpr int kVirtualVram = 54525952;
-
-// Twelve words from three fresh GUIDs.
-void SeedPlatformRandom(TRandom& random)
-{
-    std::uint32_t words[12];
-    for (int i = 0; i < 3; ++i)
-    {
-        TGuid guid;
-        CreateGuid(guid);
-        std::memcpy(&words[i * 4], guid.bytes, sizeof guid.bytes);
-    }
-    random.SeedByArray(words, 12);
-}
 
 } // namespace
 

@@ -22,10 +22,9 @@ float Lerp(float from, float to, float f)
 } // namespace
 
 CEphemeralMovingSprite::CEphemeralMovingSprite(std::shared_ptr<qlIFxSprite> effect,
-                                               std::shared_ptr<qlISprite> effectNode,
                                                std::shared_ptr<qlISprite> layer,
                                                std::shared_ptr<qlIClock> clock)
-    : CEphemeralSprite(std::move(effect), std::move(effectNode), std::move(layer), std::move(clock))
+    : CEphemeralSprite(std::move(effect), std::move(layer), std::move(clock))
 {
     SetLifetime(kMovingLifetime);
 }

@@ -10,8 +10,8 @@ namespace HV50
 class CEphemeralMovingSprite : public CEphemeralSprite
 {
 public:
-    CEphemeralMovingSprite(std::shared_ptr<qlIFxSprite> effect, std::shared_ptr<qlISprite> effectNode,
-                           std::shared_ptr<qlISprite> layer, std::shared_ptr<qlIClock> clock);
+    CEphemeralMovingSprite(std::shared_ptr<qlIFxSprite> effect, std::shared_ptr<qlISprite> layer,
+                           std::shared_ptr<qlIClock> clock);
 
     // Moves the layer 1.5 times the elapsed seconds of the way to the target, then stops the
     // effect once its lifetime is over.

@@ -10,9 +10,9 @@
 namespace HV50
 {
 
-CEphemeralSprite::CEphemeralSprite(std::shared_ptr<qlIFxSprite> effect, std::shared_ptr<qlISprite> effectNode,
-                                   std::shared_ptr<qlISprite> layer, std::shared_ptr<qlIClock> clock)
-    : m_effect(std::move(effect)), m_effectNode(std::move(effectNode)), m_layer(std::move(layer))
+CEphemeralSprite::CEphemeralSprite(std::shared_ptr<qlIFxSprite> effect, std::shared_ptr<qlISprite> layer,
+                                   std::shared_ptr<qlIClock> clock)
+    : m_effect(std::move(effect)), m_layer(std::move(layer))
 {
     if (const std::shared_ptr<qlIFxAnimTask> task = m_effect ? m_effect->GetAnimTask() : nullptr)
     {
@@ -39,9 +39,9 @@ void CEphemeralSprite::Start(const qlPoint& point)
     }
     if (m_layer)
     {
-        if (m_effectNode)
+        if (m_effect)
         {
-            m_layer->AddChild(m_effectNode);
+            m_layer->AddChild(m_effect->AsSprite());
         }
         qlV3d position(static_cast<float>(point.x), static_cast<float>(point.y), 1.0f);
         m_layer->SetPosition(&position);
@@ -50,9 +50,9 @@ void CEphemeralSprite::Start(const qlPoint& point)
 
 void CEphemeralSprite::Stop()
 {
-    if (m_layer && m_effectNode)
+    if (m_layer && m_effect)
     {
-        m_layer->RemoveChild(m_effectNode);
+        m_layer->RemoveChild(m_effect->AsSprite());
     }
     m_startTime = 0;
     m_running = false;

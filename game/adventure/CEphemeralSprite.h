@@ -17,10 +17,9 @@ class qlISprite;
 class CEphemeralSprite
 {
 public:
-    // effectNode is the effect as a plain sprite: what the layer carries as its child. The effect
-    // runs on clock from now on.
-    CEphemeralSprite(std::shared_ptr<qlIFxSprite> effect, std::shared_ptr<qlISprite> effectNode,
-                     std::shared_ptr<qlISprite> layer, std::shared_ptr<qlIClock> clock);
+    // The effect runs on clock from now on.
+    CEphemeralSprite(std::shared_ptr<qlIFxSprite> effect, std::shared_ptr<qlISprite> layer,
+                     std::shared_ptr<qlIClock> clock);
 
     // Stops the effect once its lifetime is over.
     virtual void Update();
@@ -44,7 +43,6 @@ protected:
 private:
     std::uint32_t m_lifetime = 2000;
     std::shared_ptr<qlIFxSprite> m_effect;
-    std::shared_ptr<qlISprite> m_effectNode;
     std::uint32_t m_startTime = 0;
     // Kept apart from the start time: a start at platform time 0 runs too.
     bool m_running = false;

@@ -85,4 +85,9 @@ qlServiceOverrides SetServiceOverrides(const qlServiceOverrides& overrides)
     return previous;
 }
 
+const qlServiceOverrides& GetServiceOverrides()
+{
+    return s_overrides;
+}
+
 } // namespace HV50

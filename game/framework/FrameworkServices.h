@@ -3,6 +3,7 @@
 namespace HV50
 {
 
+class qlCAudioManagerKV;
 class qlIEngineFactory;
 class qlIPlatform;
 class qlIRenderer;
@@ -28,8 +29,11 @@ struct qlServiceOverrides
     qlIPlatform* platform = nullptr;
     qlIWindowManager* windowManager = nullptr;
     qlIRenderer* renderer = nullptr;
+    // Answered by qlCAudioManagerKV::GetInstance.
+    qlCAudioManagerKV* audioManager = nullptr;
 };
 // Answers the overrides it replaces.
 qlServiceOverrides SetServiceOverrides(const qlServiceOverrides& overrides);
+const qlServiceOverrides& GetServiceOverrides();
 
 } // namespace HV50

@@ -3,6 +3,7 @@
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundInstance.h"
 #include "core/sound/TSoundManager.h"
+#include "game/framework/FrameworkServices.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ namespace HV50
 
 qlCAudioManagerKV* qlCAudioManagerKV::GetInstance()
 {
+    if (qlCAudioManagerKV* installed = GetServiceOverrides().audioManager)
+        return installed;
     static qlCAudioManagerKV manager;
     return &manager;
 }

@@ -20,19 +20,20 @@ class TSoundInstance;
 class qlCAudioManagerKV
 {
 public:
-    // The process-wide manager, made on the first call.
+    // The process-wide manager, made on the first call; one installed as a service override
+    // (tests) while it is.
     static qlCAudioManagerKV* GetInstance();
 
     qlCAudioManagerKV() = default;
     // Forgets its sounds and plays; the engine's sound manager stops the instances itself.
-    ~qlCAudioManagerKV();
+    virtual ~qlCAudioManagerKV();
     qlCAudioManagerKV(const qlCAudioManagerKV&) = delete;
     qlCAudioManagerKV& operator=(const qlCAudioManagerKV&) = delete;
 
     // A name without a sound file plays nothing and is not remembered.
-    void PlaySound(const TString& name, bool loop, bool music);
+    virtual void PlaySound(const TString& name, bool loop, bool music);
     // Stops every playing instance of every group and forgets every loaded sound.
-    void StopAll();
+    virtual void StopAll();
 
     // The listed plays' instances in start order (null for one the engine could not create).
     std::vector<std::shared_ptr<TSoundInstance>> GetPlayingInstances() const;

@@ -1,29 +1,18 @@
 #include "game/framework/qlCKorvaneEngineFactory.h"
 
-#include "core/base/Log.h"
 #include "game/framework/qlCAnimatedSpriteKV.h"
 #include "game/framework/qlCAnimatedTextureKV.h"
 #include "game/framework/qlCFileKV.h"
+#include "game/framework/qlCFxSpriteKV.h"
 #include "game/framework/qlCImageKV.h"
 #include "game/framework/qlCModalWindowKV.h"
 #include "game/framework/qlCPrefsDBKV.h"
 #include "game/framework/qlCSpriteKV.h"
 #include "game/framework/qlCTextureKV.h"
 #include "game/framework/qlCWindowKV.h"
-#include "game/framework/qlIFxSprite.h"
 
 namespace HV50
 {
-
-namespace
-{
-
-void LogUnavailable(const char* operation)
-{
-    Log(TString::Printf("qlCKorvaneEngineFactory::%s: not available in this build", operation));
-}
-
-} // namespace
 
 std::shared_ptr<qlIPrefsDB> qlCKorvaneEngineFactory::CreatePrefsDB()
 {
@@ -50,11 +39,9 @@ std::shared_ptr<qlIWindow> qlCKorvaneEngineFactory::CreateWindow()
     return std::make_shared<qlCWindowKV>(new TWindow());
 }
 
-std::shared_ptr<qlIFxSprite> qlCKorvaneEngineFactory::CreateFxSprite(const TString& /*scriptName*/,
-                                                                     int /*layer*/)
+std::shared_ptr<qlIFxSprite> qlCKorvaneEngineFactory::CreateFxSprite(const TString& scriptName, int layer)
 {
-    LogUnavailable("CreateFxSprite");
-    return nullptr;
+    return qlCFxSpriteKV::Create(layer, scriptName);
 }
 
 std::shared_ptr<qlIAnimatedSprite> qlCKorvaneEngineFactory::CreateAnimatedSprite(int layer)

@@ -5,8 +5,7 @@
 namespace HV50
 {
 
-// Creates the engine bindings. Effect sprites are not part of this build yet: asking for one
-// logs a line and gives an empty pointer.
+// Creates the engine bindings.
 class qlCKorvaneEngineFactory : public qlIEngineFactory
 {
 public:

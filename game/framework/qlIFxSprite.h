@@ -10,6 +10,7 @@ namespace HV50
 
 class TFxSprite;
 class qlIFxAnimTask;
+class qlISprite;
 
 // A sprite that runs a Lua particle effect.
 class qlIFxSprite : public qlISpriteBase
@@ -26,6 +27,9 @@ public:
     // The effect sprite's own position, from which the emitter position follows each draw.
     virtual qlV3d GetLocus() = 0;
     virtual void SetLocus(qlV3d* locus) = 0;
+    // The effect as a sprite of the scene graph, for a parent sprite's AddChild and RemoveChild.
+    // Every view of one effect stands for the same engine sprite.
+    virtual std::shared_ptr<qlISprite> AsSprite() = 0;
 };
 
 } // namespace HV50

@@ -1,7 +1,12 @@
+#include "core/ui/TTaskList.h"
 #include "game/adventure/CEphemeralMovingSprite.h"
 #include "game/adventure/CEphemeralSprite.h"
 #include "game/adventure/TimedProgress.h"
+#include "game/app/TFxSprite.h"
+#include "game/app/TFxSpriteAnimTask.h"
 #include "game/framework/qlCClockKV.h"
+#include "game/framework/qlCFxSpriteKV.h"
+#include "game/framework/qlCSpriteKV.h"
 #include "tests/game/framework/kit/FakeAnimated.h"
 #include "tests/game/framework/kit/FakeSprite.h"
 #include "tests/game/framework/kit/ScopedFrameworkFakes.h"
@@ -19,19 +24,18 @@ class EphemeralSpriteTest : public ::testing::Test
 protected:
     bool EffectShown() const
     {
-        return std::find(m_layer->children.begin(), m_layer->children.end(), m_node) !=
+        return std::find(m_layer->children.begin(), m_layer->children.end(), m_effect->node) !=
                m_layer->children.end();
     }
 
     template <typename Sprite> std::unique_ptr<Sprite> Make()
     {
-        return std::make_unique<Sprite>(m_effect, m_node, m_layer, m_clock);
+        return std::make_unique<Sprite>(m_effect, m_layer, m_clock);
     }
 
     ScopedFrameworkFakes m_fakes;
     std::shared_ptr<FakeFxAnimTask> m_task = std::make_shared<FakeFxAnimTask>();
     std::shared_ptr<FakeFxSprite> m_effect = std::make_shared<FakeFxSprite>("fx/hints/hint.lua", 0, m_task);
-    std::shared_ptr<FakeSprite> m_node = std::make_shared<FakeSprite>(nullptr, 0);
     std::shared_ptr<FakeSprite> m_layer = std::make_shared<FakeSprite>(nullptr, 1);
     std::shared_ptr<qlIClock> m_clock = std::make_shared<qlCClockKV>(nullptr);
 };
@@ -148,6 +152,26 @@ TEST_F(EphemeralSpriteTest, TheMovingLayerEasesTowardsItsTarget)
     trail->Update();
     EXPECT_GT(m_layer->GetPosition().x, 100.0f);
     EXPECT_TRUE(trail->IsRunning());
+}
+
+TEST_F(EphemeralSpriteTest, EngineEffectsJoinAndLeaveTheLayerThroughTheirBinding)
+{
+    TTaskList tasks;
+    TFxSpriteAnimTask::SetTaskList(&tasks);
+    const std::shared_ptr<qlIFxSprite> effect = qlCFxSpriteKV::Create(0, "function Update(s) end");
+    const std::shared_ptr<qlISprite> layer = qlCSpriteKV::Create(1, nullptr);
+    CEphemeralSprite sparkle(effect, layer, m_clock);
+    m_fakes.platform.time = 5000;
+    sparkle.Start(qlPoint(30, 40));
+    EXPECT_EQ(effect->GetEngineSprite()->GetParent(), layer->GetEngineSprite().get());
+    EXPECT_EQ(effect->GetLocus(), qlV3d(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(layer->GetPosition(), qlV3d(30.0f, 40.0f, 1.0f));
+    m_fakes.platform.time = 7000;
+    sparkle.Update();
+    EXPECT_EQ(effect->GetEngineSprite()->GetParent(), nullptr);
+    EXPECT_TRUE(layer->GetEngineSprite()->GetChildren().empty());
+    tasks.DeleteAll();
+    TFxSpriteAnimTask::SetTaskList(nullptr);
 }
 
 TEST(TimedProgressTest, ClampsUsesNowForZeroAndFinishesAtOnceWithoutDuration)

@@ -13,20 +13,23 @@
 #include "game/app/GameCallbacks.h"
 #include "game/app/GameStartup.h"
 #include "platform/EngineMain.h"
+#include "platform/PlatformRandomSeed.h"
 #include "platform/TPlatform.h"
 #include "platform/TPlatformTimer.h"
+#include "tests/game/e2e/Lockstep.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace HV50
 {
 namespace
 {
 
-std::vector<GameRun::Step> g_steps;
+Lockstep* g_lockstep = nullptr;
 int g_frames = 0;
 int g_frameLimit = 0;
 
@@ -64,15 +67,11 @@ void Update(float elapsedSeconds)
     }
 }
 
-// Steps run after the frame is drawn, so that they can read its pixels.
+// The boundary lies after the frame is drawn, so that the scenario can read its pixels.
 void Draw()
 {
     GameDraw();
-    for (const GameRun::Step& step : g_steps)
-    {
-        if (step.frame == g_frames)
-            step.action();
-    }
+    g_lockstep->AtBoundary();
 }
 
 void PushToMainWindow(SDL_Event event)
@@ -113,14 +112,83 @@ GameRun::~GameRun()
     std::filesystem::remove_all(m_data);
 }
 
+bool GameRun::Scenario::Do(const std::function<void()>& action)
+{
+    return m_lockstep.Do(action);
+}
+
+bool GameRun::Scenario::Wait(int frames)
+{
+    return m_lockstep.Advance(frames);
+}
+
+bool GameRun::Scenario::WaitUntil(const std::function<bool()>& condition, int frameLimit,
+                                  const std::string& what)
+{
+    for (int waited = 0;; ++waited)
+    {
+        bool holds = false;
+        if (!Do([&] { holds = condition(); }))
+            return false;
+        if (holds)
+            return true;
+        if (waited == frameLimit)
+            break;
+        if (!Wait(1))
+            return false;
+    }
+    Do(
+        [&]
+        {
+            ADD_FAILURE() << "after " << frameLimit << " frames still waiting for " << what
+                          << "; the screen:\n"
+                          << TopModalTree();
+            TPlatform::Exit(99);
+        });
+    return false;
+}
+
+int GameRun::Scenario::Frame()
+{
+    int frame = -1;
+    Do([&] { frame = g_frames; });
+    return frame;
+}
+
+std::string GameRun::Scenario::Tree()
+{
+    std::string tree;
+    Do([&] { tree = TopModalTree(); });
+    return tree;
+}
+
 int GameRun::Run(std::vector<Step> steps, int frameLimit)
 {
-    g_steps = std::move(steps);
+    return Run(
+        [&](Scenario& scenario)
+        {
+            for (const Step& step : steps)
+            {
+                // Counted by the frames updated, which a boundary without an update does not add to.
+                for (int frame = scenario.Frame(); frame < step.frame; frame = scenario.Frame())
+                {
+                    if (frame < 0 || !scenario.Wait(step.frame - frame))
+                        return;
+                }
+                if (!scenario.Do(step.action))
+                    return;
+            }
+        },
+        frameLimit);
+}
+
+int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
+{
     g_frames = 0;
     g_frameLimit = frameLimit;
     g_elapsed.clear();
     LoadSettings();
-    if (!m_leftOut.empty())
+    if (!m_leftOut.empty() || !m_replaced.empty())
     {
         const std::filesystem::path program = m_data / "program";
         std::filesystem::create_directories(program);
@@ -128,6 +196,14 @@ int GameRun::Run(std::vector<Step> steps, int frameLimit)
                               std::filesystem::copy_options::recursive);
         for (const std::string& file : m_leftOut)
             std::filesystem::remove(program / "assets" / file);
+        for (const auto& [file, contents] : m_replaced)
+        {
+            // Removed first: the copy must never write through to the demo's own file.
+            std::filesystem::remove(program / "assets" / file);
+            std::ofstream(program / "assets" / file, std::ios::binary) << contents;
+            if (file == "settings.xml")
+                LoadSettingsFile(("::" + (program / "assets" / file).string()).c_str());
+        }
         SetSetting("programdir", (program.string() + "/").c_str());
     }
     SetGameIdentitySettings();
@@ -135,9 +211,23 @@ int GameRun::Run(std::vector<Step> steps, int frameLimit)
     DeviceFramework::Instance().SetClock([] { return g_milliseconds / 1000.0; });
     TPlatformTimer::SetSystemSource(&PlatformNow);
     TClock::SetTimeSource(&ClockNow);
+    SetFixedPlatformSeed({std::begin(kRandomSeed), std::end(kRandomSeed)});
+    Lockstep lockstep;
+    g_lockstep = &lockstep;
+    std::thread scenarioThread(
+        [&]
+        {
+            Scenario commands(lockstep);
+            scenario(commands);
+            lockstep.ScenarioEnded();
+        });
     std::string commandLine = "vellumar";
     const int code =
         EngineMain(commandLine.data(), &GameInit, &GameMessage, &Draw, &Update, &GameShutdown, true);
+    lockstep.GameEnded();
+    scenarioThread.join();
+    g_lockstep = nullptr;
+    SetFixedPlatformSeed({});
     TClock::SetTimeSource(nullptr);
     TPlatformTimer::SetSystemSource(nullptr);
     DeviceFramework::Instance().SetClock(nullptr);

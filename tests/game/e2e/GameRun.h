@@ -4,20 +4,48 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace HV50
 {
 
+class Lockstep;
+
 // The game in this process, started as its main starts it, on the demo's assets, with a data
 // folder of its own and the offscreen display. One clock steps 16 ms a frame for the frame loop,
-// the platform timer and the engine's clocks. A scenario is a list of steps, each run at the
-// end of the frame it names: it sends input, reads the window tree or the pixels. A game still
-// running at the frame limit is ended with exit code 99.
+// the platform timer and the engine's clocks; the platform's generator is seeded with
+// kRandomSeed. A scenario runs as straight-line code on a thread of its own, in lockstep with the
+// game: each command runs at the next frame boundary (after the frame is drawn) on the game's
+// thread while the game waits. A game still running at the frame limit is ended with exit code 99.
 class GameRun
 {
 public:
+    static constexpr std::uint32_t kRandomSeed[4] = {0x1234, 0x2345, 0x3456, 0x4567};
+
+    // What a scenario does with the running game. Every command answers false once the game has
+    // ended.
+    class Scenario
+    {
+    public:
+        explicit Scenario(Lockstep& lockstep) : m_lockstep(lockstep) {}
+        // Runs the action on the game's thread at the frame boundary the game waits at.
+        bool Do(const std::function<void()>& action);
+        // Lets the frames pass.
+        bool Wait(int frames);
+        // Until the condition, checked at each boundary, holds. After frameLimit frames the wait
+        // fails with the window tree in the message and the game is ended through the platform.
+        bool WaitUntil(const std::function<bool()>& condition, int frameLimit, const std::string& what);
+        // Probes at the boundary.
+        int Frame();
+        std::string Tree();
+
+    private:
+        Lockstep& m_lockstep;
+    };
+
+    // A step runs at the end of the frame it names.
     struct Step
     {
         int frame;
@@ -29,10 +57,14 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
-    // Returns the program's exit code.
+    // Both return the program's exit code.
+    int Run(const std::function<void(Scenario&)>& scenario, int frameLimit = 600);
     int Run(std::vector<Step> steps, int frameLimit = 600);
     // Runs on a copy of the demo's assets without the named files instead.
     void LeaveOut(std::vector<std::string> files) { m_leftOut = std::move(files); }
+    // Runs on a copy of the demo's assets with the file's contents replaced; a replaced
+    // settings.xml is loaded over the demo's as the program would load it.
+    void Replace(const std::string& file, std::string contents) { m_replaced[file] = std::move(contents); }
 
     // Input as the display delivers it to the main window.
     static void PressKey(SDL_Scancode scancode, SDL_Keycode sym);
@@ -64,6 +96,7 @@ public:
 private:
     std::filesystem::path m_data;
     std::vector<std::string> m_leftOut;
+    std::map<std::string, std::string> m_replaced;
 };
 
 } // namespace HV50

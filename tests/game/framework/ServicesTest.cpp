@@ -1,5 +1,6 @@
 #include "core/files/ProgramPaths.h"
 #include "game/framework/FrameworkServices.h"
+#include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlCPlatformKV.h"
 #include "game/framework/qlCPlatformZT.h"
 #include "game/framework/qlIEngineFactory.h"
@@ -86,6 +87,7 @@ TEST(ServicesTest, TheInstallerReplacesTheServicesAndRestoresThem)
     qlIEngineFactory* factoryBefore = GetEngineFactory();
     qlIWindowManager* managerBefore = GetWindowManager();
     qlIRenderer* rendererBefore = GetRenderer();
+    qlCAudioManagerKV* audioBefore = qlCAudioManagerKV::GetInstance();
     {
         ScopedFrameworkFakes fakes;
         fakes.platform.time = 500;
@@ -120,7 +122,19 @@ TEST(ServicesTest, TheInstallerReplacesTheServicesAndRestoresThem)
         GetRenderer()->EndDraw();
         EXPECT_EQ(fakes.renderer.calls,
                   (std::vector<std::string>{"BeginDraw", "Begin2d", "End2d", "EndDraw"}));
+
+        // Sounds the game plays are recorded with their flags, not played.
+        ASSERT_EQ(qlCAudioManagerKV::GetInstance(), &fakes.audio);
+        qlCAudioManagerKV::GetInstance()->PlaySound("audio/music/theme.ogg", true, true);
+        qlCAudioManagerKV::GetInstance()->PlaySound("audio/sfx/find.ogg", false, false);
+        qlCAudioManagerKV::GetInstance()->StopAll();
+        EXPECT_EQ(fakes.audio.plays,
+                  (std::vector<RecordingAudioManager::Play>{{"audio/music/theme.ogg", true, true},
+                                                            {"audio/sfx/find.ogg", false, false}}));
+        EXPECT_EQ(fakes.audio.calls.back(), "StopAll");
+        EXPECT_EQ(fakes.audio.GetNumLoaded(), 0u);
     }
+    EXPECT_EQ(qlCAudioManagerKV::GetInstance(), audioBefore);
     EXPECT_EQ(GetPlatform(), before);
     EXPECT_EQ(GetEngineFactory(), factoryBefore);
     EXPECT_EQ(GetWindowManager(), managerBefore);

@@ -6,6 +6,7 @@
 #include "game/framework/qlIAnimatedTexture.h"
 #include "game/framework/qlIFxAnimTask.h"
 #include "game/framework/qlIFxSprite.h"
+#include "tests/game/framework/kit/FakeSprite.h"
 
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ public:
     std::shared_ptr<qlIClock> clock;
 };
 
-// An effect sprite whose done flag the test sets; Restart clears it and is counted.
+// An effect sprite whose done flag the test sets; Restart clears it and is counted. Its sprite
+// view is one fake sprite, so a layer's children show whether the effect is on it.
 class FakeFxSprite : public qlIFxSprite
 {
 public:
@@ -97,6 +99,7 @@ public:
     void SetDrawOffset(qlV3d* offset) override;
     qlV3d GetLocus() override { return locus; }
     void SetLocus(qlV3d* newLocus) override;
+    std::shared_ptr<qlISprite> AsSprite() override { return node; }
 
     TString scriptName;
     int layer;
@@ -106,6 +109,7 @@ public:
     int draws = 0;
     qlV3d drawOffset;
     qlV3d locus;
+    std::shared_ptr<FakeSprite> node = std::make_shared<FakeSprite>(nullptr, 0);
 
 private:
     std::shared_ptr<TFxSprite> m_engine;

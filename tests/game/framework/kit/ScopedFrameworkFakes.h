@@ -4,6 +4,7 @@
 #include "tests/game/framework/kit/FakeEngineFactory.h"
 #include "tests/game/framework/kit/FakePlatform.h"
 #include "tests/game/framework/kit/FakeRenderer.h"
+#include "tests/game/framework/kit/RecordingAudioManager.h"
 #include "tests/game/framework/kit/RecordingWindowManager.h"
 
 namespace HV50
@@ -14,7 +15,8 @@ namespace HV50
 class ScopedFrameworkFakes
 {
 public:
-    ScopedFrameworkFakes() : m_previous(SetServiceOverrides({&factory, &platform, &windowManager, &renderer}))
+    ScopedFrameworkFakes()
+        : m_previous(SetServiceOverrides({&factory, &platform, &windowManager, &renderer, &audio}))
     {
     }
     ~ScopedFrameworkFakes() { SetServiceOverrides(m_previous); }
@@ -25,6 +27,7 @@ public:
     FakePlatform platform;
     RecordingWindowManager windowManager;
     FakeRenderer renderer;
+    RecordingAudioManager audio;
 
 private:
     qlServiceOverrides m_previous;
