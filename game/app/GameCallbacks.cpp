@@ -8,6 +8,7 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
+#include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
@@ -40,6 +41,7 @@ bool GameInit(const char* /*commandLine*/)
     // The game's own window types join here as they are written.
     Windows().RegisterWindowType("Timer", &CTimer::Create);
     Windows().RegisterWindowType("Fade", &CFade::Create);
+    Windows().RegisterWindowType("MainMenu", &TMainMenu::Create);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
     return true;
