@@ -6,6 +6,7 @@
 #include "core/ui/TWindowManager.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
+#include "game/app/CRewardWindow.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
 #include "game/app/TMainMenu.h"
@@ -42,6 +43,7 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("Timer", &CTimer::Create);
     Windows().RegisterWindowType("Fade", &CFade::Create);
     Windows().RegisterWindowType("MainMenu", &TMainMenu::Create);
+    Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
     return true;
