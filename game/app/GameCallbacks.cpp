@@ -4,9 +4,14 @@
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
+#include "game/app/CDelayedButton.h"
+#include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
+#include "game/app/CRewardWindow.h"
+#include "game/app/CTimer.h"
 #include "game/app/DialogWindowTypes.h"
 #include "game/app/GameStartup.h"
+#include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
@@ -37,8 +42,13 @@ bool GameInit(const char* /*commandLine*/)
     GetGameApplication()->SetScreenMode();
     GetGameApplication()->SetStartScene("officeHall");
     // The game's own window types join here as they are written.
+    Windows().RegisterWindowType("Timer", &CTimer::Create);
+    Windows().RegisterWindowType("Fade", &CFade::Create);
+    Windows().RegisterWindowType("MainMenu", &TMainMenu::Create);
     RegisterMenuDialogTypes(Windows());
+    Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
     RegisterDialogWidgetTypes(Windows());
+    CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
     return true;
