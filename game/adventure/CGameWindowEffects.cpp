@@ -2,11 +2,10 @@
 // shown only in its scene and acts.
 #include "game/adventure/CGameWindow.h"
 
+#include "game/adventure/LayeredDecorations.h"
 #include "game/adventure/LevelKeys.h"
 #include "game/framework/FrameworkServices.h"
-#include "core/anim/TAnimatedSprite.h"
 #include "game/app/TFxSprite.h"
-#include "game/framework/qlCAnimatedSpriteKV.h"
 #include "game/framework/qlCSpriteKV.h"
 #include "game/framework/qlIAnimatedSprite.h"
 #include "game/framework/qlIEngineFactory.h"
@@ -17,21 +16,6 @@
 
 namespace HV50
 {
-namespace
-{
-
-// The animated sprite's engine sprite as a plain sprite binding; empty when it holds none.
-std::shared_ptr<qlISprite> SpriteFromAnimatedSprite(const std::shared_ptr<qlIAnimatedSprite>& animated)
-{
-    auto* binding = dynamic_cast<qlCAnimatedSpriteKV*>(animated.get());
-    if (!binding || !binding->GetEngineSprite())
-    {
-        return nullptr;
-    }
-    return std::make_shared<qlCSpriteKV>(binding->GetEngineSprite());
-}
-
-} // namespace
 
 class CGameWindow::SLayeredAnimSprite : public CGameWindow::SLayeredEffect
 {
