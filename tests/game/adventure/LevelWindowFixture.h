@@ -60,7 +60,8 @@ protected:
     // The game's helper scripts in small: the conversation window beside its text and portrait,
     // the fade and the timer, and empty
     // pause, tutorial and next-level scripts.
-    void LevelAssets(const std::string& levelKeys)
+    // The level window is of the registered type, "ProbeLevel" unless the test names another.
+    void LevelAssets(const std::string& levelKeys, const std::string& levelType = "ProbeLevel")
     {
         m_windows->RegisterWindowType("Dialogue", &CConversationWindow::Create);
         m_windows->RegisterWindowType("ProbeLevel", &ProbeLevel::Create);
@@ -80,8 +81,8 @@ MakeDialog{
             {"scripts/pause.lua", "MakeDialog{Window{name = 'pauseDialog'}}"},
             {"scripts/tutorial.lua", "MakeDialog{Window{name = 'tutorialDialog'}}"},
             {"scripts/level.lua",
-             "MakeDialog{Window{name = 'holder', x = 0, y = 0, w = 1024, h = 768, ProbeLevel{name = 'level', "
-             "x = 0, y = 0, w = 1024, h = 768, " + levelKeys + "}}}"},
+             "MakeDialog{Window{name = 'holder', x = 0, y = 0, w = 1024, h = 768, " + levelType +
+                 "{name = 'level', x = 0, y = 0, w = 1024, h = 768, " + levelKeys + "}}}"},
         });
         // The game's main loop waits for messages; waiting scripts started from the game run in it.
         Start("while true do WaitForMessage() end");
