@@ -4,6 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
+#include "game/adventure/CConversationWindow.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/CTimer.h"
@@ -11,6 +12,7 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
+#include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
 namespace HV50
@@ -40,6 +42,8 @@ bool GameInit(const char* /*commandLine*/)
     // The game's own window types join here as they are written.
     Windows().RegisterWindowType("Timer", &CTimer::Create);
     Windows().RegisterWindowType("Fade", &CFade::Create);
+    Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
+    Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
     return true;
