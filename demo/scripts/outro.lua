@@ -1,20 +1,22 @@
--- The end screen after the last level.
+-- The end of the game. Its button goes back to the menu, which then starts a new game: the
+-- player's progress is reset when the menu shows again.
 
 local inkColour = Color(236, 226, 200)
 
 MakeDialog{
+  name = "outro",
   Window{
-    name = "outro", x = 0, y = 0, w = 1024, h = 768,
+    name = "theend", x = 0, y = 0, w = 1024, h = 768,
     Text{
-      name = "outroText", label = "OUTRO_TEXT", x = kCenter, y = 300, w = 800, h = 80,
-      font = {"__DEFAULT", 32, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+      name = "outrotitle", label = "OUTRO_TITLE", x = kCenter, y = 240, w = 800, h = 80,
+      font = {"__DEFAULT", 64, Color(244, 200, 96)}, flags = kHAlignCenter + kVAlignCenter,
     },
     Button{
-      name = "outroMenu", x = kCenter, y = 420, w = 240, h = 48, sound = "audio/click.ogg",
-      command = function() QuitToMainMenu() end,
+      name = "backtomenu", x = kCenter, y = 440, w = 240, h = 48, sound = "audio/click.ogg",
+      command = function() PopModal("outro") end,
       Text{
-        name = "outroMenuLabel", label = "OUTRO_MENU", x = 0, y = 0, w = 240, h = 48,
-        font = {"__DEFAULT", 28, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+        name = "backtomenulabel", label = "OUTRO_MENU", x = 0, y = 0, w = 240, h = 48,
+        font = {"__DEFAULT", 32, inkColour}, flags = kHAlignCenter + kVAlignCenter,
       },
     },
   },

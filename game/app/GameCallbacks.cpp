@@ -7,8 +7,10 @@
 #include "game/adventure/CConversationWindow.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
+#include "game/app/CRewardWindow.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
+#include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
@@ -42,6 +44,8 @@ bool GameInit(const char* /*commandLine*/)
     // The game's own window types join here as they are written.
     Windows().RegisterWindowType("Timer", &CTimer::Create);
     Windows().RegisterWindowType("Fade", &CFade::Create);
+    Windows().RegisterWindowType("MainMenu", &TMainMenu::Create);
+    Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
     Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
