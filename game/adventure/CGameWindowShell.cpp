@@ -8,6 +8,7 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
+#include "game/app/qlCRewardWindow.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIModalWindow.h"
@@ -112,9 +113,24 @@ void CGameWindow::FadeToNext(bool start, bool useNext)
     }
 }
 
-void CGameWindow::ShowRewardScreen(const TString& /*name*/)
+void CGameWindow::ShowRewardScreen(const TString& name)
 {
-    CompleteLevel();
+    qlIWindowManager* windows = GetWindowManager();
+    qlCRewardWindow* reward = FindAs<qlCRewardWindow>(*windows->GetScreen(), "rewardScreen");
+    if (!reward)
+    {
+        windows->RunLuaString(windows->GetTopModal(), "ReadFile('fx/welldone/congratsDialogue.lua')");
+        reward = FindAs<qlCRewardWindow>(*windows->GetScreen(), "rewardScreen");
+    }
+    if (!reward)
+    {
+        // Nothing else would ever complete the level.
+        Log(TString::Printf("CGameWindow: no rewardScreen window for %s; the level completes at once",
+                            name.c_str()));
+        CompleteLevel();
+        return;
+    }
+    reward->Setup(name, this, std::make_unique<FncLevelComplete>(this));
 }
 
 } // namespace HV50

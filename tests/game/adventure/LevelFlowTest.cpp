@@ -1,5 +1,7 @@
 #include "core/ui/TModalWindow.h"
 #include "game/app/CFade.h"
+#include "game/app/CRewardWindow.h"
+#include "game/app/qlCRewardWindow.h"
 #include "game/app/CTimer.h"
 #include "tests/game/adventure/LevelWindowFixture.h"
 
@@ -192,6 +194,41 @@ TEST_F(LevelFlowTest, WithoutAConversationWindowTheLevelStillBeginsAndEnds)
     CFade* fade = FindKitWindow<CFade>(*m_windows->GetTopModal(), "fadeLogic");
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->GetNextTarget(), "scripts/levels/hall.lua");
+}
+
+TEST_F(LevelFlowTest, TheRewardScreenHandsTheLevelsEndToItsConversation)
+{
+    LevelAssets("levelName = 'lab', act1NextLev = 'scripts/levels/hall.lua'");
+    m_windows->RegisterWindowType("RewardScreen", &CRewardWindow::Create);
+    Assets({{"fx/welldone/congratsDialogue.lua", "MakeDialog{RewardScreen{name = 'rewardScreen'}}"}});
+    ProbeLevel* level = OpenLevel();
+    ASSERT_NE(level, nullptr);
+    level->ShowRewardScreen("lab-reward");
+    auto* reward = FindWindow<qlCRewardWindow>("rewardScreen");
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->GetRewardName(), "lab-reward");
+    EXPECT_NE(FindTimerWindow(), nullptr) << "the level goes on until the reward has shown";
+
+    // After its display time the reward's conversation, which has no page, completes the level.
+    for (int frame = 0; frame < 30 && FindTimerWindow(); ++frame)
+    {
+        m_fakes.platform.time += 16;
+        Step(16);
+    }
+    EXPECT_EQ(FindTimerWindow(), nullptr);
+    CFade* fade = FindKitWindow<CFade>(*m_windows->GetTopModal(), "fadeLogic");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->GetNextTarget(), "scripts/levels/hall.lua");
+}
+
+TEST_F(LevelFlowTest, WithoutARewardScreenTheLevelCompletesAtOnce)
+{
+    LevelAssets("levelName = 'lab', act1NextLev = 'scripts/levels/hall.lua'");
+    ProbeLevel* level = OpenLevel();
+    ASSERT_NE(level, nullptr);
+    level->ShowRewardScreen("lab-reward");
+    EXPECT_TRUE(Logged("no rewardScreen window for lab-reward"));
+    EXPECT_EQ(FindTimerWindow(), nullptr);
 }
 
 } // namespace
