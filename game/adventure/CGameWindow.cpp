@@ -2,13 +2,13 @@
 
 #include "core/base/Log.h"
 #include "core/ui/TModalWindow.h"
+#include "game/app/BlackOverlay.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
 #include "game/adventure/CIncedentalSFXGroup.h"
 #include "game/adventure/LevelKeys.h"
 #include "game/adventure/LevelSound.h"
 #include "game/framework/FrameworkServices.h"
-#include "game/framework/qlCColour32KV.h"
 #include "game/framework/qlIAnimTask.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIImage.h"
@@ -17,7 +17,6 @@
 #include "game/framework/qlIRenderer.h"
 #include "game/framework/qlIScreen.h"
 #include "game/framework/qlISprite.h"
-#include "game/framework/qlITexture.h"
 #include "game/framework/qlIWindowManager.h"
 #include "game/framework/qlIWindowStyle.h"
 
@@ -29,10 +28,6 @@ namespace
 {
 
 constexpr int kEscape = 27;
-constexpr int kCoverWidth = 4;
-constexpr int kCoverHeight = 3;
-// The cover texture stretched over the 1024 x 768 display.
-constexpr float kCoverScale = 256.0f;
 constexpr int kTitleTop = 50;
 
 } // namespace
@@ -204,22 +199,7 @@ void CGameWindow::ShowBlackCover()
         return;
     }
     RemoveBlackCover();
-    qlIEngineFactory* factory = GetEngineFactory();
-    std::shared_ptr<qlIImage> cover = factory->CreateImage();
-    cover->SetPosition(0, 0);
-    cover->SetSize(1024, 768);
-    const std::shared_ptr<qlITexture> texture = factory->CreateTexture(kCoverWidth, kCoverHeight);
-    qlCColour32KV* cursor = nullptr;
-    int pitch = 0;
-    if (texture && texture->Lock(&cursor, &pitch) && cursor && cursor->pixels)
-    {
-        for (int y = 0; y < kCoverHeight; ++y)
-        {
-            std::fill_n(cursor->pixels + y * pitch, kCoverWidth, 0xFF000000u);
-        }
-        texture->Unlock();
-    }
-    cover->SetTexture(texture, kCoverScale);
+    std::shared_ptr<qlIImage> cover = CreateBlackOverlay(1.0f);
     parent->GetParent()->AddChild(cover);
     m_blackCover = std::move(cover);
 }

@@ -3,6 +3,7 @@
 #include "game/adventure/CGameWindow.h"
 
 #include "core/base/Log.h"
+#include "core/ui/TLuaFunction.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -10,6 +11,8 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIScreen.h"
 #include "game/framework/qlIWindowManager.h"
+
+#include <lua.hpp>
 
 namespace HV50
 {
@@ -29,6 +32,29 @@ void RunWindowSystemText(const TString& text)
         return;
     }
     script->DoLuaString(text);
+}
+
+// Runs a text that waits (a dialog, a splash) in the window script's coroutine: at once when the
+// coroutine waits for a message, else when it next does. Run nested in a call from the coroutine,
+// its wait could not yield.
+void RunInScriptLoop(const TString& text)
+{
+    TWindowManager* windows = TWindowManager::Instance();
+    TWindowScript* script = windows ? windows->GetWindowScript() : nullptr;
+    if (!script)
+    {
+        Log(TString::Printf("CGameWindow: no window script to run %s", text.c_str()));
+        return;
+    }
+    lua_State* main = TScript::MainStateOf(script->GetState());
+    if (luaL_loadstring(main, text.c_str()) != 0)
+    {
+        Log(TString::Printf("Lua error: %s", lua_tostring(main, -1)));
+        lua_pop(main, 1);
+        return;
+    }
+    TLuaFunction command(main);
+    windows->OnScriptMessage(nullptr, &command);
 }
 
 } // namespace
@@ -161,7 +187,7 @@ void CGameWindow::FncLevelBegin::Invoke()
     StartTimer();
     if (m_window->m_showTutorial)
     {
-        RunWindowSystemText("DisplayDialog { 'scripts/tutorial.lua' };");
+        RunInScriptLoop("DisplayDialog { 'scripts/tutorial.lua' };");
     }
     m_window->OnLevelBegin();
 }
@@ -178,7 +204,7 @@ void CGameWindow::PlayNextCutScene()
     // The name goes in as a quoted value: level data never becomes Lua code.
     const TString text = TString::Printf("DisplaySplash(%s, '', 1000 )", LuaQuoted(m_cutScenes.front()).c_str());
     m_cutScenes.pop_front();
-    RunWindowSystemText(text);
+    RunInScriptLoop(text);
 }
 
 } // namespace HV50

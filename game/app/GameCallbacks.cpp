@@ -4,6 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
+#include "game/adventure/CConversationWindow.h"
 #include "game/app/CDelayedButton.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
@@ -15,6 +16,7 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
+#include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
 namespace HV50
@@ -47,6 +49,8 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("MainMenu", &TMainMenu::Create);
     RegisterMenuDialogTypes(Windows());
     Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
+    Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
+    Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     RegisterDialogWidgetTypes(Windows());
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))

@@ -3,6 +3,7 @@
 //
 //   demogen <description> <output folder>
 //   demogen sounds <description> <output folder>
+//   demogen levels <description> <output folder>   (tools/demogen/DemoLevelPictures.h)
 //
 // Each line of the description names one picture: "file width height shape fill edge", the
 // colours as six hexadecimal digits (RRGGBB), "#" starting a comment. Shapes:
@@ -14,6 +15,7 @@
 
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "tools/demogen/DemoLevelPictures.h"
 #include "tools/demogen/DemoSounds.h"
 
 #include <cmath>
@@ -84,9 +86,11 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "sounds")
         return HV50::MakeSounds(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "levels")
+        return HV50::MakeLevelPictures(argv[2], argv[3]);
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: demogen [sounds] <description> <output folder>\n");
+        std::fprintf(stderr, "usage: demogen [sounds|levels] <description> <output folder>\n");
         return 2;
     }
     std::ifstream description(argv[1]);

@@ -2,6 +2,8 @@
 
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/app/CFade.h"
+#include "game/app/CTimer.h"
 #include "tests/game/adventure/ProbeLevel.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
 #include "tests/game/framework/kit/ScopedFrameworkFakes.h"
@@ -56,11 +58,15 @@ protected:
     template <typename T> T* FindWindow(const char* name) { return FindKitWindow<T>(*m_root, name); }
 
     // The game's helper scripts in small: the conversation window beside its text and portrait,
-    // an empty fade, timer, pause and tutorial.
-    void LevelAssets(const std::string& levelKeys)
+    // the fade and the timer, and empty
+    // pause, tutorial and next-level scripts.
+    // The level window is of the registered type, "ProbeLevel" unless the test names another.
+    void LevelAssets(const std::string& levelKeys, const std::string& levelType = "ProbeLevel")
     {
         m_windows->RegisterWindowType("Dialogue", &CConversationWindow::Create);
         m_windows->RegisterWindowType("ProbeLevel", &ProbeLevel::Create);
+        m_windows->RegisterWindowType("Timer", &CTimer::Create);
+        m_windows->RegisterWindowType("Fade", &CFade::Create);
         Assets({
             {"scripts/dialogue.lua", R"(
 MakeDialog{
@@ -69,13 +75,14 @@ MakeDialog{
   Bitmap{name = "convMugShotImg", x = 20, y = 500},
 }
 )"},
-            {"scripts/fade.lua", "MakeDialog{Window{name = 'fadeDialog'}}"},
-            {"scripts/timer.lua", "MakeDialog{Window{name = 'timerHolder'}}"},
+            {"scripts/fade.lua", "MakeDialog{name = 'fadeDialog', Fade{name = 'fadeLogic', w = 1024, h = 768}}"},
+            {"scripts/timer.lua", "MakeDialog{Timer{name = 'Timer'}}"},
+            {"scripts/levels/hall.lua", "MakeDialog{Window{name = 'hall'}}"},
             {"scripts/pause.lua", "MakeDialog{Window{name = 'pauseDialog'}}"},
             {"scripts/tutorial.lua", "MakeDialog{Window{name = 'tutorialDialog'}}"},
             {"scripts/level.lua",
-             "MakeDialog{Window{name = 'holder', x = 0, y = 0, w = 1024, h = 768, ProbeLevel{name = 'level', "
-             "x = 0, y = 0, w = 1024, h = 768, " + levelKeys + "}}}"},
+             "MakeDialog{Window{name = 'holder', x = 0, y = 0, w = 1024, h = 768, " + levelType +
+                 "{name = 'level', x = 0, y = 0, w = 1024, h = 768, " + levelKeys + "}}}"},
         });
         // The game's main loop waits for messages; waiting scripts started from the game run in it.
         Start("while true do WaitForMessage() end");

@@ -42,8 +42,12 @@ TEST_F(LevelWindowTest, TheLevelTableGivesNameNextLevelTimeAndTheNumberedLists)
     EXPECT_TRUE(level->IsFirstDrawPending());
     EXPECT_TRUE(level->IsStartPending());
     EXPECT_NE(level->GetRootSprite(), nullptr);
-    EXPECT_TRUE(Called("RunLuaString")) << "the timer script runs in the grandparent";
-    EXPECT_NE(FindWindow<TWindow>("timerHolder"), nullptr);
+    // The timer script runs in the grandparent; the timer waits for the level to begin.
+    CTimer* timer = FindWindow<CTimer>("Timer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->GetParent()->GetEngineWindow(), m_root);
+    EXPECT_EQ(timer->GetDuration(), 90000);
+    EXPECT_TRUE(timer->IsPaused());
 }
 
 TEST_F(LevelWindowTest, NoFadeOneAndTheIncidentalSoundList)

@@ -2,6 +2,10 @@
 
 #include "game/adventure/CGameWindow.h"
 #include "game/adventure/LevelSound.h"
+#include "game/framework/FrameworkServices.h"
+#include "tests/game/framework/kit/RecordingWindowManager.h"
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -19,7 +23,14 @@ public:
     {
         return classId == ClassId() || CGameWindow::IsKindOf(classId);
     }
-    void OnLevelBegin() override { steps.push_back("OnLevelBegin"); }
+    // Notes whether the fade-in had begun already.
+    void OnLevelBegin() override
+    {
+        const auto* windows = dynamic_cast<RecordingWindowManager*>(GetWindowManager());
+        const bool fading = windows && std::find(windows->calls.begin(), windows->calls.end(),
+                                                 "RunScriptFile(scripts/fade.lua)") != windows->calls.end();
+        steps.push_back(fading ? "OnLevelBegin under the fade" : "OnLevelBegin");
+    }
     void OnLevelStart() override { steps.push_back("OnLevelStart"); }
     void ResumePlay() override { steps.push_back("ResumePlay"); }
 
