@@ -124,6 +124,11 @@ bool qlCHOGObject::MatchesLayerName(const TString& layerName)
     return ContainsMarker(layerName, "subH");
 }
 
+bool qlCHOGObject::IsFindable()
+{
+    return true;
+}
+
 bool qlCHOGObject::MarkFound(qlPoint* /*point*/)
 {
     CPickableScene* scene = GetScene();
@@ -147,6 +152,11 @@ void qlCHOGObject::CreateEffects()
 bool qlCNonListPickableObject::MatchesLayerName(const TString& layerName)
 {
     return ContainsMarker(layerName, "hot-");
+}
+
+bool qlCNonListPickableObject::IsFindable()
+{
+    return true;
 }
 
 bool qlCNonListPickableObject::MarkFound(qlPoint* point)

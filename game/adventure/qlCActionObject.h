@@ -54,6 +54,7 @@ public:
     using qlCActionObject::qlCActionObject;
 
     bool MatchesLayerName(const TString& layerName) override;
+    bool IsFindable() override;
     // Does nothing while the current sub-scene has its own find list.
     bool MarkFound(qlPoint* point) override;
     void CreateEffects() override;
@@ -66,6 +67,7 @@ public:
     using qlCActionObject::qlCActionObject;
 
     bool MatchesLayerName(const TString& layerName) override;
+    bool IsFindable() override;
     bool MarkFound(qlPoint* point) override;
     bool IsInCurrentSubScene() override;
 };
