@@ -44,12 +44,14 @@ PhotoshopLayer ToLayer(Magick::Image& image)
     PhotoshopLayer layer;
     layer.label = TString(image.label().c_str());
     const Magick::Geometry page = image.page();
-    layer.x = static_cast<int>(page.xOff());
-    layer.y = static_cast<int>(page.yOff());
+    // The library gives an offset's magnitude and keeps its sign in a flag.
+    layer.x = static_cast<int>(page.xNegative() ? -page.xOff() : page.xOff());
+    layer.y = static_cast<int>(page.yNegative() ? -page.yOff() : page.yOff());
     layer.pageWidth = static_cast<unsigned>(page.width());
     layer.pageHeight = static_cast<unsigned>(page.height());
     layer.columns = static_cast<unsigned>(image.columns());
     layer.rows = static_cast<unsigned>(image.rows());
+    image.quiet(true);
     image.depth(8);
     image.magick("RGBA");
     Magick::Blob blob;
