@@ -1,6 +1,7 @@
 #include "game/adventure/CPickableScene.h"
 
 #include "core/base/Log.h"
+#include "game/adventure/CSceneTextureListener.h"
 #include "game/adventure/SceneLayerLoader.h"
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
@@ -14,6 +15,7 @@
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlISprite.h"
+#include "platform/TPlatform.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -62,6 +64,30 @@ CPickableScene::CPickableScene()
 CPickableScene::~CPickableScene()
 {
     ClearRandomGroups();
+    if (m_textureListener)
+    {
+        if (TPlatform* platform = TPlatform::GetInstance())
+        {
+            platform->RemoveTextureListener(m_textureListener.get());
+        }
+    }
+}
+
+void CPickableScene::ListenForTextureRestore()
+{
+    TPlatform* platform = TPlatform::GetInstance();
+    if (m_textureListener || !platform)
+    {
+        return;
+    }
+    m_textureListener = std::make_unique<CSceneTextureListener>(*this);
+    platform->AddTextureListener(m_textureListener.get());
+}
+
+void CPickableScene::OnTexturesRestored()
+{
+    m_rebuilding = true;
+    RebuildScene();
 }
 
 void CPickableScene::PlaySoundEffect(const TString& name)

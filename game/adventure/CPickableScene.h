@@ -15,6 +15,7 @@ namespace HV50
 {
 
 class CGameApplication;
+class CSceneTextureListener;
 class qlCPickableObject;
 class qlITexture;
 
@@ -85,11 +86,19 @@ public:
     // Rebuilds every object from the picture after the textures were lost, keeping their state.
     void ReloadScene(bool copyTransform, bool forcePlacement, bool matchByName);
     // The player's stored state again; done on level start and every sub-scene change.
-    void ReloadPlayerState();
+    virtual void ReloadPlayerState();
     // Saves the progress and reads the act and the objects' records back.
     void RestartScene();
 
     static bool IsBackgroundObject(qlCPickableObject& object);
+
+    // From now on the platform's device resets rebuild the scene; the scene's end unregisters it.
+    void ListenForTextureRestore();
+    // Marks the scene as rebuilding and rebuilds it; a rebuild that could not run leaves the mark
+    // for the window's next draw to try again.
+    void OnTexturesRestored();
+    // Must rebuild the objects (normally through ReloadScene) and clear the rebuilding mark.
+    virtual void RebuildScene() = 0;
 
     ObjectList& GetObjects() { return m_objects; }
     std::size_t GetRangeFirst() const { return m_rangeFirst; }
@@ -157,6 +166,7 @@ private:
     ObjectList m_objects;
     int m_randomObjectCount = 0;
     std::map<int, TString> m_nextLevelByAct;
+    std::unique_ptr<CSceneTextureListener> m_textureListener;
 };
 
 } // namespace HV50

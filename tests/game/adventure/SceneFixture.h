@@ -24,6 +24,11 @@ public:
     void SetNextLevel(const TString& level) override { nextLevel = level; }
     void SaveSubSceneDialogues(TString& progress) override { progress += dialogues; }
     void PlaySoundEffect(const TString& name) override { sounds.emplace_back(name.c_str()); }
+    void RebuildScene() override
+    {
+        ReloadScene(false, false, false);
+        SetRebuilding(false);
+    }
 
     bool hiddenObject = true;
     TString nextLevel;

@@ -167,5 +167,24 @@ TEST_F(SubScenesTest, OpenersShowMarkersHotSpotsArePickedAndHiddenObjectBackButt
     EXPECT_EQ(scene.GetSubScene(), 2);
 }
 
+TEST_F(SubScenesTest, RestoredTexturesRebuildTheObjectsWithTheirStateInTheCurrentSubScene)
+{
+    scene.hiddenObject = false;
+    LoadLayers({"Background", "req-x", "sub1-door", "Background", "req-y", "pick-z", "sub0-back"});
+    ASSERT_TRUE(scene.GoToSubScene(1));
+    Object("req-y").SetFound(true);
+    const qlCPickableObject* before = &Object("pick-z");
+    scene.OnTexturesRestored();
+    EXPECT_FALSE(scene.IsRebuilding());
+    EXPECT_NE(&Object("pick-z"), before);
+    ASSERT_EQ(scene.GetObjects().size(), 7u);
+    EXPECT_EQ(scene.GetSubScene(), 1);
+    EXPECT_TRUE(Object("req-y").IsFound());
+    EXPECT_TRUE(InSceneSprite(Object("pick-z")));
+    EXPECT_TRUE(Object("pick-z").IsEnabled());
+    EXPECT_TRUE(InSceneSprite(Object("req-x")));
+    EXPECT_FALSE(Object("req-x").IsEnabled());
+}
+
 } // namespace
 } // namespace HV50
