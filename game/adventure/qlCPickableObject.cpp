@@ -216,6 +216,15 @@ void qlCPickableObject::Rotate(float angle)
     }
 }
 
+void qlCPickableObject::SetRotation(float angle)
+{
+    m_rotation = angle;
+    if (m_sprite)
+    {
+        m_sprite->SetRotation(m_rotation);
+    }
+}
+
 void qlCPickableObject::AddSpriteTo(const std::shared_ptr<qlISprite>& parentSprite)
 {
     // A forced placement of an object without a sprite (or without a parent) adds nothing.

@@ -66,6 +66,8 @@ public:
     void SetSpriteScale(float scale);
     // Turns the sprite; a full turn either way comes back to 0.
     void Rotate(float angle);
+    // Sets the turn outright, on the sprite too when there is one.
+    void SetRotation(float angle);
 
     const std::shared_ptr<qlISprite>& GetSprite() const { return m_sprite; }
     void SetSprite(std::shared_ptr<qlISprite> sprite) { m_sprite = std::move(sprite); }

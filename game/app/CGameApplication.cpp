@@ -6,9 +6,11 @@
 #include "core/ui/LuaBinding.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
+#include "game/app/CTimer.h"
 #include "game/app/GameStrings.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIEngineFactory.h"
+#include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIPrefsDB.h"
 #include "platform/TPlatform.h"
 
@@ -262,8 +264,18 @@ TString CGameApplication::GetSceneString(const TString& key)
     return m_progress->inventory[key];
 }
 
-// The level timer's window type is not part of the game yet, so there is nothing to pause.
-void CGameApplication::PauseTimer() {}
+// The level timer, when the screen holds one, records the pause start and dims its parent.
+void CGameApplication::PauseTimer()
+{
+    TWindowManager* windows = TWindowManager::Instance();
+    TWindow* root = windows ? windows->GetRootWindow() : nullptr;
+    TWindow* found = root ? root->FindChild("Timer", -1) : nullptr;
+    if (!found || !found->IsKindOf(CTimer::ClassId()))
+        return;
+    auto* timer = static_cast<CTimer*>(found);
+    timer->SetPauseStart(GetPlatform()->GetTime());
+    timer->ShowPauseOverlay();
+}
 
 bool CGameApplication::ToggleFullScreen()
 {

@@ -4,7 +4,9 @@
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
+#include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
+#include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
@@ -36,6 +38,8 @@ bool GameInit(const char* /*commandLine*/)
     GetGameApplication()->SetScreenMode();
     GetGameApplication()->SetStartScene("officeHall");
     // The game's own window types join here as they are written.
+    Windows().RegisterWindowType("Timer", &CTimer::Create);
+    Windows().RegisterWindowType("Fade", &CFade::Create);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
     return true;
