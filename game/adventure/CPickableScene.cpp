@@ -144,7 +144,7 @@ void CPickableScene::SaveProgress()
         return;
     }
     TString stored;
-    game->FindLevelState(GetLevelName(), stored);
+    game->FindLevelState(GetSceneLevelName(), stored);
     const TString section = ProgressText::StoredRunSection(stored);
     // The carried items go to the preferences; the inventory objects' records fill the map again.
     game->SaveProgress();
@@ -157,7 +157,7 @@ void CPickableScene::SaveProgress()
         text += ProgressText::kRecordEnd;
     }
     SaveSubSceneDialogues(text);
-    game->GetProgress().levels[GetLevelName()] = text;
+    game->GetProgress().levels[GetSceneLevelName()] = text;
     game->SaveProgress();
 }
 
@@ -165,7 +165,7 @@ void CPickableScene::LoadProgress()
 {
     CGameApplication* game = GetGameApplication();
     TString text;
-    if (!IsHiddenObjectGame() || !game || !game->FindLevelState(GetLevelName(), text))
+    if (!IsHiddenObjectGame() || !game || !game->FindLevelState(GetSceneLevelName(), text))
     {
         return;
     }
@@ -181,7 +181,7 @@ void CPickableScene::RestoreAct()
     m_mainSceneDone = false;
     CGameApplication* game = GetGameApplication();
     TString text;
-    if (!game || !game->FindLevelState(GetLevelName(), text))
+    if (!game || !game->FindLevelState(GetSceneLevelName(), text))
     {
         return;
     }
@@ -193,7 +193,7 @@ void CPickableScene::RestoreAct()
     m_mainSceneDone = act.finishedInMainScene;
     m_actName = TString::Printf("act%d", act.number);
     const auto next = m_nextLevelByAct.find(act.number);
-    SetNextLevel(next == m_nextLevelByAct.end() ? TString() : next->second);
+    SetActNextLevel(next == m_nextLevelByAct.end() ? TString() : next->second);
 }
 
 bool CPickableScene::IsSubSceneVisited()
@@ -202,7 +202,7 @@ bool CPickableScene::IsSubSceneVisited()
     TString text;
     if (game)
     {
-        game->FindLevelState(GetLevelName(), text);
+        game->FindLevelState(GetSceneLevelName(), text);
     }
     const ProgressText::Visit visit = ProgressText::FindVisit(ProgressText::StoredRunSection(text), m_actName,
                                                               ProgressText::SubSceneToken(m_subScene));

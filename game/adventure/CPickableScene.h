@@ -124,9 +124,9 @@ public:
     virtual void LoadSubSceneDialogues(const TString& /*progress*/) {}
     virtual void OnEnterSubScene(int /*n*/) {}
     // The level the progress text is stored under.
-    virtual TString GetLevelName() { return TString(); }
+    virtual TString GetSceneLevelName() { return TString(); }
     // The level that follows the current act.
-    virtual void SetNextLevel(const TString& /*level*/) {}
+    virtual void SetActNextLevel(const TString& /*level*/) {}
     // Object records are read back only by the hidden-object game.
     virtual bool IsHiddenObjectGame() { return false; }
     // The decorations of the scene and act now shown.

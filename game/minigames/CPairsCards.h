@@ -49,6 +49,12 @@ protected:
     virtual void ShowSuccessEffect(qlCPickableObject& first, qlCPickableObject& second) = 0;
     // Ends the level unless it is ending already.
     virtual void FinishLevel() = 0;
+    // The turned cards after the objects were made again.
+    void ReplaceCards(qlCPickableObject* first, qlCPickableObject* second)
+    {
+        m_firstCard = first;
+        m_secondCard = second;
+    }
 
 private:
     void SettlePair();

@@ -19,9 +19,9 @@ namespace HV50
 class TestScene : public CPickableScene
 {
 public:
-    TString GetLevelName() override { return "castle"; }
+    TString GetSceneLevelName() override { return "castle"; }
     bool IsHiddenObjectGame() override { return hiddenObject; }
-    void SetNextLevel(const TString& level) override { nextLevel = level; }
+    void SetActNextLevel(const TString& level) override { nextLevel = level; }
     void SaveSubSceneDialogues(TString& progress) override { progress += dialogues; }
     void PlaySoundEffect(const TString& name) override { sounds.emplace_back(name.c_str()); }
     void RebuildScene() override
