@@ -1,16 +1,26 @@
 -- The game's main loop. It returns a function, so the window script runs it as its coroutine:
--- it opens the main menu and waits. Scripts run while it waits (the quit question that a close
--- request starts) run inside it; Escape asks the quit question too.
+-- it opens the main menu and waits, and opens it again whenever it has been closed (the levels'
+-- way back to the menu closes every dialog). Scripts run while it waits (the quit question that
+-- a close request starts) run inside it; Escape asks the quit question too.
 
 local kEscape = "raw:" .. string.char(27)
 
 return function()
-  PushModal("mainmenu")
-  ReadFile("scripts/mainmenu.lua")
+  -- The demo has no player list: a first run starts with one player.
+  if GetNumUsers() == 0 then
+    CreateNewUser(GetString("PLAYER_NAME", 1))
+  end
   while true do
-    local message = WaitForMessage()
-    if message and message.name == kEscape then
-      ReadFile("scripts/quitverify.lua")
-    end
+    local menu = PushModal("mainmenu")
+    ReadFile("scripts/mainmenu.lua")
+    local closed = false
+    repeat
+      local message = WaitForMessage()
+      if message and message.name == kEscape then
+        ReadFile("scripts/quitverify.lua")
+      elseif message and message.type == kModalClosed and message.name == menu then
+        closed = true
+      end
+    until closed
   end
 end

@@ -47,12 +47,27 @@ class CGameWindow::SLayeredParticle : public CGameWindow::SLayeredEffect
 {
 public:
     SLayeredParticle(TString scene, TString acts, std::shared_ptr<qlIFxSprite> sprite)
-        : SLayeredEffect(std::move(scene), std::move(acts)), m_sprite(std::move(sprite)),
-          m_asSprite(std::make_shared<qlCSpriteKV>(m_sprite->GetEngineSprite()))
+        : SLayeredEffect(std::move(scene), std::move(acts)), m_sprite(std::move(sprite))
     {
+        if (m_sprite)
+        {
+            m_asSprite = std::make_shared<qlCSpriteKV>(m_sprite->GetEngineSprite());
+        }
     }
-    void Apply(const std::shared_ptr<qlISprite>& root) override { root->AddChild(m_asSprite); }
-    void Remove(const std::shared_ptr<qlISprite>& root) override { root->RemoveChild(m_asSprite); }
+    void Apply(const std::shared_ptr<qlISprite>& root) override
+    {
+        if (m_asSprite)
+        {
+            root->AddChild(m_asSprite);
+        }
+    }
+    void Remove(const std::shared_ptr<qlISprite>& root) override
+    {
+        if (m_asSprite)
+        {
+            root->RemoveChild(m_asSprite);
+        }
+    }
 
     const std::shared_ptr<qlIFxSprite>& GetFxSprite() const { return m_sprite; }
 
@@ -97,14 +112,18 @@ void CGameWindow::LoadLayeredParticles(qlIWindowStyle* style)
         {
             return;
         }
+        // An effect that does not load still keeps its place in the list; it shows nothing.
         std::shared_ptr<qlIFxSprite> sprite = factory->CreateFxSprite(effectName, 0);
-        if (const std::shared_ptr<qlIFxAnimTask> task = sprite->GetAnimTask())
+        if (sprite)
         {
-            task->SetClock(GetAnimClock());
+            if (const std::shared_ptr<qlIFxAnimTask> task = sprite->GetAnimTask())
+            {
+                task->SetClock(GetAnimClock());
+            }
+            qlV3d locus(static_cast<float>(style->GetInt(name + "X")),
+                        static_cast<float>(style->GetInt(name + "Y")), 1.0f);
+            sprite->SetLocus(&locus);
         }
-        qlV3d locus(static_cast<float>(style->GetInt(name + "X")), static_cast<float>(style->GetInt(name + "Y")),
-                    1.0f);
-        sprite->SetLocus(&locus);
         m_layeredEffects.push_back(std::make_unique<SLayeredParticle>(style->GetString(name + "SubScn"),
                                                                       style->GetString(name + "Act"), sprite));
     }

@@ -4,13 +4,18 @@
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
+#include "game/adventure/CConversationWindow.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
+#include "game/app/CRewardWindow.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
+#include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
+#include "game/minigames/CPairsGame.h"
+#include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
 namespace HV50
@@ -40,6 +45,11 @@ bool GameInit(const char* /*commandLine*/)
     // The game's own window types join here as they are written.
     Windows().RegisterWindowType("Timer", &CTimer::Create);
     Windows().RegisterWindowType("Fade", &CFade::Create);
+    Windows().RegisterWindowType("MainMenu", &TMainMenu::Create);
+    Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
+    Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
+    Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
+    Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
     return true;

@@ -3,6 +3,7 @@
 //
 //   demogen <description> <output folder>
 //   demogen sounds <description> <output folder>
+//   demogen levels <description> <output folder>   (tools/demogen/DemoLevelPictures.h)
 //
 //   demogen scenes <description folder> <asset folder>
 //
@@ -13,6 +14,7 @@
 
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "tools/demogen/DemoLevelPictures.h"
 #include "tools/demogen/DemoShapes.h"
 #include "tools/demogen/DemoSounds.h"
 #include "tools/demogen/LayeredScenes.h"
@@ -29,11 +31,13 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "sounds")
         return HV50::MakeSounds(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "levels")
+        return HV50::MakeLevelPictures(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "scenes")
         return HV50::MakeLayeredScenes(argv[2], argv[3]);
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: demogen [sounds|scenes] <description> <output folder>\n");
+        std::fprintf(stderr, "usage: demogen [sounds|levels|scenes] <description> <output folder>\n");
         return 2;
     }
     std::ifstream description(argv[1]);

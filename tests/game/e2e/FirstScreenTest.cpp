@@ -77,18 +77,24 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
     });
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_LT(game.Frames(), 60);
-    // Labels 800 and the button 240 wide, centred on the 1024 x 768 screen, at the heights
-    // mainmenu.lua gives.
+    // Labels 800 and the buttons 240 wide, centred on the 1024 x 768 screen, at the heights
+    // mainmenu.lua gives; the first run's player has no level yet.
     EXPECT_EQ(menu, "mainmenu TModalWindow (0,0,1024,768)\n"
-                    "  menu TWindow (0,0,1024,768)\n"
+                    "  menu TMainMenu (0,0,1024,768)\n"
                     "    quithint TText (112,580,912,616) [or press Escape]\n"
                     "    quit TButton (392,520,632,568)\n"
                     "      quitlabel TText (392,520,632,568) [Quit]\n"
-                    "    welcome TText (112,300,912,344) [Welcome to Vellumar]\n"
+                    "    changeplayer TButton (392,440,632,488)\n"
+                    "      changeplayerlabel TText (392,440,632,488) [New player]\n"
+                    "    continue TButton (392,380,632,428) hidden\n"
+                    "      continuelabel TText (392,380,632,428) [Continue]\n"
+                    "    newGame TButton (392,380,632,428)\n"
+                    "      newGamelabel TText (392,380,632,428) [New game]\n"
+                    "    welcome TText (112,300,912,344) [Welcome, Player 1]\n"
                     "    title TText (112,160,912,240) [Vellumar]\n");
     EXPECT_GT(titleInk, 200) << "the title is drawn";
     EXPECT_EQ(pictureProblem, "");
-    EXPECT_EQ(corner, 0xff000000u) << "the screen is cleared to black";
+    EXPECT_EQ(corner, 0xff3c4a78u) << "the menu's backdrop covers the screen, up to its edge";
     EXPECT_NE(question.find("asks TText (212,324,812,372) [Do you really want to quit?]"), std::string::npos)
         << question;
 

@@ -89,6 +89,8 @@ void Describe(const TWindow& window, int depth, std::string& out)
            "," + std::to_string(rect.bottom) + ")";
     if (window.IsKindOf(TText::ClassId()))
         out += std::string(" [") + static_cast<const TText&>(window).GetText().c_str() + "]";
+    if ((window.GetFlags() & 0x200) == 0)
+        out += " hidden";
     out += "\n";
     const auto& children = window.GetChildren();
     for (auto it = children.Begin(); it != children.End(); ++it)

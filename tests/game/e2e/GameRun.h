@@ -41,7 +41,8 @@ public:
     static void ClickOn(const char* windowName);
 
     // The window tree below the top modal window, children in the engine's order (the newest
-    // first): one line per window, "name class (screen rectangle) [text]", indented by depth.
+    // first): one line per window, "name class (screen rectangle) [text]", indented by depth,
+    // with " hidden" at the end of a hidden window's line.
     static std::string TopModalTree();
     static std::string TopModalName();
     // Pixels within the window's screen rectangle that differ from the screen's top-left pixel.

@@ -1,0 +1,31 @@
+-- A placeholder level until the adventure's first level: Finish records a score and fades to the
+-- outro, Main menu goes back to the menu, keeping the level as the player's progress.
+
+local inkColour = Color(236, 226, 200)
+
+local function LevelButton(name, key, y, command)
+  return Button{
+    name = name, x = kCenter, y = y, w = 240, h = 48, sound = "audio/click.ogg",
+    command = command,
+    Text{
+      name = name .. "label", label = key, x = 0, y = 0, w = 240, h = 48,
+      font = {"__DEFAULT", 32, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+  }
+end
+
+MakeDialog{
+  name = "demolevel",
+  Window{
+    name = "level", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "leveltitle", label = "LEVEL_TITLE", x = kCenter, y = 200, w = 800, h = 64,
+      font = {"__DEFAULT", 48, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    LevelButton("finish", "LEVEL_FINISH", 380, function()
+      LogHighScore(1000)
+      StartGame("scripts/outro.lua")
+    end),
+    LevelButton("mainmenu", "LEVEL_MENU", 440, function() QuitToMainMenu() end),
+  },
+}

@@ -1,0 +1,28 @@
+-- The chapel window: a tile-rotation level over a stained-glass picture. It opens in the fade's
+-- "fadeWindow"; the level window's helpers (timer, conversation) are made there too.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Window{
+    name = "mosaicScene", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "title", label = "mosaic-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    GridRotate{
+      name = "mosaic", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "mosaic",
+      act1NextLev = "scripts/outro.lua",
+      music = "audio/music/tune.ogg",
+      ambient = "audio/ambient/wind.ogg",
+      incedentalSFX = "audio/sfx/creak.ogg",
+      incedentalSFX2 = "audio/sfx/gull.ogg",
+      gridXSize = 3, gridYSize = 3,
+      xOrigin = 512, yOrigin = 320,
+      tileTexture = "find/mosaic/mosaic.png",
+      animTex0 = "anim/lantern", animTex0X = 760, animTex0Y = 300,
+      particle0 = "fx/sparks.lua", particle0X = 760, particle0Y = 290,
+    },
+  },
+}

@@ -1,0 +1,196 @@
+#include "game/app/TMainMenu.h"
+
+#include "core/base/Log.h"
+#include "core/files/TStringTable.h"
+#include "core/sound/TSoundManager.h"
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TScreen.h"
+#include "core/ui/TText.h"
+#include "core/ui/TWindowManager.h"
+#include "game/adventure/LayeredDecorations.h"
+#include "game/app/CFade.h"
+#include "game/app/CGameApplication.h"
+#include "game/app/GameStartup.h"
+#include "game/app/ObjectLuaGlobals.h"
+#include "game/framework/FrameworkServices.h"
+#include "game/framework/qlCAudioManagerKV.h"
+#include "game/framework/qlIAnimTask.h"
+#include "game/framework/qlIEngineFactory.h"
+#include "game/framework/qlIPlatform.h"
+#include "game/framework/qlIPrefsDB.h"
+#include "game/framework/qlIRenderer.h"
+#include "game/framework/qlISprite.h"
+#include "game/framework/qlIWindowManager.h"
+
+namespace HV50
+{
+namespace
+{
+
+constexpr char kMusic[] = "audio/music/mainmenumusic.ogg";
+constexpr char kFadeScript[] = "scripts/fade.lua";
+constexpr int kCurrentPlayer = -2;
+constexpr std::uint32_t kVisible = 0x200;
+
+} // namespace
+
+TMainMenu::TMainMenu()
+{
+    qlCAudioManagerKV::GetInstance()->StopAll();
+    CGameApplication* game = GetGameApplication();
+    if (game && game->GetSoundOff() == 0)
+    {
+        if (TSoundManager* sound = TSoundManager::GetInstance())
+            sound->SetMasterVolume(1.0f);
+    }
+    m_globals = std::make_unique<ObjectLuaGlobals>(
+        this, std::initializer_list<ObjectLuaGlobals::TGlobal>{
+                  {"SetWelcomeName", ObjectLuaGlobals::Thunk<&TMainMenu::SetWelcomeName>()},
+                  {"StartGame", ObjectLuaGlobals::Thunk<&TMainMenu::StartGame>()},
+              });
+    TWindowManager* windows = TWindowManager::Instance();
+    TWindow* root = windows ? windows->GetRootWindow() : nullptr;
+    if (root && root->IsKindOf(TScreen::ClassId()))
+        static_cast<TScreen*>(root)->SetNoBackground(true);
+}
+
+TMainMenu::~TMainMenu()
+{
+    m_globals.reset();
+    m_sprite.reset();
+}
+
+TWindow* TMainMenu::Create()
+{
+    return new TMainMenu();
+}
+
+const void* TMainMenu::ClassId()
+{
+    return reinterpret_cast<const void*>(&TMainMenu::Create);
+}
+
+bool TMainMenu::IsKindOf(const void* classId) const
+{
+    return classId == ClassId() || qlCWindowKV::IsKindOf(classId);
+}
+
+void TMainMenu::Init(qlIWindowStyle* style)
+{
+    m_sprite = GetEngineFactory()->CreateSprite();
+    std::shared_ptr<qlIAnimTask> task = GetAnimTask();
+    const std::shared_ptr<qlIClock> clock = task ? task->GetClock() : nullptr;
+    if (style && m_sprite)
+    {
+        LoadLayeredAnimTextures(*style, *m_sprite, clock);
+        LoadLayeredParticles(*style, *m_sprite, clock);
+    }
+    Animate(0, 1);
+}
+
+void TMainMenu::PostChildrenInit(qlIWindowStyle* /*style*/)
+{
+    SetWelcomeName();
+}
+
+bool TMainMenu::Update()
+{
+    if (m_refreshPending)
+    {
+        m_refreshPending = false;
+        UpdateGameButtons();
+        GetPlatform()->ShowSystemCursor(true);
+    }
+    return true;
+}
+
+void TMainMenu::Draw()
+{
+    if (m_musicPending)
+    {
+        qlCAudioManagerKV::GetInstance()->PlaySound(kMusic, true, true);
+        m_musicPending = false;
+    }
+    GetWindowManager()->Invalidate();
+    qlIRenderer* renderer = GetRenderer();
+    const bool opened = renderer->Begin2d();
+    if (m_sprite)
+        m_sprite->Draw();
+    if (opened)
+        renderer->End2d();
+}
+
+void TMainMenu::ShowChild(const char* name, bool visible)
+{
+    TWindow* child = FindChild(name, -1);
+    if (!child)
+        return;
+    const std::uint32_t flags = child->GetFlags();
+    child->SetFlags(visible ? flags | kVisible : flags & ~kVisible);
+}
+
+void TMainMenu::UpdateGameButtons()
+{
+    CGameApplication* game = GetGameApplication();
+    if (!game)
+        return;
+    if (game->IsResetPending())
+        game->ResetProgress();
+    const bool newGame = game->GetCompletedLevelName().IsEmpty();
+    ShowChild("newGame", newGame);
+    ShowChild("continue", !newGame);
+}
+
+void TMainMenu::SetWelcomeName()
+{
+    CGameApplication* game = GetGameApplication();
+    if (!game)
+        return;
+    qlIPrefsDB& prefs = *game->GetPrefsDB();
+    if (prefs.GetNumUsers() == 0)
+    {
+        ShowChild("welcome", false);
+        ShowChild("changeplayer", false);
+        ShowChild("newGame", true);
+        ShowChild("continue", false);
+    }
+    else
+    {
+        TWindowManager* windows = TWindowManager::Instance();
+        TWindow* root = windows ? windows->GetRootWindow() : nullptr;
+        TWindow* welcome = root ? root->FindChild("welcome", -1) : nullptr;
+        TStringTable* strings = windows && windows->GetHost() ? windows->GetHost()->GetStringTable() : nullptr;
+        if (welcome && welcome->IsKindOf(TText::ClassId()) && strings)
+        {
+            const TString name = prefs.GetString("name", TString(), kCurrentPlayer);
+            static_cast<TText*>(welcome)->SetText(strings->GetString("welcome", name));
+        }
+        UpdateGameButtons();
+    }
+    prefs.SetInt("nextHintTimer", 0, kCurrentPlayer, true);
+    prefs.SetInt("lastHintTime", 0, kCurrentPlayer, true);
+}
+
+void TMainMenu::StartGame(TString target)
+{
+    TWindowManager* windows = TWindowManager::Instance();
+    if (!windows)
+        return;
+    auto* dialog = new TModalWindow();
+    dialog->SetName("fadeModalWindow");
+    windows->RunScriptFile(dialog, kFadeScript);
+    TWindow* found = dialog->FindChild("fadeLogic", -1);
+    if (!found || !found->IsKindOf(CFade::ClassId()))
+    {
+        // An empty dialog on the stack would take every input and never leave.
+        Log(TString::Printf("TMainMenu::StartGame: %s makes no fade window \"fadeLogic\"; %s is not started",
+                            kFadeScript, target.c_str()));
+        delete dialog;
+        return;
+    }
+    windows->PushModal(dialog);
+    static_cast<CFade*>(found)->FadeIn(target);
+    m_refreshPending = true;
+}
+
+} // namespace HV50
