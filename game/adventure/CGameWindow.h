@@ -109,6 +109,7 @@ public:
 
     const TString& GetLevelName() const { return m_levelName; }
     const TString& GetNextLevel() const { return m_nextLevel; }
+    void SetNextLevel(const TString& level) { m_nextLevel = level; }
     int GetTimeLimit() const { return m_time; }
     bool IsNoFade() const { return m_noFade; }
     bool IsResumed() const { return m_resumed; }
@@ -128,6 +129,7 @@ protected:
     void StartLevel();
     void FadeToNext(bool start, bool useNext);
     void PlayNextCutScene();
+    void QueueCutScene(const TString& name) { m_cutScenes.push_back(name); }
     CConversationWindow* FindDialogueWindow();
     void ShowBlackCover();
     void RemoveBlackCover();

@@ -1,6 +1,7 @@
 #include "game/adventure/SceneObjectFactory.h"
 
 #include "game/adventure/SceneObjectNames.h"
+#include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
 #include "game/adventure/qlCRequiredObject.h"
@@ -34,13 +35,13 @@ const std::vector<SceneObjectKind>& Kinds()
         {"qlCInventoryObject", {"inv-"}, nullptr},
         {"qlCPrerequisteInventoryMaskObject", {"pre-"}, nullptr},
         {"qlCMessageObject", {"msg-"}, nullptr},
-        {"qlCNonListPickableObject", {"hot-"}, nullptr},
+        {"qlCNonListPickableObject", {"hot-"}, &MakeNonListPickableObject},
         {"qlCPrerequisteListMaskObject", {"mmask-"}, nullptr},
         {"qlCNavigationObject",
          {"navN-", "navNE-", "navE-", "navSE-", "navS-", "navSW-", "navW-", "navNW-"},
          nullptr},
-        {"qlCHOGObject", {"subH"}, nullptr},
-        {"qlCActionObject", {"sub"}, nullptr},
+        {"qlCHOGObject", {"subH"}, &MakeHOGObject},
+        {"qlCActionObject", {"sub"}, &MakeActionObject},
         {"qlCHOGToggleObject", {"TOG-"}, &Make<qlCHOGToggleObject>},
         {"qlCBonusObject", {"BNS-"}, nullptr},
         {"qlCEmptySceneObject", {"EMP-"}, &Make<qlCEmptySceneObject>},

@@ -16,6 +16,7 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
+#include "game/minigames/CPairsGame.h"
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
@@ -51,6 +52,7 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
     Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
+    Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
     RegisterDialogWidgetTypes(Windows());
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))

@@ -1,0 +1,107 @@
+#include "game/adventure/qlCPickableObject.h"
+#include "game/minigames/CPairsGame.h"
+#include "tests/game/adventure/LevelWindowFixture.h"
+#include "tests/game/framework/kit/FakeSprite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace HV50
+{
+namespace
+{
+
+// Four cards 50 x 50 on one row at x = 100 ... 400, the card back "reverse" and a background.
+class PairsGameTest : public LevelWindowFixture
+{
+protected:
+    CPairsGame* Open()
+    {
+        std::string coords = "Background.png, 512, 384\nreverse.png, 900, 700\n";
+        m_factory.AddTexture("find/flags/split/reverse.png", 50, 50);
+        int x = 100;
+        for (const char* card : {"pick-img1a", "pick-img2a", "pick-img1b", "pick-img2b"})
+        {
+            m_factory.AddTexture(TString("find/flags/split/") + card + ".png", 50, 50);
+            coords += std::string(card) + ".png, " + std::to_string(x) + ", 100\n";
+            x += 100;
+        }
+        (*m_factory.files)["find/flags/split/coords.txt"] = coords;
+        m_windows->RegisterWindowType("PairsWindow", &CPairsGame::Create);
+        m_fakes.platform.time = 1000;
+        LevelAssets("levelName = 'flags', act1NextLev = 'scripts/levels/hall.lua'", "PairsWindow");
+        EXPECT_TRUE(m_windows->RunScriptFile(m_root, "scripts/level.lua"));
+        return FindWindow<CPairsGame>("level");
+    }
+    bool Press(CPairsGame* game, int x)
+    {
+        qlPoint point(x, 100);
+        return game->OnMouseDown(&point);
+    }
+    qlCPickableObject* Card(CPairsGame* game, const char* name)
+    {
+        for (const auto& object : game->GetObjects())
+            if (object->GetName() == name)
+                return object.get();
+        return nullptr;
+    }
+    static long Draws(const std::shared_ptr<qlISprite>& sprite)
+    {
+        const auto& calls = dynamic_cast<FakeSprite&>(*sprite).calls;
+        return std::count(calls.begin(), calls.end(), "Draw");
+    }
+};
+
+TEST_F(PairsGameTest, FaceDownCardsShowTheBackAndTurnedCardsThemselves)
+{
+    CPairsGame* game = Open();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetObjects().size(), 6u);
+    const std::shared_ptr<qlISprite> back = game->GetObjects()[1]->GetSprite();
+    game->Draw();
+    EXPECT_EQ(Draws(back), 4);
+    EXPECT_EQ(Draws(Card(game, "pick-img1a")->GetSprite()), 0);
+
+    EXPECT_TRUE(Press(game, 100));
+    game->Draw();
+    EXPECT_EQ(Draws(back), 4 + 3);
+    EXPECT_EQ(Draws(Card(game, "pick-img1a")->GetSprite()), 1);
+}
+
+TEST_F(PairsGameTest, ALostDeviceKeepsFoundAndTurnedCardsUp)
+{
+    CPairsGame* game = Open();
+    ASSERT_NE(game, nullptr);
+    Press(game, 100);
+    Press(game, 300);
+    Press(game, 0);
+    Press(game, 200);
+    game->OnTexturesRestored();
+    EXPECT_FALSE(game->IsRebuilding());
+    EXPECT_TRUE(Card(game, "pick-img1a")->IsFound());
+    EXPECT_TRUE(Card(game, "pick-img1b")->IsFound());
+    EXPECT_EQ(game->GetCards().GetFirstCard(), Card(game, "pick-img2a"));
+    EXPECT_FALSE(Card(game, "pick-img2a")->IsFound());
+}
+
+TEST_F(PairsGameTest, AllPairsEndTheLevelAfterHalfASecond)
+{
+    CPairsGame* game = Open();
+    ASSERT_NE(game, nullptr);
+    Press(game, 100);
+    Press(game, 300);
+    Press(game, 200);
+    Press(game, 400);
+    Press(game, 0);
+    game->Update();
+    m_fakes.platform.time += 500;
+    game->Update();
+    EXPECT_FALSE(game->IsLevelCompleteLatched());
+    m_fakes.platform.time += 1;
+    game->Update();
+    EXPECT_TRUE(game->IsLevelCompleteLatched());
+}
+
+} // namespace
+} // namespace HV50
