@@ -1,12 +1,37 @@
 #include "core/render/TEffect.h"
 
+#include "core/base/Log.h"
 #include "core/model3d/schema/effect.pb.h"
 #include "core/render/EffectMessageValues.h"
 #include "core/render/TBlendMode.h"
 #include "core/render/TRendererImpl.h"
 
+#include <mutex>
+#include <set>
+
 namespace HV50
 {
+
+namespace
+{
+
+// The back end knows blend modes 0 to 6, but an effect may hold another value (a scene file's
+// "not set" loads as -1). Such an effect draws with alpha blending rather than with whatever blend
+// the previous draw left; each unknown value is logged once, not on every draw.
+std::int32_t DrawableBlendMode(std::int32_t mode)
+{
+    if (mode >= BlendAlpha && mode <= BlendAccumulateAlpha)
+        return mode;
+    static std::mutex guard;
+    static std::set<std::int32_t> logged;
+    const std::lock_guard lock(guard);
+    if (logged.insert(mode).second)
+        Log(TString::Printf("Unknown blendMode %x; drawing it with alpha blending",
+                            static_cast<unsigned>(mode)));
+    return BlendAlpha;
+}
+
+} // namespace
 
 const void* TEffect::ClassId()
 {
@@ -54,7 +79,7 @@ void TEffect::LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect
 
 bool TEffect::Apply(TRendererImpl& impl, TRendererState& /*state*/)
 {
-    impl.SetBlendMode(m_blendMode);
+    impl.SetBlendMode(DrawableBlendMode(m_blendMode));
     impl.SetWriteAlpha(m_writeAlpha);
     impl.SetBlendSourceAlpha(m_blendSourceAlpha);
     impl.SetAlphaTestRef(m_alphaTestRef);

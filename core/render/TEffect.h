@@ -42,8 +42,9 @@ public:
     virtual std::shared_ptr<TEffect> Clone() const;
 
     // Writes the states into the back end's pending state, in this order: blend mode, write
-    // alpha, blend source alpha, alpha-test reference, cull mode, depth test, depth write. True
-    // lets the renderer batch the geometry.
+    // alpha, blend source alpha, alpha-test reference, cull mode, depth test, depth write. A blend
+    // mode the back end does not know is drawn as alpha blending (and logged once). True lets the
+    // renderer batch the geometry.
     virtual bool Apply(TRendererImpl& impl, TRendererState& state);
     // Draws the geometry itself when Apply answered false; nothing here.
     virtual void AfterDraw(TRendererState& state, std::uint32_t primitiveType, const TVertexArray& vertices,

@@ -2,14 +2,7 @@
 // subroutine timeline that returns, all through the window script. The sheet is made here.
 
 #include "core/anim/T2dAnimationInstance.h"
-#include "core/anim/TAnimatedSprite.h"
-#include "core/base/TClock.h"
-#include "core/render/TRenderer2dScope.h"
-#include "core/ui/TModalWindow.h"
-#include "core/ui/TWindowManager.h"
-#include "core/ui/TWindowScript.h"
-#include "tests/core/anim/AnimFixture.h"
-#include "tests/core/ui/FakeWindowHost.h"
+#include "tests/core/anim/LuaAnimFixture.h"
 
 #include <fstream>
 #include <iterator>
@@ -20,34 +13,9 @@ namespace HV50
 namespace
 {
 
-std::int32_t s_now = 0;
-std::int32_t SteppedNow()
-{
-    return s_now;
-}
-
-class DemoLuaAnimation : public AnimFixture
+class DemoLuaAnimation : public LuaAnimFixture
 {
 protected:
-    void SetUp() override
-    {
-        AnimFixture::SetUp();
-        s_now = 1000;
-        m_previousSource = TClock::SetTimeSource(&SteppedNow);
-        m_windows = std::make_unique<TWindowManager>();
-        m_windows->SetHost(&m_host);
-        m_windows->PushModal(new TModalWindow());
-        m_windows->Attach(new TWindowScript());
-    }
-    void TearDown() override
-    {
-        m_windows->Shutdown();
-        m_windows.reset();
-        m_host.tasks.DeleteAll();
-        TClock::SetTimeSource(m_previousSource);
-        AnimFixture::TearDown();
-    }
-
     // The demo file beside a sheet of five 16 x 16 cells, cell k grey 40 (k + 1).
     std::string InstallLantern()
     {
@@ -63,22 +31,13 @@ protected:
         WritePng("lantern.png", 80, 16, bgra, true);
         return folder.Write("lantern.xml", xml);
     }
-
-    TClock::TTimeSource m_previousSource = nullptr;
-    FakeWindowHost m_host;
-    std::unique_ptr<TWindowManager> m_windows;
 };
 
 TEST_F(DemoLuaAnimation, TheLanternGlowsFlaresAndBlinksThroughItsLuaKeyFrames)
 {
     const auto texture = TAnimatedTexture::GetAnimatedTexture(InstallLantern().c_str(), true);
     ASSERT_NE(texture, nullptr);
-    const auto clock = TClock::Create();
-    clock->Start();
-    const auto sprite = TAnimatedSprite::Create(0);
-    sprite->SetClock(clock);
-    sprite->SetImage(texture);
-    sprite->PlayAnimation("main");
+    const auto sprite = PlayMain(texture);
     ASSERT_NE(sprite->GetInstance(), nullptr);
 
     // Every 40 ms: glow (80 ms each), the flare for 200 ms, the blink subroutine (40 ms each),
@@ -87,15 +46,7 @@ TEST_F(DemoLuaAnimation, TheLanternGlowsFlaresAndBlinksThroughItsLuaKeyFrames)
     std::vector<std::int32_t> shown;
     for (std::size_t step = 0; step < expected.size(); ++step)
     {
-        ASSERT_TRUE(renderer->BeginDraw());
-        {
-            TRenderer2dScope scope;
-            TDrawSpec root;
-            DrawSpecInit(root, TVec2(16.0f, 16.0f), 1.0f, 1.0f, 0);
-            sprite->Draw(root, -1);
-        }
-        renderer->EndDraw();
-        shown.push_back(sprite->GetFrame());
+        shown.push_back(Draw(*sprite));
         EXPECT_EQ(texture->GetData().currentFrame, sprite->GetFrame());
         s_now += 40;
     }

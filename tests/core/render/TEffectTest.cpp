@@ -3,6 +3,7 @@
 #include "core/render/TNullTexture.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
+#include "tests/core/render/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,43 @@ TEST_F(EffectTest, ApplyHandsEveryStateToItsOwnSetter)
     EXPECT_TRUE(plain.Apply(other, state));
     EXPECT_EQ(other.GetPendingState().textureFilter, TDeviceStateCache::Unset);
     EXPECT_EQ(other.GetPendingState().addressU[0], TDeviceStateCache::Unset);
+}
+
+TEST_F(EffectTest, UnknownBlendModesDrawAsAlphaBlendingAndAreLoggedOncePerValue)
+{
+    LogCapture log;
+    TEffect notSet; // what a scene file's unset blend mode loads as
+    notSet.SetBlendMode(-1);
+    TEffect tooHigh;
+    tooHigh.SetBlendMode(BlendAccumulateAlpha + 1);
+    const auto countOf = [&log](const std::string& line)
+    {
+        const std::string text = log.Text();
+        std::size_t count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    };
+
+    impl.SetBlendMode(BlendMultiply); // the blend a previous draw left
+    for (int draw = 0; draw < 3; ++draw)
+    {
+        EXPECT_TRUE(notSet.Apply(impl, state));
+        EXPECT_EQ(impl.GetPendingState().blendMode, BlendAlpha);
+        EXPECT_TRUE(tooHigh.Apply(impl, state));
+        EXPECT_EQ(impl.GetPendingState().blendMode, BlendAlpha);
+    }
+    EXPECT_EQ(countOf("Unknown blendMode ffffffff"), 1u);
+    EXPECT_EQ(countOf("Unknown blendMode 7"), 1u);
+    EXPECT_EQ(notSet.GetBlendMode(), -1) << "the effect keeps its value; only the drawing falls back";
+
+    // Known modes pass through untouched and log nothing.
+    log.Clear();
+    TEffect known;
+    known.SetBlendMode(BlendAccumulateAlpha);
+    EXPECT_TRUE(known.Apply(impl, state));
+    EXPECT_EQ(impl.GetPendingState().blendMode, BlendAccumulateAlpha);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(EffectStates, BlendModesThatCarryNoCoverageSwitchTheAlphaTestOff)
