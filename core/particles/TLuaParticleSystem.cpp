@@ -495,7 +495,7 @@ void TLuaParticleSystem::Accumulate(TProgram& stream)
     }
     for (TInstruction& instruction : m_pending.instructions)
     {
-        stream.steps.push_back({instruction.node.get(), instruction.argCount});
+        stream.steps.push_back(instruction.step);
         stream.instructions.push_back(std::move(instruction));
     }
     m_pending = {};
@@ -567,7 +567,9 @@ int TLuaParticleSystem::CompileParam(lua_State* state, int index)
                 return 0;
             }
             TInstruction instruction{node, static_cast<std::uint8_t>(n),
-                                     std::vector<std::uint8_t>(static_cast<std::uint8_t>(n), 0)};
+                                     std::vector<std::uint8_t>(static_cast<std::uint8_t>(n), 0), {}};
+            instruction.step.node = node.get();
+            instruction.step.argCount = instruction.argCount;
             if (lua_istable(state, -1))
                 for (int i = 0; i < instruction.argCount; ++i)
                 {
@@ -592,25 +594,50 @@ int TLuaParticleSystem::CompileParam(lua_State* state, int index)
             values[i] = static_cast<float>(lua_tonumber(state, -1));
             lua_pop(state, 1);
         }
-        m_pending.instructions.push_back({MakeParticlePushNode(values, length), 0, {}});
+        AddConstant(values, length);
         lua_pushnumber(state, length);
         return 1;
     }
     if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(state, index)))
     {
         const float value = static_cast<float>(lua_tonumber(state, index));
-        m_pending.instructions.push_back({MakeParticlePushNode(&value, 1), 0, {}});
+        AddConstant(&value, 1);
         lua_pushnumber(state, 1);
         return 1;
     }
     if (ReadMemberHandle(state, index, offset, count))
     {
-        m_pending.instructions.push_back({MakeParticleMemberNode(offset, count), 0, {}});
+        AddMember(offset, count);
         lua_pushnumber(state, count);
         return 1;
     }
     lua_pushnumber(state, 0);
     return 1;
+}
+
+void TLuaParticleSystem::AddConstant(const float* values, int count)
+{
+    TInstruction instruction{MakeParticlePushNode(values, count), 0, {}, {}};
+    instruction.step.node = instruction.node.get();
+    instruction.step.kind = TStepKind::Constant;
+    instruction.step.count = static_cast<std::uint8_t>(count);
+    std::copy(values, values + count, instruction.step.values);
+    m_pending.instructions.push_back(std::move(instruction));
+}
+
+void TLuaParticleSystem::AddMember(std::int32_t offset, std::int32_t count)
+{
+    TInstruction instruction{MakeParticleMemberNode(offset, count), 0, {}, {}};
+    instruction.step.node = instruction.node.get();
+    // A parameter (negative offset) runs its node; a member lies within the 255 floats of a
+    // record, or it fails the particle's program when run as a node would.
+    if (offset >= 0 && offset <= 255 && count >= 0 && count <= 255)
+    {
+        instruction.step.kind = TStepKind::Member;
+        instruction.step.offset = static_cast<std::uint8_t>(offset);
+        instruction.step.count = static_cast<std::uint8_t>(count);
+    }
+    m_pending.instructions.push_back(std::move(instruction));
 }
 
 void TLuaParticleSystem::LayOutView(TParticleView& view, std::uint32_t ms) const
@@ -633,10 +660,24 @@ bool TLuaParticleSystem::RunStream(const TProgram& stream, TParticleView& view,
     stack.Clear();
     for (const TStep& step : stream.steps)
     {
-        stack.BeginNode(step.argCount);
-        if (!step.node->Evaluate(view, stack))
-            return false;
-        stack.EndNode();
+        switch (step.kind)
+        {
+        case TStepKind::Constant:
+            if (!stack.PushConstant(step.values, step.count))
+                return false;
+            break;
+        case TStepKind::Member:
+            if (step.offset + step.count > view.recordFloats ||
+                !stack.PushOperand(view.record + step.offset, step.count))
+                return false;
+            break;
+        case TStepKind::Node:
+            stack.BeginNode(step.argCount);
+            if (!step.node->Evaluate(view, stack))
+                return false;
+            stack.EndNode();
+            break;
+        }
     }
     return true;
 }

@@ -33,8 +33,10 @@ class TParticleValueStack;
 // slot (and its owner's bind hook rebinds the owner's globals), and a destroyed system clears
 // it, so no function acts on a system that is gone.
 //
-// Programs run node by node through a virtual call on a raw node pointer kept in a flat step
-// array; the stack and the view are fixed-size locals of each pass, so passes allocate nothing.
+// Programs run node by node from a flat step array. The two commonest steps, a constant and a
+// member of the record, are carried in the step itself and pushed in place; every other node
+// runs through a virtual call on a raw node pointer. The stack and the view are fixed-size
+// locals of each pass, so passes allocate nothing.
 class TLuaParticleSystem
 {
 public:
@@ -91,16 +93,29 @@ public:
     std::shared_ptr<TParticleFunction> CreateNode(const TString& name);
 
 private:
+    // What a step does: run its node, or push its constant or record member without a call.
+    enum class TStepKind : std::uint8_t
+    {
+        Node,
+        Constant,
+        Member
+    };
+    struct TStep
+    {
+        TParticleFunction* node = nullptr;
+        std::uint8_t argCount = 0;
+        TStepKind kind = TStepKind::Node;
+        // Floats of a constant or member, and a member's offset in the record.
+        std::uint8_t count = 0;
+        std::uint8_t offset = 0;
+        float values[4] = {};
+    };
     struct TInstruction
     {
         std::shared_ptr<TParticleFunction> node;
         std::uint8_t argCount;
         std::vector<std::uint8_t> argComponents;
-    };
-    struct TStep
-    {
-        TParticleFunction* node;
-        std::uint8_t argCount;
+        TStep step;
     };
     struct TProgram
     {
@@ -113,6 +128,10 @@ private:
     void Accumulate(TProgram& stream);
     void LayOutView(TParticleView& view, std::uint32_t ms) const;
     bool RunStream(const TProgram& stream, TParticleView& view, TParticleValueStack& stack) const;
+    // Instructions of the pending program: a constant of 1 to 4 floats, a member (or parameter)
+    // handle, a named node.
+    void AddConstant(const float* values, int count);
+    void AddMember(std::int32_t offset, std::int32_t count);
     void RegisterFunctions();
     // Runs text quietly (library, declaration, node wrappers): errors are dropped.
     void RunQuiet(const char* text, std::size_t length, const char* chunkName);

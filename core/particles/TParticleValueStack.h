@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace HV50
 {
@@ -30,14 +31,14 @@ public:
     }
 
     // A particle's program starts on an empty stack.
-    void Clear() { m_base = m_top = m_entryCount = 0; }
+    void Clear() { m_base = m_top = 0; }
     // Before a node with n arguments: when the stack holds n entries, they become the arguments.
     // Otherwise base and argument count stay as they were.
     void BeginNode(std::uint8_t n)
     {
         if (m_top >= n)
         {
-            m_base = static_cast<std::uint8_t>(m_top - n);
+            m_base = m_top - n;
             m_argCount = n;
         }
     }
@@ -62,10 +63,9 @@ public:
         const int offset = m_offsets[m_base];
         if (m_base >= kMaxEntries || k < 0 || k > kMaxFloats - offset)
             return false;
-        m_counts[m_base] = static_cast<std::uint8_t>(k);
-        m_offsets[m_base + 1] = static_cast<std::uint16_t>(offset + k);
-        m_entryCount = static_cast<std::uint8_t>(m_base + 1);
-        m_base = m_top = static_cast<std::uint8_t>(m_base + 1);
+        m_counts[m_base] = k;
+        m_offsets[m_base + 1] = offset + k;
+        m_base = m_top = m_base + 1;
         return true;
     }
     // Copies k floats into place and commits them. The values may be the node's own arguments:
@@ -81,25 +81,45 @@ public:
         return Commit(k);
     }
     bool Push(float value) { return Push(&value, 1); }
+    // What a node of no arguments pushing k floats does, from BeginNode(0) to EndNode().
+    bool PushOperand(const float* values, int k)
+    {
+        m_base = m_top;
+        m_argCount = 0;
+        return Push(values, k);
+    }
+    // PushOperand of a constant: all four floats are copied (the storage has room past its
+    // end for them), only k are committed.
+    bool PushConstant(const float (&values)[4], int k)
+    {
+        m_base = m_top;
+        m_argCount = 0;
+        const int offset = m_offsets[m_base];
+        if (m_base >= kMaxEntries || k < 0 || k > kMaxFloats - offset)
+            return false;
+        std::memcpy(m_data + offset, values, sizeof values);
+        return Commit(k);
+    }
 
     // Moves base back to an entry below it, for a node that runs another node on its own
     // arguments and then replaces that node's result.
     void RewindTo(int base)
     {
-        m_base = static_cast<std::uint8_t>(base);
+        m_base = base;
         m_top = m_base;
     }
 
 private:
     TParticleFunction* const* m_parameters = nullptr;
     int m_parameterCount = 0;
-    float m_data[kMaxFloats] = {};
-    std::uint8_t m_counts[kMaxEntries + 1] = {};
-    std::uint16_t m_offsets[kMaxEntries + 1] = {};
-    std::uint8_t m_entryCount = 0;
-    std::uint8_t m_base = 0;
-    std::uint8_t m_top = 0;
-    std::uint8_t m_argCount = 0;
+    // Plain ints throughout: stores through byte-sized members would alias the float data and
+    // make every node reload the stack's position after each write.
+    float m_data[kMaxFloats + 4] = {};
+    int m_counts[kMaxEntries + 1] = {};
+    int m_offsets[kMaxEntries + 1] = {};
+    int m_base = 0;
+    int m_top = 0;
+    int m_argCount = 0;
 };
 
 } // namespace HV50

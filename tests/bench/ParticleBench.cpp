@@ -1,6 +1,7 @@
 // Particle systems: the animation pass for programs of about 10, 25 and 50 instructions and for
 // a program doing LÖVE's standard update (velocity, gravity, colour fade, expiry), the init
-// stream, drawing on the OpenGL device (still and animated textures), and one tick of the effect
+// stream, drawing on the OpenGL device (still and animated textures) and the engine's own share
+// of it (quads filled and batched for a device that draws nothing), and one tick of the effect
 // task over 100 effect sprites. Run headless:
 //   SDL_VIDEODRIVER=offscreen ./ParticleBench
 // tests/bench/peer holds the LÖVE script measured side by side.
@@ -276,6 +277,40 @@ BENCHMARK(BM_DrawParticles)
     ->ArgsProduct({{10000, 60000}, {0, 1, 16}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The engine's own share of drawing: filling the quads and batching them, on the recording
+// device, which draws nothing; the rate is per second of this thread's CPU time. What
+// BM_DrawParticles takes beyond this is the OpenGL driver's.
+void BM_SubmitParticles(benchmark::State& state)
+{
+    const int particles = static_cast<int>(state.range(0));
+    const std::int64_t drawCalls = CountOnRecordingDevice(
+        [&state, particles](D3DRecordingDevice*& recorder)
+        {
+            TDrawBench bench;
+            if (!StartDrawing(bench, 0))
+            {
+                state.SkipWithError("no recording device");
+                StopDrawing(bench);
+                return std::int64_t{-1};
+            }
+            ParticleRandom().Seed(5);
+            const auto system = MakeDrawnSystem(particles, 0, bench.texture);
+            DrawFrame(*system);
+            for (auto _ : state)
+            {
+                recorder->ClearCalls();
+                DrawFrame(*system);
+            }
+            const std::int64_t calls = CountRecordedDrawCalls(*recorder);
+            StopDrawing(bench);
+            return calls;
+        });
+    state.counters["submitted_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
+    state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls);
+}
+BENCHMARK(BM_SubmitParticles)->ArgName("particles")->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace HV50

@@ -170,6 +170,34 @@ TEST(TLuaParticleSystemTest, AllocateAndParticleCountsStayInBounds)
     EXPECT_EQ(First(system)[0], 7);
 }
 
+// Constants and members are pushed by the pass itself, not by their nodes: the same bounds hold.
+TEST(TLuaParticleSystemTest, PushedOperandsStayWithinRecordAndStack)
+{
+    TLuaParticleSystem system;
+    // A member allocated after the buffer lies past its records: reading it ends the program,
+    // so the statement before it lands and the one after it does not.
+    system.GetScript()->DoLuaString("SetNumParticles(2); late = Allocate(1); pScale:Init(2); "
+                                    "pFrame:Init(late); pScale:Init(3)");
+    system.CreateParticles(1);
+    ASSERT_EQ(system.GetCollection().GetCount(), 1);
+    EXPECT_EQ(First(system)[4], 2);
+    // fPick of 300 operands passes the stack's 255 entries (and, four floats each, its 1020
+    // floats): the program ends there. Of 200 it runs.
+    for (const char* constructor : {"Vec2(1, 1)", "Color(1, 1, 1, 1)"})
+        for (const int operands : {300, 200})
+        {
+            system.SetupScriptState();
+            const std::string script = "SetNumParticles(1); local t = {}; for i = 1, " +
+                                       std::to_string(operands) + " do t[i] = " + constructor +
+                                       " end; pScale:Init(2); pPosition:Init(fPick(unpack(t))[1])";
+            system.GetScript()->DoLuaString(script.c_str());
+            system.CreateParticles(1);
+            ASSERT_EQ(system.GetCollection().GetCount(), 1);
+            EXPECT_EQ(First(system)[4], 2) << constructor;
+            EXPECT_EQ(First(system)[0], operands == 300 ? 0 : 1) << constructor << " " << operands;
+        }
+}
+
 TEST(TLuaParticleSystemTest, LibraryHelpers)
 {
     TLuaParticleSystem system;

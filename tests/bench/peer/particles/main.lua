@@ -46,6 +46,11 @@ function love.run()
                 updates = updates + 1
             until love.timer.getTime() - start >= UPDATE_SECONDS
             local updateRate = count * updates / (love.timer.getTime() - start)
+            -- The updates above carried the particles far below the window (gravity over
+            -- minutes of simulated time): draw a fresh system, spread over the window as
+            -- ParticleBench's is, so that every quad is rasterised.
+            system:release()
+            system = filled(image, count)
 
             local frames = 0
             start = love.timer.getTime()
