@@ -495,7 +495,7 @@ function GotoFrame(frame)
 end
 
 function GotoTimeline(timeline, frame)
-  thisAnim.timeline = timeline
+  thisAnim.switchtotimeline = timeline
   if frame then
     thisAnim.jumpto = frame
   end

@@ -130,7 +130,7 @@ TEST_F(WindowSystemScriptTest, AnimationCommandsWorkOnThisAnimAndAnEmptyReturnAl
     ASSERT_TRUE(Run("thisAnim.switchtotimeline = nil Returnsub()"));
     EXPECT_EQ(Eval("thisAnim.switchtotimeline .. thisAnim.jumpto .. #thisAnim.stack"), "walk40");
     ASSERT_TRUE(Run("GotoFrame(9) GotoTimeline('run')"));
-    EXPECT_EQ(Eval("thisAnim.jumpto .. thisAnim.timeline"), "9run");
+    EXPECT_EQ(Eval("thisAnim.jumpto .. thisAnim.switchtotimeline"), "9run");
 
     ASSERT_TRUE(Run("alerts = {} _ALERT = function(m) alerts[#alerts + 1] = m end "
                     "thisAnim = {stack = {}, jumpto = 5} Returnsub()"));
