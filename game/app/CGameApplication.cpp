@@ -8,6 +8,7 @@
 #include "core/ui/TWindowManager.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStrings.h"
+#include "game/app/WindowLuaGlobals.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIPlatform.h"
@@ -91,21 +92,7 @@ CGameApplication::~CGameApplication()
         return;
     // Only the globals still bound to this object: a newer object may have taken the names over.
     for (const TGlobal& global : kGlobals)
-    {
-        lua_getfield(m_state, LUA_GLOBALSINDEX, global.name);
-        bool mine = false;
-        if (lua_getupvalue(m_state, -1, 1))
-        {
-            mine = lua_touserdata(m_state, -1) == this;
-            lua_pop(m_state, 1);
-        }
-        lua_pop(m_state, 1);
-        if (mine)
-        {
-            lua_pushnil(m_state);
-            lua_setfield(m_state, LUA_GLOBALSINDEX, global.name);
-        }
-    }
+        ClearGlobalBoundTo(m_state, global.name, this);
 }
 
 void CGameApplication::RegisterGlobals()

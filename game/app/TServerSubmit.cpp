@@ -1,6 +1,7 @@
 #include "game/app/TServerSubmit.h"
 
 #include "core/state/TKvHiscores.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
@@ -45,17 +46,6 @@ std::string QuotedLua(const TString& text)
             quoted += c;
     }
     return quoted + "\"";
-}
-
-// A string or number argument as text; anything else is empty.
-TString TextArgument(lua_State* state, int index)
-{
-    const int type = lua_type(state, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        return TString();
-    size_t length = 0;
-    const char* text = lua_tolstring(state, index, &length);
-    return TString(text, static_cast<int>(length));
 }
 
 TWindowManager* Windows()
@@ -135,8 +125,10 @@ TString TServerSubmit::SetupVars(lua_State* state, bool medalsMode)
 
 int TServerSubmit::SubmitFromLua(lua_State* state)
 {
-    SubmitToServer(TextArgument(state, 1), TextArgument(state, 2), TextArgument(state, 3),
-                   lua_toboolean(state, 4) != 0, lua_toboolean(state, 5) != 0);
+    SubmitToServer(LuaBinding::TArgument<TString>::Read(state, 1),
+                   LuaBinding::TArgument<TString>::Read(state, 2),
+                   LuaBinding::TArgument<TString>::Read(state, 3), lua_toboolean(state, 4) != 0,
+                   lua_toboolean(state, 5) != 0);
     return 0;
 }
 

@@ -18,9 +18,12 @@ lua_State* WindowScriptState()
 
 void ClearWindowGlobal(const char* name, const void* object)
 {
-    lua_State* state = WindowScriptState();
-    if (!state)
-        return;
+    if (lua_State* state = WindowScriptState())
+        ClearGlobalBoundTo(state, name, object);
+}
+
+void ClearGlobalBoundTo(lua_State* state, const char* name, const void* object)
+{
     lua_getfield(state, LUA_GLOBALSINDEX, name);
     bool bound = false;
     if (lua_iscfunction(state, -1) && lua_getupvalue(state, -1, 1))

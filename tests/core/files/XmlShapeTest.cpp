@@ -5,6 +5,7 @@
 #include "core/files/LoadSettings.h"
 #include "core/files/XmlFile.h"
 #include "core/files/ZxmlContainer.h"
+#include "tests/core/base/ThreadCpuTime.h"
 #include "tests/core/files/TemporaryFolder.h"
 
 #include <chrono>
@@ -158,9 +159,9 @@ TEST_F(XmlShapeTest, RefusedDocumentsFailWithALogLineNamingFileAndReason)
     }
 }
 
-// Parses the text with its last byte right before an unreadable page, so that TinyXML reading
-// past it faults, and exits normally otherwise.
-void ParseAtTheEdgeOfMemory(const std::string& text, TiXmlEncoding encoding)
+// Parses the text in each encoding with its last byte right before an unreadable page, so that
+// TinyXML reading past it faults, and exits normally otherwise.
+void ParseAtTheEdgeOfMemory(const std::string& text)
 {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t span = (text.size() + page - 1) / page * page;
@@ -172,8 +173,11 @@ void ParseAtTheEdgeOfMemory(const std::string& text, TiXmlEncoding encoding)
         std::exit(3);
     char* start = base + span - text.size();
     std::memcpy(start, text.data(), text.size());
-    TiXmlDocument document;
-    document.Parse(start, nullptr, encoding);
+    for (TiXmlEncoding encoding : {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY})
+    {
+        TiXmlDocument document;
+        document.Parse(start, nullptr, encoding);
+    }
     munmap(mapping, span + page);
     std::exit(0);
 }
@@ -194,9 +198,7 @@ TEST_F(XmlShapeTest, TinyXmlNeverReadsPastTheTextItIsGiven)
     {
         ASSERT_FALSE(bytes.empty()) << what;
         const std::string text = TextForTinyXml(bytes.data(), bytes.size());
-        for (TiXmlEncoding encoding : {TIXML_ENCODING_UNKNOWN, TIXML_ENCODING_UTF8, TIXML_ENCODING_LEGACY})
-            EXPECT_EXIT(ParseAtTheEdgeOfMemory(text, encoding), ::testing::ExitedWithCode(0), "")
-                << what << ", encoding " << encoding;
+        EXPECT_EXIT(ParseAtTheEdgeOfMemory(text), ::testing::ExitedWithCode(0), "") << what;
     }
 }
 
@@ -223,10 +225,10 @@ TEST_F(XmlShapeTest, APackedSettingsBombIsRefusedQuicklyAndLeavesTheSettings)
     EXPECT_LT(packed.size(), std::size_t(100 * 1024)) << "a small file on disk";
     const TString name = Put("settings.xml", packed);
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ThreadCpuTime();
     EXPECT_FALSE(LoadSettingsFile(name));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    // Loose, for sanitizers on a loaded machine: without the caps it took over 30 s.
+    const auto elapsed = ThreadCpuTime() - start;
+    // Loose, for sanitizers: without the caps it took over 30 s.
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     EXPECT_EQ(GetSetting("kept"), "yes");
     EXPECT_EQ(GetSetting("s", "absent"), "absent");

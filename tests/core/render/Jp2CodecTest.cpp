@@ -1,5 +1,6 @@
 #include "core/render/Jp2Codec.h"
 
+#include "tests/core/base/ThreadCpuTime.h"
 #include "tests/core/render/ImageFixtures.h"
 
 #include <chrono>
@@ -281,18 +282,18 @@ TEST(Jp2CodecTest, SmallFileOfALargePictureConvertsQuickly)
     TPictureFolder folder;
     const std::string fileName =
         folder.Write("large.j2k", FindingBytes("j2k-fuzz-timeout-48M-pixels-182b.j2k"));
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ThreadCpuTime();
     uint8_t* pixels = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
     bool hasAlpha = true;
     ASSERT_TRUE(LoadJp2(fileName.c_str(), pixels, width, height, hasAlpha));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto elapsed = ThreadCpuTime() - start;
     FreeJp2Pixels(pixels);
     EXPECT_EQ(width, 244u);
     EXPECT_EQ(height, 196871u);
     EXPECT_FALSE(hasAlpha);
-    EXPECT_LT(elapsed, std::chrono::seconds(10)); // loosely: sanitizers, a shared machine
+    EXPECT_LT(elapsed, std::chrono::seconds(10)); // loosely: sanitizers
 }
 
 // A few samples can describe a huge picture; pixels above 256 MiB are refused before decoding.

@@ -1,11 +1,8 @@
 #include "core/files/TStringTable.h"
-#include "core/sound/TSound.h"
 #include "core/ui/TText.h"
 #include "game/app/CFade.h"
 #include "game/app/TMainMenu.h"
-#include "game/framework/qlCAudioManagerKV.h"
 #include "tests/game/app/GameWindowTest.h"
-#include "tools/oggtone/OggToneWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +83,8 @@ TEST_F(MainMenuTest, TheButtonsFollowThePlayersAndTheirProgress)
     const Case cases[] = {
         {"no players", nullptr, "", "newGame", ""},
         {"a player without a level", "Ada", "", "welcome changeplayer newGame", "Welcome, Ada"},
-        {"a player with a level", "Ada", "scripts/level.lua", "welcome changeplayer continue", "Welcome, Ada"},
+        {"a player with a level", "Ada", "scripts/level.lua", "welcome changeplayer continue",
+         "Welcome, Ada"},
         {"a player without a name", "", "", "welcome changeplayer newGame", "Welcome, "},
     };
     for (const Case& c : cases)
@@ -123,22 +121,20 @@ TEST_F(MainMenuTest, TheLayersPlayOnTheMenusClockAndDrawInOne2dBlock)
 
 TEST_F(MainMenuTest, TheMusicStartsOnceOnTheFirstDrawOfEachMenu)
 {
-    TSound::RegisterAssetKind();
-    std::filesystem::create_directories(m_folder / "assets/audio/music");
-    WriteOggTone(m_folder / "assets/audio/music/mainmenumusic.ogg", 2, 44100, 0.2, 441);
-    BuildFileIndex();
-    qlCAudioManagerKV& audio = *qlCAudioManagerKV::GetInstance();
+    const std::vector<std::string> opened = {"StopAll"};
+    const std::vector<std::string> drawn = {"StopAll", "PlaySound audio/music/mainmenumusic.ogg"};
     TMainMenu& menu = Open();
-    EXPECT_EQ(audio.GetPlayingInstances().size(), 0u);
+    EXPECT_EQ(fakes.audio.calls, opened) << "a new menu stops every sound";
     menu.Draw();
     menu.Draw();
-    EXPECT_EQ(audio.GetPlayingInstances().size(), 1u);
+    EXPECT_EQ(fakes.audio.calls, drawn);
+    EXPECT_EQ(fakes.audio.plays.back(),
+              (RecordingAudioManager::Play{"audio/music/mainmenumusic.ogg", true, true}));
     Close(menu);
+    fakes.audio.calls.clear();
     TMainMenu& again = Open();
-    EXPECT_EQ(audio.GetPlayingInstances().size(), 0u) << "a new menu stops every sound";
     again.Draw();
-    EXPECT_EQ(audio.GetPlayingInstances().size(), 1u);
-    audio.StopAll();
+    EXPECT_EQ(fakes.audio.calls, drawn);
 }
 
 TEST_F(MainMenuTest, StartGamePushesTheFadeAndTheNextUpdateRefreshesTheButtons)

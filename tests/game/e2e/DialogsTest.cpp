@@ -141,8 +141,9 @@ TEST(Dialogs, TheChooserAddsSelectsAndDeletesAPlayer)
         {11,
          [&]
          {
-             listed = Find<TButton>("button0")->GetLabel().c_str();
-             GameRun::ClickOn("button0");
+             // The demo's first run made one player; the new one comes after it.
+             listed = Find<TButton>("button1")->GetLabel().c_str();
+             GameRun::ClickOn("button1");
          }},
         {13, [] { GameRun::ClickOn("select"); }},
         {16,
@@ -164,7 +165,7 @@ TEST(Dialogs, TheChooserAddsSelectsAndDeletesAPlayer)
     EXPECT_TRUE(okShown);
     EXPECT_EQ(listed, "Ada");
     EXPECT_EQ(current, "Ada");
-    EXPECT_EQ(afterDelete, 0);
+    EXPECT_EQ(afterDelete, 1);
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
@@ -206,12 +207,13 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
 TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
 {
     setenv("no_proxy", "127.0.0.1", 1);
-    LoopbackServer server([](const LoopbackServer::Request&)
-                          {
-                              LoopbackServer::Reply reply;
-                              reply.body = "<hiscore/>";
-                              return reply;
-                          });
+    LoopbackServer server(
+        [](const LoopbackServer::Request&)
+        {
+            LoopbackServer::Reply reply;
+            reply.body = "<hiscore/>";
+            return reply;
+        });
     ASSERT_TRUE(server.IsListening());
     // The game reads the service's address from its working folder when it starts.
     const std::filesystem::path endpoint = std::filesystem::current_path() / "hiscoreserver.txt";
@@ -221,7 +223,10 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     std::string closedTo;
     const int code = game.Run(
         {
-            {3, [] { RunInGame("CreateNewUser('Ada') LogHighScore(1200) result = DoModal('scripts/submit.lua')"); }},
+            {3,
+             [] {
+                 RunInGame("CreateNewUser('Ada') LogHighScore(1200) result = DoModal('scripts/submit.lua')");
+             }},
             {6,
              [&]
              {
