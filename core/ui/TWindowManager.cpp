@@ -257,13 +257,53 @@ void TWindowManager::ProcessDeferredDestroy()
 {
     if (m_destroyQueue.empty())
         return;
-    SetMouseWindow(nullptr);
-    // Destructors may queue more windows; those wait for the next safe point.
+    // Destructors may queue more windows; those wait for the next safe point. Kept windows
+    // go back to the queue before any destructor runs, so one deleted meanwhile leaves it.
     std::vector<TWindow*> doomed;
     doomed.swap(m_destroyQueue);
+    std::erase_if(doomed,
+                  [this](TWindow* window)
+                  {
+                      if (!m_keepAlive.contains(window))
+                          return false;
+                      m_destroyQueue.push_back(window);
+                      return true;
+                  });
+    if (doomed.empty())
+        return;
+    SetMouseWindow(nullptr);
     for (TWindow* window : doomed)
         delete window;
     Invalidate();
+}
+
+void TWindowManager::AddKeepAlive(TWindow* window)
+{
+    if (window)
+        m_keepAlive.insert(window);
+}
+
+void TWindowManager::AddEventHook(TEventHook* hook)
+{
+    if (hook)
+        m_eventHooks.push_back(hook);
+}
+
+bool TWindowManager::RemoveEventHook(TEventHook* hook)
+{
+    const auto it = std::find(m_eventHooks.begin(), m_eventHooks.end(), hook);
+    if (it == m_eventHooks.end())
+        return false;
+    m_eventHooks.erase(it);
+    return true;
+}
+
+bool TWindowManager::OfferToHooks(const TInputEvent& event)
+{
+    // A hook may add or remove hooks while it runs; one removed before its turn is skipped.
+    const std::vector<TEventHook*> hooks = m_eventHooks;
+    return std::any_of(hooks.begin(), hooks.end(),
+                       [&](TEventHook* hook) { return Holds(m_eventHooks, hook) && hook->OnEvent(event); });
 }
 
 void TWindowManager::OnWindowDestroyed(TWindow* window)
@@ -278,6 +318,7 @@ void TWindowManager::OnWindowDestroyed(TWindow* window)
     Forget(window);
     // A window deleted before its turn in the queue must not be deleted again.
     std::erase(m_destroyQueue, window);
+    m_keepAlive.erase(window);
     std::erase(m_overlays, window);
     for (TWindow* modal = GetTopModal(); modal && modal->IsKindOf(TModalWindow::ClassId());
          modal = modal->GetParent())
@@ -323,6 +364,8 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     if (event.type == TInputEvent::kScriptTick && m_script)
         m_script->Resume(0);
     ProcessDeferredDestroy();
+    if (OfferToHooks(event))
+        return;
     TModalWindow* top = GetTopModal();
     if (!top)
         return;
@@ -718,12 +761,15 @@ void TWindowManager::DrawDebugOutline()
 
 void TWindowManager::Shutdown()
 {
+    m_eventHooks.clear();
     std::vector<TMessageListener*> listeners;
     listeners.swap(m_messageListeners);
     for (TMessageListener* listener : listeners)
         delete listener;
     while (!m_modalStack.empty())
         PopModal();
+    // Nothing outlives the window system.
+    m_keepAlive.clear();
     ProcessDeferredDestroy();
     std::vector<TWindow*> overlays;
     overlays.swap(m_overlays);

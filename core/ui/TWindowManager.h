@@ -25,6 +25,7 @@ class TWindowScript;
 // The single owner of the window tree: the modal stack (the root window at the bottom), the
 // keyboard focus, the windows that follow the pointer, the overlay windows and the windows
 // waiting to be deleted at a safe point (the start of HandleEvent, the end of Update, Shutdown).
+// Windows in the keep-alive set wait in that queue until they leave the set.
 //
 // Windows and scripts may push or pop modal windows, destroy windows or change the tracked
 // lists while they are called from here; every walk works on copies and checks afterwards
@@ -78,6 +79,15 @@ public:
         virtual bool OnHover(TWindow* window, const TPoint& point) = 0;
     };
 
+    // Offered each input event before any window.
+    class TEventHook
+    {
+    public:
+        virtual ~TEventHook() = default;
+        // True when the hook handled the event: no window sees it then.
+        virtual bool OnEvent(const TInputEvent& event) = 0;
+    };
+
     // The newest living window manager is the process-wide one.
     TWindowManager();
     virtual ~TWindowManager();
@@ -125,6 +135,18 @@ public:
     // Called by the window destructor: drops every reference held to the window.
     void OnWindowDestroyed(TWindow* window);
 
+    // Not owned; the hooks are offered events in the order they were added. Null is ignored.
+    void AddEventHook(TEventHook* hook);
+    // False when the hook was not listed.
+    bool RemoveEventHook(TEventHook* hook);
+    // A kept window queued by SafeDestroyWindow is deleted only at the first safe point after
+    // its release; Shutdown deletes it regardless.
+    void AddKeepAlive(TWindow* window);
+    void RemoveKeepAlive(TWindow* window) { m_keepAlive.erase(window); }
+    bool IsKeptAlive(TWindow* window) const { return m_keepAlive.contains(window); }
+
+    // The script tick resumes the script and deferred deletions run first; then the event hooks
+    // are offered the event, and the windows get it when no hook handled it.
     void HandleEvent(const TInputEvent& event);
     // Delivers the event, its point in the window's coordinates, with fall-through to the
     // windows underneath and then to the parent, never past a modal root.
@@ -197,6 +219,8 @@ private:
     template <typename Visit> void WalkTracked(TModalWindow* top, Visit visit);
     bool DeliverLocal(TWindow* window, const TInputEvent& event, const TPoint& screenPoint);
     void SetMouseWindow(TWindow* window);
+    // True when a hook handled the event.
+    bool OfferToHooks(const TInputEvent& event);
     // Drops the window from the mouse listeners and every tracked list on the stack.
     void Forget(TWindow* window);
 
@@ -210,6 +234,8 @@ private:
     // Front is the top modal window.
     std::vector<TModalWindow*> m_modalStack;
     std::vector<TWindow*> m_destroyQueue;
+    std::set<TWindow*> m_keepAlive;
+    std::vector<TEventHook*> m_eventHooks;
     std::vector<TWindow*> m_overlays;
     bool m_topModalOnly = false;
     bool m_redrawNeeded = true;

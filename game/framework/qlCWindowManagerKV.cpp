@@ -5,6 +5,7 @@
 #include "game/framework/qlCModalWindowKV.h"
 #include "game/framework/qlCScreenKV.h"
 #include "game/framework/qlCWindowKV.h"
+#include "game/framework/qlIEventHookSource.h"
 
 namespace HV50
 {
@@ -32,12 +33,59 @@ TWindow* EngineWindowFor(const std::shared_ptr<qlIWindowBase>& window, const cha
     return engine;
 }
 
+TWindowManager::TEventHook* HookOf(qlIEventHookSource* source, const char* operation)
+{
+    TWindowManager::TEventHook* hook = source ? source->GetEventHook() : nullptr;
+    if (!hook)
+    {
+        Log(TString::Printf("qlCWindowManagerKV::%s: there is no event hook", operation));
+    }
+    return hook;
+}
+
 TModalWindow* AsModal(TWindow* window)
 {
     return window && window->IsKindOf(TModalWindow::ClassId()) ? static_cast<TModalWindow*>(window) : nullptr;
 }
 
 } // namespace
+
+void qlCWindowManagerKV::AddEventHook(qlIEventHookSource* source)
+{
+    TWindowManager* manager = ManagerFor("AddEventHook");
+    TWindowManager::TEventHook* hook = HookOf(source, "AddEventHook");
+    if (manager && hook)
+    {
+        manager->AddEventHook(hook);
+    }
+}
+
+bool qlCWindowManagerKV::RemoveEventHook(qlIEventHookSource* source)
+{
+    TWindowManager* manager = ManagerFor("RemoveEventHook");
+    TWindowManager::TEventHook* hook = HookOf(source, "RemoveEventHook");
+    return manager && hook && manager->RemoveEventHook(hook);
+}
+
+void qlCWindowManagerKV::AddKeepAlive(const std::shared_ptr<qlIWindowBase>& window)
+{
+    TWindowManager* manager = ManagerFor("AddKeepAlive");
+    TWindow* engine = EngineWindowFor(window, "AddKeepAlive");
+    if (manager && engine)
+    {
+        manager->AddKeepAlive(engine);
+    }
+}
+
+void qlCWindowManagerKV::RemoveKeepAlive(const std::shared_ptr<qlIWindowBase>& window)
+{
+    TWindowManager* manager = ManagerFor("RemoveKeepAlive");
+    TWindow* engine = EngineWindowFor(window, "RemoveKeepAlive");
+    if (manager && engine)
+    {
+        manager->RemoveKeepAlive(engine);
+    }
+}
 
 std::shared_ptr<qlIModalWindow> qlCWindowManagerKV::GetTopModal()
 {

@@ -11,6 +11,10 @@ namespace HV50
 class qlCWindowManagerKV : public qlIWindowManager
 {
 public:
+    void AddEventHook(qlIEventHookSource* source) override;
+    bool RemoveEventHook(qlIEventHookSource* source) override;
+    void AddKeepAlive(const std::shared_ptr<qlIWindowBase>& window) override;
+    void RemoveKeepAlive(const std::shared_ptr<qlIWindowBase>& window) override;
     std::shared_ptr<qlIModalWindow> GetTopModal() override;
     void PushModal(std::shared_ptr<qlIWindowBase> window) override;
     void PopModal(std::shared_ptr<qlIModalWindow> window) override;

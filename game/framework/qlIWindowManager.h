@@ -7,14 +7,23 @@
 namespace HV50
 {
 
+class qlIEventHookSource;
 class qlIModalWindow;
 class qlIScreen;
 class qlIWindowBase;
 
-// The engine's single window manager: modal stack, screen, redraw, safe destruction, script runs.
+// The engine's single window manager: event hooks, windows kept from safe destruction, modal
+// stack, screen, redraw, safe destruction, script runs.
 class qlIWindowManager
 {
 public:
+    // The source's hook is offered each input event before the windows.
+    virtual void AddEventHook(qlIEventHookSource* source) = 0;
+    // False when the source's hook was not listed.
+    virtual bool RemoveEventHook(qlIEventHookSource* source) = 0;
+    // A kept window given to DestroyWindow is deleted only once it is released.
+    virtual void AddKeepAlive(const std::shared_ptr<qlIWindowBase>& window) = 0;
+    virtual void RemoveKeepAlive(const std::shared_ptr<qlIWindowBase>& window) = 0;
     // A binding over a null window when the modal stack is empty.
     virtual std::shared_ptr<qlIModalWindow> GetTopModal() = 0;
     virtual void PushModal(std::shared_ptr<qlIWindowBase> window) = 0;

@@ -128,6 +128,30 @@ public:
     bool OnMessage(TMessage* /*message*/) override { return true; }
 };
 
+// Notes each event as "name:hook(type) " and handles the types listed; runs the optional action
+// first.
+class JournalHook : public TWindowManager::TEventHook
+{
+public:
+    explicit JournalHook(const char* name, std::set<int> handles = {})
+        : m_name(name), m_handles(std::move(handles))
+    {
+    }
+    bool OnEvent(const TInputEvent& event) override
+    {
+        g_journal += m_name + ":hook(" + std::to_string(event.type) + ") ";
+        if (action)
+            action();
+        return m_handles.contains(event.type);
+    }
+
+    std::function<void()> action;
+
+private:
+    std::string m_name;
+    std::set<int> m_handles;
+};
+
 TInputEvent Event(int type, int x = 0, int y = 0, int code = 0)
 {
     TInputEvent event;
@@ -701,6 +725,76 @@ TEST_F(WindowManagerTest, ShutdownPopsFromTheTopAndDeletesOverlaysLast)
     g_journal.clear();
     Send(TInputEvent::kMove, 1, 1);
     EXPECT_EQ(g_journal, "");
+}
+
+TEST_F(WindowManagerTest, EventHooksSeeEachEventBeforeTheWindowsAndAHandlingHookStopsIt)
+{
+    manager.AddMessageListener(new SwallowListener);
+    JournalHook spy("spy");
+    JournalHook clicks("clicks", {TInputEvent::kLeftButtonUp});
+    manager.AddEventHook(&spy);
+    manager.AddEventHook(&clicks);
+    manager.AddEventHook(nullptr);
+
+    Send(TInputEvent::kLeftButtonUp, 35, 35);
+    EXPECT_EQ(g_journal, "spy:hook(3) clicks:hook(3) ");
+    g_journal.clear();
+    Send(TInputEvent::kMove, 250, 150);
+    EXPECT_EQ(g_journal, "spy:hook(4) clicks:hook(4) backdrop:move(250,150) screen:move(250,150) ");
+
+    // A hook removed by an earlier one during the same event is not offered it.
+    spy.action = [&] { EXPECT_TRUE(manager.RemoveEventHook(&clicks)); };
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonUp, 35, 35);
+    EXPECT_EQ(g_journal, "spy:hook(3) button:up(5,5) panel:up(25,25) backdrop:up(35,35) screen:up(35,35) ");
+    spy.action = nullptr;
+    EXPECT_FALSE(manager.RemoveEventHook(&clicks));
+    EXPECT_TRUE(manager.RemoveEventHook(&spy));
+    g_journal.clear();
+    Send(TInputEvent::kMove, 250, 150);
+    EXPECT_EQ(g_journal, "backdrop:move(250,150) screen:move(250,150) ");
+
+    // Shutdown lets go of the hooks.
+    manager.AddEventHook(&spy);
+    manager.Shutdown();
+    g_journal.clear();
+    Send(TInputEvent::kMove, 1, 1);
+    EXPECT_EQ(g_journal, "");
+}
+
+TEST_F(WindowManagerTest, AKeptWindowWaitsInTheQueueUntilReleasedAndIsForgottenWhenDeleted)
+{
+    panel->RemoveChild(button);
+    manager.SafeDestroyWindow(button);
+    manager.AddKeepAlive(button);
+    manager.ProcessDeferredDestroy();
+    Send(TInputEvent::kActivation);
+    manager.Update(0.0f);
+    EXPECT_EQ(g_journal.find("~button"), std::string::npos) << g_journal;
+    EXPECT_EQ(button->GetName(), "button");
+
+    g_journal.clear();
+    manager.RemoveKeepAlive(button);
+    manager.ProcessDeferredDestroy();
+    manager.ProcessDeferredDestroy();
+    EXPECT_EQ(g_journal, "~button ");
+
+    // A kept window deleted outright leaves the set and the queue: nothing is deleted twice.
+    screen->RemoveChild(panel);
+    manager.AddKeepAlive(panel);
+    manager.SafeDestroyWindow(panel);
+    delete panel;
+    EXPECT_FALSE(manager.IsKeptAlive(panel));
+    g_journal.clear();
+    manager.ProcessDeferredDestroy();
+    EXPECT_EQ(g_journal, "");
+
+    // Shutdown deletes a window that is still kept.
+    auto* kept = new ProbeWindow("kept");
+    manager.AddKeepAlive(kept);
+    manager.SafeDestroyWindow(kept);
+    manager.Shutdown();
+    EXPECT_NE(g_journal.find("~kept "), std::string::npos) << g_journal;
 }
 
 TEST(WindowManagerInstanceTest, TheLivingManagerIsTheInstance)

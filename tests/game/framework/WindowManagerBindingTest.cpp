@@ -2,6 +2,7 @@
 #include "game/framework/qlCKorvaneEngineFactory.h"
 #include "game/framework/qlCModalWindowKV.h"
 #include "game/framework/qlCWindowManagerKV.h"
+#include "game/framework/qlIEventHookSource.h"
 #include "game/framework/qlIScreen.h"
 #include "game/framework/qlIWindow.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
@@ -15,6 +16,31 @@ namespace HV50
 {
 namespace
 {
+
+// Hands out a hook that counts the events it is offered and handles them all.
+class CountingHookSource : public qlIEventHookSource, public TWindowManager::TEventHook
+{
+public:
+    TWindowManager::TEventHook* GetEventHook() override { return this; }
+    bool OnEvent(const TInputEvent& /*event*/) override
+    {
+        ++offered;
+        return true;
+    }
+
+    int offered = 0;
+};
+
+// An engine window that reports its deletion.
+class NotedWindow : public TWindow
+{
+public:
+    explicit NotedWindow(bool& deleted) : m_deleted(deleted) {}
+    ~NotedWindow() override { m_deleted = true; }
+
+private:
+    bool& m_deleted;
+};
 
 class WindowManagerBindingTest : public WindowScriptTest
 {
@@ -137,16 +163,73 @@ TEST_F(WindowManagerBindingTest, TheScreenBindingFindsWindowsAnywhereInTheTree)
     EXPECT_EQ(bound->GetParent()->GetEngineWindow(), nullptr);
 }
 
+TEST_F(WindowManagerBindingTest, EventHooksReachTheManagerThroughTheirSource)
+{
+    CountingHookSource source;
+    TInputEvent move;
+    move.type = TInputEvent::kMove;
+    m_binding.AddEventHook(&source);
+    m_windows->HandleEvent(move);
+    EXPECT_EQ(source.offered, 1);
+    EXPECT_TRUE(m_binding.RemoveEventHook(&source));
+    EXPECT_FALSE(m_binding.RemoveEventHook(&source));
+    m_windows->HandleEvent(move);
+    EXPECT_EQ(source.offered, 1);
+}
+
+TEST_F(WindowManagerBindingTest, AKeptWindowOutlivesDestroyWindowUntilReleased)
+{
+    bool deleted = false;
+    auto* engine = new NotedWindow(deleted);
+    m_root->AddChild(engine, true);
+    const auto window = std::make_shared<qlCWindowKV>(engine);
+
+    m_binding.AddKeepAlive(window);
+    m_binding.DestroyWindow(window);
+    m_windows->ProcessDeferredDestroy();
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(m_windows->IsKeptAlive(engine));
+
+    m_binding.RemoveKeepAlive(window);
+    m_windows->ProcessDeferredDestroy();
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(WindowManagerBindingTest, HookAndKeepAliveCallsOverNothingLogAndDoNothing)
+{
+    ClearLog();
+    m_binding.AddEventHook(nullptr);
+    EXPECT_FALSE(m_binding.RemoveEventHook(nullptr));
+    const auto gameWindow = std::make_shared<ProbeWindow>();
+    m_binding.AddKeepAlive(gameWindow);
+    m_binding.RemoveKeepAlive(nullptr);
+    EXPECT_TRUE(Logged("AddEventHook: there is no event hook"));
+    EXPECT_TRUE(Logged("RemoveEventHook: there is no event hook"));
+    EXPECT_TRUE(Logged("AddKeepAlive: the window stands for no engine window"));
+    EXPECT_TRUE(Logged("RemoveKeepAlive: the window stands for no engine window"));
+    EXPECT_FALSE(m_windows->IsKeptAlive(nullptr));
+}
+
 TEST_F(WindowManagerBindingTest, TheRecordingBindingForwardsToTheRealManager)
 {
     ScopedFrameworkFakes fakes;
+    CountingHookSource source;
+    const auto kept = m_factory.CreateWindow();
+    GetWindowManager()->AddEventHook(&source);
+    GetWindowManager()->AddKeepAlive(kept);
+    EXPECT_TRUE(m_windows->IsKeptAlive(kept->GetEngineWindow()));
+    GetWindowManager()->RemoveKeepAlive(kept);
+    EXPECT_FALSE(m_windows->IsKeptAlive(kept->GetEngineWindow()));
+    EXPECT_TRUE(GetWindowManager()->RemoveEventHook(&source));
     GetWindowManager()->Invalidate();
     const auto top = GetWindowManager()->GetTopModal();
     EXPECT_EQ(top->GetEngineWindow(), m_root);
     GetWindowManager()->PopModal(top);
     EXPECT_EQ(fakes.windowManager.calls,
-              (std::vector<std::string>{"Invalidate", "GetTopModal", "PopModal(root)"}));
+              (std::vector<std::string>{"AddEventHook", "AddKeepAlive", "RemoveKeepAlive", "RemoveEventHook",
+                                        "Invalidate", "GetTopModal", "PopModal(root)"}));
     EXPECT_EQ(m_windows->GetModalCount(), 0);
+    m_binding.DestroyWindow(kept);
     m_windows->ProcessDeferredDestroy();
 }
 

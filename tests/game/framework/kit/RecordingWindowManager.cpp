@@ -5,6 +5,30 @@
 namespace HV50
 {
 
+void RecordingWindowManager::AddEventHook(qlIEventHookSource* source)
+{
+    calls.push_back("AddEventHook");
+    qlCWindowManagerKV::AddEventHook(source);
+}
+
+bool RecordingWindowManager::RemoveEventHook(qlIEventHookSource* source)
+{
+    calls.push_back("RemoveEventHook");
+    return qlCWindowManagerKV::RemoveEventHook(source);
+}
+
+void RecordingWindowManager::AddKeepAlive(const std::shared_ptr<qlIWindowBase>& window)
+{
+    calls.push_back("AddKeepAlive");
+    qlCWindowManagerKV::AddKeepAlive(window);
+}
+
+void RecordingWindowManager::RemoveKeepAlive(const std::shared_ptr<qlIWindowBase>& window)
+{
+    calls.push_back("RemoveKeepAlive");
+    qlCWindowManagerKV::RemoveKeepAlive(window);
+}
+
 std::shared_ptr<qlIModalWindow> RecordingWindowManager::GetTopModal()
 {
     calls.push_back("GetTopModal");
