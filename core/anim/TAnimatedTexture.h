@@ -51,7 +51,7 @@ public:
     bool IsKindOf(const void* classId) const override;
 
     bool Load() override;
-    // Draws the current frame at its registration point (unless the spec sets its own pivot),
+    // Draws the current frame at its registration point (unless the draw spec sets its own pivot),
     // through the frame's transform and alpha. Nothing for no frame or one out of range.
     void Draw(const TDrawSpec& spec) override;
     void CopyTo(std::int32_t x, std::int32_t y, const TRect* rect,

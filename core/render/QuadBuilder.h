@@ -16,7 +16,7 @@ void BuildSpriteQuad(TVertexColorUv out[4], const TVec2 corners[4], const TVec2 
 
 struct TDrawSpec;
 
-// The same quad after mapping each corner through the spec's transform (the mapped corner is
+// The same quad after mapping each corner through the draw spec's transform (the mapped corner is
 // written back) and moving it by the offset. The colour's own alpha is not used; alpha is.
 void BuildTransformedQuad(const TVec2& offset, TVertexColorUv out[4], TVec2 corners[4], const TVec2 uv[2],
                           const TDrawSpec& spec, float alpha, const TColor& colour);

@@ -38,7 +38,7 @@ public:
     virtual bool IsKindOf(const void* classId) const { return classId == ClassId(); }
     virtual bool IsA(const void* classId) const { return classId == ClassId(); }
 
-    // Draws the sprite and, as depth allows, its children, placed by the spec inside the parent's.
+    // Draws the sprite and, as depth allows, its children, placed by the draw spec inside the parent's.
     virtual void Draw(const TDrawSpec& parentSpec, std::int32_t depth);
     // True when the child was one of ours; its parent link is cleared.
     virtual bool RemoveChild(const std::shared_ptr<TSprite>& child);

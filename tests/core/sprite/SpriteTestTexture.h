@@ -10,7 +10,7 @@
 namespace HV50
 {
 
-// A texture that draws nothing but notes its name and the spec of every draw in a shared list.
+// A texture that draws nothing but notes its name and the draw spec of every draw in a shared list.
 class SpriteTestTexture final : public TTexture
 {
 public:
