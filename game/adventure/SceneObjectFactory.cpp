@@ -4,8 +4,10 @@
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
+#include "game/adventure/qlCMessageObject.h"
 #include "game/adventure/qlCRequiredObject.h"
 #include "game/adventure/qlCSceneObject.h"
+#include "game/adventure/qlCTutorialObject.h"
 
 #include <utility>
 
@@ -28,13 +30,13 @@ const std::vector<SceneObjectKind>& Kinds()
 {
     static const std::vector<SceneObjectKind> kinds = {
         {"qlCSceneObject", {"Background"}, &Make<qlCSceneObject>},
-        {"qlCTutorialObject", {"tut-", "tutN-", "tutE-", "tutS-", "tutW-"}, nullptr},
+        {"qlCTutorialObject", {"tut-", "tutN-", "tutE-", "tutS-", "tutW-"}, &Make<qlCTutorialObject>},
         {"qlCPickableObject", {"pick-"}, &Make<qlCPickableObject>},
         {"qlCRequiredObject", {"req-"}, &Make<qlCRequiredObject>},
         {"qlCKeyObject", {"key-"}, nullptr},
         {"qlCInventoryObject", {"inv-"}, nullptr},
         {"qlCPrerequisteInventoryMaskObject", {"pre-"}, nullptr},
-        {"qlCMessageObject", {"msg-"}, nullptr},
+        {"qlCMessageObject", {"msg-"}, &Make<qlCMessageObject>},
         {"qlCNonListPickableObject", {"hot-"}, &MakeNonListPickableObject},
         {"qlCPrerequisteListMaskObject", {"mmask-"}, nullptr},
         {"qlCNavigationObject",
