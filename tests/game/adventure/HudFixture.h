@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/TText.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/SceneObjectFactory.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -37,6 +38,7 @@ protected:
             {"scripts/hintDialogue/tutorialDialogue.lua",
              "MakeDialog{Text{name = 'description', label = '', x = 100, y = 100, w = 400, h = 100}}"},
             {"scripts/conversation.lua", "MakeDialog{Window{name = 'Dialogue', x = 0, y = 0, w = 10, h = 10}}"},
+            {"scripts/popup.lua", "MakeDialog{Window{name = 'inventoryPopUp', x = 0, y = 0, w = 10, h = 10}}"},
         });
         RunFile("scripts/holder.lua");
         m_scene = std::make_unique<TestScene>();
