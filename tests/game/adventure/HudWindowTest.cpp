@@ -1,3 +1,4 @@
+#include "core/ui/TButton.h"
 #include "core/ui/TText.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/FindListLabels.h"
@@ -5,7 +6,9 @@
 #include "game/framework/qlIText.h"
 #include "tests/game/adventure/HudFixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace HV50
 {
@@ -13,6 +16,14 @@ namespace
 {
 
 using HudWindowTest = HudFixture;
+
+std::string DemoFile(const char* path)
+{
+    std::ifstream file(std::string(HV50_DEMO_FOLDER) + "/" + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 std::vector<std::string> Texts(const std::vector<TFindListLabel>& labels)
 {
@@ -151,6 +162,43 @@ TEST_F(HudWindowTest, ATipSpotShowsItsTipOnEveryClickAndIsNeverFound)
         CHiddenObjectGameGUI::Find()->CloseHintDialogue();
         EXPECT_FALSE(DialogueOpen("hintDialogue"));
     }
+}
+
+TEST_F(HudWindowTest, TheDemosScriptsMakeTheHudAndDialoguesThatTheirButtonsClose)
+{
+    for (const char* script :
+         {"scripts/hiddenGUI.lua", "scripts/hintDialogue/hintDialogue.lua", "scripts/hintDialogue/tutorialDialogue.lua"})
+    {
+        Assets({{script, DemoFile(script)}});
+    }
+    // Button commands run in the main loop, as in the game.
+    Start("while true do WaitForMessage() end");
+    CHiddenObjectGameGUI* hud = OpenHud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetPosition(), qlPoint(0, 0));
+    EXPECT_EQ(hud->GetWidth(), 1024);
+    EXPECT_EQ(hud->GetHeight(), 768);
+    EXPECT_EQ(hud->GetListStride(), 4);
+    EXPECT_EQ(hud->GetLabelWidth(), 170);
+
+    hud->ShowHintDialogue("a tip");
+    hud->ShowTutorialDialogue("a lesson");
+    ASSERT_NE(DialogueText("hintDialogue"), nullptr);
+    ASSERT_NE(DialogueText("tutorialDialogue"), nullptr);
+    EXPECT_STREQ(DialogueText("tutorialDialogue")->GetText().c_str(), "a lesson");
+
+    auto* tutorialClose = FindKitWindow<TButton>(*Find("tutorialDialogue"), "tutorialClose");
+    ASSERT_NE(tutorialClose, nullptr);
+    tutorialClose->Press();
+    Update();
+    EXPECT_FALSE(DialogueOpen("tutorialDialogue"));
+    EXPECT_TRUE(DialogueOpen("hintDialogue"));
+
+    auto* hintClose = FindKitWindow<TButton>(*Find("hintDialogue"), "hintClose");
+    ASSERT_NE(hintClose, nullptr);
+    hintClose->Press();
+    Update();
+    EXPECT_FALSE(DialogueOpen("hintDialogue"));
 }
 
 } // namespace
