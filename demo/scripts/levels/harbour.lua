@@ -26,3 +26,8 @@ MakeDialog{
     },
   },
 }
+
+-- The first level teaches itself: its tutorial spots show one at a time, each once per player.
+if tutorialEnable then
+  tutorialEnable()
+end
