@@ -3,6 +3,7 @@
 #include "game/adventure/CPickableObjectGame.h"
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/CursorChoice.h"
+#include "game/adventure/FindListLabels.h"
 #include "game/adventure/HudStandIns.h"
 #include "game/adventure/LayeredDecorations.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -20,7 +21,6 @@
 #include "game/framework/qlIWindowManager.h"
 #include "game/framework/qlIWindowStyle.h"
 
-#include <algorithm>
 
 namespace HV50
 {
@@ -50,34 +50,6 @@ bool ScreenHasChild(const char* name)
     const std::shared_ptr<qlIScreen> screen = windows ? windows->GetScreen() : nullptr;
     const std::shared_ptr<qlCWindowKV> child = screen ? screen->GetChild(name) : nullptr;
     return child && child->GetEngineWindow();
-}
-
-// A label's list name: its text cut before " (" when it carries a count.
-TString LabelListName(qlIText& label)
-{
-    const TString text = label.GetText();
-    const int open = text.Find("(");
-    if (open < 0)
-    {
-        return text;
-    }
-    const int cut = text.Find(" (");
-    return cut < 0 ? text : text.Substr(0, cut);
-}
-
-// One label of the find list: a list name with the number of its objects still to find.
-struct TListGroup
-{
-    TString name;
-    int count;
-    bool firstFound;
-};
-
-TString LabelText(const TListGroup& group)
-{
-    TString text = group.count > 1 ? TString::Printf("%s (%d)", group.name.c_str(), group.count) : group.name;
-    const int required = text.Find("-req-");
-    return required < 0 ? text : text.Substr(0, required);
 }
 
 class RendererBlock
@@ -278,32 +250,13 @@ void CHiddenObjectGameGUI::FillList(ObjectList& objects, std::size_t from, std::
     {
         return;
     }
-    std::vector<TListGroup> groups;
-    for (std::size_t i = from; i < to && i < objects.size(); ++i)
+    const std::vector<TFindListLabel> labels = MakeFindListLabels(objects, from, to);
+    for (std::size_t i = 0; i < labels.size(); ++i)
     {
-        qlCPickableObject& object = *objects[i];
-        if (!object.IsListItem() || !object.IsActive())
-        {
-            continue;
-        }
-        const TString name = object.GetListName();
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const TListGroup& g) { return g.name == name; });
-        if (group == groups.end())
-        {
-            groups.push_back({name, object.IsFound() ? 0 : 1, object.IsFound()});
-        }
-        else if (!object.IsFound())
-        {
-            ++group->count;
-        }
-    }
-    for (std::size_t i = 0; i < groups.size(); ++i)
-    {
-        const TListGroup& group = groups[i];
-        const bool allFound = group.firstFound && group.count == 0;
-        const qlCColourKV colour = allFound ? qlCColourKV(0.5f, 0.5f, 0.5f, 1.0f) : qlCColourKV(1.0f, 0.9f, 0.0f, 1.0f);
+        const qlCColourKV colour =
+            labels[i].allFound ? qlCColourKV(0.5f, 0.5f, 0.5f, 1.0f) : qlCColourKV(1.0f, 0.9f, 0.0f, 1.0f);
         std::shared_ptr<qlIText> label = qlCTextKV::Create(nullptr);
-        label->CreateText(LabelText(group), m_labelWidth, kLabelHeight, 1, kLabelFont, kLabelFontSize, colour);
+        label->CreateText(labels[i].text, m_labelWidth, kLabelHeight, 1, kLabelFont, kLabelFontSize, colour);
         const int index = static_cast<int>(i);
         label->SetPosition(m_labelWidth * (index % m_listStride + 1), index / m_listStride * kListRowStep + kListTop);
         AddChild(label);
@@ -319,7 +272,7 @@ bool CHiddenObjectGameGUI::GetListLabelCentre(const TString& name, qlPoint& cent
 {
     for (const std::shared_ptr<qlIText>& label : m_listLabels)
     {
-        if (LabelListName(*label) == name)
+        if (FindListLabelName(label->GetText()) == name)
         {
             const qlPoint position = label->GetPosition();
             centre = qlPoint(position.x + label->GetWidth() / 2, position.y + label->GetHeight() / 2);
@@ -333,7 +286,7 @@ void CHiddenObjectGameGUI::SetListLabelColour(const TString& name, const qlCColo
 {
     for (const std::shared_ptr<qlIText>& label : m_listLabels)
     {
-        if (LabelListName(*label) == name)
+        if (FindListLabelName(label->GetText()) == name)
         {
             qlCColourKV copy = colour;
             label->SetColour(&copy);
