@@ -30,8 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        LevelWindowFixture::TearDown();
+        // The application's Lua globals go before the window script.
         DestroyGameApplication();
+        LevelWindowFixture::TearDown();
     }
 
     CHiddenObjectGame* Open(const std::string& extraKeys = "")
@@ -41,7 +42,7 @@ protected:
             {"sub3-door", "300", "100"},  {"Background", "512", "384"},  {"pick-key", "100", "300"},
             {"pick-key", "200", "300"},   {"pick-ring", "300", "300"},   {"sub0-back", "900", "600"},
             {"Background", "512", "384"}, {"pick-cup", "100", "300"},    {"sub0-back", "900", "600"},
-            {"Background", "512", "384"}, {"sub0-back", "900", "600"},
+            {"Background", "512", "384"}, {"hot-bell", "100", "300"},    {"sub0-back", "900", "600"},
         };
         std::string coords;
         for (const auto& layer : layers)
@@ -62,8 +63,11 @@ protected:
         game = FindWindow<CHiddenObjectGame>("level");
         if (game)
         {
-            // The intro conversation has no pages: it ends at once and the level begins.
+            // The intro conversation has no pages: it ends at once and the level fades in.
             game->Draw();
+            for (int i = 0; i < 40; ++i)
+                Step(100);
+            EXPECT_EQ(FindWindow<TWindow>("fadeDialog"), nullptr) << "the fade-in is over";
         }
         return game;
     }
@@ -99,7 +103,9 @@ protected:
     {
         for (const auto& [x, y] : points)
             EXPECT_TRUE(Press(x, y)) << x << "," << y;
+        // The effects end in one frame; the next one sees the close-up done.
         Frame(900);
+        Frame(16);
     }
 
     CHiddenObjectGame* game = nullptr;
@@ -154,6 +160,8 @@ TEST_F(HiddenObjectGameTest, AFinishedCloseUpWaitsForItsEffectsThenMarksItsOpene
     EXPECT_FALSE(Object("subH1-chest").IsFound());
 
     Frame(800);
+    EXPECT_EQ(game->GetSubScene(), 1) << "the effects ended in this frame, after the check";
+    Frame(16);
     EXPECT_EQ(game->GetSubScene(), 0);
     EXPECT_TRUE(Object("subH1-chest").IsFound());
     EXPECT_FALSE(game->IsLevelCompleteLatched());
@@ -167,18 +175,24 @@ TEST_F(HiddenObjectGameTest, TheLevelWaitsWhileAPopUpIsOpen)
     Run("MakeDialog{Window{name = 'keyitems'}}");
     Press(300, 300);
     Frame(900);
+    Frame(16);
     EXPECT_EQ(game->GetSubScene(), 1);
 }
 
 TEST_F(HiddenObjectGameTest, TheLastCloseUpCompletesTheLevelWithOneOutro)
 {
+    SetStrings({{"castlec1m1", "All found."}});
     ASSERT_NE(Open(), nullptr);
+    Press(300, 100);
+    FindAll({{100, 300}});
     Press(100, 100);
     FindAll({{100, 300}, {200, 300}, {300, 300}});
     ASSERT_EQ(game->GetSubScene(), 0);
+    EXPECT_FALSE(game->IsLevelCompleteLatched());
     Press(200, 100);
     ASSERT_EQ(game->GetSubScene(), 2);
     FindAll({{100, 300}});
+    EXPECT_EQ(game->GetSubScene(), 0);
     EXPECT_TRUE(game->IsLevelCompleteLatched());
     ASSERT_NE(Dialogue(), nullptr);
     EXPECT_EQ(Dialogue()->GetConversationName(), "castle");
@@ -194,6 +208,8 @@ TEST_F(HiddenObjectGameTest, AFinishedPlainCloseUpRearmsTheLevelInItsMainScene)
     ASSERT_TRUE(Press(300, 100));
     ASSERT_EQ(game->GetSubScene(), 3);
     Frame(10);
+    EXPECT_EQ(game->GetSubScene(), 3) << "the bell is still to find";
+    FindAll({{100, 300}});
     EXPECT_EQ(game->GetSubScene(), 0);
     EXPECT_TRUE(game->IsResumed());
     EXPECT_FALSE(game->IsLevelCompleteLatched());

@@ -228,6 +228,9 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
             // Idle for more than 3 s: the tutorial points at the crate.
             if (!run.WaitUntil([] { return Shows("tutorialDialogue"); }, 260, "the tutorial step"))
                 return;
+            // Its text read, the step stays and still guards the clicks.
+            run.Do([] { GameRun::ClickOn("tutorialClose"); });
+            run.Wait(4);
             const ManifestLayer* crate = Layer(layers, "subH1-crate");
             const ManifestLayer* boat = Layer(layers, "subH2-boat");
             run.Do([&] { ClickAt(boat->x, boat->y); });
