@@ -227,13 +227,20 @@ Cover Arrow(float u, float v)
     return u < 0.95f && std::abs(v - 0.5f) < 0.14f ? Fill : None;
 }
 
+Cover Halo(float u, float v)
+{
+    // An oval band, open in the middle so that what it rings stays in sight.
+    const float d = std::hypot(u - 0.5f, v - 0.5f);
+    return d <= 0.5f && d >= 0.4f ? Fill : None;
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
         {"anchor", Anchor},     {"bell", Bell},         {"compass", Compass},     {"lantern", Lantern},
         {"coin", Coin},         {"feather", Feather},   {"bottle", Bottle},       {"starfish", Starfish},
         {"boat", Boat},         {"lighthouse", Lighthouse}, {"crate", Crate}, {"noticeboard", Noticeboard},
-        {"pier", Pier},         {"headland", Headland}, {"arrow", Arrow},
+        {"pier", Pier},         {"headland", Headland}, {"arrow", Arrow}, {"halo", Halo},
     };
     return figures;
 }
@@ -291,7 +298,7 @@ void Stamp(const Figure& figure, float left, float top, float right, float botto
 }
 
 // The harbour at dusk: the sky from the fill colour to the edge colour at the horizon, the sea,
-// the headland with its lighthouse, the pier, moored boats and the harbour master's sign.
+// the headland with its lighthouse, the pier and moored boats.
 void DrawHarbourView(int width, int height, std::uint32_t fill, std::uint32_t edge, std::vector<std::uint32_t>& pixels)
 {
     const int horizon = height * 55 / 100;
@@ -316,7 +323,6 @@ void DrawHarbourView(int width, int height, std::uint32_t fill, std::uint32_t ed
     Stamp(Boat, 0.42f, 0.5f, 0.52f, 0.62f, 0xff9a8a70, 0xff3a2a1a, width, height, pixels);
     Stamp(Boat, 0.02f, 0.56f, 0.14f, 0.7f, 0xff5a7a9a, 0xff22303a, width, height, pixels);
     Stamp(Pier, 0.0f, 0.76f, 0.55f, 0.92f, 0xff7a5a3a, 0xff3e2a18, width, height, pixels);
-    Stamp(Noticeboard, 0.3f, 0.58f, 0.4f, 0.76f, 0xff5a3a22, 0xff2a1a10, width, height, pixels);
 }
 
 // A close-up's floor: planks of the fill colour, their seams and grain in the edge colour.

@@ -233,9 +233,11 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
             run.Wait(4);
             const ManifestLayer* crate = Layer(layers, "subH1-crate");
             const ManifestLayer* boat = Layer(layers, "subH2-boat");
-            run.Do([&] { ClickAt(boat->x, boat->y); });
+            // The notice board's tip is refused while the step points at the crate.
+            const ManifestLayer* board = Layer(layers, "msg-noticeboard");
+            run.Do([&] { ClickAt(board->x, board->y); });
             run.Wait(10);
-            run.Do([&] { if (Game()->GetSubScene() != 0) failure += "the tutorial let a click elsewhere through\n"; });
+            run.Do([&] { if (Shows("hintDialogue")) failure += "the tutorial let a click elsewhere through\n"; });
             run.Do([&] { ClickAt(crate->x, crate->y); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 30, "the crate"))
                 return;
