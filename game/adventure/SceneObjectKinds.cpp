@@ -69,7 +69,8 @@ bool IsListMaskObject(qlCPickableObject& object)
 
 int NavigationDirection(qlCPickableObject& object)
 {
-    static const char* const markers[] = {"navN-", "navNE-", "navE-", "navSE-", "navS-", "navSW-", "navW-", "navNW-"};
+    static const char* const markers[] = {"navN-", "navNE-", "navE-", "navSE-",
+                                          "navS-", "navSW-", "navW-", "navNW-"};
     if (!IsNavigationObject(object))
     {
         return 8;
