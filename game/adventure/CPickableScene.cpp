@@ -228,6 +228,7 @@ void CPickableScene::RestartScene()
 {
     SaveProgress();
     RestoreAct();
+    OnSceneRestarting();
     LoadProgress();
 }
 

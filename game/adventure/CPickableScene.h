@@ -110,6 +110,8 @@ public:
     std::size_t GetRangeFirst() const { return m_rangeFirst; }
     std::size_t GetRangeLast() const { return m_rangeLast; }
     int GetSubScene() const { return m_subScene; }
+    // Only the number: the hidden-object game's way back to the main scene, entered later.
+    void SetSubSceneNumber(int n) { m_subScene = n; }
     void SetActName(const TString& actName) { m_actName = actName; }
     const std::vector<int>& GetSubSceneNumbers() const { return m_subSceneNumbers; }
     const std::vector<int>& GetHOGSubSceneNumbers() const { return m_hogSubSceneNumbers; }
@@ -129,6 +131,8 @@ public:
     virtual void SaveSubSceneDialogues(TString& /*progress*/) {}
     virtual void LoadSubSceneDialogues(const TString& /*progress*/) {}
     virtual void OnEnterSubScene(int /*n*/) {}
+    // Between restoring the act and reading the objects' records again.
+    virtual void OnSceneRestarting() {}
     // The level the progress text is stored under.
     virtual TString GetSceneLevelName() { return TString(); }
     // The level that follows the current act.

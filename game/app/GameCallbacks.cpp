@@ -5,6 +5,7 @@
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/app/CDelayedButton.h"
 #include "game/app/CFade.h"
@@ -55,6 +56,7 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
     Windows().RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
+    Windows().RegisterWindowType("HiddenObjectGame", &CHiddenObjectGame::Create);
     RegisterDialogWidgetTypes(Windows());
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
