@@ -5,6 +5,7 @@
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CHints.h"
 #include "game/app/CDelayedButton.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
@@ -54,6 +55,8 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
     RegisterDialogWidgetTypes(Windows());
+    // The hint button's window.
+    Windows().RegisterWindowType("Hints", &CHints::Create);
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));
