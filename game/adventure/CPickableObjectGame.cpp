@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/ui/TImage.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCImageKV.h"
@@ -80,11 +81,23 @@ void CPickableObjectGame::PostChildrenInit(qlIWindowStyle* style)
     LoadCutScenes(style);
     CreateTimerWindow();
     LoadSceneLayers();
+    InitObjectsFromStyle(style);
     LoadProgress();
     EnterSubScene(0);
     SetSize(1024, 768);
     SetFlags(GetFlags() | 0x1000);
     SetMouseTracking(true);
+}
+
+void CPickableObjectGame::InitObjectsFromStyle(qlIWindowStyle* style)
+{
+    for (const auto& object : GetObjects())
+    {
+        if (auto* exit = dynamic_cast<qlCNavigationObject*>(object.get()))
+        {
+            exit->ReadTarget(*style);
+        }
+    }
 }
 
 bool CPickableObjectGame::Update()

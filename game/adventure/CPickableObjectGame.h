@@ -64,6 +64,8 @@ public:
     bool IsForcedEmptyScene() const { return m_forcedEmptyScene; }
 
 private:
+    // The objects that take settings from the level table: the exits their targets.
+    void InitObjectsFromStyle(qlIWindowStyle* style);
     // Begins the level now, as a level whose act was begun before does.
     void BeginAtOnce();
 
