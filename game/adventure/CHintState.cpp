@@ -1,8 +1,7 @@
 #include "game/adventure/CHintState.h"
 
-#include "core/ui/TWindow.h"
 #include "game/adventure/CEphemeralSprite.h"
-#include "game/adventure/SceneObjectFactory.h"
+#include "game/adventure/SceneObjectKinds.h"
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHints.h"
@@ -10,12 +9,10 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIEngineFactory.h"
-#include "game/framework/qlIScreen.h"
+#include "game/framework/qlIFxSprite.h"
 #include "game/framework/qlITexture.h"
-#include "game/framework/qlIWindowManager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace HV50
@@ -25,8 +22,6 @@ namespace
 
 constexpr char kSparkleScript[] = "fx/hints/hint.lua";
 constexpr char kHintSound[] = "audio/sfx/hint.ogg";
-constexpr char kInventoryMask[] = "qlCPrerequisteInventoryMaskObject";
-constexpr char kListMask[] = "qlCPrerequisteListMaskObject";
 
 class HintSparkle : public CEphemeralSprite
 {
@@ -38,21 +33,9 @@ public:
     }
 };
 
-// Whether the factory gives the object's layer that class.
-bool IsKind(qlCPickableObject& object, const char* className)
-{
-    const SceneObjectKind* kind = FindSceneObjectKind(object.GetName());
-    return kind && std::strcmp(kind->className, className) == 0;
-}
-
-bool IsInventoryMask(qlCPickableObject& object)
-{
-    return IsKind(object, kInventoryMask);
-}
-
 bool IsMask(qlCPickableObject& object)
 {
-    return IsInventoryMask(object) || IsKind(object, kListMask);
+    return IsInventoryMaskObject(object) || IsListMaskObject(object);
 }
 
 struct Box
@@ -101,23 +84,28 @@ bool WasClicked(const qlCPickableObject* object)
     return opener && opener->WasClicked();
 }
 
-qlCHints* FindHintWindow()
-{
-    qlIWindowManager* windows = GetWindowManager();
-    const std::shared_ptr<qlIScreen> screen = windows ? windows->GetScreen() : nullptr;
-    TWindow* found = screen ? screen->GetChild("Hints")->GetEngineWindow() : nullptr;
-    return found && found->IsKindOf(qlCHints::ClassId()) ? static_cast<qlCHints*>(found) : nullptr;
-}
-
 } // namespace
 
 CHintState::CHintState(std::shared_ptr<qlISprite> hintLayer, std::shared_ptr<qlIClock> clock)
 {
     if (qlIEngineFactory* factory = GetEngineFactory())
     {
-        m_sparkle = std::make_unique<HintSparkle>(factory->CreateFxSprite(kSparkleScript, 0), std::move(hintLayer),
-                                                  std::move(clock));
+        m_sparkleEffect = factory->CreateFxSprite(kSparkleScript, 0);
+        m_sparkle = std::make_unique<HintSparkle>(m_sparkleEffect, std::move(hintLayer), std::move(clock));
     }
+}
+
+bool CHintState::ShowHint(ObjectList& objects, std::size_t first, std::size_t last)
+{
+    last = std::min(last, objects.size());
+    first = std::min(first, last);
+    return ShowHint(ObjectRange(objects).subspan(first, last - first));
+}
+
+void CHintState::RestartSparkle()
+{
+    if (m_sparkleEffect)
+        m_sparkleEffect->Restart();
 }
 
 CHintState::~CHintState() = default;
@@ -128,7 +116,7 @@ bool CHintState::ShowHint(ObjectRange range)
     m_candidate = nullptr;
 
     qlCPickableObject* target = PickHintTarget(range);
-    if (target && !IsInventoryMask(*target))
+    if (target && !IsInventoryMaskObject(*target))
     {
         ShowHintEffect(*target);
         m_hinted.push_back(target);
@@ -185,7 +173,7 @@ qlCPickableObject* CHintState::PickHintTarget(ObjectRange range) const
         if (!object->IsEnabled() || object->IsFound() || !object->IsFindable() || WasHinted(object.get()) ||
             dynamic_cast<qlCEmptySceneObject*>(object.get()))
             continue;
-        if (IsInventoryMask(*object))
+        if (IsInventoryMaskObject(*object))
         {
             fallbackMask = object.get();
             continue;
@@ -238,7 +226,7 @@ void CHintState::ShowHintEffect(qlCPickableObject& object)
     const qlV3d position = object.GetSprite() ? object.GetSpritePosition() : qlV3d();
     m_sparkle->Start(qlPoint{static_cast<int>(position.x), static_cast<int>(position.y)});
     qlCAudioManagerKV::GetInstance()->PlaySound(kHintSound, false, false);
-    if (qlCHints* hints = FindHintWindow())
+    if (qlCHints* hints = qlCHints::FindOnScreen())
         hints->StartRecharge();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@ class CEphemeralSprite;
 class qlCActionObject;
 class qlCPickableObject;
 class qlIClock;
+class qlIFxSprite;
 class qlISprite;
 
 // What the hint button points at in a hidden-object game: a thing to find in plain view first,
@@ -23,6 +25,7 @@ class CHintState
 {
 public:
     using ObjectRange = std::span<const std::unique_ptr<qlCPickableObject>>;
+    using ObjectList = std::vector<std::unique_ptr<qlCPickableObject>>;
 
     static constexpr std::uint32_t kSparkleLifetime = 5000;
 
@@ -35,11 +38,15 @@ public:
     // Points at something of the sub-scene's objects (in list order): the sparkle, the hint
     // sound and the start of the recharge. False when there was nothing to point at.
     bool ShowHint(ObjectRange range);
+    // The same over the objects first ... last (exclusive) of the list.
+    bool ShowHint(ObjectList& objects, std::size_t first, std::size_t last);
     // Forgets every object and stops the sparkle.
     void Reset();
 
     // The game window updates it each frame; null without an engine factory.
     CEphemeralSprite* GetSparkle() const { return m_sparkle.get(); }
+    // Rewinds the sparkle's effect, for a scene shown afresh.
+    void RestartSparkle();
     const std::vector<qlCPickableObject*>& GetHinted() const { return m_hinted; }
 
 private:
@@ -55,6 +62,7 @@ private:
     qlCActionObject* m_candidate = nullptr;
     std::vector<qlCPickableObject*> m_route;
     std::vector<qlCPickableObject*> m_hinted;
+    std::shared_ptr<qlIFxSprite> m_sparkleEffect;
     std::unique_ptr<CEphemeralSprite> m_sparkle;
 };
 

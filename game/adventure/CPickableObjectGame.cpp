@@ -3,10 +3,18 @@
 #include "core/base/Log.h"
 #include "core/ui/TImage.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CHiddenObjectGameGUI.h"
+#include "game/adventure/CHintTimer.h"
+#include "game/adventure/CTutorialController.h"
+#include "game/adventure/SceneObjectKinds.h"
+#include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/app/CCursorSet.h"
+#include "game/app/CTimer.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCImageKV.h"
+#include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIRenderer.h"
 #include "game/framework/qlIScreen.h"
 #include "game/framework/qlISprite.h"
@@ -29,6 +37,17 @@ TWindow* ScreenChild(const char* name)
 }
 
 } // namespace
+
+// Begins the act when the intro conversation ends, unless it has begun already.
+class CPickableObjectGame::FncActBegin : public CConversationWindow::FncContinue
+{
+public:
+    explicit FncActBegin(CPickableObjectGame* window) : m_window(window) {}
+    void Invoke() override { m_window->BeginAct(); }
+
+private:
+    CPickableObjectGame* m_window;
+};
 
 CPickableObjectGame::CPickableObjectGame() = default;
 
@@ -102,6 +121,13 @@ void CPickableObjectGame::InitObjectsFromStyle(qlIWindowStyle* style)
 
 bool CPickableObjectGame::Update()
 {
+    if (!IsLevelCompleteLatched())
+    {
+        if (CTutorialController* tutorial = GetTutorialController())
+        {
+            tutorial->Update();
+        }
+    }
     return CGameWindow::Update();
 }
 
@@ -141,9 +167,44 @@ bool CPickableObjectGame::IsDialogueOpen()
     return ScreenChild("hintDialogue") || ScreenChild("inventoryPopUp");
 }
 
-bool CPickableObjectGame::ScenePick(ObjectList& /*objects*/, const qlPoint& /*point*/)
+bool CPickableObjectGame::ScenePick(ObjectList& objects, const qlPoint& point)
 {
-    // Picks go through the HUD's held item and the tutorial, which this game does not have yet.
+    CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find();
+    if (!hud)
+    {
+        return false;
+    }
+    qlPoint at = point;
+    if (hud->GetHeldItem() && hud->OnMouseDown(&at))
+    {
+        return true;
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        qlCPickableObject* object = it->get();
+        at = point;
+        if (!object->HitTest(&at, 1))
+        {
+            continue;
+        }
+        const bool held = hud->GetHeldItem() != nullptr;
+        const bool action = dynamic_cast<qlCActionObject*>(object) != nullptr;
+        if (held && !action && !IsInventoryMaskObject(*object))
+        {
+            // A held item passes over plain layers to what lies below them.
+            continue;
+        }
+        CTutorialController* tutorial = GetTutorialController();
+        const bool picked = tutorial && tutorial->AllowClick(*object) && object->MarkFound(&at);
+        if (picked)
+        {
+            OnObjectFound(object, point);
+        }
+        if (!IsTutorialObject(*object))
+        {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -153,9 +214,19 @@ bool CPickableObjectGame::OnMouseDown(qlPoint* point)
     {
         return false;
     }
-    if (ScenePick(GetObjects(), *point))
+    CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find();
+    const CCursorSet* cursor = hud ? hud->GetCursorSet() : nullptr;
+    // Rapid clicks pick nothing.
+    if (!cursor || cursor->mode != CCursorSet::kCrazy)
     {
-        return true;
+        if (ScenePick(GetObjects(), *point))
+        {
+            if (CTimer* timer = FindTimerWindow(); timer && GetPlatform())
+            {
+                timer->GetHintTimer().lastUse = static_cast<int>(GetPlatform()->GetTime());
+            }
+            return true;
+        }
     }
     OnSceneMouseDown(*point);
     return false;
@@ -230,9 +301,19 @@ void CPickableObjectGame::ShowOutroConversation()
     dialogue->Start();
 }
 
+void CPickableObjectGame::BeginAct()
+{
+    if (m_actBegun)
+    {
+        return;
+    }
+    m_actBegun = true;
+    FncLevelBegin(this).Invoke();
+}
+
 void CPickableObjectGame::BeginAtOnce()
 {
-    FncLevelBegin(this).Invoke();
+    BeginAct();
     SetFirstDrawPending(false);
     if (!IsResumed())
     {
@@ -260,7 +341,7 @@ bool CPickableObjectGame::ShowIntroConversation()
                              : TString::Printf("%s-%s-pre", GetLevelName().c_str(), GetActName().c_str());
     dialogue->SetConversationName(name);
     dialogue->ResetPage();
-    dialogue->SetContinuation(std::make_unique<FncLevelBegin>(this));
+    dialogue->SetContinuation(std::make_unique<FncActBegin>(this));
     dialogue->Start();
     if (GetSubScene() == 0 && !IsResumed())
     {
@@ -272,6 +353,8 @@ bool CPickableObjectGame::ShowIntroConversation()
 
 void CPickableObjectGame::ResumePlay()
 {
+    // A re-armed level begins its next act anew.
+    m_actBegun = false;
     RestartScene();
     EnterSubScene(GetSubScene());
 }
@@ -279,6 +362,14 @@ void CPickableObjectGame::ResumePlay()
 void CPickableObjectGame::OnLevelStart()
 {
     ReloadPlayerState();
+}
+
+void CPickableObjectGame::OnSceneRestarting()
+{
+    if (CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find())
+    {
+        hud->ClearBar();
+    }
 }
 
 void CPickableObjectGame::ApplyLayeredEffects(const TString& scene, const TString& act)

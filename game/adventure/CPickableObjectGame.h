@@ -34,7 +34,8 @@ public:
     virtual void OnEmptyClick() {}
     virtual void OnObjectFound(qlCPickableObject* /*object*/, const qlPoint& /*point*/) {}
     virtual void OnSceneMouseDown(const qlPoint& /*point*/) {}
-    // The adventure's pick; without the HUD it finds nothing.
+    // The adventure's pick: through the HUD's held item and the tutorial's gate; without the HUD
+    // it finds nothing.
     virtual bool ScenePick(ObjectList& objects, const qlPoint& point);
 
     // Window hooks.
@@ -61,15 +62,21 @@ public:
     void ApplyLayeredEffects(const TString& scene, const TString& act) override;
     void ShowMainBackground(const std::shared_ptr<qlITexture>& texture) override;
 
+    void OnSceneRestarting() override;
+
     bool IsForcedEmptyScene() const { return m_forcedEmptyScene; }
 
 private:
+    // Begins the act: once until the level is re-armed, however many ways ask for it.
+    class FncActBegin;
+    void BeginAct();
     // The objects that take settings from the level table: the exits their targets.
     void InitObjectsFromStyle(qlIWindowStyle* style);
     // Begins the level now, as a level whose act was begun before does.
     void BeginAtOnce();
 
     bool m_forcedEmptyScene = false;
+    bool m_actBegun = false;
 };
 
 // The empty layer between the scene window and the hidden-object game.

@@ -16,6 +16,7 @@ namespace HV50
 
 class CGameApplication;
 class CSceneTextureListener;
+class CTutorialController;
 class qlCPickableObject;
 class qlITexture;
 
@@ -100,10 +101,17 @@ public:
     // Must rebuild the objects (normally through ReloadScene) and clear the rebuilding mark.
     virtual void RebuildScene() = 0;
 
+    // The tutorial of the current sub-scene, made anew at the end of every sub-scene entry; it
+    // keeps whether it was running.
+    void RebuildTutorialController();
+    CTutorialController* GetTutorialController() const { return m_tutorial.get(); }
+
     ObjectList& GetObjects() { return m_objects; }
     std::size_t GetRangeFirst() const { return m_rangeFirst; }
     std::size_t GetRangeLast() const { return m_rangeLast; }
     int GetSubScene() const { return m_subScene; }
+    // Only the number: the hidden-object game's way back to the main scene, entered later.
+    void SetSubSceneNumber(int n) { m_subScene = n; }
     void SetActName(const TString& actName) { m_actName = actName; }
     const std::vector<int>& GetSubSceneNumbers() const { return m_subSceneNumbers; }
     const std::vector<int>& GetHOGSubSceneNumbers() const { return m_hogSubSceneNumbers; }
@@ -123,6 +131,8 @@ public:
     virtual void SaveSubSceneDialogues(TString& /*progress*/) {}
     virtual void LoadSubSceneDialogues(const TString& /*progress*/) {}
     virtual void OnEnterSubScene(int /*n*/) {}
+    // Between restoring the act and reading the objects' records again.
+    virtual void OnSceneRestarting() {}
     // The level the progress text is stored under.
     virtual TString GetSceneLevelName() { return TString(); }
     // The level that follows the current act.
@@ -167,6 +177,8 @@ private:
     int m_randomObjectCount = 0;
     std::map<int, TString> m_nextLevelByAct;
     std::unique_ptr<CSceneTextureListener> m_textureListener;
+    // After the objects: its steps point into them.
+    std::unique_ptr<CTutorialController> m_tutorial;
 };
 
 } // namespace HV50

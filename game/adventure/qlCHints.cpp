@@ -10,6 +10,7 @@
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIModalWindow.h"
 #include "game/framework/qlIRenderer.h"
+#include "game/framework/qlIScreen.h"
 #include "game/framework/qlISprite.h"
 #include "game/framework/qlIWindowManager.h"
 
@@ -71,6 +72,14 @@ bool qlCHints::IsKindOf(const void* classId) const
 int qlCHints::LiveCount()
 {
     return g_liveCount;
+}
+
+qlCHints* qlCHints::FindOnScreen()
+{
+    qlIWindowManager* windows = GetWindowManager();
+    const std::shared_ptr<qlIScreen> screen = windows ? windows->GetScreen() : nullptr;
+    TWindow* found = screen ? screen->GetChild("Hints")->GetEngineWindow() : nullptr;
+    return found && found->IsKindOf(ClassId()) ? static_cast<qlCHints*>(found) : nullptr;
 }
 
 void qlCHints::Init(qlIWindowStyle* /*style*/)

@@ -50,6 +50,8 @@ public:
     bool IsReady() const { return m_ready; }
     // The live hint windows.
     static int LiveCount();
+    // The screen's "Hints" when it is a hint window; null otherwise.
+    static qlCHints* FindOnScreen();
 
 protected:
     // The screen's "Timer" when it is a play timer; null otherwise.

@@ -5,6 +5,8 @@
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CHiddenObjectGame.h"
+#include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CHints.h"
 #include "game/app/CDelayedButton.h"
 #include "game/app/CFade.h"
@@ -54,6 +56,8 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
+    Windows().RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
+    Windows().RegisterWindowType("HiddenObjectGame", &CHiddenObjectGame::Create);
     RegisterDialogWidgetTypes(Windows());
     // The hint button's window.
     Windows().RegisterWindowType("Hints", &CHints::Create);

@@ -100,7 +100,7 @@ TEST_F(SceneObjectFactoryTest, BuiltKindsGiveObjectsOfExactlyTheirClass)
 TEST_F(SceneObjectFactoryTest, UnmarkedLayersAndKindsStillToComeGiveNoObject)
 {
     std::vector<std::unique_ptr<qlCPickableObject>> objects;
-    for (const char* layerName : {"pick-cup", "sign", "tutN-door", "inv-rope", "Background"})
+    for (const char* layerName : {"pick-cup", "sign", "inv-rope", "Background"})
     {
         CreateSceneObjectInto(layerName, 2, &m_owner, objects);
     }

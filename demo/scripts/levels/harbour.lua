@@ -1,0 +1,33 @@
+-- The harbour at dusk, the first level: hidden objects in the crate on the pier and on the moored
+-- boat. The scene picture is find/harbour/harbour.psd (split form); the HUD, the conversation
+-- and the timer are made beside the scene when the game window starts.
+
+local titleColour = Color(248, 220, 150)
+
+MakeDialog{
+  Window{
+    name = "harbourScene", x = 0, y = 0, w = 1024, h = 768,
+    Bitmap{
+      name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
+      HiddenObjectGame{
+        name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
+        levelName = "harbour",
+        act1NextLev = "scripts/outro.lua",
+        randomObjectCount = 5,
+        music = "audio/music/harbour.ogg",
+        ambient = "audio/ambient/waves.ogg",
+        incedentalSFX = "audio/sfx/gull.ogg",
+        incedentalSFX2 = "audio/sfx/creak.ogg",
+      },
+    },
+    Text{
+      name = "title", label = "harbour-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+  },
+}
+
+-- The first level teaches itself: its tutorial spots show one at a time, each once per player.
+if tutorialEnable then
+  tutorialEnable()
+end
