@@ -38,7 +38,7 @@ MakeDialog{
       name = "welcome", x = kCenter, y = 300, w = 800, h = 44,
       font = {"__DEFAULT", 28, inkColour}, flags = kHAlignCenter + kVAlignCenter,
     },
-    MenuButton("newGame", "MENU_NEW_GAME", 380, function() StartGame("scripts/levels/demo.lua") end),
+    MenuButton("newGame", "MENU_NEW_GAME", 380, function() StartGame("scripts/levels/harbour.lua") end),
     MenuButton("continue", "MENU_CONTINUE", 380, function() StartGame(GetCompletedLevelName()) end),
     MenuButton("changeplayer", "MENU_NEW_PLAYER", 440, function()
       CreateNewUser(GetString("PLAYER_NAME", GetNumUsers() + 1))

@@ -108,8 +108,8 @@ void CHiddenObjectGame::PostChildrenInit(qlIWindowStyle* style)
     m_hintLayer = factory->CreateSpriteFromTexture(factory->CreateTexture(0, 0), 1);
     m_trailLayer = factory->CreateSprite();
     m_hintState = std::make_unique<CHintState>(m_hintLayer, GetAnimClock());
-    m_pickTrail = std::make_unique<CEphemeralMovingSprite>(factory->CreateFxSprite(kTrailEffect, 1), m_trailLayer,
-                                                           GetAnimClock());
+    m_pickTrail = std::make_unique<CEphemeralMovingSprite>(factory->CreateFxSprite(kTrailEffect, 1),
+                                                           m_trailLayer, GetAnimClock());
     CPickableObjectGame::PostChildrenInit(style);
 }
 
@@ -201,7 +201,8 @@ bool CHiddenObjectGame::IsDialogueOpen()
 
 bool CHiddenObjectGame::IsIdle()
 {
-    return !ScreenHas("keyitems") && !ScreenHas("fadeDialog") && !(m_newItemShow && m_newItemShow->IsActive());
+    return !ScreenHas("keyitems") && !ScreenHas("fadeDialog") &&
+           !(m_newItemShow && m_newItemShow->IsActive());
 }
 
 bool CHiddenObjectGame::IsBusy()
@@ -502,7 +503,8 @@ bool CHiddenObjectGame::ShowFoundItems()
         {
             continue;
         }
-        const bool duplicate = std::any_of(collected.begin(), collected.end(), [&](qlCPickableObject* other)
+        const bool duplicate = std::any_of(collected.begin(), collected.end(),
+                                           [&](qlCPickableObject* other)
                                            { return other->GetListName() == object.GetListName(); });
         if (!duplicate)
         {

@@ -39,8 +39,14 @@ namespace HV50
 {
 
 // The inventory item's flags and its way onto the HUD's bar; no item exists yet.
-inline bool IsUsedItem(qlCPickableObject& /*item*/) { return false; }
-inline bool IsInInventory(qlCPickableObject& /*item*/) { return false; }
+inline bool IsUsedItem(qlCPickableObject& /*item*/)
+{
+    return false;
+}
+inline bool IsInInventory(qlCPickableObject& /*item*/)
+{
+    return false;
+}
 // Onto the HUD's bar, setting the in-inventory flag.
 inline void AddToInventoryPanel(qlCPickableObject& /*item*/) {}
 // Only the in-inventory flag, for the save to carry the item on.

@@ -5,7 +5,8 @@
 namespace HV50
 {
 
-SPickEffect::SPickEffect(qlCPickableObject* object, std::uint32_t startTime) : object(object), startTime(startTime)
+SPickEffect::SPickEffect(qlCPickableObject* object, std::uint32_t startTime)
+    : object(object), startTime(startTime)
 {
     alpha.AddKey(0, 1.0f);
     alpha.AddKey(static_cast<int>(kDuration), 0.0f);

@@ -48,8 +48,9 @@ Cover Anchor(float u, float v)
     const bool shank = InBox(u, v, 0.45f, 0.18f, 0.55f, 0.88f);
     const bool stock = InBox(u, v, 0.22f, 0.24f, 0.78f, 0.31f);
     const bool arm = v > 0.5f && InRing(u, v, 0.5f, 0.5f, 0.33f, 0.43f);
-    const bool fluke = v > 0.45f && v < 0.62f && (std::abs(u - 0.1f) < 0.1f - (0.62f - v) * 0.5f ||
-                                                   std::abs(u - 0.9f) < 0.1f - (0.62f - v) * 0.5f);
+    const bool fluke =
+        v > 0.45f && v < 0.62f &&
+        (std::abs(u - 0.1f) < 0.1f - (0.62f - v) * 0.5f || std::abs(u - 0.9f) < 0.1f - (0.62f - v) * 0.5f);
     return ring || shank || stock || arm || fluke ? Fill : None;
 }
 
@@ -227,13 +228,24 @@ Cover Arrow(float u, float v)
     return u < 0.95f && std::abs(v - 0.5f) < 0.14f ? Fill : None;
 }
 
+Cover Halo(float u, float v)
+{
+    // An oval band, open in the middle so that what it rings stays in sight.
+    const float d = std::hypot(u - 0.5f, v - 0.5f);
+    return d <= 0.5f && d >= 0.4f ? Fill : None;
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
-        {"anchor", Anchor},     {"bell", Bell},         {"compass", Compass},     {"lantern", Lantern},
-        {"coin", Coin},         {"feather", Feather},   {"bottle", Bottle},       {"starfish", Starfish},
-        {"boat", Boat},         {"lighthouse", Lighthouse}, {"crate", Crate}, {"noticeboard", Noticeboard},
-        {"pier", Pier},         {"headland", Headland}, {"arrow", Arrow},
+        {"anchor", Anchor},   {"bell", Bell},
+        {"compass", Compass}, {"lantern", Lantern},
+        {"coin", Coin},       {"feather", Feather},
+        {"bottle", Bottle},   {"starfish", Starfish},
+        {"boat", Boat},       {"lighthouse", Lighthouse},
+        {"crate", Crate},     {"noticeboard", Noticeboard},
+        {"pier", Pier},       {"headland", Headland},
+        {"arrow", Arrow},     {"halo", Halo},
     };
     return figures;
 }
@@ -286,13 +298,16 @@ void Stamp(const Figure& figure, float left, float top, float right, float botto
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
             const Cover c = figure(u, v);
             if (c != None)
-                pixels[static_cast<std::size_t>(py) * width + px] = c == Fill ? fill : c == Light ? Mix(fill, 0xffffffff, 0.6f) : edge;
+                pixels[static_cast<std::size_t>(py) * width + px] = c == Fill    ? fill
+                                                                    : c == Light ? Mix(fill, 0xffffffff, 0.6f)
+                                                                                 : edge;
         }
 }
 
 // The harbour at dusk: the sky from the fill colour to the edge colour at the horizon, the sea,
-// the headland with its lighthouse, the pier, moored boats and the harbour master's sign.
-void DrawHarbourView(int width, int height, std::uint32_t fill, std::uint32_t edge, std::vector<std::uint32_t>& pixels)
+// the headland with its lighthouse, the pier and moored boats.
+void DrawHarbourView(int width, int height, std::uint32_t fill, std::uint32_t edge,
+                     std::vector<std::uint32_t>& pixels)
 {
     const int horizon = height * 55 / 100;
     for (int y = 0; y < height; ++y)
@@ -309,14 +324,13 @@ void DrawHarbourView(int width, int height, std::uint32_t fill, std::uint32_t ed
             }
         }
     // The low sun on the horizon.
-    Stamp([](float u, float v) { return InDisc(u, v, 0.5f, 0.5f, 0.5f) && v < 0.6f ? Fill : None; }, 0.3f, 0.49f,
-          0.38f, 0.6f, 0xfff6c060, 0xfff6c060, width, height, pixels);
+    Stamp([](float u, float v) { return InDisc(u, v, 0.5f, 0.5f, 0.5f) && v < 0.6f ? Fill : None; }, 0.3f,
+          0.49f, 0.38f, 0.6f, 0xfff6c060, 0xfff6c060, width, height, pixels);
     Stamp(Headland, 0.58f, 0.28f, 1.0f, 0.62f, 0xff2e3a2a, 0xff1c2418, width, height, pixels);
     Stamp(Lighthouse, 0.8f, 0.08f, 0.88f, 0.36f, 0xffeeeae0, 0xffb03028, width, height, pixels);
     Stamp(Boat, 0.42f, 0.5f, 0.52f, 0.62f, 0xff9a8a70, 0xff3a2a1a, width, height, pixels);
     Stamp(Boat, 0.02f, 0.56f, 0.14f, 0.7f, 0xff5a7a9a, 0xff22303a, width, height, pixels);
     Stamp(Pier, 0.0f, 0.76f, 0.55f, 0.92f, 0xff7a5a3a, 0xff3e2a18, width, height, pixels);
-    Stamp(Noticeboard, 0.3f, 0.58f, 0.4f, 0.76f, 0xff5a3a22, 0xff2a1a10, width, height, pixels);
 }
 
 // A close-up's floor: planks of the fill colour, their seams and grain in the edge colour.
@@ -330,8 +344,9 @@ void DrawPlanks(int width, int height, std::uint32_t fill, std::uint32_t edge, b
             const int along = vertical ? y : x;
             const int plank = across / 96;
             const bool seam = across % 96 < 4;
-            const float grain = std::sin(static_cast<float>(along) * 0.02f + static_cast<float>(plank) * 1.7f +
-                                         static_cast<float>(across % 96) * 0.15f);
+            const float grain =
+                std::sin(static_cast<float>(along) * 0.02f + static_cast<float>(plank) * 1.7f +
+                         static_cast<float>(across % 96) * 0.15f);
             const float shade = 0.08f * static_cast<float>(plank % 3) + (grain > 0.9f ? 0.3f : 0.0f);
             pixels[static_cast<std::size_t>(y) * width + x] = seam ? edge : Mix(fill, edge, shade);
         }
@@ -371,7 +386,10 @@ bool DrawHarbourShape(const std::string& shape, int width, int height, std::uint
         }
     // The edge colour outlines the figure, so that it reads against any background.
     const auto covered = [&](int x, int y)
-    { return x >= 0 && y >= 0 && x < width && y < height && cover[static_cast<std::size_t>(y) * width + x] != None; };
+    {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               cover[static_cast<std::size_t>(y) * width + x] != None;
+    };
     const std::uint32_t light = Mix(fill, 0xffffffff, 0.6f);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -10,6 +10,7 @@ namespace HV50
 // The harbour's figures, outlined in the edge colour and transparent around them:
 //   anchor bell compass lantern coin feather bottle starfish   things to find
 //   boat lighthouse crate noticeboard pier headland arrow      the scene
+//   halo                                                       an oval band, open inside
 // and two opaque gradients from the fill colour at the top to the edge colour at the bottom:
 //   sky, and sea (with wave crests).
 // Opaque pictures: "harbour" (the whole view at dusk, its sky from the fill colour to the edge

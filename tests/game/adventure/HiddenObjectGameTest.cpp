@@ -11,7 +11,6 @@
 #include "tests/game/framework/kit/FakeSprite.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace HV50
@@ -50,15 +49,18 @@ protected:
         {
             const std::string name = layer[0];
             const int size = name == "Background" ? 1024 : 40;
-            m_factory.AddTexture(TString("find/castle/split/") + name.c_str() + ".png", size, name == "Background" ? 768 : 40);
+            m_factory.AddTexture(TString("find/castle/split/") + name.c_str() + ".png", size,
+                                 name == "Background" ? 768 : 40);
             coords += name + ".png, " + layer[1] + ", " + layer[2] + "\n";
         }
         (*m_factory.files)["find/castle/split/coords.txt"] = coords;
         m_windows->RegisterWindowType("HiddenObjectGame", &CHiddenObjectGame::Create);
         m_windows->RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
-        Assets({{"scripts/hiddenGUI.lua", "MakeDialog{HiddenGUI{name = 'HiddenGUI', x = 0, y = 0, w = 1024, h = 768}}"}});
+        Assets({{"scripts/hiddenGUI.lua",
+                 "MakeDialog{HiddenGUI{name = 'HiddenGUI', x = 0, y = 0, w = 1024, h = 768}}"}});
         m_fakes.platform.time = 1000;
-        LevelAssets("levelName = 'castle', randomObjectCount = 5, act1NextLev = 'scripts/levels/hall.lua'" + extraKeys,
+        LevelAssets("levelName = 'castle', randomObjectCount = 5, act1NextLev = 'scripts/levels/hall.lua'" +
+                        extraKeys,
                     "HiddenObjectGame");
         EXPECT_TRUE(m_windows->RunScriptFile(m_root, "scripts/level.lua"));
         game = FindWindow<CHiddenObjectGame>("level");

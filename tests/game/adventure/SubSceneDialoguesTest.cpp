@@ -1,5 +1,6 @@
-#include "game/adventure/SPickEffect.h"
 #include "game/adventure/SubSceneDialogues.h"
+
+#include "game/adventure/SPickEffect.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,14 @@
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
 #include "game/adventure/CHiddenObjectGame.h"
+#include "game/adventure/qlCPickableObject.h"
+#include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -92,7 +93,7 @@ CHiddenObjectGame* Game()
     TModalWindow* top = Windows().GetTopModal();
     TWindow* window = top ? top->FindChild("hiddenObjectGame", -1) : nullptr;
     return window && window->IsKindOf(CHiddenObjectGame::ClassId()) ? static_cast<CHiddenObjectGame*>(window)
-                                                                       : nullptr;
+                                                                    : nullptr;
 }
 
 // Whether a window of that name is in the top modal window.
@@ -119,8 +120,8 @@ std::vector<std::string> ListLabels()
 // The label's box on the screen, from the window tree.
 bool LabelRect(const std::string& text, int& left, int& top, int& right, int& bottom)
 {
-    const std::regex line(R"(\((\d+),(\d+),(\d+),(\d+)\) \[)" + std::regex_replace(text, std::regex(R"([()])"), R"(\$&)") +
-                          R"(\])");
+    const std::regex line(R"(\((\d+),(\d+),(\d+),(\d+)\) \[)" +
+                          std::regex_replace(text, std::regex(R"([()])"), R"(\$&)") + R"(\])");
     std::smatch match;
     const std::string tree = GameRun::TopModalTree();
     if (!std::regex_search(tree, match, line))
@@ -142,15 +143,86 @@ int PixelsNear(const GameRun::Picture& screen, int left, int top, int right, int
             const std::uint32_t p = screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
             bool near = true;
             for (int shift = 0; shift < 24; shift += 8)
-                near = near && std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((colour >> shift) & 0xff)) < 24;
+                near = near && std::abs(static_cast<int>((p >> shift) & 0xff) -
+                                        static_cast<int>((colour >> shift) & 0xff)) < 24;
             count += near ? 1 : 0;
         }
     return count;
 }
 
+std::uint32_t PixelAt(int x, int y)
+{
+    const GameRun::Picture screen = GameRun::ReadScreen();
+    return x < screen.width && y < screen.height
+               ? screen.pixels[static_cast<std::size_t>(y) * screen.width + x]
+               : 0;
+}
+
 std::string ListName(const std::string& layerName)
 {
     return layerName.substr(layerName.rfind('-') + 1);
+}
+
+// Every page of the conversation on screen read to its end; its name joins the names seen.
+void ReadConversation(GameRun::Scenario& run, std::vector<std::string>& conversations)
+{
+    for (int page = 0; page < 12; ++page)
+    {
+        std::string name;
+        run.Do(
+            [&]
+            {
+                TWindow* top = Windows().GetTopModal();
+                TWindow* dialogue = top ? top->FindChild("Dialogue", -1) : nullptr;
+                name = dialogue ? static_cast<CConversationWindow*>(dialogue)->GetConversationName().c_str()
+                                : "";
+            });
+        if (name.empty())
+            return;
+        if (page == 0)
+            conversations.push_back(name);
+        run.Do([] { GameRun::ClickOn("convNext"); });
+        run.Wait(4);
+    }
+}
+
+// From the menu into the harbour, through its intro and its tutorial step, into the crate with
+// its dialogue read. False when the way is blocked.
+bool ReachTheCrate(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers,
+                   std::vector<std::string>& conversations, std::string& failure)
+{
+    const auto readConversation = [&] { ReadConversation(run, conversations); };
+    run.Wait(3);
+    run.Do([] { GameRun::ClickOn("newGame"); });
+    if (!run.WaitUntil([] { return Game() != nullptr; }, 200, "the harbour"))
+        return false;
+    run.Wait(30);
+    readConversation();
+    if (run.WaitUntil([] { return Shows("tutorialOk"); }, 60, "the how-to-play dialog"))
+        run.Do([] { GameRun::ClickOn("tutorialOk"); });
+    // Idle for more than 3 s: the tutorial points at the crate.
+    if (!run.WaitUntil([] { return Shows("tutorialDialogue"); }, 260, "the tutorial step"))
+        return false;
+    // Its text read, the step stays and still guards the clicks.
+    run.Do([] { GameRun::ClickOn("tutorialClose"); });
+    run.Wait(4);
+    const ManifestLayer* crate = Layer(layers, "subH1-crate");
+    // The notice board's tip is refused while the step points at the crate.
+    const ManifestLayer* board = Layer(layers, "msg-noticeboard");
+    run.Do([&] { ClickAt(board->x, board->y); });
+    run.Wait(10);
+    run.Do(
+        [&]
+        {
+            if (Shows("hintDialogue"))
+                failure += "the tutorial let a click elsewhere through\n";
+        });
+    run.Do([&] { ClickAt(crate->x, crate->y); });
+    if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 30, "the crate"))
+        return false;
+    run.Wait(10);
+    readConversation();
+    return true;
 }
 
 TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
@@ -160,37 +232,18 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
     GameRun game;
     std::vector<std::string> conversations;
     std::string failure;
+    std::string progress;
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            // Every conversation page read to its end; the names of the conversations seen.
-            const auto readConversation = [&]()
-            {
-                for (int page = 0; page < 12; ++page)
-                {
-                    std::string name;
-                    run.Do(
-                        [&]
-                        {
-                            TWindow* top = Windows().GetTopModal();
-                            TWindow* dialogue = top ? top->FindChild("Dialogue", -1) : nullptr;
-                            name = dialogue ? static_cast<CConversationWindow*>(dialogue)->GetConversationName().c_str()
-                                            : "";
-                        });
-                    if (name.empty())
-                        return;
-                    if (page == 0)
-                        conversations.push_back(name);
-                    run.Do([] { GameRun::ClickOn("convNext"); });
-                    run.Wait(4);
-                }
-            };
+            const auto readConversation = [&] { ReadConversation(run, conversations); };
             const auto findAll = [&](int subScene)
             {
                 std::vector<std::string> labels;
                 run.Do([&] { labels = ListLabels(); });
                 if (labels.size() != 5)
-                    failure += "close-up " + std::to_string(subScene) + " lists " + std::to_string(labels.size()) + " labels\n";
+                    failure += "close-up " + std::to_string(subScene) + " lists " +
+                               std::to_string(labels.size()) + " labels\n";
                 for (std::size_t i = 0; i < labels.size(); ++i)
                 {
                     const std::string label = labels[i].substr(0, labels[i].find(" ("));
@@ -198,8 +251,21 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
                     {
                         if (layer.subScene != subScene || ListName(layer.name) != label)
                             continue;
-                        run.Do([&] { ClickAt(layer.x, layer.y); });
+                        std::uint32_t before = 0;
+                        run.Do(
+                            [&]
+                            {
+                                before = PixelAt(layer.x, layer.y);
+                                ClickAt(layer.x, layer.y);
+                            });
                         run.Wait(52); // 800 ms and a little
+                        run.Do(
+                            [&]
+                            {
+                                if (Game() && Game()->GetSubScene() == subScene &&
+                                    PixelAt(layer.x, layer.y) == before)
+                                    failure += layer.name + " is still there\n";
+                            });
                     }
                     if (i + 1 == labels.size())
                         break;
@@ -217,37 +283,19 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
                         });
                 }
             };
-            run.Wait(3);
-            run.Do([] { GameRun::ClickOn("newGame"); });
-            if (!run.WaitUntil([] { return Game() != nullptr; }, 200, "the harbour"))
-                return;
-            run.Wait(30);
-            readConversation();
-            if (run.WaitUntil([] { return Shows("tutorialOk"); }, 60, "the how-to-play dialog"))
-                run.Do([] { GameRun::ClickOn("tutorialOk"); });
-            // Idle for more than 3 s: the tutorial points at the crate.
-            if (!run.WaitUntil([] { return Shows("tutorialDialogue"); }, 260, "the tutorial step"))
-                return;
-            // Its text read, the step stays and still guards the clicks.
-            run.Do([] { GameRun::ClickOn("tutorialClose"); });
-            run.Wait(4);
-            const ManifestLayer* crate = Layer(layers, "subH1-crate");
             const ManifestLayer* boat = Layer(layers, "subH2-boat");
-            run.Do([&] { ClickAt(boat->x, boat->y); });
-            run.Wait(10);
-            run.Do([&] { if (Game()->GetSubScene() != 0) failure += "the tutorial let a click elsewhere through\n"; });
-            run.Do([&] { ClickAt(crate->x, crate->y); });
-            if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 30, "the crate"))
+            if (!ReachTheCrate(run, layers, conversations, failure))
                 return;
-            run.Wait(10);
-            readConversation();
             findAll(1);
-            if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 0; }, 60, "back from the crate"))
+            if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 0; }, 60,
+                               "back from the crate"))
                 return;
             run.Wait(10);
             run.Do([&] { ClickAt(boat->x, boat->y); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 2; }, 30, "the boat"))
                 return;
+            // Saved on the way in: the crate's seeded choice, its finds and its dialogue.
+            run.Do([&] { progress = GetGameApplication()->GetProgress().levels["harbour"].c_str(); });
             run.Wait(10);
             readConversation();
             findAll(2);
@@ -259,9 +307,93 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         3000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(failure, "");
+    // The crate kept bell, coins, feather and starfish for its list, and the compass it requires.
+    EXPECT_EQ(
+        progress,
+        "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
+        "Background 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End "
+        "tut-subH-crate 0 1End "
+        "Background 1 0End pick-anchor 0 0End pick-bell 1 1End pick-lantern 0 0End pick-coin 1 1End "
+        "pick-coin 1 1End pick-feather 1 1End pick-bottle 0 0End pick-starfish 1 1End req-compass 0 1End "
+        "sub0-back 1 0End "
+        "Background 1 0End pick-anchor 1 0End pick-compass 1 0End pick-lantern 1 0End pick-coin 1 0End "
+        "pick-coin 1 0End pick-feather 1 0End pick-bottle 1 0End pick-starfish 1 0End req-bell 1 0End "
+        "sub0-back 1 0End subSceneDialogue 1 End ")
+        << "the progress text on the way into the boat";
     EXPECT_EQ(conversations,
               (std::vector<std::string>{"harbour-pre", "harbour-sub1", "harbour-sub2", "harbour"}));
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
+}
+
+// The objects of the scene with their state, one line each.
+std::string ObjectStates()
+{
+    std::string states;
+    if (CHiddenObjectGame* game = Game())
+        for (const auto& object : game->GetObjects())
+            states += std::string(object->GetName().c_str()) + " " + std::to_string(object->IsActive()) +
+                      " " + std::to_string(object->IsFound()) + "\n";
+    return states;
+}
+
+TEST(HarbourLevel, ALostDeviceInsideTheCrateKeepsItsObjectsListAndPicture)
+{
+    const std::vector<ManifestLayer> layers = ReadManifest();
+    ASSERT_FALSE(layers.empty()) << "no harbour manifest";
+    GameRun game;
+    std::vector<std::string> conversations;
+    std::string failure;
+    std::string statesBefore, statesAfter;
+    std::vector<std::string> labelsBefore, labelsAfter;
+    GameRun::Picture before, after;
+    const void* firstBefore = nullptr;
+    const void* rebuiltFirst = nullptr;
+    const int code = game.Run(
+        [&](GameRun::Scenario& run)
+        {
+            if (!ReachTheCrate(run, layers, conversations, failure))
+                return;
+            run.Wait(30);
+            run.Do(
+                [&]
+                {
+                    statesBefore = ObjectStates();
+                    firstBefore = Game()->GetObjects().front().get();
+                    labelsBefore = ListLabels();
+                    before = GameRun::ReadScreen();
+                    DeviceFramework::Instance().SimulateDeviceLoss();
+                });
+            run.Wait(30);
+            run.Do(
+                [&]
+                {
+                    statesAfter = ObjectStates();
+                    rebuiltFirst = Game()->GetObjects().front().get();
+                    labelsAfter = ListLabels();
+                    after = GameRun::ReadScreen();
+                    TPlatform::Exit(0);
+                });
+        },
+        1500);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(labelsBefore.empty());
+    EXPECT_EQ(labelsAfter, labelsBefore);
+    EXPECT_EQ(statesAfter, statesBefore);
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    ASSERT_FALSE(before.pixels.empty());
+    // The back button's marker twinkles; everything else is as it was.
+    int differing = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+        {
+            const std::size_t at = static_cast<std::size_t>(y) * before.width + x;
+            if (!(x < 200 && y > 520) && before.pixels[at] != after.pixels[at])
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(game.Log().find("DEVICELOST"), std::string::npos) << game.Log();
+    EXPECT_NE(rebuiltFirst, firstBefore) << "the scene's objects were made anew";
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The way from the main menu into a level and back: New game fades into the demo level, Finish
 // fades to the outro and back to a menu that starts afresh, Main menu keeps the level to continue.
+// The demo level stands in for the first level, whose buttons the flow needs.
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace HV50
 {
@@ -23,9 +26,17 @@ bool Shows(const std::string& tree, const std::string& line)
     return tree.find(line + "\n") != std::string::npos;
 }
 
+// A run whose New Game opens the demo level.
+void OpenTheDemoLevelFirst(GameRun& game)
+{
+    std::ifstream demo("assets/scripts/levels/demo.lua", std::ios::binary);
+    game.Replace("scripts/levels/harbour.lua", std::string(std::istreambuf_iterator<char>(demo), {}));
+}
+
 TEST(MenuFlow, NewGameFadesIntoTheLevelAndFinishReturnsToAFreshMenu)
 {
     GameRun game;
+    OpenTheDemoLevelFirst(game);
     std::vector<std::string> tops;
     std::size_t musicInMenu = 0;
     std::size_t musicInLevel = 99;
@@ -79,7 +90,7 @@ TEST(MenuFlow, NewGameFadesIntoTheLevelAndFinishReturnsToAFreshMenu)
     // Halfway to black the backdrop's edge colour is darkened.
     EXPECT_NE(midFade, 0xff3c4a78u);
     EXPECT_NE(midFade, 0xff000000u);
-    EXPECT_EQ(level, "scripts/levels/demo.lua");
+    EXPECT_EQ(level, "scripts/levels/harbour.lua");
     EXPECT_TRUE(resetPending) << "the outro ends the game";
     EXPECT_TRUE(Shows(menuAfter, "    newGame TButton (392,380,632,428)")) << menuAfter;
     EXPECT_TRUE(Shows(menuAfter, "    continue TButton (392,380,632,428) hidden")) << menuAfter;
@@ -90,6 +101,7 @@ TEST(MenuFlow, NewGameFadesIntoTheLevelAndFinishReturnsToAFreshMenu)
 TEST(MenuFlow, TheMainMenuButtonOfTheLevelLeavesTheLevelToContinue)
 {
     GameRun game;
+    OpenTheDemoLevelFirst(game);
     std::string level;
     std::string menu;
     std::string continued;
