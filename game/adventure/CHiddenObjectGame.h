@@ -69,6 +69,7 @@ public:
     const std::vector<std::unique_ptr<SPickEffect>>& GetPickEffects() const { return m_pickEffects; }
     const std::vector<int>& GetPlayedDialogues() const { return m_playedDialogues; }
     bool HasNoHints() const { return m_noHints; }
+    const CHintState* GetHintState() const { return m_hintState.get(); }
     CEphemeralMovingSprite* GetPickTrail() const { return m_pickTrail.get(); }
 
 private:

@@ -27,7 +27,8 @@ constexpr qlPoint kBonusTrailTarget{1000, 740};
 
 int g_liveCount = 0;
 
-// Closes the 2D bracket also when the body throws.
+// Opens a 2D bracket and closes it, also when the body throws, only when it opened it: drawn
+// inside an open bracket (the HUD's), the body draws in that one.
 class TwoDimensionalDraw
 {
 public:
@@ -41,7 +42,6 @@ public:
     }
     TwoDimensionalDraw(const TwoDimensionalDraw&) = delete;
     TwoDimensionalDraw& operator=(const TwoDimensionalDraw&) = delete;
-    bool IsOpen() const { return m_renderer != nullptr; }
 
 private:
     qlIRenderer* m_renderer;
@@ -114,8 +114,6 @@ void qlCHints::SendShowHint()
 void qlCHints::DrawOverlay()
 {
     const TwoDimensionalDraw bracket(GetRenderer());
-    if (!bracket.IsOpen())
-        return;
     if (m_effectLayer)
         m_effectLayer->Draw();
     if (m_bonusTrail)

@@ -24,7 +24,8 @@ public:
 };
 
 // A level screen in small: the play timer and, in a HUD window, the 96 x 100 hint button at
-// (900, 650) and after it the hint window, which finds the button when it is set up. Frames are drawn inside an open 2D bracket.
+// (900, 650) and after it the hint window, which finds the button when it is set up. Its frames
+// open their own 2D bracket.
 class HintsFixture : public LevelWindowFixture
 {
 protected:

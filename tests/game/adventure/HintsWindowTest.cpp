@@ -114,6 +114,19 @@ TEST_F(HintsWindowTest, APauseFreezesTheOverlayAndTheReadinessUntilTheTimerRunsA
     EXPECT_TRUE(FrameAt(215001));
 }
 
+TEST_F(HintsWindowTest, InsideAnOpenTwoDimensionalBracketTheFrameStillRunsAndLeavesTheBracketOpen)
+{
+    OpenHints();
+    m_fakes.renderer.drawing = false; // Begin2d refuses, as it does inside an open bracket
+    m_fakes.renderer.calls.clear();
+    EXPECT_TRUE(FrameAt(100001));
+    EXPECT_EQ(m_fakes.renderer.calls, std::vector<std::string>{"Begin2d"});
+    m_fakes.renderer.drawing = true;
+    m_fakes.renderer.calls.clear();
+    FrameAt(100002);
+    EXPECT_EQ(m_fakes.renderer.calls, (std::vector<std::string>{"Begin2d", "End2d"}));
+}
+
 TEST_F(HintsWindowTest, WithoutATimerNothingRechargesAndABonusDoesNothing)
 {
     OpenHints(false);
