@@ -9,3 +9,6 @@ MakeDialog{
     Bitmap{name = "hudBand", image = "pictures/hud_band.png", x = 0, y = 676, w = 1024, h = 92},
   },
 }
+
+-- The hint lamp and its hint window, over the band's right end.
+ReadFile('scripts/hints.lua')

@@ -6,6 +6,7 @@
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/CursorChoice.h"
 #include "game/adventure/HiddenObjectGameStandIns.h"
+#include "game/adventure/qlCHints.h"
 #include "game/adventure/PlatformTime.h"
 #include "game/adventure/SceneObjectKinds.h"
 #include "game/adventure/SubSceneDialogues.h"
@@ -219,6 +220,10 @@ void CHiddenObjectGame::DrawHintLayer()
     if (m_trailLayer)
     {
         m_trailLayer->Draw();
+    }
+    if (qlCHints* hints = qlCHints::FindOnScreen())
+    {
+        hints->DrawOverlay();
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/adventure/CPickableObjectGame.h"
+#include "game/adventure/CHintState.h"
 #include "game/adventure/HiddenObjectGameStandIns.h"
+#include "game/adventure/HintPickup.h"
 #include "game/adventure/SPickEffect.h"
 
 #include <memory>
@@ -67,6 +69,7 @@ public:
     const std::vector<std::unique_ptr<SPickEffect>>& GetPickEffects() const { return m_pickEffects; }
     const std::vector<int>& GetPlayedDialogues() const { return m_playedDialogues; }
     bool HasNoHints() const { return m_noHints; }
+    const CHintState* GetHintState() const { return m_hintState.get(); }
     CEphemeralMovingSprite* GetPickTrail() const { return m_pickTrail.get(); }
 
 private:
@@ -85,6 +88,8 @@ private:
     void PauseTutorial();
 
     std::unique_ptr<CHintState> m_hintState;
+    // Collected bonuses recharge the hint while the window lives.
+    CHintPickupHolder m_hintPickup;
     bool m_noHints = false;
     std::unique_ptr<CNewInventoryShow> m_newItemShow;
     std::shared_ptr<qlISprite> m_trailLayer;

@@ -1,6 +1,7 @@
 #include "game/adventure/CHintTimer.h"
 
 #include "game/adventure/PlatformTime.h"
+#include "game/adventure/TimedProgress.h"
 #include "game/framework/qlIPrefsDB.h"
 
 namespace HV50
@@ -11,6 +12,11 @@ namespace
 constexpr int kCurrentPlayer = -2;
 constexpr char kIntervalKey[] = "nextHintTimer";
 constexpr char kElapsedKey[] = "lastHintTime";
+
+std::uint32_t MeasuredAt(std::uint32_t pauseStart)
+{
+    return pauseStart != 0 ? pauseStart : PlatformNow();
+}
 
 } // namespace
 
@@ -32,6 +38,42 @@ CHintTimer::~CHintTimer()
         return;
     m_prefs->SetInt(kIntervalKey, interval, kCurrentPlayer, true);
     m_prefs->SetInt(kElapsedKey, static_cast<int>(PlatformNow()) - lastUse, kCurrentPlayer, true);
+}
+
+std::uint32_t CHintTimer::Elapsed(std::uint32_t pauseStart) const
+{
+    return MeasuredAt(pauseStart) - static_cast<std::uint32_t>(lastUse);
+}
+
+float CHintTimer::Progress(std::uint32_t pauseStart) const
+{
+    const TProgressTimer recharge{static_cast<std::uint32_t>(lastUse), static_cast<std::uint32_t>(interval)};
+    return TimedProgress(MeasuredAt(pauseStart), recharge);
+}
+
+bool CHintTimer::IsCharged(std::uint32_t pauseStart) const
+{
+    return Elapsed(pauseStart) > static_cast<std::uint32_t>(interval);
+}
+
+void CHintTimer::StartRecharge()
+{
+    lastUse = static_cast<int>(PlatformNow());
+    if (interval == kLongestInterval)
+        return;
+    if (interval == 0)
+        interval = kBaseInterval;
+    interval += kIntervalStep;
+}
+
+void CHintTimer::RestartRecharge()
+{
+    lastUse = static_cast<int>(PlatformNow());
+}
+
+void CHintTimer::ShortenByBonus()
+{
+    interval = kBaseInterval;
 }
 
 } // namespace HV50

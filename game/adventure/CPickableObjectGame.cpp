@@ -8,6 +8,7 @@
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/SceneObjectKinds.h"
 #include "game/adventure/qlCActionObject.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/app/CCursorSet.h"
 #include "game/app/CTimer.h"
@@ -99,11 +100,23 @@ void CPickableObjectGame::PostChildrenInit(qlIWindowStyle* style)
     LoadCutScenes(style);
     CreateTimerWindow();
     LoadSceneLayers();
+    InitObjectsFromStyle(style);
     LoadProgress();
     EnterSubScene(0);
     SetSize(1024, 768);
     SetFlags(GetFlags() | 0x1000);
     SetMouseTracking(true);
+}
+
+void CPickableObjectGame::InitObjectsFromStyle(qlIWindowStyle* style)
+{
+    for (const auto& object : GetObjects())
+    {
+        if (auto* exit = dynamic_cast<qlCNavigationObject*>(object.get()))
+        {
+            exit->ReadTarget(*style);
+        }
+    }
 }
 
 bool CPickableObjectGame::Update()

@@ -70,6 +70,8 @@ private:
     // Begins the act: once until the level is re-armed, however many ways ask for it.
     class FncActBegin;
     void BeginAct();
+    // The objects that take settings from the level table: the exits their targets.
+    void InitObjectsFromStyle(qlIWindowStyle* style);
     // Begins the level now, as a level whose act was begun before does.
     void BeginAtOnce();
 

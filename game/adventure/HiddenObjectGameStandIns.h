@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-ins for the parts of the hidden-object game that the hint and inventory code fill in: the
-// hint state and the new-item show. The game calls them as it will call the real ones; they keep
+// Stand-ins for the parts of the hidden-object game that the inventory code fills in: the new-item
+// show. The game calls them as it will call the real ones; they keep
 // the game whole until those parts replace this file and HiddenObjectGameStandIns.cpp.
 
 #include <cstdint>
@@ -12,24 +12,7 @@
 namespace HV50
 {
 
-class CEphemeralSprite;
 class qlCPickableObject;
-class qlIClock;
-class qlISprite;
-
-// What the hint button points at; it finds nothing yet.
-class CHintState
-{
-public:
-    CHintState(std::shared_ptr<qlISprite> /*layer*/, std::shared_ptr<qlIClock> /*clock*/) {}
-    using ObjectList = std::vector<std::unique_ptr<qlCPickableObject>>;
-    // False: nothing could be hinted.
-    bool ShowHint(ObjectList& /*objects*/, std::size_t /*from*/, std::size_t /*to*/) { return false; }
-    void Reset() {}
-    // The sparkle over the hinted object; none yet.
-    CEphemeralSprite* GetSparkle() { return nullptr; }
-    void RestartSparkle() {}
-};
 
 // The pop-up presenting newly found items one at a time; it presents nothing yet and closes on
 // its first update.

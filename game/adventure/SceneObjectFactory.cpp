@@ -2,9 +2,12 @@
 
 #include "game/adventure/SceneObjectNames.h"
 #include "game/adventure/qlCActionObject.h"
+#include "game/adventure/qlCBonusObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
 #include "game/adventure/qlCMessageObject.h"
+#include "game/adventure/qlCKeyObject.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCRequiredObject.h"
 #include "game/adventure/qlCSceneObject.h"
 #include "game/adventure/qlCTutorialObject.h"
@@ -33,7 +36,7 @@ const std::vector<SceneObjectKind>& Kinds()
         {"qlCTutorialObject", {"tut-", "tutN-", "tutE-", "tutS-", "tutW-"}, &Make<qlCTutorialObject>},
         {"qlCPickableObject", {"pick-"}, &Make<qlCPickableObject>},
         {"qlCRequiredObject", {"req-"}, &Make<qlCRequiredObject>},
-        {"qlCKeyObject", {"key-"}, nullptr},
+        {"qlCKeyObject", {"key-"}, &Make<qlCKeyObject>},
         {"qlCInventoryObject", {"inv-"}, nullptr},
         {"qlCPrerequisteInventoryMaskObject", {"pre-"}, nullptr},
         {"qlCMessageObject", {"msg-"}, &Make<qlCMessageObject>},
@@ -41,11 +44,11 @@ const std::vector<SceneObjectKind>& Kinds()
         {"qlCPrerequisteListMaskObject", {"mmask-"}, nullptr},
         {"qlCNavigationObject",
          {"navN-", "navNE-", "navE-", "navSE-", "navS-", "navSW-", "navW-", "navNW-"},
-         nullptr},
+         &MakeNavigationObject},
         {"qlCHOGObject", {"subH"}, &MakeHOGObject},
         {"qlCActionObject", {"sub"}, &MakeActionObject},
         {"qlCHOGToggleObject", {"TOG-"}, &Make<qlCHOGToggleObject>},
-        {"qlCBonusObject", {"BNS-"}, nullptr},
+        {"qlCBonusObject", {"BNS-"}, &MakeBonusObject},
         {"qlCEmptySceneObject", {"EMP-"}, &Make<qlCEmptySceneObject>},
     };
     return kinds;

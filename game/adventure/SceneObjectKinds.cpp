@@ -1,7 +1,10 @@
 #include "game/adventure/SceneObjectKinds.h"
 
 #include "game/adventure/SceneObjectFactory.h"
+#include "game/adventure/qlCBonusObject.h"
+#include "game/adventure/qlCKeyObject.h"
 #include "game/adventure/qlCMessageObject.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCTutorialObject.h"
 
@@ -44,17 +47,17 @@ bool IsRestoredInventoryObject(qlCPickableObject& /*object*/)
 
 bool IsKeyObject(qlCPickableObject& object)
 {
-    return MadeAs(object, "qlCKeyObject");
+    return dynamic_cast<qlCKeyObject*>(&object) != nullptr;
 }
 
 bool IsNavigationObject(qlCPickableObject& object)
 {
-    return MadeAs(object, "qlCNavigationObject");
+    return dynamic_cast<qlCNavigationObject*>(&object) != nullptr;
 }
 
 bool IsBonusObject(qlCPickableObject& object)
 {
-    return MadeAs(object, "qlCBonusObject");
+    return dynamic_cast<qlCBonusObject*>(&object) != nullptr;
 }
 
 bool IsInventoryMaskObject(qlCPickableObject& object)
@@ -69,20 +72,8 @@ bool IsListMaskObject(qlCPickableObject& object)
 
 int NavigationDirection(qlCPickableObject& object)
 {
-    static const char* const markers[] = {"navN-", "navNE-", "navE-", "navSE-",
-                                          "navS-", "navSW-", "navW-", "navNW-"};
-    if (!IsNavigationObject(object))
-    {
-        return 8;
-    }
-    for (int direction = 0; direction < 8; ++direction)
-    {
-        if (object.GetName().Find(markers[direction]) >= 0)
-        {
-            return direction;
-        }
-    }
-    return 8;
+    const auto* exit = dynamic_cast<qlCNavigationObject*>(&object);
+    return exit ? exit->GetDirection() : qlCNavigationObject::None;
 }
 
 } // namespace HV50

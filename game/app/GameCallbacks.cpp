@@ -7,6 +7,7 @@
 #include "game/adventure/CConversationWindow.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
+#include "game/adventure/CHints.h"
 #include "game/app/CDelayedButton.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
@@ -58,6 +59,8 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
     Windows().RegisterWindowType("HiddenObjectGame", &CHiddenObjectGame::Create);
     RegisterDialogWidgetTypes(Windows());
+    // The hint button's window.
+    Windows().RegisterWindowType("Hints", &CHints::Create);
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
         Log(TString::Printf("Game: %s did not start; the screen stays empty", kMainScript));

@@ -2,6 +2,7 @@
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/SceneObjectFactory.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
@@ -141,12 +142,12 @@ TEST_F(HiddenObjectGameTest, AFoundObjectFadesAndSwellsForItsEffectThenHides)
 TEST_F(HiddenObjectGameTest, ExitsAndItemMasksGetNoPickEffect)
 {
     ASSERT_NE(Open(), nullptr);
-    for (const char* name : {"navN-gate", "pre-oilcan-hinge"})
-    {
-        qlCPickableObject exit(name, game, 0);
-        game->OnObjectFound(&exit, qlPoint(10, 10));
-        EXPECT_TRUE(game->GetPickEffects().empty()) << name;
-    }
+    qlCNavigationObject exit("navN-gate", game, 0);
+    game->OnObjectFound(&exit, qlPoint(10, 10));
+    EXPECT_TRUE(game->GetPickEffects().empty());
+    qlCPickableObject mask("pre-oilcan-hinge", game, 0);
+    game->OnObjectFound(&mask, qlPoint(10, 10));
+    EXPECT_TRUE(game->GetPickEffects().empty());
 }
 
 TEST_F(HiddenObjectGameTest, AFinishedCloseUpWaitsForItsEffectsThenMarksItsOpenerAndReturns)

@@ -38,6 +38,26 @@ TEST(HintTimerTest, TheStoredRechargeCarriesOverToTheNextLevel)
     EXPECT_EQ(prefs.GetInt("lastHintTime", -1, 0), 22000);
 }
 
+TEST(HintTimerTest, TwelveSecondsElapsedWhenLeavingAreStillDoneInTheNextLevel)
+{
+    ScopedFrameworkFakes fakes;
+    FakePrefsDB& prefs = *fakes.factory.prefs;
+    prefs.SetString("name", "Ada", 0, true);
+    prefs.SetCurrentUser(0);
+    fakes.platform.time = 40000;
+    {
+        CHintTimer timer(fakes.factory.prefs);
+        timer.StartRecharge();
+        fakes.platform.time = 52000;
+    }
+    EXPECT_EQ(prefs.GetInt("lastHintTime", -1, 0), 12000);
+    EXPECT_EQ(prefs.GetInt("nextHintTimer", -1, 0), 25000);
+    fakes.platform.time = 900000;
+    CHintTimer next(fakes.factory.prefs);
+    EXPECT_EQ(next.Elapsed(0), 12000u);
+    EXPECT_FLOAT_EQ(next.Progress(0), 12000.0f / 25000.0f);
+}
+
 TEST(HintTimerTest, WithoutADatabaseTheDefaultsServeAndNothingIsStored)
 {
     ScopedFrameworkFakes fakes;

@@ -1,7 +1,10 @@
 #include "game/adventure/SceneObjectFactory.h"
 
+#include "game/adventure/qlCBonusObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
+#include "game/adventure/qlCKeyObject.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCRequiredObject.h"
 #include "game/adventure/qlCSceneObject.h"
@@ -77,6 +80,8 @@ TEST_F(SceneObjectFactoryTest, BuiltKindsGiveObjectsOfExactlyTheirClass)
         {"Background2", typeid(qlCSceneObject)},  {"pick-Background", typeid(qlCSceneObject)},
         {"pick-cup", typeid(qlCPickableObject)},  {"req-lock", typeid(qlCRequiredObject)},
         {"TOG-lamp", typeid(qlCHOGToggleObject)}, {"EMP-spot", typeid(qlCEmptySceneObject)},
+        {"key-card", typeid(qlCKeyObject)},       {"navS-cellar", typeid(qlCNavigationObject)},
+        {"BNS-star", typeid(qlCBonusObject)},
     };
     for (const Case& c : cases)
     {
@@ -95,7 +100,7 @@ TEST_F(SceneObjectFactoryTest, BuiltKindsGiveObjectsOfExactlyTheirClass)
 TEST_F(SceneObjectFactoryTest, UnmarkedLayersAndKindsStillToComeGiveNoObject)
 {
     std::vector<std::unique_ptr<qlCPickableObject>> objects;
-    for (const char* layerName : {"pick-cup", "sign", "navS-cellar", "Background"})
+    for (const char* layerName : {"pick-cup", "sign", "inv-rope", "Background"})
     {
         CreateSceneObjectInto(layerName, 2, &m_owner, objects);
     }
