@@ -40,23 +40,36 @@ MakeDialog{
   },
 }
 
--- The countdown runs in the game's script coroutine, which waits while the level plays. The
--- pause dialog opens inside this wait, so the count stands still until it closes. Leaving the
--- level (its window gone from the top) ends the count without completing the level.
+-- The countdown runs in the game's script coroutine, which waits while the level plays. It counts
+-- only while its own text is on the top window: the pause dialog over the level holds it (the
+-- pause opens inside this wait, so the count stands still until it closes), and a window stack
+-- no deeper than the level's once the level has gone ends the count without completing it.
+local function Shown()
+  return GetLabel("shellsCountdown") ~= "shellsCountdown_is_not_found"
+end
+
 local function CountDown()
-  -- The fade shows the level's window once this file has run.
-  Pause(kStepMilliseconds)
-  local depth = GetWindowDepth()
   local left = kPlaySeconds * 1000
-  while left > 0 do
-    SetLabel("shellsCountdown", tostring(math.ceil(left / 1000)))
+  local depth = nil
+  -- The fade shows the level's window only once this file has run: a few seconds at most.
+  for wait = 1, 40 do
     Pause(kStepMilliseconds)
-    local now = GetWindowDepth()
-    if now < depth then
-      return
+    if Shown() then
+      depth = GetWindowDepth()
+      break
     end
-    if now == depth then
+  end
+  if not depth then
+    return
+  end
+  while left > 0 do
+    -- Whole seconds, rounded up.
+    SetLabel("shellsCountdown", tostring((left + 999 - (left + 999) % 1000) / 1000))
+    Pause(kStepMilliseconds)
+    if Shown() then
       left = left - kStepMilliseconds
+    elseif GetWindowDepth() <= depth then
+      return
     end
   end
   SetLabel("shellsCountdown", "0")
@@ -65,6 +78,4 @@ end
 
 if coroutine.running() then
   CountDown()
-else
-  DebugOut("shells: not run from the game's script coroutine; the tide does not count down")
 end
