@@ -19,7 +19,10 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
+#include "game/minigames/CFlipsaw.h"
+#include "game/minigames/CMatchThree.h"
 #include "game/minigames/CPairsGame.h"
+#include "game/minigames/CSliderSquare.h"
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
@@ -55,6 +58,9 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("RewardScreen", &CRewardWindow::Create);
     Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
+    Windows().RegisterWindowType("MatchThree", &CMatchThree::Create);
+    Windows().RegisterWindowType("SliderASquare", &CSliderSquare::Create);
+    Windows().RegisterWindowType("FlipsawWindow", &CFlipsaw::Create);
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
     Windows().RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
     Windows().RegisterWindowType("HiddenObjectGame", &CHiddenObjectGame::Create);

@@ -1,5 +1,7 @@
 #include "tools/demogen/DemoLevelPictures.h"
 
+#include "tools/demogen/DemoBoardPictures.h"
+
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
 #include "tools/demogen/DemoHintPictures.h"
@@ -141,7 +143,7 @@ int MakeLevelPictures(const std::string& description, const std::string& folder)
                 pixels = Portrait(width, height, static_cast<std::uint32_t>(std::stoul(colour, nullptr, 16)));
         }
         else if (sized)
-            pixels = DrawHintPicture(kind, width, height, words);
+            pixels = DrawKindOfItsOwnFile(kind, width, height, words);
         if (pixels.empty())
         {
             std::fprintf(stderr, "demogen: %s:%d: not a level picture line: %s\n", description.c_str(), lineNumber,

@@ -1,0 +1,24 @@
+-- The sea chart: a flipsaw level. The chart is cut into 4 x 4 squares and shuffled; two picked
+-- squares change places, and a square in its own place lights up. It opens in the fade's
+-- "fadeWindow"; the level window's helpers (timer, conversation) are made there too.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Window{
+    name = "chartScene", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "title", label = "chart-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    FlipsawWindow{
+      name = "chart", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "chart",
+      act1NextLev = "scripts/outro.lua",
+      music = "audio/music/chart.ogg",
+      gridXSize = 4, gridYSize = 4,
+      xOrigin = 512, yOrigin = 416,
+      TileTexture = "find/chart/chart.png",
+    },
+  },
+}

@@ -1,0 +1,24 @@
+-- The carved door: a sliding-squares level. The door's eight numbered panels are scrambled by
+-- slides around the one empty cell; put back in order they open the door. It opens in the
+-- fade's "fadeWindow"; the level window's helpers (timer, conversation, reward) are made there.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Window{
+    name = "doorpuzzleScene", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "title", label = "doorpuzzle-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    SliderASquare{
+      name = "doorpuzzle", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "doorpuzzle",
+      act1NextLev = "scripts/outro.lua",
+      music = "audio/music/door.ogg",
+      gridXSize = 3, gridYSize = 3,
+      xOrigin = 512, yOrigin = 400,
+      TileTexture = "find/doorpuzzle/door.png",
+    },
+  },
+}

@@ -1,0 +1,438 @@
+// The board mini-game levels played to their end in the running game: the sea chart's flipsaw,
+// the carved door's sliding squares and the shell beach's match-three with its tide countdown.
+#include "compat/DeviceFramework.h"
+#include "compat/Window.h"
+#include "core/render/PngCodec.h"
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TText.h"
+#include "core/ui/TWindowManager.h"
+#include "game/adventure/CConversationWindow.h"
+#include "game/adventure/qlCMovingObject.h"
+#include "game/app/qlCRewardWindow.h"
+#include "game/framework/qlISprite.h"
+#include "game/minigames/CFlipsaw.h"
+#include "game/minigames/CMatchThree.h"
+#include "game/minigames/CMatchThreeBoard.h"
+#include "game/minigames/CSliderSquare.h"
+#include "platform/TPlatform.h"
+#include "tests/game/e2e/GameRun.h"
+#include "tests/game/minigames/BoardTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace HV50
+{
+namespace
+{
+
+TWindowManager& Windows()
+{
+    return *TPlatform::GetInstance()->GetWindowManager();
+}
+
+template <typename T> T* FindLevel(const char* name)
+{
+    TWindow* found = Windows().GetRootWindow()->FindChild(name, -1);
+    return found && found->IsKindOf(T::ClassId()) ? static_cast<T*>(found) : nullptr;
+}
+
+CConversationWindow* Conversation()
+{
+    TWindow* found = Windows().GetRootWindow()->FindChild("Dialogue", -1);
+    return found && found->IsKindOf(CConversationWindow::ClassId()) ? static_cast<CConversationWindow*>(found)
+                                                                    : nullptr;
+}
+
+// A left click at the screen point, as the display delivers it.
+void ClickAt(int x, int y)
+{
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+    {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION)
+        {
+            event.motion.x = x;
+            event.motion.y = y;
+        }
+        else
+        {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
+        SDL_PushEvent(&event);
+    }
+}
+
+void ClickCell(CGameBoard* board, int x, int y)
+{
+    const qlV3d centre = board->CellCentre(x, y);
+    ClickAt(static_cast<int>(centre.x), static_cast<int>(centre.y));
+}
+
+// From the main menu into the level, then through its opening conversation.
+bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* levelWindow)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    scenario.Do([&] { Windows().DoLuaString(Windows().GetTopModal(), TString("StartGame('") + script + "')"); });
+    // The level shows once the fade's own dialog has gone from the top.
+    if (!scenario.WaitUntil(
+            [&]
+            {
+                return GameRun::TopModalName() == "fadeWindow" &&
+                       Windows().GetRootWindow()->FindChild(levelWindow, -1) && Conversation();
+            },
+            300, std::string("the opening conversation of ") + levelWindow))
+        return false;
+    for (int page = 0; page < 10 && Conversation(); ++page)
+    {
+        scenario.Do([] { GameRun::ClickOn("convNext"); });
+        scenario.Wait(3);
+    }
+    if (!scenario.WaitUntil([] { return !Conversation(); }, 30, "the end of the opening conversation"))
+        return false;
+    // A new player's first level explains itself first.
+    bool tutorial = false;
+    for (int frame = 0; frame < 30 && !tutorial; ++frame)
+    {
+        scenario.Wait(1);
+        scenario.Do([&] { tutorial = GameRun::TopModalName() == "tutorialDialog"; });
+    }
+    if (tutorial)
+        scenario.Do([] { GameRun::ClickOn("tutorialOk"); });
+    return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the level after its tutorial");
+}
+
+// Pages through the conversation now open, then waits for the outro screen.
+bool FinishToOutro(GameRun::Scenario& scenario, std::vector<std::string>& conversations)
+{
+    for (int page = 0; page < 10 && scenario.WaitUntil([] { return GameRun::TopModalName() == "outro" || Conversation(); },
+                                                        600, "the closing conversation or the outro");
+         ++page)
+    {
+        bool atOutro = false;
+        scenario.Do(
+            [&]
+            {
+                atOutro = GameRun::TopModalName() == "outro";
+                if (atOutro)
+                    return;
+                if (conversations.empty() || conversations.back() != Conversation()->GetConversationName().c_str())
+                    conversations.push_back(Conversation()->GetConversationName().c_str());
+                GameRun::ClickOn("convNext");
+            });
+        if (atOutro)
+            return true;
+        scenario.Wait(3);
+    }
+    return false;
+}
+
+GameRun::Picture LoadAsset(const std::string& path)
+{
+    GameRun::Picture picture;
+    std::uint8_t* pixels = nullptr;
+    std::uint32_t width = 0, height = 0;
+    bool hasAlpha = false;
+    if (!LoadPng(("::" + std::filesystem::canonical("assets").string() + "/" + path).c_str(), pixels, width, height,
+                 hasAlpha))
+        return picture;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    picture.pixels.assign(reinterpret_cast<const std::uint32_t*>(pixels),
+                          reinterpret_cast<const std::uint32_t*>(pixels) + width * height);
+    FreePngPixels(pixels);
+    return picture;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, float scale, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int expected = static_cast<int>(((b >> shift) & 0xffu) * scale);
+        if (std::abs(static_cast<int>((a >> shift) & 0xffu) - expected) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The share of a tile's inner pixels on the screen that show the chart's pixels of its home cell
+// at the brightness.
+float TileMatch(const GameRun::Picture& screen, const GameRun::Picture& chart, CGameBoard* board, int x, int y,
+                float brightness)
+{
+    const std::pair<int, int> home = HomeCell(board->TileAt(x, y));
+    const int size = board->GetTileWidth();
+    const qlV3d centre = board->CellCentre(x, y);
+    const int left = static_cast<int>(centre.x) - size / 2;
+    const int top = static_cast<int>(centre.y) - size / 2;
+    int matched = 0, total = 0;
+    for (int v = 4; v < size - 4; v += 3)
+        for (int u = 4; u < size - 4; u += 3)
+        {
+            const std::uint32_t shown = screen.pixels[static_cast<std::size_t>((top + v) * screen.width + left + u)];
+            const std::uint32_t drawn =
+                chart.pixels[static_cast<std::size_t>((home.second * size + v) * chart.width + home.first * size + u)];
+            matched += Near(shown, drawn, brightness, 6) ? 1 : 0;
+            ++total;
+        }
+    return static_cast<float>(matched) / total;
+}
+
+std::string Countdown()
+{
+    TWindow* found = Windows().GetRootWindow()->FindChild("shellsCountdown", -1);
+    return found && found->IsKindOf(TText::ClassId()) ? static_cast<TText*>(found)->GetText().c_str() : "?";
+}
+
+TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeChartShows)
+{
+    GameRun game;
+    const GameRun::Picture chart = LoadAsset("find/chart/chart.png");
+    ASSERT_EQ(chart.width, 512);
+    std::vector<std::string> conversations;
+    float greyAtStart = 0.0f, whiteOnceHome = 0.0f, greyElsewhere = 1.0f, wholeChart = 0.0f;
+    int swaps = 0;
+    bool outro = false;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            if (!OpenLevel(scenario, "scripts/levels/chart.lua", "chart"))
+                return;
+            CFlipsaw* level = nullptr;
+            scenario.Do([&] { level = FindLevel<CFlipsaw>("chart"); });
+            ASSERT_NE(level, nullptr);
+            CGameBoard* board = level->GetBoard();
+            scenario.Do(
+                [&]
+                {
+                    const GameRun::Picture screen = GameRun::ReadScreen();
+                    greyAtStart = 1.0f;
+                    for (int x = 0; x < 4; ++x)
+                        for (int y = 0; y < 4; ++y)
+                            greyAtStart = std::min(greyAtStart, TileMatch(screen, chart, board, x, y, 0.5f));
+                });
+            // Selection sort: each cell in turn takes its own tile from wherever it lies.
+            for (int cell = 0; cell < 16 && !level->IsSolvedSeen(); ++cell)
+            {
+                const int x = cell / 4, y = cell % 4;
+                int from = -1;
+                scenario.Do(
+                    [&]
+                    {
+                        for (int other = 0; other < 16; ++other)
+                            if (HomeCell(board->TileAt(other / 4, other % 4)) == std::pair{x, y})
+                                from = other;
+                        if (from != cell)
+                            ClickCell(board, x, y);
+                    });
+                if (from == cell)
+                    continue;
+                scenario.Wait(1);
+                scenario.Do([&] { ClickCell(board, from / 4, from % 4); });
+                ++swaps;
+                scenario.Wait(2);
+                if (swaps == 1)
+                {
+                    // Once the sparkle has gone the placed tile shows its own colours, the others grey.
+                    scenario.Wait(130);
+                    scenario.Do(
+                        [&]
+                        {
+                            const GameRun::Picture screen = GameRun::ReadScreen();
+                            whiteOnceHome = TileMatch(screen, chart, board, x, y, 1.0f);
+                            for (int other = 0; other < 16; ++other)
+                                if (!board->TileAt(other / 4, other % 4)->IsFound())
+                                    greyElsewhere = std::min(
+                                        greyElsewhere, TileMatch(screen, chart, board, other / 4, other % 4, 0.5f));
+                        });
+                }
+            }
+            scenario.WaitUntil([&] { return level->IsSolvedSeen(); }, 10, "the solved chart");
+            // After the sparkles, before the outro.
+            scenario.Wait(135);
+            scenario.Do(
+                [&]
+                {
+                    const GameRun::Picture screen = GameRun::ReadScreen();
+                    int matched = 0;
+                    // A tile home by chance since the shuffle never took part in a swap: it stays grey.
+                    for (int y = 0; y < 512; ++y)
+                        for (int x = 0; x < 512; ++x)
+                        {
+                            const float brightness = board->TileAt(x / 128, y / 128)->IsFound() ? 1.0f : 0.5f;
+                            matched += Near(screen.pixels[static_cast<std::size_t>((160 + y) * screen.width + 256 + x)],
+                                            chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
+                                           ? 1
+                                           : 0;
+                        }
+                    wholeChart = matched / (512.0f * 512.0f);
+                });
+            outro = FinishToOutro(scenario, conversations);
+            scenario.Do([] { TPlatform::Exit(0); });
+        },
+        3000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_GT(greyAtStart, 0.95f) << "every tile starts grey";
+    EXPECT_GT(swaps, 0);
+    EXPECT_LE(swaps, 16);
+    EXPECT_GT(whiteOnceHome, 0.95f);
+    EXPECT_GT(greyElsewhere, 0.95f);
+    EXPECT_GT(wholeChart, 0.99f);
+    EXPECT_TRUE(outro);
+    EXPECT_EQ(conversations, std::vector<std::string>{"chart"});
+    EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
+TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextLevel)
+{
+    GameRun game;
+    std::vector<std::string> conversations;
+    bool rewardShown = false;
+    bool outro = false;
+    int slides = -1;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            if (!OpenLevel(scenario, "scripts/levels/doorpuzzle.lua", "doorpuzzle"))
+                return;
+            CSliderSquare* level = nullptr;
+            SliderState start{};
+            scenario.Do(
+                [&]
+                {
+                    level = FindLevel<CSliderSquare>("doorpuzzle");
+                    if (!level)
+                        return;
+                    for (int x = 0; x < 3; ++x)
+                        for (int y = 0; y < 3; ++y)
+                        {
+                            const qlCPickableObject* tile = level->GetBoard()->TileAt(x, y);
+                            start[x * 3 + y] = tile ? HomeCell(tile).first * 3 + HomeCell(tile).second : 8;
+                        }
+                });
+            ASSERT_NE(level, nullptr);
+            const std::vector<int> clicks = SolveSlider(start);
+            slides = static_cast<int>(clicks.size());
+            for (const int cell : clicks)
+            {
+                scenario.Do([&] { ClickCell(level->GetBoard(), cell / 3, cell % 3); });
+                scenario.Wait(1);
+                if (!scenario.WaitUntil([&] { return !level->GetMovingTile(); }, 30, "the slide to end"))
+                    return;
+            }
+            rewardShown = scenario.WaitUntil(
+                [] { return Windows().GetRootWindow()->FindChild("rewardScreen", -1) != nullptr; }, 200,
+                "the reward screen");
+            outro = FinishToOutro(scenario, conversations);
+            scenario.Do([] { TPlatform::Exit(0); });
+        },
+        4000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_GT(slides, 0) << "the scramble left the door whole";
+    EXPECT_TRUE(rewardShown);
+    EXPECT_TRUE(outro);
+    EXPECT_EQ(conversations, std::vector<std::string>{"doorpuzzle"});
+    EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
+std::string ReadAsset(const std::string& path)
+{
+    std::ifstream file(std::filesystem::canonical("assets") / path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+
+TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt)
+{
+    GameRun game;
+    // A shorter tide for the test.
+    std::string shells = ReadAsset("scripts/levels/shells.lua");
+    const std::string minute = "local kPlaySeconds = 60";
+    ASSERT_NE(shells.find(minute), std::string::npos);
+    shells.replace(shells.find(minute), minute.size(), "local kPlaySeconds = 6");
+    game.Replace("scripts/levels/shells.lua", shells);
+    std::vector<std::string> conversations;
+    std::string beforePause, afterPause;
+    int swapped = 0;
+    bool outro = false;
+    int outroFrame = -1;
+    std::string stillOutro;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            if (!OpenLevel(scenario, "scripts/levels/shells.lua", "shells"))
+                return;
+            CMatchThree* level = nullptr;
+            scenario.Do([&] { level = FindLevel<CMatchThree>("shells"); });
+            ASSERT_NE(level, nullptr);
+            ASSERT_NE(level->GetBoard(), nullptr);
+            for (int swap = 0; swap < 3; ++swap)
+            {
+                scenario.WaitUntil(
+                    [&]
+                    {
+                        for (int x = 0; x < 8; ++x)
+                            for (int y = 0; y < 8; ++y)
+                                if (level->GetBoard()->MovingTileAt(x, y)->IsMoving() ||
+                                    !level->GetBoard()->MovingTileAt(x, y)->IsPresent())
+                                    return false;
+                        return true;
+                    },
+                    200, "a board at rest");
+                qlCPickableObject* picked = nullptr;
+                scenario.Do(
+                    [&]
+                    {
+                        picked = level->GetBoard()->TileAt(swap, 7);
+                        ClickCell(level->GetBoard(), swap, 7);
+                    });
+                scenario.Wait(1);
+                scenario.Do([&] { ClickCell(level->GetBoard(), swap + 1, 6); });
+                scenario.Wait(2);
+                // A line the swap made may have taken the piece away already.
+                scenario.Do([&] { swapped += level->GetBoard()->TileAt(swap, 7) != picked || !static_cast<qlCMovingObject*>(picked)->IsPresent() ? 1 : 0; });
+            }
+            scenario.Do(
+                [&]
+                {
+                    beforePause = Countdown();
+                    GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                });
+            scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog");
+            scenario.Wait(200);
+            scenario.Do([] { GameRun::ClickOn("resume"); });
+            scenario.Wait(2);
+            scenario.Do([&] { afterPause = Countdown(); });
+            outro = FinishToOutro(scenario, conversations);
+            outroFrame = scenario.Frame();
+            scenario.Wait(60);
+            stillOutro = scenario.Tree();
+            scenario.Do([] { TPlatform::Exit(0); });
+        },
+        3000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(swapped, 3);
+    EXPECT_NE(beforePause, "?");
+    EXPECT_NE(beforePause, "0");
+    // The pause (3.2 s) holds the count but for the step it began in.
+    EXPECT_LE(std::stoi(beforePause) - std::stoi(afterPause.empty() ? "-99" : afterPause), 1)
+        << beforePause << " -> " << afterPause;
+    EXPECT_TRUE(outro);
+    EXPECT_EQ(conversations, std::vector<std::string>{"shells"});
+    EXPECT_EQ(stillOutro.rfind("outro", 0), 0u) << stillOutro;
+    EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
+} // namespace
+} // namespace HV50

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace HV50
+{
+
+// The board mini-games' pictures, as level picture kinds (opaque 0xAARRGGBB words, rows packed):
+//   beach                 sand, sea and sky behind the match-three board
+//   seapiece <n>          match-three piece n from 1 to 5 on a clear ground: a shell, a starfish,
+//                         a pebble, a crab and a piece of sea glass, each in its own colour and
+//                         shape so that they can be told apart without colour
+//   carveddoor <c> <r>    a carved wooden door in c x r panels numbered 1, 2, ... row by row; the
+//                         last panel stays plain, since the sliding game leaves it empty
+//   seachart <c> <r>      a sea chart with a coast line, a compass rose and letters and numbers
+//                         along a c x r grid, so that every tile differs
+// False for another kind or arguments that do not read; pixels are then left alone.
+bool DrawBoardPicture(const std::string& kind, std::istream& arguments, int width, int height,
+                      std::vector<std::uint32_t>& pixels);
+
+} // namespace HV50
