@@ -17,6 +17,9 @@
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
 #include "game/minigames/CPairsGame.h"
+#include "game/minigames/CJigsaw.h"
+#include "game/minigames/CMemoryGame.h"
+#include "game/minigames/CTileRotateChain.h"
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
@@ -53,6 +56,9 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
+    Windows().RegisterWindowType("GridRotateChain", &CTileRotateChain::Create);
+    Windows().RegisterWindowType("MemoryGame", &CMemoryGame::Create);
+    Windows().RegisterWindowType("Jigsaw", &CJigsaw::Create);
     RegisterDialogWidgetTypes(Windows());
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))
