@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "tools/demogen/PictureGameShapes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -139,6 +140,8 @@ int MakeLevelPictures(const std::string& description, const std::string& folder)
                 colour.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
                 pixels = Portrait(width, height, static_cast<std::uint32_t>(std::stoul(colour, nullptr, 16)));
         }
+        else if (sized)
+            DrawPictureGamePicture(kind, words, width, height, pixels);
         if (pixels.empty())
         {
             std::fprintf(stderr, "demogen: %s:%d: not a level picture line: %s\n", description.c_str(), lineNumber,
