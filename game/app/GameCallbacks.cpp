@@ -20,10 +20,13 @@
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIPrefsDB.h"
 #include "game/minigames/CFlipsaw.h"
+#include "game/minigames/CJigsaw.h"
 #include "game/minigames/CMatchThree.h"
+#include "game/minigames/CMemoryGame.h"
 #include "game/minigames/CPairsGame.h"
 #include "game/minigames/CSliderSquare.h"
 #include "game/minigames/CTileRotate.h"
+#include "game/minigames/CTileRotateChain.h"
 #include "platform/TPlatform.h"
 
 namespace HV50
@@ -64,6 +67,9 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
     Windows().RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
     Windows().RegisterWindowType("HiddenObjectGame", &CHiddenObjectGame::Create);
+    Windows().RegisterWindowType("GridRotateChain", &CTileRotateChain::Create);
+    Windows().RegisterWindowType("MemoryGame", &CMemoryGame::Create);
+    Windows().RegisterWindowType("Jigsaw", &CJigsaw::Create);
     RegisterDialogWidgetTypes(Windows());
     // The hint button's window.
     Windows().RegisterWindowType("Hints", &CHints::Create);

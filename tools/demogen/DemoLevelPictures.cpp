@@ -1,10 +1,10 @@
 #include "tools/demogen/DemoLevelPictures.h"
 
-#include "tools/demogen/DemoBoardPictures.h"
-
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "tools/demogen/DemoBoardPictures.h"
 #include "tools/demogen/DemoHintPictures.h"
+#include "tools/demogen/PictureGameShapes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -101,6 +101,29 @@ std::vector<std::uint32_t> Portrait(int width, int height, std::uint32_t colour)
             else if (shoulders < 1.0f)
                 pixel = Colour(colour);
         }
+    return pixels;
+}
+
+// The kinds drawn by files of their own, tried in turn; the arguments are read afresh for each.
+std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int width, int height,
+                                                std::istringstream& words)
+{
+    const std::streampos arguments = words.tellg();
+    const auto rewind = [&] {
+        words.clear();
+        words.seekg(arguments);
+    };
+    std::vector<std::uint32_t> pixels = DrawHintPicture(kind, width, height, words);
+    if (pixels.empty())
+    {
+        rewind();
+        DrawBoardPicture(kind, words, width, height, pixels);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        DrawPictureGamePicture(kind, words, width, height, pixels);
+    }
     return pixels;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/demogen/DemoShapes.h"
 
 #include "tools/demogen/HarbourShapes.h"
+#include "tools/demogen/PictureGameShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,8 @@ bool ParseDemoColour(const std::string& text, std::uint32_t& colour)
 bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
                    std::vector<std::uint32_t>& pixels)
 {
-    if (DrawHarbourShape(shape, width, height, fill, edge, pixels))
+    if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
+        DrawPictureGameShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;

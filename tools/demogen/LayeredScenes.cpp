@@ -4,6 +4,7 @@
 #include "core/render/PngCodec.h"
 #include "game/adventure/SceneObjectFactory.h"
 #include "tools/demogen/DemoShapes.h"
+#include "tools/demogen/PictureGameLint.h"
 
 #include <Magick++.h>
 
@@ -302,7 +303,9 @@ int MakeLayeredScenes(const std::string& descriptionFolder, const std::string& a
         SceneRecipe recipe;
         if (!ParseSceneRecipe(in, file.string(), recipe, errors))
             continue;
-        const std::vector<std::string> lint = LintScene(recipe);
+        std::vector<std::string> lint = LintScene(recipe);
+        const std::vector<std::string> games = LintPictureGames(recipe, descriptionFolder);
+        lint.insert(lint.end(), games.begin(), games.end());
         errors.insert(errors.end(), lint.begin(), lint.end());
         if (lint.empty())
             WriteScene(recipe, assetFolder, recipe.photoshop, errors);

@@ -1,0 +1,22 @@
+-- The sea chest: numbered keys go into the hidden-numbered padlocks in order, one to three. A
+-- wrong key sends every key back; the last padlock open shows the reward screen.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Window{
+    name = "chestScene", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "title", label = "chest-title", x = 0, y = 10, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    MemoryGame{
+      name = "chest", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "chest",
+      act1NextLev = "scripts/outro.lua",
+      music = "audio/music/tune.ogg",
+      ambient = "audio/ambient/wind.ogg",
+      unlockAnim = "anims/unlock/unlock",
+    },
+  },
+}

@@ -1,0 +1,23 @@
+-- The lamp's clockwork: a rotation chain over four gears. Each click turns a gear a quarter turn
+-- and, linked, the next gear back; every mark up ends the level with its outro conversation.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Window{
+    name = "gearsScene", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "title", label = "gears-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    GridRotateChain{
+      name = "gears", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "gears",
+      act1NextLev = "scripts/outro.lua",
+      music = "audio/music/tune.ogg",
+      incedentalSFX = "audio/sfx/creak.ogg",
+      neighbour = 1,
+      angle = 90,
+    },
+  },
+}

@@ -1,0 +1,170 @@
+#include "game/adventure/CEphemeralSprite.h"
+#include "game/minigames/CJigsaw.h"
+#include "tests/game/minigames/PictureGameFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+namespace
+{
+
+constexpr float kQuarter = CJigsaw::kQuarterTurn;
+
+// Two pieces 100 x 100 at home at (300, 300) and (400, 300) in an empty frame; a tray at
+// (800, 100) of 150 x 500. Each piece takes three random values: x, y and, rotatable, its turn.
+class JigsawTest : public PictureGameFixture
+{
+protected:
+    CJigsaw* OpenPhoto(std::deque<std::uint32_t> randoms,
+                       const std::string& keys = ", xRange = 150, yRange = 500, rotatable = 1")
+    {
+        Picture("photo", {{"Background", 512, 384, 1024, 768},
+                          {"pick-piece1", 300, 300, 100, 100},
+                          {"pick-piece2", 400, 300, 100, 100}});
+        m_fakes.platform.randomValues = std::move(randoms);
+        return Open<CJigsaw>("Jigsaw", "levelName = 'photo', act1NextLev = 'scripts/levels/hall.lua', "
+                                       "stackOriginX = 800, stackOriginY = 100, placedSFX = 'audio/sfx/fit.ogg'" +
+                                           keys);
+    }
+    qlCPickableObject* Piece(CJigsaw* game, int n) { return Object(*game, "pick-piece" + std::to_string(n)); }
+    static qlPoint Home(qlCPickableObject* piece, int dx = 0, int dy = 0)
+    {
+        return qlPoint(static_cast<int>(piece->GetStartPosition().x) + dx,
+                       static_cast<int>(piece->GetStartPosition().y) + dy);
+    }
+    void DropHome(CJigsaw* game, int n, int dx = 0, int dy = 0) { Drag(game, At(Piece(game, n)), Home(Piece(game, n), dx, dy)); }
+    static float Grey(qlCPickableObject* piece) { return piece->GetSpriteColour().r; }
+};
+
+TEST_F(JigsawTest, PiecesStartScatteredOverTheTrayGreyAndTurned)
+{
+    CJigsaw* game = OpenPhoto({0, 0xFFFFFFFFu, 5, 149, 499, 0xFFFFFFFEu});
+    ASSERT_NE(game, nullptr);
+    // 0xFFFFFFFF taken unsigned: 4294967295 mod 500 is 295.
+    EXPECT_EQ(At(Piece(game, 1)).x, 800);
+    EXPECT_EQ(At(Piece(game, 1)).y, 395);
+    EXPECT_EQ(At(Piece(game, 2)).x, 949) << "the tray's last column";
+    EXPECT_EQ(At(Piece(game, 2)).y, 599) << "the tray's last row";
+    EXPECT_FLOAT_EQ(Piece(game, 1)->GetRotation(), kQuarter);
+    EXPECT_FLOAT_EQ(Piece(game, 2)->GetRotation(), 2 * kQuarter);
+    for (int n = 1; n <= 2; ++n)
+    {
+        EXPECT_FLOAT_EQ(Grey(Piece(game, n)), 0.7f);
+        EXPECT_FALSE(Piece(game, n)->IsFound());
+    }
+}
+
+TEST_F(JigsawTest, WithoutRotationPiecesStartUprightAndRightClicksDoNothing)
+{
+    CJigsaw* game = OpenPhoto({7, 7, 100, 300}, ", xRange = 150, yRange = 500");
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->IsRotatable());
+    EXPECT_EQ(At(Piece(game, 2)).x, 900) << "no random value goes to a turn";
+    qlPoint from = At(Piece(game, 1));
+    game->OnMouseDown(&from);
+    ASSERT_EQ(game->GetHeldPiece(), Piece(game, 1));
+    EXPECT_FALSE(game->OnMouseButton(&from, 1));
+    EXPECT_EQ(Piece(game, 1)->GetRotation(), 0.0f);
+}
+
+TEST_F(JigsawTest, APieceSnapsHomeWithin20PixelsOnBothAxes)
+{
+    CJigsaw* game = OpenPhoto({0, 0, 0, 100, 300, 0});
+    ASSERT_NE(game, nullptr);
+    DropHome(game, 1, 21, 0);
+    DropHome(game, 1, 0, -21);
+    EXPECT_FALSE(Piece(game, 1)->IsFound());
+    EXPECT_TRUE(PlayedSounds().empty());
+    EXPECT_FALSE(game->GetSuccessEffect()->IsRunning());
+
+    DropHome(game, 1, 20, -20);
+    EXPECT_TRUE(Piece(game, 1)->IsFound());
+    EXPECT_TRUE(Piece(game, 1)->IsAtStartPosition());
+    EXPECT_EQ(PlayedSounds(), std::vector<std::string>{"audio/sfx/fit.ogg"});
+    EXPECT_FLOAT_EQ(Grey(Piece(game, 1)), 1.0f);
+    EXPECT_TRUE(game->GetSuccessEffect()->IsRunning());
+    EXPECT_EQ(game->GetHeldPiece(), nullptr);
+}
+
+TEST_F(JigsawTest, ATurnedPieceFitsOnlyOnceRightClicksBringItBackToExactlyUpright)
+{
+    CJigsaw* game = OpenPhoto({0, 0, 1, 100, 300, 0});
+    ASSERT_NE(game, nullptr);
+    DropHome(game, 1);
+    EXPECT_FALSE(Piece(game, 1)->IsFound());
+    qlPoint from = At(Piece(game, 1));
+    game->OnMouseDown(&from);
+    for (int click = 0; click < 3; ++click)
+        EXPECT_TRUE(game->OnMouseButton(&from, 1));
+    EXPECT_EQ(Piece(game, 1)->GetRotation(), 0.0f);
+    qlPoint home = Home(Piece(game, 1));
+    game->OnMouseMove(&home);
+    game->OnMouseUp(&home);
+    EXPECT_TRUE(Piece(game, 1)->IsFound());
+}
+
+TEST_F(JigsawTest, TakingUpAPlacedPieceUnplacesItAndTheWhiteStays)
+{
+    CJigsaw* game = OpenPhoto({0, 0, 0, 100, 300, 0});
+    ASSERT_NE(game, nullptr);
+    DropHome(game, 1);
+    ASSERT_TRUE(Piece(game, 1)->IsFound());
+    Drag(game, Home(Piece(game, 1)), qlPoint(600, 600));
+    EXPECT_FALSE(Piece(game, 1)->IsFound());
+    EXPECT_FLOAT_EQ(Grey(Piece(game, 1)), 1.0f);
+    DropHome(game, 2);
+    game->Update();
+    EXPECT_EQ(game->GetSolvedTime(), 0u);
+}
+
+TEST_F(JigsawTest, TheRewardFollowsOnceMoreThanTwoSecondsAfterTheLastPiece)
+{
+    CJigsaw* game = OpenPhoto({0, 0, 0, 100, 300, 0});
+    ASSERT_NE(game, nullptr);
+    DropHome(game, 1);
+    DropHome(game, 2);
+    game->Update();
+    const std::uint32_t solved = game->GetSolvedTime();
+    ASSERT_NE(solved, 0u);
+    m_fakes.platform.time = solved + 2000;
+    game->Update();
+    EXPECT_FALSE(game->IsLevelCompleteLatched());
+    m_fakes.platform.time = solved + 2001;
+    game->Update();
+    EXPECT_TRUE(game->IsLevelCompleteLatched());
+    EXPECT_TRUE(Logged("no rewardScreen window for photo"));
+}
+
+TEST_F(JigsawTest, ARangeBelowOneIsReadAsOne)
+{
+    CJigsaw* game = OpenPhoto({5, 9, 5, 9}, "");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetStackRange().x, 1);
+    EXPECT_EQ(game->GetStackRange().y, 1);
+    EXPECT_TRUE(Logged("xRange 0 is below 1"));
+    EXPECT_TRUE(Logged("yRange 0 is below 1"));
+    EXPECT_EQ(At(Piece(game, 2)).x, 800);
+    EXPECT_EQ(At(Piece(game, 2)).y, 100);
+}
+
+TEST_F(JigsawTest, ALostDeviceAfterPiecesMovedKeepsPlacedAndUnplacedApart)
+{
+    CJigsaw* game = OpenPhoto({0, 0, 0, 100, 300, 0});
+    ASSERT_NE(game, nullptr);
+    DropHome(game, 2);
+    ASSERT_EQ(game->GetObjects().back().get(), Piece(game, 2));
+    qlPoint from = At(Piece(game, 1));
+    game->OnMouseDown(&from);
+    game->OnTexturesRestored();
+    EXPECT_FALSE(game->IsRebuilding());
+    EXPECT_EQ(game->GetHeldPiece(), nullptr);
+    EXPECT_TRUE(Piece(game, 2)->IsFound());
+    EXPECT_FLOAT_EQ(Grey(Piece(game, 2)), 1.0f);
+    EXPECT_FALSE(Piece(game, 1)->IsFound());
+    EXPECT_FLOAT_EQ(Grey(Piece(game, 1)), 0.7f);
+    EXPECT_EQ(At(Piece(game, 1)).x, 800) << "the unplaced piece stays in the tray";
+}
+
+} // namespace
+} // namespace HV50

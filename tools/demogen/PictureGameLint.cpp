@@ -1,0 +1,124 @@
+#include "tools/demogen/PictureGameLint.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace HV50
+{
+
+namespace
+{
+
+bool IsKeyLayer(const std::string& name)
+{
+    return name.rfind("pick-", 0) == 0 && name.find("key") != std::string::npos;
+}
+
+std::string LockOf(const std::string& key)
+{
+    std::string lock = "req-" + key.substr(5);
+    lock.replace(lock.find("key"), 3, "lock");
+    return lock;
+}
+
+// The number the game reads from a key's name: from its first digit; 0 without one.
+int KeyNumber(const std::string& key)
+{
+    const std::size_t digit = key.find_first_of("0123456789");
+    return digit == std::string::npos ? 0 : std::atoi(key.c_str() + digit);
+}
+
+std::optional<std::string> Value(const std::string& script, const std::string& key)
+{
+    const std::regex pattern("\\b" + key + "\\s*=\\s*(\"[^\"]*\"|-?[0-9]+)");
+    std::smatch match;
+    if (!std::regex_search(script, match, pattern))
+        return std::nullopt;
+    std::string value = match[1];
+    if (value.front() == '"')
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool Uses(const std::string& script, const char* type)
+{
+    return std::regex_search(script, std::regex(std::string("\\b") + type + "\\s*\\{"));
+}
+
+} // namespace
+
+std::vector<std::string> LintPictureGameScene(const SceneRecipe& recipe)
+{
+    std::vector<std::string> errors;
+    std::map<std::string, int> locks;
+    for (const SceneLayerRecipe& layer : recipe.layers)
+        ++locks[layer.name];
+    for (const SceneLayerRecipe& layer : recipe.layers)
+    {
+        if (!IsKeyLayer(layer.name))
+            continue;
+        const int count = locks[LockOf(layer.name)];
+        if (count != 1)
+            errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": " +
+                             std::to_string(count) + " layers " + LockOf(layer.name) + "; a key needs exactly one lock");
+    }
+    return errors;
+}
+
+std::vector<std::string> LintPictureGameLevel(const SceneRecipe& recipe, const std::string& script,
+                                              const std::string& source, const std::string& demoFolder)
+{
+    std::vector<std::string> errors;
+    if (Uses(script, "GridRotateChain"))
+    {
+        const int angle = std::atoi(Value(script, "angle").value_or("90").c_str());
+        if (angle < 1 || angle > 360)
+            errors.push_back(source + ": angle " + std::to_string(angle) + " must lie from 1 to 360 degrees");
+    }
+    if (Uses(script, "Jigsaw"))
+    {
+        for (const char* key : {"xRange", "yRange"})
+            if (std::atoi(Value(script, key).value_or("0").c_str()) < 1)
+                errors.push_back(source + ": " + key + " must be at least 1");
+    }
+    if (Uses(script, "MemoryGame"))
+    {
+        const std::string prefix = Value(script, "unlockAnim").value_or("");
+        std::vector<std::string> missing;
+        int keys = 0;
+        for (const SceneLayerRecipe& layer : recipe.layers)
+        {
+            if (!IsKeyLayer(layer.name))
+                continue;
+            ++keys;
+            const std::string file = prefix + std::to_string(KeyNumber(layer.name)) + ".xml";
+            if (prefix.empty() || !std::filesystem::exists(std::filesystem::path(demoFolder) / file))
+                missing.push_back(file);
+        }
+        if (!missing.empty() && static_cast<int>(missing.size()) != keys)
+            errors.push_back(source + ": unlock animations for some keys only; missing " + missing.front());
+    }
+    return errors;
+}
+
+std::vector<std::string> LintPictureGames(const SceneRecipe& recipe, const std::string& descriptionFolder)
+{
+    std::vector<std::string> errors = LintPictureGameScene(recipe);
+    const std::filesystem::path demo = std::filesystem::path(descriptionFolder).parent_path();
+    const std::filesystem::path level =
+        demo / "scripts" / "levels" / (std::filesystem::path(recipe.source).stem().string() + ".lua");
+    std::ifstream in(level);
+    if (!in)
+        return errors;
+    std::ostringstream script;
+    script << in.rdbuf();
+    const std::vector<std::string> more = LintPictureGameLevel(recipe, script.str(), level.string(), demo.string());
+    errors.insert(errors.end(), more.begin(), more.end());
+    return errors;
+}
+
+} // namespace HV50
