@@ -48,3 +48,5 @@ MakeDialog{
     Label("quithint", "MENU_QUIT_HINT", 580, 20),
   },
 }
+-- Escape asks the quit question while the menu is on top; a level over it keeps Escape for its pause.
+RegisterHotkey('Escape', 'quit')

@@ -71,6 +71,10 @@ public:
     static void RequestClose();
     // A left click at the centre of the named window of the top modal window.
     static void ClickOn(const char* windowName);
+    // A left click at the screen point.
+    static void ClickAt(int x, int y);
+    // Runs the Lua text in the main loop's coroutine, as the menu's buttons do; false when it fails.
+    static bool RunLua(const std::string& text);
 
     // The window tree below the top modal window, children in the engine's order (the newest
     // first): one line per window, "name class (screen rectangle) [text]", indented by depth,
