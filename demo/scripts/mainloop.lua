@@ -5,10 +5,6 @@
 -- hotkey, so a level's own Escape (its pause dialog) never asks it.
 
 return function()
-  -- The demo has no player list: a first run starts with one player.
-  if GetNumUsers() == 0 then
-    CreateNewUser(GetString("PLAYER_NAME", 1))
-  end
   while true do
     local menu = PushModal("mainmenu")
     ReadFile("scripts/mainmenu.lua")

@@ -1,5 +1,7 @@
 -- A placeholder level until the adventure's first level: Finish records a score and fades to the
--- outro, Main menu goes back to the menu, keeping the level as the player's progress.
+-- outro, Skip fades to the outro without a score once the level's play time allows it (this level
+-- has no play timer, so at once), Main menu goes back to the menu, keeping the level as the
+-- player's progress.
 
 local inkColour = Color(236, 226, 200)
 
@@ -27,5 +29,14 @@ MakeDialog{
       StartGame("scripts/outro.lua")
     end),
     LevelButton("mainmenu", "LEVEL_MENU", 440, function() QuitToMainMenu() end),
+    DelayedButton{
+      name = "skip", x = kCenter, y = 520, w = 200, h = 40, sound = "audio/click.ogg",
+      anim = "pictures/skip_bar.png", animX = 512, animY = 570,
+      command = function() StartGame("scripts/outro.lua") end,
+      Text{
+        name = "skiplabel", label = "LEVEL_SKIP", x = 0, y = 0, w = 200, h = 40,
+        font = {"__DEFAULT", 28, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+      },
+    },
   },
 }

@@ -7,6 +7,7 @@
 #include "core/base/Settings.h"
 #include "core/base/TClock.h"
 #include "core/files/LoadSettings.h"
+#include "core/ui/TInputEvent.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
@@ -287,6 +288,17 @@ void GameRun::ClickAt(int x, int y)
         }
         event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
         SDL_PushEvent(&event);
+    }
+}
+
+void GameRun::TypeText(const std::string& text)
+{
+    for (const char c : text)
+    {
+        TInputEvent event;
+        event.type = TInputEvent::kCharacter;
+        event.code = static_cast<unsigned char>(c);
+        GameMessage(&event);
     }
 }
 
