@@ -63,6 +63,7 @@ MakeDialog{
     animTex1 = "anims/menu/moon.xml", animTex1X = 880, animTex1Y = 84,
     animTex2 = "anims/menu/banner.xml", animTex2X = 512, animTex2Y = 200,
     animTex3 = "anims/menu/shimmer.xml", animTex3X = 512, animTex3Y = 260,
+    particle0 = "fx/menumotes.lua", particle0X = 512, particle0Y = 262,
     Label("title", "MENU_TITLE", 160, 64, titleColour),
     Text{
       name = "welcome", x = kCenter, y = 300, w = 800, h = 44,
