@@ -7,7 +7,7 @@
 #include "game/framework/qlCAudioManagerKV.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
-#include "tests/game/e2e/MosaicLevel.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include <gtest/gtest.h>
 

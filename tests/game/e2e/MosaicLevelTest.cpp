@@ -11,7 +11,7 @@
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
-#include "tests/game/e2e/MosaicLevel.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -94,9 +94,10 @@ TEST(MosaicLevel, TurningEveryTileUprightWholesThePictureAndEndsTheLevelOnce)
                 }
             scenario.Do([&] { after = BoardMatch(GameRun::ReadScreen(), board->GetOrigin()); });
             // The outro conversation: each page until the fade takes the level away.
+            bool inLevel = true;
             while (scenario.WaitUntil([] { return GameRun::TopModalName() != "fadeWindow" || FindOnTop("convNext"); },
                                       120, "the outro or the next screen") &&
-                   GameRun::TopModalName() == "fadeWindow")
+                   scenario.Do([&] { inLevel = GameRun::TopModalName() == "fadeWindow"; }) && inLevel)
             {
                 scenario.Do(
                     [&]

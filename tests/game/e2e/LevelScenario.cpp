@@ -1,4 +1,4 @@
-#include "tests/game/e2e/MosaicLevel.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -25,17 +25,17 @@ CTimer* FindTimer()
     return window && window->IsKindOf(CTimer::ClassId()) ? static_cast<CTimer*>(window) : nullptr;
 }
 
-CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
+bool OpenLevel(GameRun::Scenario& scenario, const char* script)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
-        return nullptr;
-    scenario.Do([] { EXPECT_TRUE(GameRun::RunLua("StartGame('scripts/levels/mosaic.lua')")); });
+        return false;
+    scenario.Do([&] { EXPECT_TRUE(GameRun::RunLua(std::string("StartGame('") + script + "')")); });
     // The intro's pages, then the tutorial.
     for (;;)
     {
         if (!scenario.WaitUntil([] { return FindOnTop("convNext") || FindOnTop("tutorialOk"); }, 120,
                                 "the intro conversation or the tutorial"))
-            return nullptr;
+            return false;
         bool tutorial = false;
         scenario.Do(
             [&]
@@ -47,6 +47,16 @@ CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
         if (tutorial)
             break;
     }
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the level"))
+        return false;
+    // The fade-in.
+    return scenario.Wait(40);
+}
+
+CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
+{
+    if (!OpenLevel(scenario, "scripts/levels/mosaic.lua"))
+        return nullptr;
     CGameBoard* board = nullptr;
     scenario.WaitUntil(
         [&]
@@ -56,9 +66,7 @@ CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
                 board = static_cast<CTileRotate*>(window)->GetBoard();
             return board != nullptr;
         },
-        30, "the level's board");
-    // The fade-in.
-    scenario.Wait(40);
+        1, "the level's board");
     return board;
 }
 

@@ -13,9 +13,11 @@ class TWindow;
 TWindow* FindOnTop(const char* name);
 // The running level's play timer, or null.
 CTimer* FindTimer();
-// From the main menu into the tile-rotation level: starts it as the menu's New game does, pages
+// From the main menu into the level of the script: starts it as the menu's New game does, pages
 // through the intro conversation, closes the tutorial and waits until the level has faded in.
-// Answers the level's board, or null after a failure.
+// False after a failure.
+bool OpenLevel(GameRun::Scenario& scenario, const char* script);
+// The tile-rotation level opened so: its board, or null after a failure.
 CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario);
 
 } // namespace HV50
