@@ -1,11 +1,10 @@
 // Frames per second of the demo's main menu, the game running in this process as its main runs
-// it, headless, beside the fill-rate limit measured in the same run on the same device: as many
+// it, headless, on the demo's assets linked beside the benchmark, beside the fill-rate limit measured in the same run on the same device: as many
 // full-screen layers as the menu has layers, drawn alone, nothing else on the frame. Goal: the
 // menu within 20% of that limit (ratio at least 0.8).
 //
-//   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./MenuBench
+//   cd tests/bench && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./MenuBench
 
-#include "core/base/Settings.h"
 #include "core/files/LoadSettings.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TTexture.h"
@@ -77,7 +76,7 @@ void Draw()
     if (frame == kWarmUpFrames + kMeasuredFrames)
     {
         run.menuSeconds = SecondsSince(run.menuStart);
-        run.layer = GetTexture("pictures/menu_backdrop");
+        run.layer = GetTexture("pictures/menu_backdrop.png");
     }
     const int layerFrame = frame - kWarmUpFrames - kMeasuredFrames;
     if (layerFrame == kWarmUpFrames)
@@ -99,7 +98,6 @@ void BM_MainMenuBesideFillRateLimit(benchmark::State& state)
     std::filesystem::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     LoadSettings();
-    SetSetting("programdir", HV50_DEMO_PROGRAM_DIR);
     SetGameIdentitySettings();
     for (auto _ : state)
     {
