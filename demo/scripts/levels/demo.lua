@@ -30,8 +30,9 @@ MakeDialog{
     end),
     LevelButton("mainmenu", "LEVEL_MENU", 440, function() QuitToMainMenu() end),
     DelayedButton{
-      name = "skip", x = kCenter, y = 520, w = 200, h = 40, sound = "audio/click.ogg",
-      anim = "pictures/skip_bar.png", animX = 512, animY = 570,
+      name = "skip", x = kCenter, y = 520, w = 200, h = 56, sound = "audio/click.ogg",
+      -- The bar lies inside the button, under its label, in the button's own coordinates.
+      anim = "pictures/skip_bar.png", animX = 100, animY = 48,
       command = function() StartGame("scripts/outro.lua") end,
       Text{
         name = "skiplabel", label = "LEVEL_SKIP", x = 0, y = 0, w = 200, h = 40,

@@ -237,6 +237,11 @@ int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
     return code;
 }
 
+void GameRun::AdvanceClock(std::uint32_t milliseconds)
+{
+    g_milliseconds += milliseconds;
+}
+
 void GameRun::PressKey(SDL_Scancode scancode, SDL_Keycode sym)
 {
     SDL_Event press{};

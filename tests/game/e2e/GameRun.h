@@ -66,6 +66,8 @@ public:
     // settings.xml is loaded over the demo's as the program would load it.
     void Replace(const std::string& file, std::string contents) { m_replaced[file] = std::move(contents); }
 
+    // Moves the one clock on at once, as a long frame would: the next update is given the span.
+    static void AdvanceClock(std::uint32_t milliseconds);
     // Input as the display delivers it to the main window.
     static void PressKey(SDL_Scancode scancode, SDL_Keycode sym);
     static void RequestClose();

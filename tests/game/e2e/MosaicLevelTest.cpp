@@ -6,6 +6,7 @@
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/app/CDelayedButton.h"
 #include "game/app/CTimer.h"
 #include "game/minigames/CGameBoard.h"
 #include "game/minigames/CTileRotate.h"
@@ -53,7 +54,7 @@ double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
     return static_cast<double>(matching) / (width * height);
 }
 
-TEST(MosaicLevel, TurningEveryTileUprightWholesThePictureAndEndsTheLevelOnce)
+TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce)
 {
     GameRun game;
     double before = -1;
@@ -187,6 +188,79 @@ TEST(MosaicLevel, EscapeOpensThePauseDialogThatHoldsTheTimerAndDimsTheSceneUntil
     EXPECT_LT(brightness(dimmedPixel), brightness(litPixel)) << std::hex << dimmedPixel << " " << litPixel;
     EXPECT_GE(playedAfterResume - playedWhilePaused, 16 * 25) << "the level counts again";
     EXPECT_FALSE(overlayAfterResume);
+    EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
+TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
+{
+    GameRun game;
+    bool delayedAtStart = false;
+    std::string afterEarlyClick;
+    float halfway = -1;
+    int barHalfway = -1;
+    bool delayedAtEnd = true;
+    std::string afterSkip;
+    // The columns of the button's foot, 812 to 1012, that show the golden fill of skip_bar.png.
+    const auto barWidth = []
+    {
+        const GameRun::Picture screen = GameRun::ReadScreen();
+        int columns = 0;
+        for (int x = 812; x < 1012 && !screen.pixels.empty(); ++x)
+            columns += screen.pixels[static_cast<std::size_t>(738 * screen.width + x)] == 0xffe0b040u ? 1 : 0;
+        return columns;
+    };
+    const auto skip = [] { return dynamic_cast<CDelayedButton*>(FindOnTop("skip")); };
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            if (!OpenMosaicLevel(scenario))
+                return;
+            scenario.Do(
+                [&]
+                {
+                    ASSERT_NE(skip(), nullptr) << GameRun::TopModalTree();
+                    delayedAtStart = skip()->IsDelayed();
+                    GameRun::ClickOn("skip");
+                });
+            scenario.Wait(5);
+            scenario.Do(
+                [&]
+                {
+                    afterEarlyClick = FindOnTop("convNext") ? "the outro" : GameRun::TopModalName();
+                    GameRun::AdvanceClock(17500);
+                });
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    halfway = skip()->RemainingFraction();
+                    barHalfway = barWidth();
+                    GameRun::AdvanceClock(17500);
+                });
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    delayedAtEnd = skip()->IsDelayed();
+                    GameRun::ClickOn("skip");
+                });
+            scenario.WaitUntil([] { return FindOnTop("convNext") != nullptr; }, 60, "the outro conversation");
+            scenario.Do(
+                [&]
+                {
+                    afterSkip = static_cast<TText*>(FindOnTop("convTxt"))->GetText().c_str();
+                    TPlatform::Exit(0);
+                });
+        },
+        3000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_TRUE(delayedAtStart);
+    EXPECT_EQ(afterEarlyClick, "fadeWindow") << "an early click is ignored";
+    EXPECT_NEAR(halfway, 0.5f, 0.05f);
+    // Half of the 200 px bar, within its edge.
+    EXPECT_NEAR(barHalfway, 100, 4);
+    EXPECT_FALSE(delayedAtEnd);
+    EXPECT_EQ(afterSkip, "The window is whole again. The ferry can see our light tonight.");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
