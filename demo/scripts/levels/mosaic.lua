@@ -6,6 +6,8 @@ local titleColour = Color(244, 200, 96)
 MakeDialog{
   Window{
     name = "mosaicScene", x = 0, y = 0, w = 1024, h = 768,
+    -- The chapel's night sky behind the window; the menu below must not show through.
+    Bitmap{name = "backdrop", image = "pictures/menu_backdrop.png", x = 0, y = 0, w = 1024, h = 768},
     Text{
       name = "title", label = "mosaic-title", x = 0, y = 50, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
