@@ -1,6 +1,8 @@
 -- The main menu: a layered background, the game's title, the greeting of the current player and
 -- the menu buttons. New game and Continue fade into a level; Continue opens the level the player
--- reached. The menu window shows New game or Continue as the player's progress asks.
+-- reached. The menu window shows New game or Continue as the player's progress asks, and hides
+-- Change player while there is no player. Options, Change player, Credits and Hiscores open
+-- their dialogs over the menu.
 
 local inkColour = Color(236, 226, 200)
 local titleColour = Color(244, 200, 96)
@@ -25,6 +27,34 @@ local function MenuButton(name, key, y, command)
   }
 end
 
+-- The greeting and the buttons after a dialog may have added, chosen or deleted players. The menu
+-- window only ever hides the greeting and Change player; shown again here once there is a player.
+local function ShowPlayer()
+  SetWelcomeName()
+  SetWindowVisible("welcome", GetNumUsers() > 0)
+  SetWindowVisible("changeplayer", GetNumUsers() > 0)
+end
+
+-- A game needs a player: with none (the first start) the chooser asks for a name first, and a
+-- chooser left without one starts nothing. Then the menu window's own StartGame fades on.
+local function StartGame(target)
+  if GetNumUsers() == 0 then
+    DoModal("scripts/chooseplayer.lua")
+    ShowPlayer()
+    if GetNumUsers() == 0 then
+      return
+    end
+  end
+  _G.StartGame(target)
+end
+
+local function OpenDialog(script)
+  return function()
+    DoModal(script)
+    ShowPlayer()
+  end
+end
+
 MakeDialog{
   name = "mainmenu",
   MainMenu{
@@ -33,6 +63,7 @@ MakeDialog{
     animTex1 = "anims/menu/moon.xml", animTex1X = 880, animTex1Y = 84,
     animTex2 = "anims/menu/banner.xml", animTex2X = 512, animTex2Y = 200,
     animTex3 = "anims/menu/shimmer.xml", animTex3X = 512, animTex3Y = 260,
+    particle0 = "fx/menumotes.lua", particle0X = 512, particle0Y = 262,
     Label("title", "MENU_TITLE", 160, 64, titleColour),
     Text{
       name = "welcome", x = kCenter, y = 300, w = 800, h = 44,
@@ -40,11 +71,13 @@ MakeDialog{
     },
     MenuButton("newGame", "MENU_NEW_GAME", 380, function() StartGame("scripts/levels/harbour.lua") end),
     MenuButton("continue", "MENU_CONTINUE", 380, function() StartGame(GetCompletedLevelName()) end),
-    MenuButton("changeplayer", "MENU_NEW_PLAYER", 440, function()
-      CreateNewUser(GetString("PLAYER_NAME", GetNumUsers() + 1))
-      SetWelcomeName()
-    end),
-    MenuButton("quit", "MENU_QUIT", 520, function() ReadFile("scripts/quitverify.lua") end),
-    Label("quithint", "MENU_QUIT_HINT", 580, 20),
+    MenuButton("changeplayer", "MENU_CHANGE_PLAYER", 440, OpenDialog("scripts/chooseplayer.lua")),
+    MenuButton("options", "MENU_OPTIONS", 500, OpenDialog("scripts/options.lua")),
+    MenuButton("credits", "MENU_CREDITS", 560, OpenDialog("scripts/credits.lua")),
+    MenuButton("hiscores", "MENU_HISCORES", 620, OpenDialog("scripts/submit.lua")),
+    MenuButton("quit", "MENU_QUIT", 680, function() ReadFile("scripts/quitverify.lua") end),
+    Label("quithint", "MENU_QUIT_HINT", 728, 20),
   },
 }
+-- Escape asks the quit question while the menu is on top; a level over it keeps Escape for its pause.
+RegisterHotkey('Escape', 'quit')

@@ -1,5 +1,7 @@
 -- A placeholder level until the adventure's first level: Finish records a score and fades to the
--- outro, Main menu goes back to the menu, keeping the level as the player's progress.
+-- outro, Skip fades to the outro without a score once the level's play time allows it (this level
+-- has no play timer, so at once), Main menu goes back to the menu, keeping the level as the
+-- player's progress.
 
 local inkColour = Color(236, 226, 200)
 
@@ -27,5 +29,15 @@ MakeDialog{
       StartGame("scripts/outro.lua")
     end),
     LevelButton("mainmenu", "LEVEL_MENU", 440, function() QuitToMainMenu() end),
+    DelayedButton{
+      name = "skip", x = kCenter, y = 520, w = 200, h = 56, sound = "audio/click.ogg",
+      -- The bar lies inside the button, under its label, in the button's own coordinates.
+      anim = "pictures/skip_bar.png", animX = 100, animY = 48,
+      command = function() StartGame("scripts/outro.lua") end,
+      Text{
+        name = "skiplabel", label = "LEVEL_SKIP", x = 0, y = 0, w = 200, h = 40,
+        font = {"__DEFAULT", 28, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+      },
+    },
   },
 }

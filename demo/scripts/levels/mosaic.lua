@@ -6,6 +6,8 @@ local titleColour = Color(244, 200, 96)
 MakeDialog{
   Window{
     name = "mosaicScene", x = 0, y = 0, w = 1024, h = 768,
+    -- The chapel's night sky behind the window; the menu below must not show through.
+    Bitmap{name = "backdrop", image = "pictures/menu_backdrop.png", x = 0, y = 0, w = 1024, h = 768},
     Text{
       name = "title", label = "mosaic-title", x = 0, y = 50, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
@@ -23,6 +25,18 @@ MakeDialog{
       tileTexture = "find/mosaic/mosaic.png",
       animTex0 = "anim/lantern", animTex0X = 760, animTex0Y = 300,
       particle0 = "fx/sparks.lua", particle0X = 760, particle0Y = 290,
+    },
+    -- Skip ends the level as a solve would, once the level has been played long enough; its bar
+    -- fills meanwhile.
+    DelayedButton{
+      name = "skip", x = 812, y = 690, w = 200, h = 56, sound = "audio/click.ogg",
+      -- The bar lies inside the button, under its label, in the button's own coordinates.
+      anim = "pictures/skip_bar.png", animX = 100, animY = 48,
+      command = function() levelComplete() end,
+      Text{
+        name = "skiplabel", label = "LEVEL_SKIP", x = 0, y = 0, w = 200, h = 40,
+        font = {"__DEFAULT", 28, Color(236, 226, 200)}, flags = kHAlignCenter + kVAlignCenter,
+      },
     },
   },
 }

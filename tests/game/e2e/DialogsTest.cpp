@@ -1,5 +1,4 @@
-// The game's dialogs in the running game, each opened as the menu opens it: DoModal with the
-// dialog's script, run in the main loop's coroutine.
+// The game's dialogs in the running game, each opened by its button on the main menu.
 #include "core/sound/TSoundManager.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TInputEvent.h"
@@ -53,12 +52,6 @@ void Send(int type, int code, int x = 0, int y = 0)
     GameMessage(&event);
 }
 
-void Type(const std::string& text)
-{
-    for (const char c : text)
-        Send(TInputEvent::kCharacter, static_cast<unsigned char>(c));
-}
-
 void MoveTo(const char* name)
 {
     const TRect rect = Find<TWindow>(name)->GetScreenRect();
@@ -78,7 +71,12 @@ TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheHelpAreaShowsItsText)
     std::string help;
     std::string result;
     const int code = game.Run({
-        {3, [] { RunInGame("CreateNewUser('Ada') DoModal('scripts/options.lua')"); }},
+        {3,
+         []
+         {
+             RunInGame("CreateNewUser('Ada')");
+             GameRun::ClickOn("options");
+         }},
         {6,
          [&]
          {
@@ -93,7 +91,7 @@ TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheHelpAreaShowsItsText)
              help = Find<TText>("helptext")->GetText().c_str();
              GameRun::ClickOn("ok");
          }},
-        {12, [] { RunInGame("DoModal('scripts/options.lua')"); }},
+        {12, [] { GameRun::ClickOn("options"); }},
         {15,
          [&]
          {
@@ -115,57 +113,92 @@ TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheHelpAreaShowsItsText)
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
-TEST(Dialogs, TheChooserAddsSelectsAndDeletesAPlayer)
+bool TopIs(const char* name)
+{
+    return GameRun::TopModalName() == name;
+}
+
+TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
 {
     GameRun game;
     bool okHidden = false;
     bool okShown = false;
     std::string listed;
     std::string current;
+    std::string menu;
     int afterDelete = -1;
-    const int code = game.Run({
-        {3, [] { RunInGame("DoModal('scripts/chooseplayer.lua')"); }},
-        {6,
-         [&]
-         {
-             ASSERT_NE(Find<TWindow>("newok"), nullptr) << GameRun::TopModalTree() << game.Log();
-             okHidden = !Find<TWindow>("newok")->HasFlags(TWindow::FlagVisible);
-             Type("Ada");
-         }},
-        {8,
-         [&]
-         {
-             okShown = Find<TWindow>("newok")->HasFlags(TWindow::FlagVisible | TWindow::FlagEnabled);
-             GameRun::ClickOn("newok");
-         }},
-        {11,
-         [&]
-         {
-             // The demo's first run made one player; the new one comes after it.
-             listed = Find<TButton>("button1")->GetLabel().c_str();
-             GameRun::ClickOn("button1");
-         }},
-        {13, [] { GameRun::ClickOn("select"); }},
-        {16,
-         [&]
-         {
-             current = GetGameApplication()->GetCurrentUserName().c_str();
-             RunInGame("DoModal('scripts/chooseplayer.lua')");
-         }},
-        {19, [] { GameRun::ClickOn("delete"); }},
-        {22,
-         [&]
-         {
-             afterDelete = Prefs().GetNumUsers();
-             TPlatform::Exit(0);
-         }},
-    });
+    std::string menuAfterDelete;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
+            scenario.Do([] { GameRun::ClickOn("newGame"); });
+            scenario.WaitUntil([] { return Find<TWindow>("newok") != nullptr; }, 30, "the chooser");
+            scenario.Do(
+                [&]
+                {
+                    okHidden = !Find<TWindow>("newok")->HasFlags(TWindow::FlagVisible);
+                    GameRun::TypeText("Ada");
+                });
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    okShown = Find<TWindow>("newok")->HasFlags(TWindow::FlagVisible | TWindow::FlagEnabled);
+                    GameRun::ClickOn("newok");
+                });
+            scenario.Wait(3);
+            scenario.Do(
+                [&]
+                {
+                    listed = Find<TButton>("button0")->GetLabel().c_str();
+                    GameRun::ClickOn("button0");
+                });
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::ClickOn("select"); });
+            // The game starts; back to the menu from the level.
+            scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
+            scenario.Do(
+                [&]
+                {
+                    current = GetGameApplication()->GetCurrentUserName().c_str();
+                    GameRun::ClickOn("mainmenu");
+                });
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu");
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    menu = GameRun::TopModalTree();
+                    GameRun::ClickOn("changeplayer");
+                });
+            scenario.WaitUntil([] { return Find<TWindow>("delete") != nullptr; }, 30, "the chooser again");
+            scenario.Do([] { GameRun::ClickOn("delete"); });
+            scenario.Wait(3);
+            scenario.Do(
+                [&]
+                {
+                    afterDelete = Prefs().GetNumUsers();
+                    GameRun::ClickOn("cancel");
+                });
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu after the chooser");
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    menuAfterDelete = GameRun::TopModalTree();
+                    TPlatform::Exit(0);
+                });
+        });
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_TRUE(okHidden) << game.Log();
     EXPECT_TRUE(okShown);
     EXPECT_EQ(listed, "Ada");
     EXPECT_EQ(current, "Ada");
-    EXPECT_EQ(afterDelete, 1);
+    EXPECT_NE(menu.find("welcome TText (112,300,912,344) [Welcome, Ada]\n"), std::string::npos) << menu;
+    EXPECT_EQ(afterDelete, 0);
+    EXPECT_NE(menuAfterDelete.find("changeplayer TButton (392,440,632,488) hidden\n"), std::string::npos)
+        << menuAfterDelete;
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
@@ -176,7 +209,7 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
     GameRun::Picture early;
     GameRun::Picture later;
     const int code = game.Run({
-        {3, [] { RunInGame("DoModal('scripts/credits.lua')"); }},
+        {3, [] { GameRun::ClickOn("credits"); }},
         {6,
          [&]
          {
@@ -219,35 +252,50 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     const std::filesystem::path endpoint = std::filesystem::current_path() / "hiscoreserver.txt";
     std::ofstream(endpoint) << server.Url("/hiscore") << "\n";
     GameRun game;
+    std::string fromLevel;
     bool waiting = false;
     std::string closedTo;
     const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
         {
-            {3,
-             [] {
-                 RunInGame("CreateNewUser('Ada') LogHighScore(1200) result = DoModal('scripts/submit.lua')");
-             }},
-            {6,
-             [&]
-             {
-                 GameRun::ClickOn("nameedit");
-                 Type("Ada");
-             }},
-            {8, [] { GameRun::ClickOn("submittoserver"); }},
-            {9, [&] { waiting = Find<TWindow>("submitconnect")->HasFlags(TWindow::FlagVisible); }},
-            {120,
-             [&]
-             {
-                 closedTo = GameRun::TopModalName();
-                 TPlatform::Exit(0);
-             }},
+            // A score from the placeholder level: Finish logs it.
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
+            scenario.Do(
+                []
+                {
+                    RunInGame("CreateNewUser('Ada')");
+                    GameRun::ClickOn("newGame");
+                });
+            scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
+            scenario.Do([] { GameRun::ClickOn("finish"); });
+            scenario.WaitUntil([] { return TopIs("outro"); }, 60, "the outro");
+            scenario.Do([] { GameRun::ClickOn("backtomenu"); });
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu again");
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::ClickOn("hiscores"); });
+            scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30, "the submission");
+            scenario.Do([] { GameRun::ClickOn("nameedit"); });
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::TypeText("Ada"); });
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::ClickOn("submittoserver"); });
+            scenario.Wait(1);
+            scenario.Do([&] { waiting = Find<TWindow>("submitconnect")->HasFlags(TWindow::FlagVisible); });
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 150, "the dialog to close");
+            scenario.Do(
+                [&]
+                {
+                    closedTo = GameRun::TopModalName();
+                    TPlatform::Exit(0);
+                });
         },
-        200);
+        600);
     std::filesystem::remove(endpoint);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_TRUE(waiting);
     EXPECT_EQ(closedTo, "mainmenu") << game.Log();
-    EXPECT_EQ(server.Requests().size(), 1u);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].body.find("&action=submit&score="), std::string::npos) << "the level's score";
 }
 
 } // namespace

@@ -78,19 +78,25 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_LT(game.Frames(), 60);
     // Labels 800 and the buttons 240 wide, centred on the 1024 x 768 screen, at the heights
-    // mainmenu.lua gives; the first run's player has no level yet.
+    // mainmenu.lua gives; a first start has no player, so no greeting and no Change player.
     EXPECT_EQ(menu, "mainmenu TModalWindow (0,0,1024,768)\n"
                     "  menu TMainMenu (0,0,1024,768)\n"
-                    "    quithint TText (112,580,912,616) [or press Escape]\n"
-                    "    quit TButton (392,520,632,568)\n"
-                    "      quitlabel TText (392,520,632,568) [Quit]\n"
-                    "    changeplayer TButton (392,440,632,488)\n"
-                    "      changeplayerlabel TText (392,440,632,488) [New player]\n"
+                    "    quithint TText (112,728,912,764) [or press Escape]\n"
+                    "    quit TButton (392,680,632,728)\n"
+                    "      quitlabel TText (392,680,632,728) [Quit]\n"
+                    "    hiscores TButton (392,620,632,668)\n"
+                    "      hiscoreslabel TText (392,620,632,668) [Hiscores]\n"
+                    "    credits TButton (392,560,632,608)\n"
+                    "      creditslabel TText (392,560,632,608) [Credits]\n"
+                    "    options TButton (392,500,632,548)\n"
+                    "      optionslabel TText (392,500,632,548) [Options]\n"
+                    "    changeplayer TButton (392,440,632,488) hidden\n"
+                    "      changeplayerlabel TText (392,440,632,488) [Change player]\n"
                     "    continue TButton (392,380,632,428) hidden\n"
                     "      continuelabel TText (392,380,632,428) [Continue]\n"
                     "    newGame TButton (392,380,632,428)\n"
                     "      newGamelabel TText (392,380,632,428) [New game]\n"
-                    "    welcome TText (112,300,912,344) [Welcome, Player 1]\n"
+                    "    welcome TText (112,300,912,344) [] hidden\n"
                     "    title TText (112,160,912,240) [Vellumar]\n");
     EXPECT_GT(titleInk, 200) << "the title is drawn";
     EXPECT_EQ(pictureProblem, "");

@@ -7,6 +7,7 @@
 #include "core/base/Settings.h"
 #include "core/base/TClock.h"
 #include "core/files/LoadSettings.h"
+#include "core/ui/TInputEvent.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
@@ -236,6 +237,11 @@ int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
     return code;
 }
 
+void GameRun::AdvanceClock(std::uint32_t milliseconds)
+{
+    g_milliseconds += milliseconds;
+}
+
 void GameRun::PressKey(SDL_Scancode scancode, SDL_Keycode sym)
 {
     SDL_Event press{};
@@ -263,26 +269,47 @@ void GameRun::ClickOn(const char* windowName)
     TWindow* window = top ? top->FindChild(windowName, -1) : nullptr;
     ASSERT_NE(window, nullptr) << windowName << " is not on the screen:\n" << TopModalTree();
     const TRect rect = window->GetScreenRect();
+    ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+void GameRun::ClickAt(int x, int y)
+{
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
     {
         SDL_Event event{};
         event.type = type;
         if (type == SDL_MOUSEMOTION)
         {
-            event.motion.x = (rect.left + rect.right) / 2;
-            event.motion.y = (rect.top + rect.bottom) / 2;
+            event.motion.x = x;
+            event.motion.y = y;
         }
         else
         {
             event.button.button = SDL_BUTTON_LEFT;
             event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             event.button.clicks = 1;
-            event.button.x = (rect.left + rect.right) / 2;
-            event.button.y = (rect.top + rect.bottom) / 2;
+            event.button.x = x;
+            event.button.y = y;
         }
         event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
         SDL_PushEvent(&event);
     }
+}
+
+void GameRun::TypeText(const std::string& text)
+{
+    for (const char c : text)
+    {
+        TInputEvent event;
+        event.type = TInputEvent::kCharacter;
+        event.code = static_cast<unsigned char>(c);
+        GameMessage(&event);
+    }
+}
+
+bool GameRun::RunLua(const std::string& text)
+{
+    return Windows().DoLuaString(Windows().GetRootWindow(), text.c_str());
 }
 
 std::string GameRun::TopModalTree()

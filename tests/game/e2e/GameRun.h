@@ -66,11 +66,19 @@ public:
     // settings.xml is loaded over the demo's as the program would load it.
     void Replace(const std::string& file, std::string contents) { m_replaced[file] = std::move(contents); }
 
+    // Moves the one clock on at once, as a long frame would: the next update is given the span.
+    static void AdvanceClock(std::uint32_t milliseconds);
     // Input as the display delivers it to the main window.
     static void PressKey(SDL_Scancode scancode, SDL_Keycode sym);
     static void RequestClose();
     // A left click at the centre of the named window of the top modal window.
     static void ClickOn(const char* windowName);
+    // A left click at the screen point.
+    static void ClickAt(int x, int y);
+    // Characters typed, as the display delivers them to the window with the input focus.
+    static void TypeText(const std::string& text);
+    // Runs the Lua text in the main loop's coroutine, as the menu's buttons do; false when it fails.
+    static bool RunLua(const std::string& text);
 
     // The window tree below the top modal window, children in the engine's order (the newest
     // first): one line per window, "name class (screen rectangle) [text]", indented by depth,

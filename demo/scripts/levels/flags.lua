@@ -1,0 +1,23 @@
+-- The signal flags: a pairs level over a mast against the sky. Twelve cards lie face down; two
+-- turned cards showing the same flag stay up. It opens in the fade's "fadeWindow"; the level
+-- window's helpers (timer, conversation, reward screen) are made there too.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Bitmap{
+    name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
+    PairsWindow{
+      name = "flags", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "flags",
+      act1NextLev = "scripts/outro.lua",
+      music = "audio/music/tune.ogg",
+      ambient = "audio/ambient/wind.ogg",
+      incedentalSFX = "audio/sfx/gull.ogg",
+    },
+    Text{
+      name = "title", label = "flags-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+  },
+}

@@ -1,0 +1,73 @@
+#include "tests/game/e2e/LevelScenario.h"
+
+#include "core/ui/TModalWindow.h"
+#include "core/ui/TWindowManager.h"
+#include "game/app/CTimer.h"
+#include "game/minigames/CTileRotate.h"
+#include "platform/TPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+
+TWindow* FindOnTop(const char* name)
+{
+    TModalWindow* top = TPlatform::GetInstance()->GetWindowManager()->GetTopModal();
+    return top ? top->FindChild(name, -1) : nullptr;
+}
+
+CTimer* FindTimer()
+{
+    // The level's modal window holds it, under the pause dialog too.
+    TWindow* root = TPlatform::GetInstance()->GetWindowManager()->GetRootWindow();
+    TWindow* window = root ? root->FindChild("Timer", -1) : nullptr;
+    return window && window->IsKindOf(CTimer::ClassId()) ? static_cast<CTimer*>(window) : nullptr;
+}
+
+bool OpenLevel(GameRun::Scenario& scenario, const char* script)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
+        return false;
+    scenario.Do([&] { EXPECT_TRUE(GameRun::RunLua(std::string("StartGame('") + script + "')")); });
+    // The intro's pages, then the tutorial.
+    for (;;)
+    {
+        if (!scenario.WaitUntil([] { return FindOnTop("convNext") || FindOnTop("tutorialOk"); }, 120,
+                                "the intro conversation or the tutorial"))
+            return false;
+        bool tutorial = false;
+        scenario.Do(
+            [&]
+            {
+                tutorial = FindOnTop("tutorialOk") != nullptr;
+                GameRun::ClickOn(tutorial ? "tutorialOk" : "convNext");
+            });
+        scenario.Wait(3);
+        if (tutorial)
+            break;
+    }
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the level"))
+        return false;
+    // The fade-in.
+    return scenario.Wait(40);
+}
+
+CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
+{
+    if (!OpenLevel(scenario, "scripts/levels/mosaic.lua"))
+        return nullptr;
+    CGameBoard* board = nullptr;
+    scenario.WaitUntil(
+        [&]
+        {
+            TWindow* window = FindOnTop("mosaic");
+            if (GameRun::TopModalName() == "fadeWindow" && window && window->IsKindOf(CTileRotate::ClassId()))
+                board = static_cast<CTileRotate*>(window)->GetBoard();
+            return board != nullptr;
+        },
+        1, "the level's board");
+    return board;
+}
+
+} // namespace HV50

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tests/game/e2e/GameRun.h"
+
+namespace HV50
+{
+
+class CGameBoard;
+class CTimer;
+class TWindow;
+
+// The named window anywhere below the top modal window, or null.
+TWindow* FindOnTop(const char* name);
+// The running level's play timer, or null.
+CTimer* FindTimer();
+// From the main menu into the level of the script: starts it as the menu's New game does, pages
+// through the intro conversation, closes the tutorial and waits until the level has faded in.
+// False after a failure.
+bool OpenLevel(GameRun::Scenario& scenario, const char* script);
+// The tile-rotation level opened so: its board, or null after a failure.
+CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario);
+
+} // namespace HV50
