@@ -1,5 +1,8 @@
 #include "game/adventure/CHintTimer.h"
+#include "game/adventure/HintPickup.h"
+#include "game/adventure/qlCBonusObject.h"
 #include "game/framework/qlIDrawSpec.h"
+#include "tests/game/adventure/FakePickableObjectOwner.h"
 #include "tests/game/adventure/HintsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +72,26 @@ TEST_F(HintsWindowTest, ABonusMakesTheRunningRechargeTheBaseOneAndTheNextOneStar
 
     hints->StartRecharge();
     EXPECT_EQ(timer->GetHintTimer().interval, 25000);
+}
+
+TEST_F(HintsWindowTest, ACollectedBonusReachesTheHintWindowWhileAGameHoldsTheBonusAction)
+{
+    OpenHints();
+    FakePickableObjectOwner owner;
+    auto bonus = MakeBonusObject("BNS-gull", &owner, 0);
+    bonus->SetSprite(m_factory.CreateSprite());
+    timer->GetHintTimer().interval = 45000;
+    {
+        CHintPickupHolder first;
+        {
+            CHintPickupHolder second;
+        }
+        bonus->MarkFound(nullptr);
+    }
+    EXPECT_EQ(timer->GetHintTimer().interval, 20000) << "the first holder kept the action";
+    timer->GetHintTimer().interval = 45000;
+    MakeBonusObject("BNS-star", &owner, 0)->MarkFound(nullptr);
+    EXPECT_EQ(timer->GetHintTimer().interval, 45000) << "no holder, no action";
 }
 
 TEST_F(HintsWindowTest, TheOverlayCoversTheRechargeStillToComeFromTheButtonsTopEdge)
