@@ -146,9 +146,9 @@ void CPickableScene::SaveProgress()
     TString stored;
     game->FindLevelState(GetSceneLevelName(), stored);
     const TString section = ProgressText::StoredRunSection(stored);
-    // The carried items go to the preferences; the inventory objects' records fill the map again.
-    game->SaveProgress();
-    game->GetProgress().inventory.clear();
+    // The stored carried items are blanked and the inventory objects' records fill the map again,
+    // so an item used since the last save is not read back.
+    game->ClearStoredItems();
     TString text = ProgressText::ActToken(m_actName, CurrentActState());
     text += ProgressText::WriteRunSection(section, m_actName, ProgressText::SubSceneToken(m_subScene));
     for (const auto& object : m_objects)

@@ -4,6 +4,9 @@
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
+#include "game/adventure/qlCInventoryObject.h"
+#include "game/adventure/qlCPrerequisteInventoryMaskObject.h"
+#include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/adventure/qlCRequiredObject.h"
 #include "game/adventure/qlCSceneObject.h"
 
@@ -32,11 +35,11 @@ const std::vector<SceneObjectKind>& Kinds()
         {"qlCPickableObject", {"pick-"}, &Make<qlCPickableObject>},
         {"qlCRequiredObject", {"req-"}, &Make<qlCRequiredObject>},
         {"qlCKeyObject", {"key-"}, nullptr},
-        {"qlCInventoryObject", {"inv-"}, nullptr},
-        {"qlCPrerequisteInventoryMaskObject", {"pre-"}, nullptr},
+        {"qlCInventoryObject", {"inv-"}, &Make<qlCInventoryObject>},
+        {"qlCPrerequisteInventoryMaskObject", {"pre-"}, &Make<qlCPrerequisteInventoryMaskObject>},
         {"qlCMessageObject", {"msg-"}, nullptr},
         {"qlCNonListPickableObject", {"hot-"}, &MakeNonListPickableObject},
-        {"qlCPrerequisteListMaskObject", {"mmask-"}, nullptr},
+        {"qlCPrerequisteListMaskObject", {"mmask-"}, &Make<qlCPrerequisteListMaskObject>},
         {"qlCNavigationObject",
          {"navN-", "navNE-", "navE-", "navSE-", "navS-", "navSW-", "navW-", "navNW-"},
          nullptr},
