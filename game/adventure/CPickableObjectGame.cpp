@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/ui/TImage.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CTutorialController.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCImageKV.h"
@@ -89,6 +90,13 @@ void CPickableObjectGame::PostChildrenInit(qlIWindowStyle* style)
 
 bool CPickableObjectGame::Update()
 {
+    if (!IsLevelCompleteLatched())
+    {
+        if (CTutorialController* tutorial = GetTutorialController())
+        {
+            tutorial->Update();
+        }
+    }
     return CGameWindow::Update();
 }
 

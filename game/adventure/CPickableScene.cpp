@@ -2,6 +2,8 @@
 
 #include "core/base/Log.h"
 #include "game/adventure/CSceneTextureListener.h"
+#include "game/adventure/CTutorialController.h"
+#include "game/adventure/PlatformTime.h"
 #include "game/adventure/SceneLayerLoader.h"
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
@@ -88,6 +90,10 @@ void CPickableScene::OnTexturesRestored()
 {
     m_rebuilding = true;
     RebuildScene();
+    if (m_tutorial)
+    {
+        m_tutorial->Refresh(m_objects);
+    }
 }
 
 void CPickableScene::PlaySoundEffect(const TString& name)
@@ -499,6 +505,21 @@ void CPickableScene::EnterSubScene(int n)
     }
     ShowSubScene(false);
     OnEnterSubScene(n);
+    RebuildTutorialController();
+}
+
+void CPickableScene::RebuildTutorialController()
+{
+    const bool wasActive = m_tutorial && m_tutorial->IsActive();
+    const bool rebuilt = m_tutorial != nullptr;
+    // The old one goes first: it stores the tutorial mode the new one reads.
+    m_tutorial.reset();
+    m_tutorial = std::make_unique<CTutorialController>(*this, m_objects);
+    m_tutorial->SetTimes(PlatformNow());
+    if (rebuilt)
+    {
+        m_tutorial->SetActive(wasActive);
+    }
 }
 
 bool CPickableScene::GoToSubScene(int n)

@@ -16,6 +16,7 @@ namespace HV50
 
 class CGameApplication;
 class CSceneTextureListener;
+class CTutorialController;
 class qlCPickableObject;
 class qlITexture;
 
@@ -100,6 +101,11 @@ public:
     // Must rebuild the objects (normally through ReloadScene) and clear the rebuilding mark.
     virtual void RebuildScene() = 0;
 
+    // The tutorial of the current sub-scene, made anew at the end of every sub-scene entry; it
+    // keeps whether it was running.
+    void RebuildTutorialController();
+    CTutorialController* GetTutorialController() const { return m_tutorial.get(); }
+
     ObjectList& GetObjects() { return m_objects; }
     std::size_t GetRangeFirst() const { return m_rangeFirst; }
     std::size_t GetRangeLast() const { return m_rangeLast; }
@@ -167,6 +173,8 @@ private:
     int m_randomObjectCount = 0;
     std::map<int, TString> m_nextLevelByAct;
     std::unique_ptr<CSceneTextureListener> m_textureListener;
+    // After the objects: its steps point into them.
+    std::unique_ptr<CTutorialController> m_tutorial;
 };
 
 } // namespace HV50

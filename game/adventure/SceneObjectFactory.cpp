@@ -5,10 +5,12 @@
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
 #include "game/adventure/qlCInventoryObject.h"
+#include "game/adventure/qlCMessageObject.h"
 #include "game/adventure/qlCPrerequisteInventoryMaskObject.h"
 #include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/adventure/qlCRequiredObject.h"
 #include "game/adventure/qlCSceneObject.h"
+#include "game/adventure/qlCTutorialObject.h"
 
 #include <utility>
 
@@ -31,13 +33,13 @@ const std::vector<SceneObjectKind>& Kinds()
 {
     static const std::vector<SceneObjectKind> kinds = {
         {"qlCSceneObject", {"Background"}, &Make<qlCSceneObject>},
-        {"qlCTutorialObject", {"tut-", "tutN-", "tutE-", "tutS-", "tutW-"}, nullptr},
+        {"qlCTutorialObject", {"tut-", "tutN-", "tutE-", "tutS-", "tutW-"}, &Make<qlCTutorialObject>},
         {"qlCPickableObject", {"pick-"}, &Make<qlCPickableObject>},
         {"qlCRequiredObject", {"req-"}, &Make<qlCRequiredObject>},
         {"qlCKeyObject", {"key-"}, nullptr},
         {"qlCInventoryObject", {"inv-"}, &Make<qlCInventoryObject>},
         {"qlCPrerequisteInventoryMaskObject", {"pre-"}, &Make<qlCPrerequisteInventoryMaskObject>},
-        {"qlCMessageObject", {"msg-"}, nullptr},
+        {"qlCMessageObject", {"msg-"}, &Make<qlCMessageObject>},
         {"qlCNonListPickableObject", {"hot-"}, &MakeNonListPickableObject},
         {"qlCPrerequisteListMaskObject", {"mmask-"}, &Make<qlCPrerequisteListMaskObject>},
         {"qlCNavigationObject",

@@ -5,6 +5,7 @@
 #include "core/files/TStringTable.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/app/CDelayedButton.h"
 #include "game/app/CFade.h"
 #include "game/app/CGameApplication.h"
@@ -53,6 +54,7 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("Dialogue", &CConversationWindow::Create);
     Windows().RegisterWindowType("GridRotate", &CTileRotate::Create);
     Windows().RegisterWindowType("PairsWindow", &CPairsGame::Create);
+    Windows().RegisterWindowType("HiddenGUI", &CHiddenObjectGameGUI::Create);
     RegisterDialogWidgetTypes(Windows());
     CDelayedButton::SetPlayTimerReader(&CTimer::ReadCountedTotal);
     if (!Windows().RunScriptFile(Windows().GetRootWindow(), kMainScript))

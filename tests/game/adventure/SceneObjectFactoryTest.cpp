@@ -95,7 +95,7 @@ TEST_F(SceneObjectFactoryTest, BuiltKindsGiveObjectsOfExactlyTheirClass)
 TEST_F(SceneObjectFactoryTest, UnmarkedLayersAndKindsStillToComeGiveNoObject)
 {
     std::vector<std::unique_ptr<qlCPickableObject>> objects;
-    for (const char* layerName : {"pick-cup", "sign", "tutN-door", "navS-cellar", "Background"})
+    for (const char* layerName : {"pick-cup", "sign", "navS-cellar", "Background"})
     {
         CreateSceneObjectInto(layerName, 2, &m_owner, objects);
     }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/base/TString.h"
+#include "game/adventure/CLuaGlobalHandle.h"
+#include "game/framework/qlCColourKV.h"
+#include "game/framework/qlCWindowKV.h"
+#include "game/framework/qlPoint.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace HV50
+{
+
+class CCursorSet;
+class CHiddenObjectGameGUIInventory;
+class CInventoryRollover;
+class CPickableObjectGame;
+class qlCPickableObject;
+class qlIText;
+class qlISprite;
+struct SBarItem;
+
+// The heads-up display of the hidden-object game: the bottom band of the screen with the
+// inventory bar, the find list of a list scene, its decorations, the tip and tutorial dialogues
+// and the game's cursor set. It draws the game's hint layer and the current tutorial step above
+// itself. Presses it does not take go on to the game below it.
+class CHiddenObjectGameGUI : public qlCWindowKV
+{
+public:
+    using ObjectList = std::vector<std::unique_ptr<qlCPickableObject>>;
+
+    static constexpr int kBarBandTop = 700;
+
+    CHiddenObjectGameGUI();
+    ~CHiddenObjectGameGUI() override;
+    CHiddenObjectGameGUI(const CHiddenObjectGameGUI&) = delete;
+    CHiddenObjectGameGUI& operator=(const CHiddenObjectGameGUI&) = delete;
+
+    static TWindow* Create();
+    static const void* ClassId();
+    const char* GetClassName() const override { return "CHiddenObjectGameGUI"; }
+    bool IsKindOf(const void* classId) const override;
+    // The screen's "HiddenGUI" when it is a HUD; null otherwise.
+    static CHiddenObjectGameGUI* Find();
+
+    // Window hooks.
+    bool OnMouseDown(qlPoint* point) override;
+    bool Update() override;
+    void PostChildrenInit(qlIWindowStyle* style) override;
+    void Draw() override;
+    void PostDraw() override;
+    using qlCWindowKV::Draw;
+    using qlCWindowKV::OnMouseDown;
+    using qlCWindowKV::OnMouseMove;
+    using qlCWindowKV::PostChildrenInit;
+
+    // The game binds itself when it has made the HUD.
+    void SetGame(CPickableObjectGame* game) { m_game = game; }
+    CPickableObjectGame* GetGame() const { return m_game; }
+    void SetListMode(bool on) { m_listMode = on; }
+    bool IsListMode() const { return m_listMode; }
+    int GetListStride() const { return m_listStride; }
+    int GetLabelWidth() const { return m_labelWidth; }
+
+    // Cursor.
+    void CreateCursorSet();
+    CCursorSet* GetCursorSet() const { return m_cursorSet.get(); }
+    // Back to the system pointer (mode 1, no direction).
+    void ResetCursor();
+    // Every pointer move over the game: the held item follows, the game's cursor is chosen, the
+    // bar rollover follows outside list scenes.
+    void OnMouseMove(const qlPoint& point);
+    bool IsOverBar(const qlPoint& point) const { return point.y > kBarBandTop; }
+
+    // Find list.
+    void ClearList();
+    // One label per list name of the list items in objects [from, to).
+    void FillList(ObjectList& objects, std::size_t from, std::size_t to);
+    // The centre of the label of that list name.
+    bool GetListLabelCentre(const TString& name, qlPoint& centre);
+    void SetListLabelColour(const TString& name, const qlCColourKV& colour);
+    const std::vector<std::shared_ptr<qlIText>>& GetListLabels() const { return m_listLabels; }
+
+    // Dialogues: full-screen windows made by a script beside the game's holder.
+    void ShowHintDialogue(const TString& text);
+    void ShowTutorialDialogue(const TString& text);
+    void CloseHintDialogue();
+    void CloseTutorialDialogue();
+    // The Lua hintDialogueclose: closes the tutorial dialogue only.
+    void OnLuaHintDialogueClose();
+
+    // Inventory bar: the held item follows the pointer; presses on the bar hold items.
+    SBarItem* GetHeldItem();
+    void UpdateBarRollover(const qlPoint& point);
+    // Takes every item off the bar and empties the find list.
+    void ClearBar();
+
+    const std::shared_ptr<qlISprite>& GetDecorationSprite() const { return m_decorationSprite; }
+    const std::shared_ptr<qlISprite>& GetBarSprite() const { return m_barSprite; }
+
+private:
+    void ShowDialogue(const char* name, const char* script, const TString& text);
+    void CloseDialogue(const char* name);
+
+    int m_listStride = 4;
+    int m_labelWidth = 170;
+    std::unique_ptr<CInventoryRollover> m_rollover;
+    std::unique_ptr<CHiddenObjectGameGUIInventory> m_inventoryPanel;
+    CPickableObjectGame* m_game = nullptr;
+    std::unique_ptr<CCursorSet> m_cursorSet;
+    bool m_listMode = false;
+    std::vector<std::unique_ptr<SBarItem>> m_barItems;
+    std::vector<std::shared_ptr<qlIText>> m_listLabels;
+    std::shared_ptr<qlISprite> m_decorationSprite;
+    std::shared_ptr<qlISprite> m_barSprite;
+    CLuaGlobalHandle m_hintDialogueClose;
+};
+
+} // namespace HV50
