@@ -4,7 +4,8 @@
 #include "core/ui/TImage.h"
 #include "game/adventure/IPickableObjectOwner.h"
 #include "game/adventure/InventoryNames.h"
-#include "game/adventure/qlCInventoryObject.h"
+#include "game/adventure/CPickableObjectGame.h"
+#include "game/adventure/qlCPickableObject.h"
 #include "game/app/CTimer.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCImageKV.h"
@@ -69,7 +70,7 @@ TString InventoryDescription(const TString& itemKey)
     return table->GetString(TString::Printf("inventory%u", (platform->Random() & 3u) + 1u));
 }
 
-CNewInventoryShow::CNewInventoryShow(IPickableObjectOwner& scene) : m_scene(scene) {}
+CNewInventoryShow::CNewInventoryShow(IPickableObjectOwner* scene) : m_scene(scene) {}
 
 CNewInventoryShow::~CNewInventoryShow()
 {
@@ -119,33 +120,41 @@ void CNewInventoryShow::SetActive(bool active)
     m_background = PresentChild(m_container, "backgroundimage");
 }
 
-void CNewInventoryShow::ShowItems(const std::vector<qlCInventoryObject*>& items)
+void CNewInventoryShow::ShowItems(const std::vector<qlCPickableObject*>& items)
 {
     m_queue.assign(items.begin(), items.end());
     SetActive(true);
-    m_shownAt = GameTime();
-    ShowNext();
+    ShowNext(GameTime());
 }
 
-void CNewInventoryShow::Queue(qlCInventoryObject* item)
+void CNewInventoryShow::Queue(qlCPickableObject* item)
 {
     m_queue.push_back(item);
-    if (m_active)
-    {
-        return;
-    }
-    SetActive(true);
-    m_shownAt = GameTime();
-    ShowNext();
 }
 
-void CNewInventoryShow::ShowNext()
+TString CNewInventoryShow::PictureFolder()
 {
+    if (m_scene)
+    {
+        return PathFolder(m_scene->GetPictureName());
+    }
+    const std::shared_ptr<qlCWindowKV> window = ScreenChild("hiddenObjectGame");
+    TWindow* engine = window ? window->GetEngineWindow() : nullptr;
+    if (engine && engine->IsKindOf(CPickableObjectGame::ClassId()))
+    {
+        return PathFolder(static_cast<CPickableObjectGame*>(engine)->GetPSDFile());
+    }
+    return TString();
+}
+
+void CNewInventoryShow::ShowNext(std::uint32_t gameTime)
+{
+    m_shownAt = gameTime;
     if (m_queue.empty())
     {
         return;
     }
-    qlCInventoryObject* item = m_queue.front();
+    qlCPickableObject* item = m_queue.front();
     m_queue.pop_front();
     if (!item)
     {
@@ -163,7 +172,7 @@ void CNewInventoryShow::ShowNext()
     qlIEngineFactory* factory = GetEngineFactory();
     if (image && factory && image->IsKindOf(TImage::ClassId()))
     {
-        const TString path = TString::Printf("%s/%s", PathFolder(m_scene.GetPictureName()).c_str(), key.c_str());
+        const TString path = TString::Printf("%s/%s", PictureFolder().c_str(), key.c_str());
         qlCImageKV(static_cast<TImage*>(image)).SetTexture(factory->LoadTexture(path), 1.0f);
     }
 }
@@ -179,8 +188,7 @@ bool CNewInventoryShow::Update()
         SetActive(false);
         return true;
     }
-    m_shownAt = GameTime();
-    ShowNext();
+    ShowNext(GameTime());
     return false;
 }
 

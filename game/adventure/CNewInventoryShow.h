@@ -11,7 +11,7 @@ namespace HV50
 {
 
 class IPickableObjectOwner;
-class qlCInventoryObject;
+class qlCPickableObject;
 class qlIWindow;
 class qlCWindowKV;
 
@@ -24,8 +24,9 @@ class CNewInventoryShow
 public:
     static constexpr std::uint32_t kShowTime = 2500;
 
-    // The scene's picture folder holds the item pictures.
-    explicit CNewInventoryShow(IPickableObjectOwner& scene);
+    // The scene's picture folder holds the item pictures; without a scene, the screen's game window
+    // "hiddenObjectGame" is asked when an item is shown.
+    explicit CNewInventoryShow(IPickableObjectOwner* scene = nullptr);
     ~CNewInventoryShow();
     CNewInventoryShow(const CNewInventoryShow&) = delete;
     CNewInventoryShow& operator=(const CNewInventoryShow&) = delete;
@@ -34,10 +35,13 @@ public:
     void SetActive(bool active);
     bool IsActive() const { return m_active; }
     // Opens the pop-up on the first of the items; the others follow.
-    void ShowItems(const std::vector<qlCInventoryObject*>& items);
-    // Adds an item; a closed pop-up opens on it at once.
-    void Queue(qlCInventoryObject* item);
-    void ShowNext();
+    void ShowItems(const std::vector<qlCPickableObject*>& items);
+    // Adds an item to present; the caller opens a closed pop-up and shows it.
+    void Queue(qlCPickableObject* item);
+    // Presents the front item from gameTime on and takes it off the queue.
+    void ShowNext(std::uint32_t gameTime);
+    // The level timer's counted time; the platform clock when the screen has no level timer.
+    std::uint32_t GameTime();
     // Every frame while open: the next item once the current one had its time; true on the frame
     // that closes the pop-up.
     bool Update();
@@ -47,17 +51,17 @@ public:
     std::size_t GetQueueLength() const { return m_queue.size(); }
 
 private:
-    std::uint32_t GameTime();
+    TString PictureFolder();
 
     bool m_active = false;
-    std::deque<qlCInventoryObject*> m_queue;
+    std::deque<qlCPickableObject*> m_queue;
     std::uint32_t m_shownAt = 0;
     std::shared_ptr<qlCWindowKV> m_description;
     std::shared_ptr<qlCWindowKV> m_image;
     std::shared_ptr<qlCWindowKV> m_background;
     // The window the script ran in; it goes with the pop-up.
     std::shared_ptr<qlIWindow> m_container;
-    IPickableObjectOwner& m_scene;
+    IPickableObjectOwner* m_scene;
     bool m_clockFallbackLogged = false;
 };
 

@@ -2,6 +2,7 @@
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CHiddenObjectGameGUIInventory.h"
 #include "game/adventure/CInventoryRollover.h"
+#include "game/adventure/InventoryItemAccess.h"
 #include "game/adventure/SBarItem.h"
 #include "game/adventure/qlCInventoryObject.h"
 #include "game/framework/qlIDrawSpec.h"
@@ -91,6 +92,25 @@ TEST_F(InventoryBarTest, ItemsSitInARowCentredOnTheBar)
     hud->RemoveBarItem(&oilcan, m_scene.get());
     EXPECT_EQ(hud->GetBarItems().size(), 2u);
     EXPECT_EQ(hud->GetBarItems()[1]->object, &key);
+}
+
+TEST_F(InventoryBarTest, TheGameWindowPutsOnlyInventoryItemsOnTheBar)
+{
+    qlCPickableObject& cup = Add("pick-cup");
+    qlCPickableObject& rope = Add("inv-rope");
+    m_factory.AddTexture("find/hall/rope", 80, 80);
+    AddToInventoryPanel(cup);
+    MarkInInventory(cup);
+    EXPECT_TRUE(hud->GetBarItems().empty());
+    EXPECT_FALSE(IsInInventory(cup));
+    AddToInventoryPanel(rope);
+    ASSERT_EQ(hud->GetBarItems().size(), 1u);
+    EXPECT_TRUE(IsInInventory(rope));
+    EXPECT_FALSE(IsUsedItem(rope));
+    hud->HoldItemByName("inv-rope");
+    EXPECT_TRUE(hud->RemoveHeldItemByName("rope", m_scene.get()));
+    EXPECT_TRUE(IsUsedItem(rope));
+    EXPECT_FALSE(IsUsedItem(cup));
 }
 
 TEST_F(InventoryBarTest, AHeldItemDroppedNearItsSlotGoesBackQuietly)

@@ -45,7 +45,17 @@ protected:
             timer->Update();
         }
     }
-    qlCInventoryObject& Item(const char* name) { return dynamic_cast<qlCInventoryObject&>(Add(name)); }
+    qlCPickableObject* Item(const char* name) { return &Add(name); }
+    // The game window's queueing: a closed pop-up opens on the item at once.
+    void Queue(CNewInventoryShow& show, const char* name)
+    {
+        show.Queue(Item(name));
+        if (!show.IsActive())
+        {
+            show.SetActive(true);
+            show.ShowNext(show.GameTime());
+        }
+    }
     std::string Shown()
     {
         TWindow* text = Find("description");
@@ -66,8 +76,8 @@ TEST_F(InventoryPopUpTest, ItemsShowForTwoAndAHalfSecondsOfGameTimeEach)
 {
     StartTimer();
     m_fakes.platform.randomValues = {1};
-    CNewInventoryShow show(*m_scene);
-    show.ShowItems({&Item("inv-oilcan"), &Item("inv-kitchen-rope"), &Item("inv-lamp")});
+    CNewInventoryShow show(m_scene.get());
+    show.ShowItems({Item("inv-oilcan"), Item("inv-kitchen-rope"), Item("inv-lamp")});
     ASSERT_TRUE(show.IsActive());
     ASSERT_TRUE(Open());
     EXPECT_EQ(Shown(), "An oil can, half full.");
@@ -103,9 +113,9 @@ TEST_F(InventoryPopUpTest, ItemsShowForTwoAndAHalfSecondsOfGameTimeEach)
 TEST_F(InventoryPopUpTest, APauseHoldsTheCurrentItem)
 {
     StartTimer();
-    CNewInventoryShow show(*m_scene);
-    show.Queue(&Item("inv-oilcan"));
-    show.Queue(&Item("inv-rope"));
+    CNewInventoryShow show(m_scene.get());
+    Queue(show, "inv-oilcan");
+    Queue(show, "inv-rope");
     EXPECT_EQ(show.GetQueueLength(), 1u);
     Advance(1000);
     timer->SetPaused(true);
@@ -118,7 +128,7 @@ TEST_F(InventoryPopUpTest, APauseHoldsTheCurrentItem)
     EXPECT_EQ(Shown(), "A coil of rope.");
 
     // A rebuild drops what waits; the pop-up still closes on time.
-    show.Queue(&Item("inv-lamp"));
+    Queue(show, "inv-lamp");
     show.Stop();
     Advance(2500);
     EXPECT_TRUE(show.Update());
@@ -127,8 +137,8 @@ TEST_F(InventoryPopUpTest, APauseHoldsTheCurrentItem)
 
 TEST_F(InventoryPopUpTest, WithoutALevelTimerThePlatformClockRunsIt)
 {
-    CNewInventoryShow show(*m_scene);
-    show.Queue(&Item("inv-oilcan"));
+    CNewInventoryShow show(m_scene.get());
+    Queue(show, "inv-oilcan");
     ASSERT_TRUE(Open());
     Advance(2499);
     EXPECT_FALSE(show.Update());
