@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/ui/TImage.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CarriedItems.h"
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/framework/FrameworkServices.h"
@@ -274,6 +275,7 @@ void CPickableObjectGame::ResumePlay()
 void CPickableObjectGame::OnLevelStart()
 {
     ReloadPlayerState();
+    RestoreCarriedItems(*this);
 }
 
 void CPickableObjectGame::ApplyLayeredEffects(const TString& scene, const TString& act)

@@ -8,6 +8,7 @@
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
+#include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCSceneObject.h"
 #include "game/app/CGameApplication.h"
@@ -750,6 +751,17 @@ void CPickableScene::ReloadScene(bool copyTransform, bool forcePlacement, bool m
         object->CopyState(*partner);
     }
     ShowSubScene(forcePlacement);
+    // Items carried in from earlier scenes have no layer: copies of them keep the inventory bar
+    // on live objects.
+    for (const auto& object : held)
+    {
+        if (auto* restored = dynamic_cast<qlCRestoredInventoryObject*>(object.get()))
+        {
+            std::unique_ptr<qlCRestoredInventoryObject> copy = restored->Clone();
+            copy->CopyState(*restored);
+            m_objects.push_back(std::move(copy));
+        }
+    }
     m_actDone = actDone;
     m_listFlag = listFlag;
 }

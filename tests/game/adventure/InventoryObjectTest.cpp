@@ -236,6 +236,25 @@ TEST_F(InventoryObjectTest, LevelStartGivesCarriedItemsBackAndRetiresUsedOnes)
     EXPECT_EQ(hud->bar[1], &Item("inv-rope"));
 }
 
+TEST_F(InventoryObjectTest, ARebuiltSceneKeepsItsCarriedItemsOnTheBar)
+{
+    LoadLayers({"Background", "inv-rope"});
+    Item("inv-rope").SetFound(true);
+    scene.GetObjects().push_back(std::make_unique<qlCRestoredInventoryObject>(&scene, "inv-lamp", "find/hall/lamp"));
+    qlCPickableObject* before = scene.GetObjects().back().get();
+
+    scene.ReloadScene(false, false, false);
+
+    auto* lamp = dynamic_cast<qlCRestoredInventoryObject*>(scene.GetObjects().back().get());
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_NE(lamp, before);
+    EXPECT_TRUE(lamp->IsFound());
+    EXPECT_STREQ(lamp->GetImagePath().c_str(), "find/hall/lamp");
+    EXPECT_TRUE(Item("inv-rope").IsFound());
+    // Both the layer's item and the carried one hand the bar their new object.
+    EXPECT_EQ(hud->replaced, (std::vector<qlCInventoryObject*>{&Item("inv-rope"), lamp}));
+}
+
 TEST_F(InventoryObjectTest, AUsedItemDoesNotComeBackAfterSavingAndReloading)
 {
     LoadLayers({"Background", "inv-rope", "inv-oilcan"});

@@ -1,10 +1,14 @@
 #include "core/ui/TText.h"
+#include "game/adventure/CInventoryRollover.h"
 #include "game/adventure/CNewInventoryShow.h"
+#include "game/framework/qlIWindow.h"
 #include "game/adventure/qlCInventoryObject.h"
 #include "game/app/CTimer.h"
 #include "tests/game/adventure/HudFixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace HV50
 {
@@ -154,6 +158,30 @@ TEST_F(InventoryPopUpTest, ItemsWithoutTheirOwnTextGetAGenericOne)
     EXPECT_STREQ(InventoryDescription("lamp").c_str(), "A find.");
     EXPECT_STREQ(InventoryDescription("lamp").c_str(), "Worth keeping.");
     EXPECT_STREQ(InventoryDescription("rope").c_str(), "A coil of rope.");
+}
+
+TEST_F(InventoryPopUpTest, TheDemoScriptsMakeThePopUpAndTheRolloverLabel)
+{
+    const auto demoText = [](const char* path) {
+        std::ifstream file(std::string(HV50_DEMO_FOLDER) + "/" + path);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    Assets({{"scripts/inventoryPopUp.lua", demoText("scripts/inventoryPopUp.lua")},
+            {"rollOver/rollOver.lua", demoText("rollOver/rollOver.lua")}});
+    CNewInventoryShow show(m_scene.get());
+    Queue(show, "inv-oilcan");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Shown(), "An oil can, half full.");
+    EXPECT_NE(Find("image"), nullptr);
+    show.SetActive(false);
+    EXPECT_FALSE(Open());
+
+    CInventoryRollover rollover;
+    ASSERT_NE(rollover.GetWindow(), nullptr);
+    EXPECT_NE(rollover.GetWindow()->GetChild("rolloverTxt")->GetEngineWindow(), nullptr);
+    EXPECT_FALSE(rollover.IsShown());
 }
 
 } // namespace
