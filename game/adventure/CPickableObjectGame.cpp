@@ -6,6 +6,7 @@
 #include "game/adventure/CarriedItems.h"
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCImageKV.h"
 #include "game/framework/qlIRenderer.h"
@@ -82,6 +83,7 @@ void CPickableObjectGame::PostChildrenInit(qlIWindowStyle* style)
     LoadCutScenes(style);
     CreateTimerWindow();
     LoadSceneLayers();
+    ReadListMaskTriggers(GetObjects(), style);
     LoadProgress();
     EnterSubScene(0);
     SetSize(1024, 768);
