@@ -84,6 +84,9 @@ CHiddenObjectGameGUI::~CHiddenObjectGameGUI()
     m_rollover.reset();
     m_inventoryPanel.reset();
     m_cursorSet.reset();
+    // The labels are still this window's children and go with it; handing them to the window
+    // manager now could outlive it when the whole tree is torn down.
+    m_listLabels.clear();
     ClearBar();
     m_barSprite.reset();
     m_decorationSprite.reset();

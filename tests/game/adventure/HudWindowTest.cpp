@@ -103,6 +103,12 @@ TEST_F(HudWindowTest, TheFindListLaysLabelsOutInRowsOfTheStrideAndFindsThemByNam
         ++children;
     }
     EXPECT_EQ(children, 0);
+
+    // Labels still listed go with the HUD.
+    hud->FillList(objects, 0, objects.size());
+    hud->GetParent()->RemoveChild(hud);
+    delete hud;
+    m_windows->ProcessDeferredDestroy();
 }
 
 TEST_F(HudWindowTest, TipsAndTutorialsOpenBesideTheGameAndTheLuaCloseTakesOnlyTheTutorial)
