@@ -2,7 +2,6 @@
 
 #include "game/adventure/CPickableObjectGame.h"
 #include "game/adventure/CHintState.h"
-#include "game/adventure/HiddenObjectGameStandIns.h"
 #include "game/adventure/HintPickup.h"
 #include "game/adventure/SPickEffect.h"
 
@@ -11,6 +10,8 @@
 
 namespace HV50
 {
+
+class CNewInventoryShow;
 
 class CEphemeralMovingSprite;
 class CHiddenObjectGameGUI;

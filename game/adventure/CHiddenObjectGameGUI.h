@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "game/adventure/CLuaGlobalHandle.h"
+#include "game/adventure/InventoryHud.h"
 #include "game/framework/qlCColourKV.h"
 #include "game/framework/qlCWindowKV.h"
 #include "game/framework/qlPoint.h"
@@ -17,6 +18,8 @@ class CCursorSet;
 class CHiddenObjectGameGUIInventory;
 class CInventoryRollover;
 class CPickableObjectGame;
+class CPickableScene;
+class qlCInventoryObject;
 class qlCPickableObject;
 class qlIText;
 class qlISprite;
@@ -26,7 +29,7 @@ struct SBarItem;
 // inventory bar, the find list of a list scene, its decorations, the tip and tutorial dialogues
 // and the game's cursor set. It draws the game's hint layer and the current tutorial step above
 // itself. Presses it does not take go on to the game below it.
-class CHiddenObjectGameGUI : public qlCWindowKV
+class CHiddenObjectGameGUI : public qlCWindowKV, public IInventoryHud
 {
 public:
     using ObjectList = std::vector<std::unique_ptr<qlCPickableObject>>;
@@ -84,7 +87,7 @@ public:
     const std::vector<std::shared_ptr<qlIText>>& GetListLabels() const { return m_listLabels; }
 
     // Dialogues: full-screen windows made by a script beside the game's holder.
-    void ShowHintDialogue(const TString& text);
+    void ShowHintDialogue(const TString& text) override;
     void ShowTutorialDialogue(const TString& text);
     void CloseHintDialogue();
     void CloseTutorialDialogue();
@@ -96,6 +99,23 @@ public:
     void UpdateBarRollover(const qlPoint& point);
     // Takes every item off the bar and empties the find list.
     void ClearBar();
+    void AddBarItem(qlCInventoryObject* item) override;
+    // Takes the object's item off the bar, marking the object used; no new layout.
+    void RemoveBarItem(qlCInventoryObject* object, CPickableScene* scene);
+    bool RemoveHeldItemByName(const TString& name, CPickableScene* scene) override;
+    void ReplaceBarObject(qlCInventoryObject* item) override;
+    // Every item of that object name is held and moves to the pointer.
+    void HoldItemByName(const TString& name);
+    void LayoutBar();
+    // Lays the bar out; true when a held item was dropped within half a step of its slot.
+    bool LayoutBarAndTestDrop();
+    // The held item goes back to the bar; off the bar, away from its slot, unless quiet, the
+    // player hears why the target did not take it.
+    void UseHeldItem(qlCPickableObject* target, const qlPoint& point, bool quiet);
+    void ShowCantUseMessage(qlCPickableObject* target, qlCInventoryObject* item);
+    const std::vector<std::unique_ptr<SBarItem>>& GetBarItems() const { return m_barItems; }
+    CInventoryRollover* GetRollover() const { return m_rollover.get(); }
+    CHiddenObjectGameGUIInventory* GetInventoryPanel() const { return m_inventoryPanel.get(); }
 
     const std::shared_ptr<qlISprite>& GetDecorationSprite() const { return m_decorationSprite; }
     const std::shared_ptr<qlISprite>& GetBarSprite() const { return m_barSprite; }

@@ -5,11 +5,13 @@
 #include "game/adventure/CConversationWindow.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CHintTimer.h"
+#include "game/adventure/CarriedItems.h"
 #include "game/adventure/CTutorialController.h"
 #include "game/adventure/SceneObjectKinds.h"
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/app/CCursorSet.h"
 #include "game/app/CTimer.h"
 #include "game/framework/FrameworkServices.h"
@@ -117,6 +119,7 @@ void CPickableObjectGame::InitObjectsFromStyle(qlIWindowStyle* style)
             exit->ReadTarget(*style);
         }
     }
+    ReadListMaskTriggers(GetObjects(), style);
 }
 
 bool CPickableObjectGame::Update()
@@ -198,6 +201,7 @@ bool CPickableObjectGame::ScenePick(ObjectList& objects, const qlPoint& point)
         const bool picked = tutorial && tutorial->AllowClick(*object) && object->MarkFound(&at);
         if (picked)
         {
+            NotifyListMasks(objects, *object);
             OnObjectFound(object, point);
         }
         if (!IsTutorialObject(*object))
@@ -362,6 +366,7 @@ void CPickableObjectGame::ResumePlay()
 void CPickableObjectGame::OnLevelStart()
 {
     ReloadPlayerState();
+    RestoreCarriedItems(*this);
 }
 
 void CPickableObjectGame::OnSceneRestarting()

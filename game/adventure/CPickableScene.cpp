@@ -8,6 +8,7 @@
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
+#include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCSceneObject.h"
 #include "game/app/CGameApplication.h"
@@ -152,9 +153,9 @@ void CPickableScene::SaveProgress()
     TString stored;
     game->FindLevelState(GetSceneLevelName(), stored);
     const TString section = ProgressText::StoredRunSection(stored);
-    // The carried items go to the preferences; the inventory objects' records fill the map again.
-    game->SaveProgress();
-    game->GetProgress().inventory.clear();
+    // The stored carried items are blanked and the inventory objects' records fill the map again,
+    // so an item used since the last save is not read back.
+    game->ClearStoredItems();
     TString text = ProgressText::ActToken(m_actName, CurrentActState());
     text += ProgressText::WriteRunSection(section, m_actName, ProgressText::SubSceneToken(m_subScene));
     for (const auto& object : m_objects)
@@ -751,6 +752,17 @@ void CPickableScene::ReloadScene(bool copyTransform, bool forcePlacement, bool m
         object->CopyState(*partner);
     }
     ShowSubScene(forcePlacement);
+    // Items carried in from earlier scenes have no layer: copies of them keep the inventory bar
+    // on live objects.
+    for (const auto& object : held)
+    {
+        if (auto* restored = dynamic_cast<qlCRestoredInventoryObject*>(object.get()))
+        {
+            std::unique_ptr<qlCRestoredInventoryObject> copy = restored->Clone();
+            copy->CopyState(*restored);
+            m_objects.push_back(std::move(copy));
+        }
+    }
     m_actDone = actDone;
     m_listFlag = listFlag;
 }

@@ -2,8 +2,8 @@
 
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CPickableScene.h"
-#include "game/adventure/HudStandIns.h"
 #include "game/adventure/SceneObjectFactory.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/app/CCursorSet.h"
 #include "game/framework/FrameworkServices.h"
@@ -89,7 +89,8 @@ TCursorChoice ChooseCursor(CHiddenObjectGameGUI& hud, CPickableScene& scene, con
         }
         if (IsOfKind(kind, {"qlCNavigationObject"}))
         {
-            return {CCursorSet::kArrowOnly, ExitDirectionOf(object)};
+            const auto* exit = dynamic_cast<const qlCNavigationObject*>(&object);
+            return {CCursorSet::kArrowOnly, exit ? exit->GetDirection() : CCursorSet::kNoDirection};
         }
         return plain;
     }

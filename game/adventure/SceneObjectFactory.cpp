@@ -5,9 +5,12 @@
 #include "game/adventure/qlCBonusObject.h"
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
-#include "game/adventure/qlCMessageObject.h"
+#include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCKeyObject.h"
+#include "game/adventure/qlCMessageObject.h"
 #include "game/adventure/qlCNavigationObject.h"
+#include "game/adventure/qlCPrerequisteInventoryMaskObject.h"
+#include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/adventure/qlCRequiredObject.h"
 #include "game/adventure/qlCSceneObject.h"
 #include "game/adventure/qlCTutorialObject.h"
@@ -37,11 +40,11 @@ const std::vector<SceneObjectKind>& Kinds()
         {"qlCPickableObject", {"pick-"}, &Make<qlCPickableObject>},
         {"qlCRequiredObject", {"req-"}, &Make<qlCRequiredObject>},
         {"qlCKeyObject", {"key-"}, &Make<qlCKeyObject>},
-        {"qlCInventoryObject", {"inv-"}, nullptr},
-        {"qlCPrerequisteInventoryMaskObject", {"pre-"}, nullptr},
+        {"qlCInventoryObject", {"inv-"}, &Make<qlCInventoryObject>},
+        {"qlCPrerequisteInventoryMaskObject", {"pre-"}, &Make<qlCPrerequisteInventoryMaskObject>},
         {"qlCMessageObject", {"msg-"}, &Make<qlCMessageObject>},
         {"qlCNonListPickableObject", {"hot-"}, &MakeNonListPickableObject},
-        {"qlCPrerequisteListMaskObject", {"mmask-"}, nullptr},
+        {"qlCPrerequisteListMaskObject", {"mmask-"}, &Make<qlCPrerequisteListMaskObject>},
         {"qlCNavigationObject",
          {"navN-", "navNE-", "navE-", "navSE-", "navS-", "navSW-", "navW-", "navNW-"},
          &MakeNavigationObject},
