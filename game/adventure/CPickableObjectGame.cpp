@@ -5,8 +5,8 @@
 #include "game/adventure/CConversationWindow.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CHintTimer.h"
-#include "game/adventure/CarriedItems.h"
 #include "game/adventure/CTutorialController.h"
+#include "game/adventure/CarriedItems.h"
 #include "game/adventure/SceneObjectKinds.h"
 #include "game/adventure/qlCActionObject.h"
 #include "game/adventure/qlCNavigationObject.h"
@@ -269,7 +269,8 @@ void CPickableObjectGame::LoadCutScenes(qlIWindowStyle* style)
 {
     for (int n = 1;; ++n)
     {
-        const TString value = n == 1 ? style->GetString("cutScene") : style->GetString(TString::Printf("%s%d", "cutScene", n));
+        const TString value =
+            n == 1 ? style->GetString("cutScene") : style->GetString(TString::Printf("%s%d", "cutScene", n));
         if (value.IsEmpty())
         {
             break;

@@ -1,6 +1,7 @@
 #include "core/ui/TButton.h"
 #include "core/ui/TText.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
+#include "game/adventure/CHints.h"
 #include "game/adventure/FindListLabels.h"
 #include "game/adventure/qlCMessageObject.h"
 #include "game/framework/qlIText.h"
@@ -45,11 +46,13 @@ TEST_F(HudWindowTest, ListLabelsCountWhatIsLeftAndTurnGreyWhenAllAreFound)
     }
     auto& objects = m_scene->GetObjects();
     objects[5]->SetActive(false);
-    EXPECT_EQ(Texts(MakeFindListLabels(objects, 0, objects.size())), (std::vector<std::string>{"key (3)", "lever"}));
+    EXPECT_EQ(Texts(MakeFindListLabels(objects, 0, objects.size())),
+              (std::vector<std::string>{"key (3)", "lever"}));
 
     objects[0]->SetFound(true);
     objects[2]->SetFound(true);
-    EXPECT_EQ(Texts(MakeFindListLabels(objects, 0, objects.size())), (std::vector<std::string>{"key", "lever"}));
+    EXPECT_EQ(Texts(MakeFindListLabels(objects, 0, objects.size())),
+              (std::vector<std::string>{"key", "lever"}));
 
     objects[4]->SetFound(true);
     EXPECT_EQ(Texts(MakeFindListLabels(objects, 0, objects.size())),
@@ -173,10 +176,12 @@ TEST_F(HudWindowTest, ATipSpotShowsItsTipOnEveryClickAndIsNeverFound)
 TEST_F(HudWindowTest, TheDemosScriptsMakeTheHudAndDialoguesThatTheirButtonsClose)
 {
     for (const char* script :
-         {"scripts/hiddenGUI.lua", "scripts/hintDialogue/hintDialogue.lua", "scripts/hintDialogue/tutorialDialogue.lua"})
+         {"scripts/hiddenGUI.lua", "scripts/hints.lua", "scripts/hintDialogue/hintDialogue.lua",
+          "scripts/hintDialogue/tutorialDialogue.lua"})
     {
         Assets({{script, DemoFile(script)}});
     }
+    m_windows->RegisterWindowType("Hints", &CHints::Create);
     // Button commands run in the main loop, as in the game.
     Start("while true do WaitForMessage() end");
     CHiddenObjectGameGUI* hud = OpenHud();

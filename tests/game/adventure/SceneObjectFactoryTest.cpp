@@ -97,17 +97,18 @@ TEST_F(SceneObjectFactoryTest, BuiltKindsGiveObjectsOfExactlyTheirClass)
     EXPECT_STREQ(key->GetName().c_str(), "pick-golden_key");
 }
 
-TEST_F(SceneObjectFactoryTest, UnmarkedLayersAndKindsStillToComeGiveNoObject)
+TEST_F(SceneObjectFactoryTest, UnmarkedLayersGiveNoObject)
 {
     std::vector<std::unique_ptr<qlCPickableObject>> objects;
     for (const char* layerName : {"pick-cup", "sign", "inv-rope", "Background"})
     {
         CreateSceneObjectInto(layerName, 2, &m_owner, objects);
     }
-    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(objects.size(), 3u);
     EXPECT_STREQ(objects[0]->GetName().c_str(), "pick-cup");
-    EXPECT_STREQ(objects[1]->GetName().c_str(), "Background");
-    EXPECT_EQ(objects[1]->GetSubScene(), 2);
+    EXPECT_STREQ(objects[1]->GetName().c_str(), "inv-rope");
+    EXPECT_STREQ(objects[2]->GetName().c_str(), "Background");
+    EXPECT_EQ(objects[2]->GetSubScene(), 2);
 }
 
 } // namespace

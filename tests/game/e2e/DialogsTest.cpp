@@ -13,6 +13,7 @@
 #include "platform/TPlatform.h"
 #include "tests/core/net/LoopbackServer.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,7 @@ bool TopIs(const char* name)
 TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
 {
     GameRun game;
+    OpenTheDemoLevelFirst(game);
     bool okHidden = false;
     bool okShown = false;
     std::string listed;
@@ -252,6 +254,7 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     const std::filesystem::path endpoint = std::filesystem::current_path() / "hiscoreserver.txt";
     std::ofstream(endpoint) << server.Url("/hiscore") << "\n";
     GameRun game;
+    OpenTheDemoLevelFirst(game);
     std::string fromLevel;
     bool waiting = false;
     std::string closedTo;
@@ -295,7 +298,8 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     EXPECT_TRUE(waiting);
     EXPECT_EQ(closedTo, "mainmenu") << game.Log();
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_NE(server.Requests()[0].body.find("&action=submit&score="), std::string::npos) << "the level's score";
+    EXPECT_NE(server.Requests()[0].body.find("&action=submit&score="), std::string::npos)
+        << "the level's score";
 }
 
 } // namespace

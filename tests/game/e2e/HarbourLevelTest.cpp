@@ -193,7 +193,12 @@ bool ReachTheCrate(GameRun::Scenario& run, const std::vector<ManifestLayer>& lay
 {
     const auto readConversation = [&] { ReadConversation(run, conversations); };
     run.Wait(3);
-    run.Do([] { GameRun::ClickOn("newGame"); });
+    run.Do(
+        []
+        {
+            GameRun::RunLua("CreateNewUser('Ada')");
+            GameRun::ClickOn("newGame");
+        });
     if (!run.WaitUntil([] { return Game() != nullptr; }, 200, "the harbour"))
         return false;
     run.Wait(30);

@@ -7,9 +7,9 @@
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/CHintState.h"
 #include "game/adventure/CHints.h"
+#include "game/adventure/qlCPickableObject.h"
 #include "game/framework/qlIDrawSpec.h"
 #include "game/framework/qlISprite.h"
-#include "game/adventure/qlCPickableObject.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 
@@ -32,7 +32,7 @@ CHiddenObjectGame* Game()
 {
     TWindow* window = TopFind("hiddenObjectGame");
     return window && window->IsKindOf(CHiddenObjectGame::ClassId()) ? static_cast<CHiddenObjectGame*>(window)
-                                                                       : nullptr;
+                                                                    : nullptr;
 }
 
 bool LampLit()
@@ -69,7 +69,12 @@ TEST(HintsTest, TheLampSparklesOnAFindAndLightsAgain25SecondsLater)
         [&](GameRun::Scenario& run)
         {
             run.Wait(3);
-            run.Do([] { GameRun::ClickOn("newGame"); });
+            run.Do(
+                []
+                {
+                    GameRun::RunLua("CreateNewUser('Ada')");
+                    GameRun::ClickOn("newGame");
+                });
             if (!run.WaitUntil([] { return Game() != nullptr; }, 200, "the harbour"))
                 return;
             run.Wait(30);
@@ -87,37 +92,43 @@ TEST(HintsTest, TheLampSparklesOnAFindAndLightsAgain25SecondsLater)
                 run.Do([] { GameRun::ClickOn("tutorialOk"); });
             if (!run.WaitUntil(LampLit, 120, "the lamp lit for a first-time player"))
                 return;
-            run.Do([&] {
-                if (RedOverLamp() > 200)
-                    failure += "a lit lamp is veiled\n";
-                GameRun::ClickOn("hintButton");
-            });
+            run.Do(
+                [&]
+                {
+                    if (RedOverLamp() > 200)
+                        failure += "a lit lamp is veiled\n";
+                    GameRun::ClickOn("hintButton");
+                });
             pressedAt = run.Frame();
             run.Wait(2);
-            run.Do([&] {
-                const CHintState* hints = Game()->GetHintState();
-                if (LampLit())
-                    failure += "the lamp stays lit after a hint\n";
-                if (!hints || hints->GetHinted().empty() || !hints->GetSparkle()->IsRunning())
+            run.Do(
+                [&]
                 {
-                    failure += "no hint shown\n";
-                    return;
-                }
-                qlCPickableObject* target = hints->GetHinted().back();
-                if (target->IsFound() || !target->IsEnabled())
-                    failure += "the hint points at nothing to find\n";
-                if (RedOverLamp() < 2000)
-                    failure += "no veil over the dark lamp\n";
-            });
+                    const CHintState* hints = Game()->GetHintState();
+                    if (LampLit())
+                        failure += "the lamp stays lit after a hint\n";
+                    if (!hints || hints->GetHinted().empty() || !hints->GetSparkle()->IsRunning())
+                    {
+                        failure += "no hint shown\n";
+                        return;
+                    }
+                    qlCPickableObject* target = hints->GetHinted().back();
+                    if (target->IsFound() || !target->IsEnabled())
+                        failure += "the hint points at nothing to find\n";
+                    if (RedOverLamp() < 2000)
+                        failure += "no veil over the dark lamp\n";
+                });
             if (!run.WaitUntil(LampLit, 1700, "the lamp lit again"))
                 return;
             litAgainAt = run.Frame();
             // The veil has shrunk to nothing and is no longer drawn.
-            run.Do([&] {
-                auto* hints = static_cast<CHints*>(TopFind("Hints"));
-                if (!hints->IsReady() || hints->GetOverlay()->GetDrawSpec()->GetSourceRect().bottom != 0)
-                    failure += "the veil stays over the lit lamp\n";
-            });
+            run.Do(
+                [&]
+                {
+                    auto* hints = static_cast<CHints*>(TopFind("Hints"));
+                    if (!hints->IsReady() || hints->GetOverlay()->GetDrawSpec()->GetSourceRect().bottom != 0)
+                        failure += "the veil stays over the lit lamp\n";
+                });
             run.Do([] { TPlatform::Exit(0); });
         },
         3000);

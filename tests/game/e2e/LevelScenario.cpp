@@ -6,10 +6,18 @@
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace HV50
 {
+
+void OpenTheDemoLevelFirst(GameRun& game)
+{
+    std::ifstream demo("assets/scripts/levels/demo.lua", std::ios::binary);
+    game.Replace("scripts/levels/harbour.lua", std::string(std::istreambuf_iterator<char>(demo), {}));
+}
 
 TWindow* FindOnTop(const char* name)
 {

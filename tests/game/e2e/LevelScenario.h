@@ -9,6 +9,9 @@ class CGameBoard;
 class CTimer;
 class TWindow;
 
+// A run whose New game opens the demo level, which stands in for the first level where a test
+// needs its Finish and Main menu buttons.
+void OpenTheDemoLevelFirst(GameRun& game);
 // The named window anywhere below the top modal window, or null.
 TWindow* FindOnTop(const char* name);
 // The running level's play timer, or null.

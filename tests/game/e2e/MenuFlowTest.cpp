@@ -10,9 +10,7 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace HV50
 {
@@ -27,13 +25,6 @@ std::size_t PlayingSounds()
 bool Shows(const std::string& tree, const std::string& line)
 {
     return tree.find(line + "\n") != std::string::npos;
-}
-
-// A run whose New Game opens the demo level.
-void OpenTheDemoLevelFirst(GameRun& game)
-{
-    std::ifstream demo("assets/scripts/levels/demo.lua", std::ios::binary);
-    game.Replace("scripts/levels/harbour.lua", std::string(std::istreambuf_iterator<char>(demo), {}));
 }
 
 bool TopIs(const char* name)

@@ -15,10 +15,9 @@
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -109,7 +108,12 @@ template <typename Game> bool OpenLevel(GameRun::Scenario& scenario, const char*
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
         return false;
-    scenario.Do([] { GameRun::ClickOn("newGame"); });
+    scenario.Do(
+        []
+        {
+            GameRun::RunLua("CreateNewUser('Ada')");
+            GameRun::ClickOn("newGame");
+        });
     bool there = false;
     for (int wait = 0; wait < 40 && !there; ++wait)
     {
@@ -141,25 +145,43 @@ void Drag(GameRun::Scenario& scenario, int fromX, int fromY, int toX, int toY)
     for (int step = 1; step <= 4; ++step)
     {
         scenario.Wait(1);
-        scenario.Do([=] { Mouse(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4); });
+        scenario.Do(
+            [=]
+            { Mouse(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4); });
     }
     scenario.Wait(1);
     scenario.Do([=] { Mouse(SDL_MOUSEBUTTONUP, toX, toY); });
     scenario.Wait(2);
 }
 
-std::size_t Count(const std::string& text, const std::string& part)
+// Waits for the game's outro, paging the conversation the reward screen hands over to; true once
+// the reward screen was seen on the way.
+bool RewardThenOutro(GameRun::Scenario& scenario)
 {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
+    bool rewarded = false;
+    bool outro = false;
+    for (int step = 0; step < 100 && !outro; ++step)
+    {
+        scenario.Wait(5);
+        scenario.Do(
+            [&]
+            {
+                outro = GameRun::TopModalName() == "outro";
+                rewarded =
+                    rewarded || TPlatform::GetInstance()->GetWindowManager()->GetRootWindow()->FindChild(
+                                    "rewardScreen", -1) != nullptr;
+                if (Conversation())
+                    GameRun::ClickOn("convNext");
+            });
+    }
+    scenario.Do([&] { EXPECT_TRUE(outro) << "no outro:\n" << GameRun::TopModalTree(); });
+    return rewarded;
 }
 
 TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
 {
     GameRun game;
-    game.Replace("scripts/levels/demo.lua", ReadAsset("scripts/levels/gears.lua"));
+    game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/gears.lua"));
     const std::map<std::string, ManifestLayer> manifest = Manifest("gears");
     int solvedFrame = 0;
     int outroFrame = 0;
@@ -179,7 +201,9 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
                 for (int click = 0; click < 8; ++click)
                 {
                     float rotation = 0.0f;
-                    scenario.Do([&] { rotation = Layer(*LevelWindow<CTileRotateChain>("gears"), name)->GetRotation(); });
+                    scenario.Do(
+                        [&]
+                        { rotation = Layer(*LevelWindow<CTileRotateChain>("gears"), name)->GetRotation(); });
                     if (std::fabs(rotation) <= CTileRotateChain::kRadiansPerDegree)
                         break;
                     scenario.Do(
@@ -224,11 +248,12 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
 TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
 {
     GameRun game;
-    game.Replace("scripts/levels/demo.lua", ReadAsset("scripts/levels/chest.lua"));
+    game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/chest.lua"));
     const std::map<std::string, ManifestLayer> manifest = Manifest("chest");
     bool keysHomeAfterFail = false;
     std::vector<std::size_t> animations;
     bool allUnlocked = false;
+    bool rewarded = false;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -247,7 +272,9 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
                     CMemoryGame* chest = LevelWindow<CMemoryGame>("chest");
                     keysHomeAfterFail = chest->GetNextNumber() == 1;
                     for (int n = 1; n <= 3; ++n)
-                        keysHomeAfterFail = keysHomeAfterFail && Layer(*chest, "pick-key" + std::to_string(n))->IsAtStartPosition();
+                        keysHomeAfterFail =
+                            keysHomeAfterFail &&
+                            Layer(*chest, "pick-key" + std::to_string(n))->IsAtStartPosition();
                 });
             for (int n = 1; n <= 3; ++n)
             {
@@ -266,7 +293,7 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
                     });
                 scenario.Wait(30);
             }
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 400, "the game's outro");
+            rewarded = RewardThenOutro(scenario);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -276,7 +303,7 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
     EXPECT_EQ(animations[0], 1u);
     EXPECT_EQ(animations[1], 2u);
     EXPECT_TRUE(allUnlocked);
-    EXPECT_EQ(Count(game.Log(), "rewardScreen window for chest"), 1u) << game.Log();
+    EXPECT_TRUE(rewarded);
 }
 
 // The channels of a BGRA word.
@@ -296,7 +323,7 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
 TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
 {
     GameRun game;
-    game.Replace("scripts/levels/demo.lua", ReadAsset("scripts/levels/photo.lua"));
+    game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/photo.lua"));
     const std::map<std::string, ManifestLayer> manifest = Manifest("photo");
     std::uint8_t* source = nullptr;
     std::uint32_t sourceWidth = 0, sourceHeight = 0;
@@ -305,7 +332,8 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     const auto sourceAt = [&](int x, int y)
     {
         const std::uint8_t* p = source + (static_cast<std::size_t>(y) * sourceWidth + x) * 4;
-        return 0xff000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+        return 0xff000000u | (static_cast<std::uint32_t>(p[2]) << 16) |
+               (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
     };
     // The photograph's top-left corner on the screen: piece 1's home.
     const int left = manifest.at("pick-piece1").centreX - 90;
@@ -314,6 +342,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     int colourAfter = 0;
     int matching = 0;
     int samples = 0;
+    bool rewarded = false;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -336,8 +365,11 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                         at = piece->GetSpritePosition();
                         home = piece->GetStartPosition();
                         const GameRun::Picture screen = GameRun::ReadScreen();
-                        const std::uint32_t shown = screen.pixels[static_cast<std::size_t>(at.y) * screen.width + static_cast<int>(at.x)];
-                        const std::uint32_t full = sourceAt(static_cast<int>(home.x) - left, static_cast<int>(home.y) - top);
+                        const std::uint32_t shown =
+                            screen.pixels[static_cast<std::size_t>(at.y) * screen.width +
+                                          static_cast<int>(at.x)];
+                        const std::uint32_t full =
+                            sourceAt(static_cast<int>(home.x) - left, static_cast<int>(home.y) - top);
                         greyBefore += Near(shown, full, 12) ? 0 : 1;
                     });
                 const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
@@ -354,7 +386,8 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                 for (int turn = 0; turn < 4; ++turn)
                 {
                     float rotation = 0.0f;
-                    scenario.Do([&] { rotation = Layer(*LevelWindow<CJigsaw>("photo"), name)->GetRotation(); });
+                    scenario.Do([&]
+                                { rotation = Layer(*LevelWindow<CJigsaw>("photo"), name)->GetRotation(); });
                     if (rotation == 0.0f)
                         break;
                     scenario.Do(
@@ -366,12 +399,15 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                     scenario.Wait(1);
                 }
                 scenario.Do([=] { Mouse(SDL_MOUSEBUTTONUP, hx, hy); });
-                scenario.Wait(2);
+                // Past the burst of sparks where the piece lands (under a second), before the
+                // reward screen two seconds after the last piece.
+                scenario.Wait(90);
                 scenario.Do(
                     [&]
                     {
                         const GameRun::Picture screen = GameRun::ReadScreen();
-                        const std::uint32_t shown = screen.pixels[static_cast<std::size_t>(hy) * screen.width + hx];
+                        const std::uint32_t shown =
+                            screen.pixels[static_cast<std::size_t>(hy) * screen.width + hx];
                         colourAfter += Near(shown, sourceAt(hx - left, hy - top), 12) ? 1 : 0;
                     });
             }
@@ -386,10 +422,11 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                             ++samples;
                             const std::uint32_t shown =
                                 screen.pixels[static_cast<std::size_t>(top + y) * screen.width + left + x];
-                            matching += Near(shown, sourceAt(static_cast<int>(x), static_cast<int>(y)), 12) ? 1 : 0;
+                            matching +=
+                                Near(shown, sourceAt(static_cast<int>(x), static_cast<int>(y)), 12) ? 1 : 0;
                         }
                 });
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 400, "the game's outro");
+            rewarded = RewardThenOutro(scenario);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -398,7 +435,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     EXPECT_EQ(greyBefore, 6) << "scattered pieces are grey";
     EXPECT_EQ(colourAfter, 6) << "placed pieces show their full colour";
     EXPECT_GT(matching, samples * 95 / 100) << matching << " of " << samples;
-    EXPECT_EQ(Count(game.Log(), "rewardScreen window for photo"), 1u) << game.Log();
+    EXPECT_TRUE(rewarded);
 }
 
 } // namespace
