@@ -1,7 +1,5 @@
 // The board mini-game levels played to their end in the running game: the sea chart's flipsaw,
 // the carved door's sliding squares and the shell beach's match-three with its tide countdown.
-#include "compat/DeviceFramework.h"
-#include "compat/Window.h"
 #include "core/render/PngCodec.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
@@ -18,9 +16,8 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/minigames/BoardTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace HV50
@@ -46,35 +43,10 @@ CConversationWindow* Conversation()
                                                                     : nullptr;
 }
 
-// A left click at the screen point, as the display delivers it.
-void ClickAt(int x, int y)
-{
-    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-    {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION)
-        {
-            event.motion.x = x;
-            event.motion.y = y;
-        }
-        else
-        {
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
-        SDL_PushEvent(&event);
-    }
-}
-
 void ClickCell(CGameBoard* board, int x, int y)
 {
     const qlV3d centre = board->CellCentre(x, y);
-    ClickAt(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    GameRun::ClickAt(static_cast<int>(centre.x), static_cast<int>(centre.y));
 }
 
 // From the main menu into the level, then through its opening conversation.
@@ -82,7 +54,8 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
         return false;
-    scenario.Do([&] { Windows().DoLuaString(Windows().GetTopModal(), TString("StartGame('") + script + "')"); });
+    scenario.Do([&]
+                { Windows().DoLuaString(Windows().GetTopModal(), TString("StartGame('") + script + "')"); });
     // The level shows once the fade's own dialog has gone from the top.
     if (!scenario.WaitUntil(
             [&]
@@ -108,14 +81,16 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
     }
     if (tutorial)
         scenario.Do([] { GameRun::ClickOn("tutorialOk"); });
-    return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the level after its tutorial");
+    return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30,
+                              "the level after its tutorial");
 }
 
 // Pages through the conversation now open, then waits for the outro screen.
 bool FinishToOutro(GameRun::Scenario& scenario, std::vector<std::string>& conversations)
 {
-    for (int page = 0; page < 10 && scenario.WaitUntil([] { return GameRun::TopModalName() == "outro" || Conversation(); },
-                                                        600, "the closing conversation or the outro");
+    for (int page = 0;
+         page < 10 && scenario.WaitUntil([] { return GameRun::TopModalName() == "outro" || Conversation(); },
+                                         600, "the closing conversation or the outro");
          ++page)
     {
         bool atOutro = false;
@@ -125,7 +100,8 @@ bool FinishToOutro(GameRun::Scenario& scenario, std::vector<std::string>& conver
                 atOutro = GameRun::TopModalName() == "outro";
                 if (atOutro)
                     return;
-                if (conversations.empty() || conversations.back() != Conversation()->GetConversationName().c_str())
+                if (conversations.empty() ||
+                    conversations.back() != Conversation()->GetConversationName().c_str())
                     conversations.push_back(Conversation()->GetConversationName().c_str());
                 GameRun::ClickOn("convNext");
             });
@@ -142,8 +118,8 @@ GameRun::Picture LoadAsset(const std::string& path)
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0, height = 0;
     bool hasAlpha = false;
-    if (!LoadPng(("::" + std::filesystem::canonical("assets").string() + "/" + path).c_str(), pixels, width, height,
-                 hasAlpha))
+    if (!LoadPng(("::" + std::filesystem::canonical("assets").string() + "/" + path).c_str(), pixels, width,
+                 height, hasAlpha))
         return picture;
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
@@ -166,8 +142,8 @@ bool Near(std::uint32_t a, std::uint32_t b, float scale, int tolerance)
 
 // The share of a tile's inner pixels on the screen that show the chart's pixels of its home cell
 // at the brightness.
-float TileMatch(const GameRun::Picture& screen, const GameRun::Picture& chart, CGameBoard* board, int x, int y,
-                float brightness)
+float TileMatch(const GameRun::Picture& screen, const GameRun::Picture& chart, CGameBoard* board, int x,
+                int y, float brightness)
 {
     const std::pair<int, int> home = HomeCell(board->TileAt(x, y));
     const int size = board->GetTileWidth();
@@ -178,9 +154,10 @@ float TileMatch(const GameRun::Picture& screen, const GameRun::Picture& chart, C
     for (int v = 4; v < size - 4; v += 3)
         for (int u = 4; u < size - 4; u += 3)
         {
-            const std::uint32_t shown = screen.pixels[static_cast<std::size_t>((top + v) * screen.width + left + u)];
-            const std::uint32_t drawn =
-                chart.pixels[static_cast<std::size_t>((home.second * size + v) * chart.width + home.first * size + u)];
+            const std::uint32_t shown =
+                screen.pixels[static_cast<std::size_t>((top + v) * screen.width + left + u)];
+            const std::uint32_t drawn = chart.pixels[static_cast<std::size_t>(
+                (home.second * size + v) * chart.width + home.first * size + u)];
             matched += Near(shown, drawn, brightness, 6) ? 1 : 0;
             ++total;
         }
@@ -251,8 +228,9 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
                             whiteOnceHome = TileMatch(screen, chart, board, x, y, 1.0f);
                             for (int other = 0; other < 16; ++other)
                                 if (!board->TileAt(other / 4, other % 4)->IsFound())
-                                    greyElsewhere = std::min(
-                                        greyElsewhere, TileMatch(screen, chart, board, other / 4, other % 4, 0.5f));
+                                    greyElsewhere =
+                                        std::min(greyElsewhere,
+                                                 TileMatch(screen, chart, board, other / 4, other % 4, 0.5f));
                         });
                 }
             }
@@ -269,10 +247,13 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
                         for (int x = 0; x < 512; ++x)
                         {
                             const float brightness = board->TileAt(x / 128, y / 128)->IsFound() ? 1.0f : 0.5f;
-                            matched += Near(screen.pixels[static_cast<std::size_t>((160 + y) * screen.width + 256 + x)],
-                                            chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
-                                           ? 1
-                                           : 0;
+                            matched +=
+                                Near(
+                                    screen
+                                        .pixels[static_cast<std::size_t>((160 + y) * screen.width + 256 + x)],
+                                    chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
+                                    ? 1
+                                    : 0;
                         }
                     wholeChart = matched / (512.0f * 512.0f);
                 });
@@ -352,7 +333,6 @@ std::string ReadAsset(const std::string& path)
     return text.str();
 }
 
-
 TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt)
 {
     GameRun game;
@@ -401,7 +381,14 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
                 scenario.Do([&] { ClickCell(level->GetBoard(), swap + 1, 6); });
                 scenario.Wait(2);
                 // A line the swap made may have taken the piece away already.
-                scenario.Do([&] { swapped += level->GetBoard()->TileAt(swap, 7) != picked || !static_cast<qlCMovingObject*>(picked)->IsPresent() ? 1 : 0; });
+                scenario.Do(
+                    [&]
+                    {
+                        swapped += level->GetBoard()->TileAt(swap, 7) != picked ||
+                                           !static_cast<qlCMovingObject*>(picked)->IsPresent()
+                                       ? 1
+                                       : 0;
+                    });
             }
             scenario.Do(
                 [&]
@@ -409,7 +396,8 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
                     beforePause = Countdown();
                     GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
                 });
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog");
+            scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30,
+                               "the pause dialog");
             scenario.Wait(200);
             scenario.Do([] { GameRun::ClickOn("resume"); });
             scenario.Wait(2);

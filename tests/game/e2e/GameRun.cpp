@@ -275,25 +275,28 @@ void GameRun::ClickOn(const char* windowName)
 void GameRun::ClickAt(int x, int y)
 {
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        Mouse(type, x, y);
+}
+
+void GameRun::Mouse(Uint32 type, int x, int y, Uint8 button)
+{
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION)
     {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION)
-        {
-            event.motion.x = x;
-            event.motion.y = y;
-        }
-        else
-        {
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
-        SDL_PushEvent(&event);
+        event.motion.x = x;
+        event.motion.y = y;
     }
+    else
+    {
+        event.button.button = button;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
+    SDL_PushEvent(&event);
 }
 
 void GameRun::TypeText(const std::string& text)

@@ -75,6 +75,8 @@ public:
     static void ClickOn(const char* windowName);
     // A left click at the screen point.
     static void ClickAt(int x, int y);
+    // One mouse event (motion, button down or up) at the screen point.
+    static void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT);
     // Characters typed, as the display delivers them to the window with the input focus.
     static void TypeText(const std::string& text);
     // Runs the Lua text in the main loop's coroutine, as the menu's buttons do; false when it fails.

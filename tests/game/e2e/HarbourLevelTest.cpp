@@ -63,31 +63,6 @@ const ManifestLayer* Layer(const std::vector<ManifestLayer>& layers, const std::
     return nullptr;
 }
 
-// A left click at the point, as the display delivers it.
-void ClickAt(int x, int y)
-{
-    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-    {
-        SDL_Event event{};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION)
-        {
-            event.motion.x = x;
-            event.motion.y = y;
-        }
-        else
-        {
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-        }
-        event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
-        SDL_PushEvent(&event);
-    }
-}
-
 CHiddenObjectGame* Game()
 {
     TModalWindow* top = Windows().GetTopModal();
@@ -214,7 +189,7 @@ bool ReachTheCrate(GameRun::Scenario& run, const std::vector<ManifestLayer>& lay
     const ManifestLayer* crate = Layer(layers, "subH1-crate");
     // The notice board's tip is refused while the step points at the crate.
     const ManifestLayer* board = Layer(layers, "msg-noticeboard");
-    run.Do([&] { ClickAt(board->x, board->y); });
+    run.Do([&] { GameRun::ClickAt(board->x, board->y); });
     run.Wait(10);
     run.Do(
         [&]
@@ -222,7 +197,7 @@ bool ReachTheCrate(GameRun::Scenario& run, const std::vector<ManifestLayer>& lay
             if (Shows("hintDialogue"))
                 failure += "the tutorial let a click elsewhere through\n";
         });
-    run.Do([&] { ClickAt(crate->x, crate->y); });
+    run.Do([&] { GameRun::ClickAt(crate->x, crate->y); });
     if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 30, "the crate"))
         return false;
     run.Wait(10);
@@ -261,7 +236,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
                             [&]
                             {
                                 before = PixelAt(layer.x, layer.y);
-                                ClickAt(layer.x, layer.y);
+                                GameRun::ClickAt(layer.x, layer.y);
                             });
                         run.Wait(52); // 800 ms and a little
                         run.Do(
@@ -296,7 +271,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
                                "back from the crate"))
                 return;
             run.Wait(10);
-            run.Do([&] { ClickAt(boat->x, boat->y); });
+            run.Do([&] { GameRun::ClickAt(boat->x, boat->y); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 2; }, 30, "the boat"))
                 return;
             // Saved on the way in: the crate's seeded choice, its finds and its dialogue.

@@ -2,8 +2,6 @@
 // clockwork (rotation chain), the sea chest (lock and key) and the keeper's photograph (jigsaw).
 // Each opens in place of the demo level; the scenario reads where the pieces lie from the
 // scene's manifest and plays with the mouse as the display delivers it.
-#include "compat/DeviceFramework.h"
-#include "compat/Window.h"
 #include "core/render/PngCodec.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -55,27 +53,6 @@ std::map<std::string, ManifestLayer> Manifest(const std::string& level)
     while (lines >> name >> subScene >> layer.centreX >> layer.centreY >> layer.clickX >> layer.clickY)
         layers[name] = layer;
     return layers;
-}
-
-void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
-{
-    SDL_Event event{};
-    event.type = type;
-    if (type == SDL_MOUSEMOTION)
-    {
-        event.motion.x = x;
-        event.motion.y = y;
-    }
-    else
-    {
-        event.button.button = button;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-    }
-    event.motion.windowID = DeviceFramework::Instance().GetHWND()->GetId();
-    SDL_PushEvent(&event);
 }
 
 TModalWindow* TopModal()
@@ -139,18 +116,20 @@ void Drag(GameRun::Scenario& scenario, int fromX, int fromY, int toX, int toY)
     scenario.Do(
         [=]
         {
-            Mouse(SDL_MOUSEMOTION, fromX, fromY);
-            Mouse(SDL_MOUSEBUTTONDOWN, fromX, fromY);
+            GameRun::Mouse(SDL_MOUSEMOTION, fromX, fromY);
+            GameRun::Mouse(SDL_MOUSEBUTTONDOWN, fromX, fromY);
         });
     for (int step = 1; step <= 4; ++step)
     {
         scenario.Wait(1);
         scenario.Do(
-            [=]
-            { Mouse(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4); });
+            [=] {
+                GameRun::Mouse(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / 4,
+                               fromY + (toY - fromY) * step / 4);
+            });
     }
     scenario.Wait(1);
-    scenario.Do([=] { Mouse(SDL_MOUSEBUTTONUP, toX, toY); });
+    scenario.Do([=] { GameRun::Mouse(SDL_MOUSEBUTTONUP, toX, toY); });
     scenario.Wait(2);
 }
 
@@ -209,9 +188,9 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
                     scenario.Do(
                         [&]
                         {
-                            Mouse(SDL_MOUSEMOTION, at.clickX, at.clickY);
-                            Mouse(SDL_MOUSEBUTTONDOWN, at.clickX, at.clickY);
-                            Mouse(SDL_MOUSEBUTTONUP, at.clickX, at.clickY);
+                            GameRun::Mouse(SDL_MOUSEMOTION, at.clickX, at.clickY);
+                            GameRun::Mouse(SDL_MOUSEBUTTONDOWN, at.clickX, at.clickY);
+                            GameRun::Mouse(SDL_MOUSEBUTTONUP, at.clickX, at.clickY);
                         });
                     scenario.Wait(450 / kFrameMs + 2);
                 }
@@ -377,11 +356,11 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                 scenario.Do(
                     [=]
                     {
-                        Mouse(SDL_MOUSEMOTION, x, y);
-                        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+                        GameRun::Mouse(SDL_MOUSEMOTION, x, y);
+                        GameRun::Mouse(SDL_MOUSEBUTTONDOWN, x, y);
                     });
                 scenario.Wait(1);
-                scenario.Do([=] { Mouse(SDL_MOUSEMOTION, hx, hy); });
+                scenario.Do([=] { GameRun::Mouse(SDL_MOUSEMOTION, hx, hy); });
                 scenario.Wait(1);
                 for (int turn = 0; turn < 4; ++turn)
                 {
@@ -393,12 +372,12 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                     scenario.Do(
                         [=]
                         {
-                            Mouse(SDL_MOUSEBUTTONDOWN, hx, hy, SDL_BUTTON_RIGHT);
-                            Mouse(SDL_MOUSEBUTTONUP, hx, hy, SDL_BUTTON_RIGHT);
+                            GameRun::Mouse(SDL_MOUSEBUTTONDOWN, hx, hy, SDL_BUTTON_RIGHT);
+                            GameRun::Mouse(SDL_MOUSEBUTTONUP, hx, hy, SDL_BUTTON_RIGHT);
                         });
                     scenario.Wait(1);
                 }
-                scenario.Do([=] { Mouse(SDL_MOUSEBUTTONUP, hx, hy); });
+                scenario.Do([=] { GameRun::Mouse(SDL_MOUSEBUTTONUP, hx, hy); });
                 // Past the burst of sparks where the piece lands (under a second), before the
                 // reward screen two seconds after the last piece.
                 scenario.Wait(90);
