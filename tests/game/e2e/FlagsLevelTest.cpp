@@ -1,7 +1,6 @@
 // The pairs level played in the running game from its scene's manifest: the card back on
 // face-down cards, a wrong pair turned back, every pair found, then the reward screen, the
 // level's outro and the fade to the next screen.
-#include "core/ui/TText.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/minigames/CPairsGame.h"
 #include "platform/TPlatform.h"
@@ -97,7 +96,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
                 [&]
                 {
                     const GameRun::Picture screen = GameRun::ReadScreen();
-                    backsAlike = CardPixels(screen, cards.at("pick-img1a")) == CardPixels(screen, cards.at("pick-img2b"));
+                    backsAlike = CardPixels(screen, cards.at("pick-img1a")) ==
+                                 CardPixels(screen, cards.at("pick-img2b"));
                 });
             // A wrong pair stays up until the next press, then turns back.
             press("pick-img1a");
@@ -105,8 +105,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
                 [&]
                 {
                     const GameRun::Picture screen = GameRun::ReadScreen();
-                    turnedShowsItself =
-                        CardPixels(screen, cards.at("pick-img1a")) != CardPixels(screen, cards.at("pick-img2b"));
+                    turnedShowsItself = CardPixels(screen, cards.at("pick-img1a")) !=
+                                        CardPixels(screen, cards.at("pick-img2b"));
                 });
             press("pick-img2a");
             press("pick-img3a");
@@ -114,9 +114,9 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
                 [&]
                 {
                     const GameRun::Picture screen = GameRun::ReadScreen();
-                    wrongPairTurnedBack =
-                        CardPixels(screen, cards.at("pick-img1a")) == CardPixels(screen, cards.at("pick-img2b")) &&
-                        !IsFound("pick-img1a") && !IsFound("pick-img2a");
+                    wrongPairTurnedBack = CardPixels(screen, cards.at("pick-img1a")) ==
+                                              CardPixels(screen, cards.at("pick-img2b")) &&
+                                          !IsFound("pick-img1a") && !IsFound("pick-img2a");
                 });
             press("pick-img3b");
             for (int n = 1; n <= 6; ++n)
@@ -128,21 +128,7 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
             }
             scenario.WaitUntil([] { return FindOnTop("rewardScreen") != nullptr; }, 250, "the reward screen");
             rewardFrame = scenario.Frame();
-            bool inLevel = true;
-            while (scenario.WaitUntil([] { return GameRun::TopModalName() != "fadeWindow" || FindOnTop("convNext"); },
-                                      120, "the outro or the next screen") &&
-                   scenario.Do([&] { inLevel = GameRun::TopModalName() == "fadeWindow"; }) && inLevel)
-            {
-                scenario.Do(
-                    [&]
-                    {
-                        outroPages.push_back(static_cast<TText*>(FindOnTop("convTxt"))->GetText().c_str());
-                        GameRun::ClickOn("convNext");
-                    });
-                scenario.Wait(3);
-            }
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
-            next = GameRun::TopModalName();
+            outroPages = ReadTheOutro(scenario, next);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -152,7 +138,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
     EXPECT_TRUE(wrongPairTurnedBack);
     // The last pair's effect, 1.5 s, then more than half a second with every card up.
     EXPECT_GT(rewardFrame - lastPress, 2000 / 16);
-    EXPECT_EQ(outroPages, (std::vector<std::string>{"Every pair is hoisted. The harbour will read our signal at dawn."}));
+    EXPECT_EQ(outroPages,
+              (std::vector<std::string>{"Every pair is hoisted. The harbour will read our signal at dawn."}));
     EXPECT_EQ(next, "outro");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }

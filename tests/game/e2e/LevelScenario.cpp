@@ -1,6 +1,7 @@
 #include "tests/game/e2e/LevelScenario.h"
 
 #include "core/ui/TModalWindow.h"
+#include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
 #include "game/app/CTimer.h"
 #include "game/minigames/CTileRotate.h"
@@ -59,6 +60,27 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script)
         return false;
     // The fade-in.
     return scenario.Wait(40);
+}
+
+std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next)
+{
+    std::vector<std::string> pages;
+    bool inLevel = true;
+    while (scenario.WaitUntil([] { return GameRun::TopModalName() != "fadeWindow" || FindOnTop("convNext"); },
+                              120, "the outro or the next screen") &&
+           scenario.Do([&] { inLevel = GameRun::TopModalName() == "fadeWindow"; }) && inLevel)
+    {
+        scenario.Do(
+            [&]
+            {
+                pages.push_back(static_cast<TText*>(FindOnTop("convTxt"))->GetText().c_str());
+                GameRun::ClickOn("convNext");
+            });
+        scenario.Wait(3);
+    }
+    scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
+    next = GameRun::TopModalName();
+    return pages;
 }
 
 CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)

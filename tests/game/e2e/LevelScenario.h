@@ -2,6 +2,9 @@
 
 #include "tests/game/e2e/GameRun.h"
 
+#include <string>
+#include <vector>
+
 namespace HV50
 {
 
@@ -20,6 +23,9 @@ CTimer* FindTimer();
 // through the intro conversation, closes the tutorial and waits until the level has faded in.
 // False after a failure.
 bool OpenLevel(GameRun::Scenario& scenario, const char* script);
+// Pages through the level's closing conversation until the fade takes the level away, then waits
+// for the game's end screen: the pages read, and the top modal window's name after them in next.
+std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next);
 // The tile-rotation level opened so: its board, or null after a failure.
 CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario);
 

@@ -43,11 +43,12 @@ double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
         for (std::uint32_t x = 0; x < width; ++x)
         {
             const std::uint8_t* picture = pixels + 4 * (y * width + x);
-            const std::uint32_t shown =
-                screen.pixels[static_cast<std::size_t>((top + static_cast<int>(y)) * screen.width + left + static_cast<int>(x))];
+            const std::uint32_t shown = screen.pixels[static_cast<std::size_t>(
+                (top + static_cast<int>(y)) * screen.width + left + static_cast<int>(x))];
             bool same = true;
             for (int channel = 0; channel < 3; ++channel)
-                same = same && std::abs(static_cast<int>((shown >> (8 * channel)) & 0xff) - picture[channel]) <= 24;
+                same = same &&
+                       std::abs(static_cast<int>((shown >> (8 * channel)) & 0xff) - picture[channel]) <= 24;
             matching += same ? 1 : 0;
         }
     FreePngPixels(pixels);
@@ -94,22 +95,7 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
                     EXPECT_EQ(now, 0) << "tile " << x << "," << y << " after " << turns << " clicks";
                 }
             scenario.Do([&] { after = BoardMatch(GameRun::ReadScreen(), board->GetOrigin()); });
-            // The outro conversation: each page until the fade takes the level away.
-            bool inLevel = true;
-            while (scenario.WaitUntil([] { return GameRun::TopModalName() != "fadeWindow" || FindOnTop("convNext"); },
-                                      120, "the outro or the next screen") &&
-                   scenario.Do([&] { inLevel = GameRun::TopModalName() == "fadeWindow"; }) && inLevel)
-            {
-                scenario.Do(
-                    [&]
-                    {
-                        outroPages.push_back(static_cast<TText*>(FindOnTop("convTxt"))->GetText().c_str());
-                        GameRun::ClickOn("convNext");
-                    });
-                scenario.Wait(3);
-            }
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
-            next = GameRun::TopModalName();
+            outroPages = ReadTheOutro(scenario, next);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -145,8 +131,8 @@ TEST(MosaicLevel, EscapeOpensThePauseDialogThatHoldsTheTimerAndDimsTheSceneUntil
                 const GameRun::Picture screen = GameRun::ReadScreen();
                 return screen.pixels.empty()
                            ? 0u
-                           : screen.pixels[static_cast<std::size_t>(static_cast<int>(centre.y) * screen.width +
-                                                                    static_cast<int>(centre.x))];
+                           : screen.pixels[static_cast<std::size_t>(
+                                 static_cast<int>(centre.y) * screen.width + static_cast<int>(centre.x))];
             };
             scenario.Wait(30);
             scenario.Do(
@@ -156,7 +142,8 @@ TEST(MosaicLevel, EscapeOpensThePauseDialogThatHoldsTheTimerAndDimsTheSceneUntil
                     litPixel = pixelAtCentre();
                     GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
                 });
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog");
+            scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30,
+                               "the pause dialog");
             scenario.Wait(60);
             scenario.Do(
                 [&]
