@@ -139,7 +139,8 @@ void CMemoryGame::PrepareScene()
 bool CMemoryGame::ScenePick(ObjectList& objects, const qlPoint& point)
 {
     qlPoint at = point;
-    qlCPickableObject* hit = FindTopMost(objects, [&at](qlCPickableObject& object) { return object.HitTest(&at, -1); });
+    qlCPickableObject* hit =
+        FindTopMost(objects, [&at](qlCPickableObject& object) { return object.HitTest(&at, -1); });
     if (hit)
     {
         MoveToEnd(objects, hit);
@@ -309,9 +310,10 @@ bool CMemoryGame::AllUnlocked()
 
 bool CMemoryGame::Update()
 {
-    // A last key without an animation file leaves no animation to wait for.
+    // A last key without an animation file leaves no animation to wait for. A key still held is
+    // not yet fitted, even over its lock: the game ends only after it is dropped.
     const bool waiting = !m_noUnlockYet && m_lastAnim && m_lastAnim->IsAnimating();
-    if (AllUnlocked() && !waiting && !IsLevelCompleteLatched())
+    if (!m_heldObject && AllUnlocked() && !waiting && !IsLevelCompleteLatched())
     {
         SetLevelCompleteLatch(true);
         ShowOutroConversation();

@@ -258,17 +258,14 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
             for (int n = 1; n <= 3; ++n)
             {
                 drop(n, n);
-                // The last fit may end the level at once: the window is read while it is there.
+                // The level stays while the last unlock animation plays.
                 scenario.Do(
                     [&]
                     {
-                        if (CMemoryGame* chest = LevelWindow<CMemoryGame>("chest"))
-                        {
-                            animations.push_back(chest->GetUnlockAnimCount());
-                            allUnlocked = chest->AllUnlocked();
-                        }
-                        else
-                            allUnlocked = n == 3;
+                        CMemoryGame* chest = LevelWindow<CMemoryGame>("chest");
+                        ASSERT_NE(chest, nullptr) << "the chest ended before key " << n << "'s unlock";
+                        animations.push_back(chest->GetUnlockAnimCount());
+                        allUnlocked = chest->AllUnlocked();
                     });
                 scenario.Wait(30);
             }
@@ -278,9 +275,7 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
         3000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_TRUE(keysHomeAfterFail);
-    ASSERT_GE(animations.size(), 2u);
-    EXPECT_EQ(animations[0], 1u);
-    EXPECT_EQ(animations[1], 2u);
+    EXPECT_EQ(animations, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(allUnlocked);
     EXPECT_TRUE(rewarded);
 }

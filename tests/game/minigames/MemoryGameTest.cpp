@@ -34,11 +34,15 @@ protected:
             (*m_factory.files)[name] = "<animation/>";
             m_factory.AddAnimatedTexture(name.c_str(), 4);
         }
-        return Open<CMemoryGame>("MemoryGame", "levelName = 'chest', act1NextLev = 'scripts/levels/hall.lua', "
-                                               "unlockAnim = 'anims/unlock/unlock'");
+        return Open<CMemoryGame>("MemoryGame",
+                                 "levelName = 'chest', act1NextLev = 'scripts/levels/hall.lua', "
+                                 "unlockAnim = 'anims/unlock/unlock'");
     }
     qlCPickableObject* Key(CMemoryGame* game, int n) { return Object(*game, "pick-key" + std::to_string(n)); }
-    qlCPickableObject* Lock(CMemoryGame* game, int n) { return Object(*game, "req-lock" + std::to_string(n)); }
+    qlCPickableObject* Lock(CMemoryGame* game, int n)
+    {
+        return Object(*game, "req-lock" + std::to_string(n));
+    }
     void DropOnLock(CMemoryGame* game, int key, int lock, int dx = 0, int dy = 0)
     {
         Drag(game, At(Key(game, key)), At(Lock(game, lock), dx, dy));
@@ -156,11 +160,31 @@ TEST_F(MemoryGameTest, TheEndWaitsForTheLastUnlockAnimation)
     EXPECT_TRUE(game->IsLevelCompleteLatched());
 }
 
+TEST_F(MemoryGameTest, TheLastKeyHeldOverItsLockEndsNothingUntilItIsDroppedAndUnlocked)
+{
+    CMemoryGame* game = OpenChest();
+    ASSERT_NE(game, nullptr);
+    DropOnLock(game, 1, 1);
+    DropOnLock(game, 2, 2);
+    qlPoint from = At(Key(game, 3));
+    qlPoint over = At(Lock(game, 3));
+    game->OnMouseDown(&from);
+    game->OnMouseMove(&over);
+    game->Update();
+    EXPECT_FALSE(game->IsLevelCompleteLatched()) << "the key is still in the hand";
+    game->OnMouseUp(&over);
+    game->Update();
+    EXPECT_FALSE(game->IsLevelCompleteLatched()) << "its unlock animation plays first";
+    m_factory.animatedSprites.back()->animating = false;
+    game->Update();
+    EXPECT_TRUE(game->IsLevelCompleteLatched());
+}
+
 TEST_F(MemoryGameTest, TheFirstOfTwoLocksOfOneNameThatFitsTakesTheKey)
 {
-    CMemoryGame* game = OpenChest({}, {{"pick-key1", 100, 600, 40, 40},
-                                       {"req-lock1", 500, 200, 60, 60},
-                                       {"req-lock1", 800, 200, 60, 60}});
+    CMemoryGame* game = OpenChest(
+        {},
+        {{"pick-key1", 100, 600, 40, 40}, {"req-lock1", 500, 200, 60, 60}, {"req-lock1", 800, 200, 60, 60}});
     ASSERT_NE(game, nullptr);
     qlPoint from = At(Object(*game, "pick-key1"));
     qlPoint firstLock(500, 200);
