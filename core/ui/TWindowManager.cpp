@@ -512,6 +512,8 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
     // Ends when a tracked window takes the event or the top modal window changes while one
     // handles it; a change during a leave only ends the walk.
     bool routed = false;
+    // A tracked window that declined the event is not offered it again as the window below.
+    std::vector<TWindow*> declined;
     WalkTracked(top,
                 [&](TWindow* window)
                 {
@@ -526,6 +528,7 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
                     else
                         routed = DeliverLocal(window, event, screenPoint);
                     routed = routed || GetTopModal() != top;
+                    declined.push_back(window);
                     return routed;
                 });
     if (routed)
@@ -547,7 +550,9 @@ void TWindowManager::RoutePointer(const TInputEvent& event, TModalWindow* top)
     }
     TWindow* target = top->FindWindowAt(top->ScreenToLocal(screenPoint), -1);
     SetMouseWindow(target);
-    if (!DeliverLocal(target, event, screenPoint) && event.type == TInputEvent::kLeftButtonUp)
+    const bool offered = std::find(declined.begin(), declined.end(), target) != declined.end();
+    const bool taken = !offered && DeliverLocal(target, event, screenPoint);
+    if (!taken && event.type == TInputEvent::kLeftButtonUp)
         PostMessage(new TMessage(TMessage::kPressAnyKey, "mouse:up"));
     DispatchMessages();
 }

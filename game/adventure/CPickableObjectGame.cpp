@@ -385,7 +385,8 @@ void CPickableObjectGame::ApplyLayeredEffects(const TString& scene, const TStrin
 
 void CPickableObjectGame::ShowMainBackground(const std::shared_ptr<qlITexture>& texture)
 {
-    TWindow* parent = GetEngineWindow() ? GetEngineWindow()->GetParent() : nullptr;
+    // The game window is its own engine window; the picture window holding it shows the scene.
+    TWindow* parent = GetComponent()->GetParent();
     if (parent && parent->IsKindOf(TImage::ClassId()))
     {
         qlCImageKV(static_cast<TImage*>(parent)).SetTexture(texture, 1.0f);

@@ -265,6 +265,16 @@ TEST_F(WindowManagerTest, ATrackedWindowGetsTheLeaveOnceOutsideAndStillReceivesT
     EXPECT_EQ(manager.GetMouseWindow(), button);
 }
 
+TEST_F(WindowManagerTest, ATrackedWindowUnderThePointerThatDeclinesAPressIsOfferedItOnce)
+{
+    manager.AddMessageListener(new SwallowListener);
+    auto* tracked = Add(panel, new ProbeWindow("tracked", {100, 20, 150, 50}));
+    tracked->SetMouseTracking(true);
+    g_journal.clear();
+    Send(TInputEvent::kLeftButtonDown, 120, 40);
+    EXPECT_EQ(g_journal, "tracked:down(10,10) panel:down(110,30) backdrop:down(120,40) screen:down(120,40) ");
+}
+
 TEST_F(WindowManagerTest, RelativeMovesReachOnlyTrackedWindowsUnconvertedAndNeverLeave)
 {
     host.mouseMode = 1;
