@@ -79,6 +79,7 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
     int lastMissFrame = 0;
     int unlockFrame = 0;
     bool hintShowing = false;
+    bool hintPressNoMiss = false;
     bool hintOnPair = false;
     bool sparklesOnPair = false;
     bool elsewhereUntouched = false;
@@ -141,6 +142,9 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
                     if (!paintings)
                         return;
                     hintShowing = paintings->IsHintShowing();
+                    // The press on the lamp was the lamp's, not a miss.
+                    hintPressNoMiss = paintings->GetCursorSet()->clickCount == 0 &&
+                                      !paintings->GetMissMark()->IsAnimating();
                     const qlV3d first = paintings->GetHintEffect(1)->GetLocus();
                     const qlV3d second = paintings->GetHintEffect(2)->GetLocus();
                     hintOnPair = static_cast<int>(first.x) == layers.at("pick-diff1a").centreX &&
@@ -167,6 +171,7 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
     // Eight misses wear off in two spells of more than 650 ms each after the last one.
     EXPECT_GT((unlockFrame - lastMissFrame) * kFrameMs, 2 * 650);
     EXPECT_TRUE(hintShowing);
+    EXPECT_TRUE(hintPressNoMiss);
     EXPECT_TRUE(hintOnPair) << "the first difference not found, both halves";
     EXPECT_TRUE(sparklesOnPair);
     EXPECT_TRUE(elsewhereUntouched);
