@@ -1,7 +1,6 @@
 // The gallery from the main menu to the next level: quick misses lock the input until they wear
 // off, the hint lamp shows both halves of a difference, every difference's "a" layer is pressed,
 // and the reward screen comes once before the conversation and the photograph's level.
-#include "core/ui/TText.h"
 #include "core/render/PngCodec.h"
 #include "core/ui/TText.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -89,7 +88,8 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
-            if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+            if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60,
+                                    "the main menu"))
                 return;
             scenario.Do([] { GameRun::RunLua("CreateNewUser('Ada')"); });
             if (!OpenLevel(scenario, "scripts/levels/paintings.lua"))
@@ -152,13 +152,16 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
                                  static_cast<int>(second.x) == layers.at("pick-diff1b").centreX &&
                                  static_cast<int>(second.y) == layers.at("pick-diff1b").centreY;
                     const GameRun::Picture after = GameRun::ReadScreen();
-                    sparklesOnPair = Around(after, layers.at("pick-diff1a")) != Around(before, layers.at("pick-diff1a")) &&
-                                     Around(after, layers.at("pick-diff1b")) != Around(before, layers.at("pick-diff1b"));
-                    elsewhereUntouched = Around(after, layers.at("pick-diff4b")) == Around(before, layers.at("pick-diff4b"));
+                    sparklesOnPair =
+                        Around(after, layers.at("pick-diff1a")) != Around(before, layers.at("pick-diff1a")) &&
+                        Around(after, layers.at("pick-diff1b")) != Around(before, layers.at("pick-diff1b"));
+                    elsewhereUntouched =
+                        Around(after, layers.at("pick-diff4b")) == Around(before, layers.at("pick-diff4b"));
                 });
 
             played = PlayPaintings(scenario, &seen);
-            photoNext = scenario.WaitUntil([] { return FindOnTop("photo") != nullptr; }, 200, "the photograph's level");
+            photoNext = scenario.WaitUntil([] { return FindOnTop("photo") != nullptr; }, 200,
+                                           "the photograph's level");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         4000);
@@ -178,7 +181,8 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
     EXPECT_TRUE(played);
     EXPECT_EQ(seen.rewardScreens, 1);
     EXPECT_EQ(seen.outroPages,
-              (std::vector<std::string>{"Five lies, all found. Behind the false copy hangs my old photograph, torn to pieces."}));
+              (std::vector<std::string>{
+                  "Five lies, all found. Behind the false copy hangs my old photograph, torn to pieces."}));
     EXPECT_TRUE(photoNext);
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }

@@ -57,14 +57,30 @@ std::map<std::string, PaintingsLayer> ReadPaintingsLayers()
 CSpotTheDifference* FindPaintings()
 {
     TWindow* window = FindOnTop("paintings");
-    return window && window->IsKindOf(CSpotTheDifference::ClassId()) ? static_cast<CSpotTheDifference*>(window)
-                                                                     : nullptr;
+    return window && window->IsKindOf(CSpotTheDifference::ClassId())
+               ? static_cast<CSpotTheDifference*>(window)
+               : nullptr;
 }
 
 bool PlayPaintings(GameRun::Scenario& scenario, PaintingsPlayed* played)
 {
     PaintingsPlayed seen;
     const std::map<std::string, PaintingsLayer> layers = ReadPaintingsLayers();
+    // An intro still open is read to its end first.
+    for (int page = 0; page < 10; ++page)
+    {
+        bool open = false;
+        scenario.Do(
+            [&]
+            {
+                open = FindOnTop("convNext") != nullptr;
+                if (open)
+                    GameRun::ClickOn("convNext");
+            });
+        if (!open)
+            break;
+        scenario.Wait(3);
+    }
     // Quick misses may have locked the input; they wear off by themselves.
     if (!scenario.WaitUntil(
             []

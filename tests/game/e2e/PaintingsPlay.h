@@ -33,7 +33,7 @@ struct PaintingsPlayed
 };
 
 // Plays the gallery from the moment it has faded in until it has handed over to the next screen:
-// once input is free, presses the "a" layer of every difference not found yet, then waits for the
+// reads an intro conversation still open to its end, then, once input is free, presses the "a" layer of every difference not found yet, then waits for the
 // reward screen and pages the conversation after it until the level window is gone. False after
 // a failure.
 bool PlayPaintings(GameRun::Scenario& scenario, PaintingsPlayed* played = nullptr);
