@@ -4,6 +4,7 @@
 #include "core/render/PngCodec.h"
 #include "tools/demogen/DemoBoardPictures.h"
 #include "tools/demogen/DemoHintPictures.h"
+#include "tools/demogen/GalleryPictures.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <cmath>
@@ -123,6 +124,11 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
     {
         rewind();
         DrawPictureGamePicture(kind, words, width, height, pixels);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        DrawGalleryPicture(kind, words, width, height, pixels);
     }
     return pixels;
 }
