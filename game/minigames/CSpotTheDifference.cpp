@@ -1,6 +1,5 @@
 #include "game/minigames/CSpotTheDifference.h"
 
-#include "core/ui/TImage.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
@@ -12,7 +11,6 @@
 #include "game/app/CCursorSet.h"
 #include "game/app/CTimer.h"
 #include "game/framework/FrameworkServices.h"
-#include "game/framework/qlCImageKV.h"
 #include "game/framework/qlCMessageKV.h"
 #include "game/framework/qlCTextKV.h"
 #include "game/framework/qlIAnimatedSprite.h"
@@ -447,17 +445,6 @@ void CSpotTheDifference::RebuildScene()
     FlushRendererFrame();
     ReloadScene(true, true, true);
     SetRebuilding(false);
-}
-
-void CSpotTheDifference::ShowMainBackground(const std::shared_ptr<qlITexture>& texture)
-{
-    // The image this window sits in draws the main background (this window is its own engine
-    // window, so the parent is the tree's).
-    TWindow* parent = TWindow::GetParent();
-    if (parent && parent->IsKindOf(TImage::ClassId()))
-    {
-        qlCImageKV(static_cast<TImage*>(parent)).SetTexture(texture, 1.0f);
-    }
 }
 
 void CSpotTheDifference::ShowOutroConversation()

@@ -52,7 +52,6 @@ public:
     void OnObjectFound(qlCPickableObject* object, const qlPoint& point) override;
     void RebuildScene() override;
     void ShowOutroConversation() override;
-    void ShowMainBackground(const std::shared_ptr<qlITexture>& texture) override;
 
     // The list name of the other object of a difference: the last character turned into "b"
     // when it was "a", else into "a".
