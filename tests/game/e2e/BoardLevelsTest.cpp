@@ -14,6 +14,7 @@
 #include "game/minigames/CSliderSquare.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/minigames/BoardTestSupport.h"
 
 #include <fstream>
@@ -85,31 +86,33 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
                               "the level after its tutorial");
 }
 
-// Pages through the conversation now open, then waits for the outro screen.
-bool FinishToOutro(GameRun::Scenario& scenario, std::vector<std::string>& conversations)
+// Pages through the conversation now open, then waits for the screen after the level: its name
+// (NextScreen), empty if none came.
+std::string FinishLevel(GameRun::Scenario& scenario, const std::string& level,
+                        std::vector<std::string>& conversations)
 {
+    std::string next;
     for (int page = 0;
-         page < 10 && scenario.WaitUntil([] { return GameRun::TopModalName() == "outro" || Conversation(); },
-                                         600, "the closing conversation or the outro");
+         page < 10 && scenario.WaitUntil([&] { return !NextScreen(level).empty() || Conversation(); }, 600,
+                                         "the closing conversation or the next screen");
          ++page)
     {
-        bool atOutro = false;
         scenario.Do(
             [&]
             {
-                atOutro = GameRun::TopModalName() == "outro";
-                if (atOutro)
+                next = NextScreen(level);
+                if (!next.empty())
                     return;
                 if (conversations.empty() ||
                     conversations.back() != Conversation()->GetConversationName().c_str())
                     conversations.push_back(Conversation()->GetConversationName().c_str());
                 GameRun::ClickOn("convNext");
             });
-        if (atOutro)
-            return true;
+        if (!next.empty())
+            return next;
         scenario.Wait(3);
     }
-    return false;
+    return next;
 }
 
 GameRun::Picture LoadAsset(const std::string& path)
@@ -178,7 +181,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     std::vector<std::string> conversations;
     float greyAtStart = 0.0f, whiteOnceHome = 0.0f, greyElsewhere = 1.0f, wholeChart = 0.0f;
     int swaps = 0;
-    bool outro = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -257,7 +260,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
                         }
                     wholeChart = matched / (512.0f * 512.0f);
                 });
-            outro = FinishToOutro(scenario, conversations);
+            next = FinishLevel(scenario, "chart", conversations);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -268,7 +271,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     EXPECT_GT(whiteOnceHome, 0.95f);
     EXPECT_GT(greyElsewhere, 0.95f);
     EXPECT_GT(wholeChart, 0.99f);
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "gears");
     EXPECT_EQ(conversations, std::vector<std::string>{"chart"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -278,7 +281,7 @@ TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextL
     GameRun game;
     std::vector<std::string> conversations;
     bool rewardShown = false;
-    bool outro = false;
+    std::string next;
     int slides = -1;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
@@ -313,14 +316,14 @@ TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextL
             rewardShown = scenario.WaitUntil(
                 [] { return Windows().GetRootWindow()->FindChild("rewardScreen", -1) != nullptr; }, 200,
                 "the reward screen");
-            outro = FinishToOutro(scenario, conversations);
+            next = FinishLevel(scenario, "doorpuzzle", conversations);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         4000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_GT(slides, 0) << "the scramble left the door whole";
     EXPECT_TRUE(rewardShown);
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "scripts/levels/hall.lua");
     EXPECT_EQ(conversations, std::vector<std::string>{"doorpuzzle"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -345,9 +348,10 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     std::vector<std::string> conversations;
     std::string beforePause, afterPause;
     int swapped = 0;
-    bool outro = false;
-    int outroFrame = -1;
-    std::string stillOutro;
+    std::string next;
+    // The next level's window when it opened and a second later: one end opens it once.
+    int nextWindow = -1;
+    int laterWindow = -2;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -402,10 +406,15 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
             scenario.Do([] { GameRun::ClickOn("resume"); });
             scenario.Wait(2);
             scenario.Do([&] { afterPause = Countdown(); });
-            outro = FinishToOutro(scenario, conversations);
-            outroFrame = scenario.Frame();
+            next = FinishLevel(scenario, "shells", conversations);
+            const auto levelWindowNumber = []
+            {
+                const CGameWindow* window = CurrentLevelWindow();
+                return window ? window->GetCreationNumber() : -3;
+            };
+            scenario.Do([&] { nextWindow = levelWindowNumber(); });
             scenario.Wait(60);
-            stillOutro = scenario.Tree();
+            scenario.Do([&] { laterWindow = levelWindowNumber(); });
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -416,9 +425,9 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     // The pause (3.2 s) holds the count but for the step it began in.
     EXPECT_LE(std::stoi(beforePause) - std::stoi(afterPause.empty() ? "-99" : afterPause), 1)
         << beforePause << " -> " << afterPause;
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "doorpuzzle");
     EXPECT_EQ(conversations, std::vector<std::string>{"shells"});
-    EXPECT_EQ(stillOutro.rfind("outro", 0), 0u) << stillOutro;
+    EXPECT_EQ(laterWindow, nextWindow) << "the level ended twice";
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

@@ -140,7 +140,7 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
     EXPECT_GT(rewardFrame - lastPress, 2000 / 16);
     EXPECT_EQ(outroPages,
               (std::vector<std::string>{"Every pair is hoisted. The harbour will read our signal at dawn."}));
-    EXPECT_EQ(next, "outro");
+    EXPECT_EQ(next, "mosaic");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

@@ -13,6 +13,7 @@
 #include "game/app/GameStartup.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -213,6 +214,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
     std::vector<std::string> conversations;
     std::string failure;
     std::string progress;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
@@ -281,7 +283,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
             findAll(2);
             run.Wait(10);
             readConversation();
-            run.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the outro screen");
+            run.WaitUntil([&] { return !(next = NextScreen("harbour")).empty(); }, 200, "the next level");
             run.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -302,6 +304,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         << "the progress text on the way into the boat";
     EXPECT_EQ(conversations,
               (std::vector<std::string>{"harbour-pre", "harbour-sub1", "harbour-sub2", "harbour"}));
+    EXPECT_EQ(next, "shells");
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
 

@@ -3,7 +3,10 @@
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
+#include "game/adventure/CGameWindow.h"
+#include "game/app/CGameApplication.h"
 #include "game/app/CTimer.h"
+#include "game/app/GameStartup.h"
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
 
@@ -62,13 +65,53 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script)
     return scenario.Wait(40);
 }
 
+namespace
+{
+
+CGameWindow* FindLevelWindow(TWindow* window)
+{
+    if (window->IsKindOf(CGameWindow::ClassId()))
+        return static_cast<CGameWindow*>(window);
+    for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
+        if (CGameWindow* found = FindLevelWindow(*it))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+CGameWindow* CurrentLevelWindow()
+{
+    TWindow* root = TPlatform::GetInstance()->GetWindowManager()->GetRootWindow();
+    return root ? FindLevelWindow(root) : nullptr;
+}
+
+std::string NextScreen(const std::string& playing)
+{
+    const std::string top = GameRun::TopModalName();
+    if (top == "outro")
+        return top;
+    // The next level opens under the fade's own dialog, which then reveals it.
+    if (const CGameWindow* level = CurrentLevelWindow())
+        return level->GetLevelName() == playing.c_str() ? "" : level->GetLevelName().c_str();
+    CGameApplication* game = GetGameApplication();
+    return top == "fadeWindow" && game ? game->GetProgress().currentLevel.c_str() : "";
+}
+
 std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next)
 {
+    std::string playing;
+    scenario.Do(
+        [&]
+        {
+            const CGameWindow* level = CurrentLevelWindow();
+            playing = level ? level->GetLevelName().c_str() : "";
+        });
     std::vector<std::string> pages;
-    bool inLevel = true;
-    while (scenario.WaitUntil([] { return GameRun::TopModalName() != "fadeWindow" || FindOnTop("convNext"); },
-                              120, "the outro or the next screen") &&
-           scenario.Do([&] { inLevel = GameRun::TopModalName() == "fadeWindow"; }) && inLevel)
+    next.clear();
+    while (scenario.WaitUntil([&] { return !NextScreen(playing).empty() || FindOnTop("convNext"); }, 120,
+                              "the outro or the next screen") &&
+           scenario.Do([&] { next = NextScreen(playing); }) && next.empty())
     {
         scenario.Do(
             [&]
@@ -78,8 +121,6 @@ std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& 
             });
         scenario.Wait(3);
     }
-    scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
-    next = GameRun::TopModalName();
     return pages;
 }
 

@@ -9,6 +9,7 @@ namespace HV50
 {
 
 class CGameBoard;
+class CGameWindow;
 class CTimer;
 class TWindow;
 
@@ -23,8 +24,14 @@ CTimer* FindTimer();
 // through the intro conversation, closes the tutorial and waits until the level has faded in.
 // False after a failure.
 bool OpenLevel(GameRun::Scenario& scenario, const char* script);
+// The level window (the game window) of the level on the screen, or null.
+CGameWindow* CurrentLevelWindow();
+// What has followed the named level once its end faded it out: "outro" for the game's end screen,
+// the next level's name once its level window is open, or the script the fade asked for where that
+// opened no level. Empty while the named level is still on.
+std::string NextScreen(const std::string& playing);
 // Pages through the level's closing conversation until the fade takes the level away, then waits
-// for the game's end screen: the pages read, and the top modal window's name after them in next.
+// for the screen after it: the pages read, and that screen (NextScreen) in next.
 std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next);
 // The tile-rotation level opened so: its board, or null after a failure.
 CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario);

@@ -12,6 +12,7 @@
 #include "game/minigames/CTileRotateChain.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include <cmath>
 #include <fstream>
@@ -133,27 +134,25 @@ void Drag(GameRun::Scenario& scenario, int fromX, int fromY, int toX, int toY)
     scenario.Wait(2);
 }
 
-// Waits for the game's outro, paging the conversation the reward screen hands over to; true once
-// the reward screen was seen on the way.
-bool RewardThenOutro(GameRun::Scenario& scenario)
+// Waits for the screen after the level (NextScreen) into next, paging the conversation the reward
+// screen hands over to; true once the reward screen was seen on the way.
+bool RewardThenNextScreen(GameRun::Scenario& scenario, const std::string& level, std::string& next)
 {
     bool rewarded = false;
-    bool outro = false;
-    for (int step = 0; step < 100 && !outro; ++step)
+    for (int step = 0; step < 100 && next.empty(); ++step)
     {
         scenario.Wait(5);
         scenario.Do(
             [&]
             {
-                outro = GameRun::TopModalName() == "outro";
+                next = NextScreen(level);
                 rewarded =
                     rewarded || TPlatform::GetInstance()->GetWindowManager()->GetRootWindow()->FindChild(
                                     "rewardScreen", -1) != nullptr;
-                if (Conversation())
+                if (next.empty() && Conversation())
                     GameRun::ClickOn("convNext");
             });
     }
-    scenario.Do([&] { EXPECT_TRUE(outro) << "no outro:\n" << GameRun::TopModalTree(); });
     return rewarded;
 }
 
@@ -166,6 +165,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     int outroFrame = 0;
     int outros = 0;
     bool solved = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -214,7 +214,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
                 });
             scenario.Wait(20);
             scenario.Do([&] { GameRun::ClickOn("convNext"); });
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the game's outro");
+            scenario.WaitUntil([&] { return !(next = NextScreen("gears")).empty(); }, 200, "the next level");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -222,6 +222,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     EXPECT_TRUE(solved);
     EXPECT_EQ(outros, 1);
     EXPECT_GT((outroFrame - solvedFrame) * kFrameMs, 2000);
+    EXPECT_EQ(next, "scripts/levels/hall.lua");
 }
 
 TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
@@ -233,6 +234,7 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
     std::vector<std::size_t> animations;
     bool allUnlocked = false;
     bool rewarded = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -269,11 +271,12 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
                     });
                 scenario.Wait(30);
             }
-            rewarded = RewardThenOutro(scenario);
+            rewarded = RewardThenNextScreen(scenario, "chest", next);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
     EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(next, "scripts/levels/workshop.lua");
     EXPECT_TRUE(keysHomeAfterFail);
     EXPECT_EQ(animations, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(allUnlocked);
@@ -317,6 +320,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     int matching = 0;
     int samples = 0;
     bool rewarded = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -400,7 +404,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                                 Near(shown, sourceAt(static_cast<int>(x), static_cast<int>(y)), 12) ? 1 : 0;
                         }
                 });
-            rewarded = RewardThenOutro(scenario);
+            rewarded = RewardThenNextScreen(scenario, "photo", next);
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -410,6 +414,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     EXPECT_EQ(colourAfter, 6) << "placed pieces show their full colour";
     EXPECT_GT(matching, samples * 95 / 100) << matching << " of " << samples;
     EXPECT_TRUE(rewarded);
+    EXPECT_EQ(next, "scripts/levels/lamproom.lua");
 }
 
 } // namespace
