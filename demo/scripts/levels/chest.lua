@@ -13,7 +13,7 @@ MakeDialog{
     MemoryGame{
       name = "chest", x = 0, y = 0, w = 1024, h = 768,
       levelName = "chest",
-      act1NextLev = "scripts/outro.lua",
+      act1NextLev = "scripts/levels/workshop.lua",
       music = "audio/music/tune.ogg",
       ambient = "audio/ambient/wind.ogg",
       unlockAnim = "anims/unlock/unlock",

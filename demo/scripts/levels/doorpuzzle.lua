@@ -14,7 +14,7 @@ MakeDialog{
     SliderASquare{
       name = "doorpuzzle", x = 0, y = 0, w = 1024, h = 768,
       levelName = "doorpuzzle",
-      act1NextLev = "scripts/outro.lua",
+      act1NextLev = "scripts/levels/hall.lua",
       music = "audio/music/door.ogg",
       gridXSize = 3, gridYSize = 3,
       xOrigin = 512, yOrigin = 400,

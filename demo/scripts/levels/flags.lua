@@ -10,7 +10,7 @@ MakeDialog{
     PairsWindow{
       name = "flags", x = 0, y = 0, w = 1024, h = 768,
       levelName = "flags",
-      act1NextLev = "scripts/outro.lua",
+      act1NextLev = "scripts/levels/mosaic.lua",
       music = "audio/music/tune.ogg",
       ambient = "audio/ambient/wind.ogg",
       incedentalSFX = "audio/sfx/gull.ogg",

@@ -13,7 +13,7 @@ MakeDialog{
     GridRotateChain{
       name = "gears", x = 0, y = 0, w = 1024, h = 768,
       levelName = "gears",
-      act1NextLev = "scripts/outro.lua",
+      act1NextLev = "scripts/levels/hall.lua",
       music = "audio/music/tune.ogg",
       incedentalSFX = "audio/sfx/creak.ogg",
       neighbour = 1,

@@ -15,7 +15,7 @@ MakeDialog{
     GridRotate{
       name = "mosaic", x = 0, y = 0, w = 1024, h = 768,
       levelName = "mosaic",
-      act1NextLev = "scripts/outro.lua",
+      act1NextLev = "scripts/levels/chest.lua",
       music = "audio/music/tune.ogg",
       ambient = "audio/ambient/wind.ogg",
       incedentalSFX = "audio/sfx/creak.ogg",

@@ -27,7 +27,7 @@ MakeDialog{
     MatchThree{
       name = "shells", x = 0, y = 0, w = 1024, h = 768,
       levelName = "shells",
-      act1NextLev = "scripts/outro.lua",
+      act1NextLev = "scripts/levels/doorpuzzle.lua",
       music = "audio/music/shells.ogg",
       gridXSize = 8, gridYSize = 8,
       xOrigin = 288, yOrigin = 200,

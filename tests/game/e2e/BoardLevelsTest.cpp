@@ -5,6 +5,7 @@
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CGameWindow.h"
 #include "game/adventure/qlCMovingObject.h"
 #include "game/app/qlCRewardWindow.h"
 #include "game/framework/qlISprite.h"
@@ -68,13 +69,6 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
         scenario.Do([] { GameRun::ClickOn("tutorialOk"); });
     return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30,
                               "the level after its tutorial");
-}
-
-// The level's end: its closing conversations' names, then the wait for the outro screen.
-bool FinishToOutro(GameRun::Scenario& scenario, const LevelEnding& ending, std::vector<std::string>& conversations)
-{
-    conversations = ending.conversations;
-    return scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the outro");
 }
 
 GameRun::Picture LoadAsset(const std::string& path)
@@ -143,7 +137,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     std::vector<std::string> conversations;
     float greyAtStart = 0.0f, whiteOnceHome = 0.0f, greyElsewhere = 1.0f, wholeChart = 0.0f;
     int swaps = 0;
-    bool outro = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -205,7 +199,8 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
             };
             LevelEnding ending;
             EXPECT_TRUE(PlayChart(scenario, &ending, afterSwap, solved));
-            outro = FinishToOutro(scenario, ending, conversations);
+            conversations = ending.conversations;
+            next = WaitForNextScreen(scenario, "chart");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -216,7 +211,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     EXPECT_GT(whiteOnceHome, 0.95f);
     EXPECT_GT(greyElsewhere, 0.95f);
     EXPECT_GT(wholeChart, 0.99f);
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "gears");
     EXPECT_EQ(conversations, std::vector<std::string>{"chart"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -226,7 +221,7 @@ TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextL
     GameRun game;
     std::vector<std::string> conversations;
     bool rewardShown = false;
-    bool outro = false;
+    std::string next;
     int slides = -1;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
@@ -236,14 +231,15 @@ TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextL
             LevelEnding ending;
             EXPECT_TRUE(PlayDoorPuzzle(scenario, &ending, &slides));
             rewardShown = ending.rewardFrame >= 0;
-            outro = FinishToOutro(scenario, ending, conversations);
+            conversations = ending.conversations;
+            next = WaitForNextScreen(scenario, "doorpuzzle");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         4000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_GT(slides, 0) << "the scramble left the door whole";
     EXPECT_TRUE(rewardShown);
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "scripts/levels/hall.lua");
     EXPECT_EQ(conversations, std::vector<std::string>{"doorpuzzle"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -268,9 +264,10 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     std::vector<std::string> conversations;
     std::string beforePause, afterPause;
     int swapped = 0;
-    bool outro = false;
-    int outroFrame = -1;
-    std::string stillOutro;
+    std::string next;
+    // The next level's window when it opened and a second later: one end opens it once.
+    int nextWindow = -1;
+    int laterWindow = -2;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -327,10 +324,16 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
             scenario.Do([&] { afterPause = Countdown(); });
             LevelEnding ending;
             EXPECT_TRUE(PlayShells(scenario, &ending));
-            outro = FinishToOutro(scenario, ending, conversations);
-            outroFrame = scenario.Frame();
+            conversations = ending.conversations;
+            next = WaitForNextScreen(scenario, "shells");
+            const auto levelWindowNumber = []
+            {
+                const CGameWindow* window = CurrentLevelWindow();
+                return window ? window->GetCreationNumber() : -3;
+            };
+            scenario.Do([&] { nextWindow = levelWindowNumber(); });
             scenario.Wait(60);
-            stillOutro = scenario.Tree();
+            scenario.Do([&] { laterWindow = levelWindowNumber(); });
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -341,9 +344,9 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     // The pause (3.2 s) holds the count but for the step it began in.
     EXPECT_LE(std::stoi(beforePause) - std::stoi(afterPause.empty() ? "-99" : afterPause), 1)
         << beforePause << " -> " << afterPause;
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "doorpuzzle");
     EXPECT_EQ(conversations, std::vector<std::string>{"shells"});
-    EXPECT_EQ(stillOutro.rfind("outro", 0), 0u) << stillOutro;
+    EXPECT_EQ(laterWindow, nextWindow) << "the level ended twice";
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

@@ -9,9 +9,9 @@ namespace HV50
 
 void DropKey(GameRun::Scenario& scenario, int key, int lock)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("chest");
-    const SceneLayer* from = FindLayer(layers, "pick-key" + std::to_string(key));
-    const SceneLayer* to = FindLayer(layers, "req-lock" + std::to_string(lock));
+    const std::vector<SceneLayer> layers = ReadSceneLayers("chest");
+    const SceneLayer* from = FindSceneLayer(layers, "pick-key" + std::to_string(key));
+    const SceneLayer* to = FindSceneLayer(layers, "req-lock" + std::to_string(lock));
     if (!from || !to)
     {
         scenario.Do([&] { ADD_FAILURE() << "key " << key << " or lock " << lock << " is not in the manifest"; });
@@ -22,8 +22,8 @@ void DropKey(GameRun::Scenario& scenario, int key, int lock)
 
 bool PlayChest(GameRun::Scenario& scenario, LevelEnding* ending, const std::function<void(int key)>& afterDrop)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("chest");
-    for (int n = 1; FindLayer(layers, "pick-key" + std::to_string(n)); ++n)
+    const std::vector<SceneLayer> layers = ReadSceneLayers("chest");
+    for (int n = 1; FindSceneLayer(layers, "pick-key" + std::to_string(n)); ++n)
     {
         if (!scenario.Do([] {}))
             return false;

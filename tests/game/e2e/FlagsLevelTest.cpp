@@ -27,7 +27,7 @@ std::vector<std::uint32_t> CardPixels(const GameRun::Picture& screen, const Scen
 TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
 {
     std::map<std::string, SceneLayer> cards;
-    for (const SceneLayer& layer : ReadSceneManifest("flags"))
+    for (const SceneLayer& layer : ReadSceneLayers("flags"))
         if (layer.name.rfind("pick-img", 0) == 0)
             cards[layer.name] = layer;
     ASSERT_EQ(cards.size(), 12u);
@@ -76,8 +76,7 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
             EXPECT_TRUE(PlayFlags(scenario, &ending, &lastPress));
             rewardFrame = ending.rewardFrame;
             outroPages = ending.pages;
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
-            next = GameRun::TopModalName();
+            next = WaitForNextScreen(scenario, "flags");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -89,7 +88,7 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
     EXPECT_GT(rewardFrame - lastPress, 2000 / 16);
     EXPECT_EQ(outroPages,
               (std::vector<std::string>{"Every pair is hoisted. The harbour will read our signal at dawn."}));
-    EXPECT_EQ(next, "outro");
+    EXPECT_EQ(next, "mosaic");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

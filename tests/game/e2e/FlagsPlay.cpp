@@ -10,8 +10,8 @@ namespace HV50
 
 void PressCard(GameRun::Scenario& scenario, const std::string& name)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("flags");
-    const SceneLayer* card = FindLayer(layers, name);
+    const std::vector<SceneLayer> layers = ReadSceneLayers("flags");
+    const SceneLayer* card = FindSceneLayer(layers, name);
     if (!card)
     {
         scenario.Do([&] { ADD_FAILURE() << "no card " << name << " in the flags' manifest"; });
@@ -34,8 +34,8 @@ bool IsCardFound(const std::string& name)
 
 bool PlayFlags(GameRun::Scenario& scenario, LevelEnding* ending, int* lastPressFrame)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("flags");
-    for (int n = 1; FindLayer(layers, "pick-img" + std::to_string(n) + "a"); ++n)
+    const std::vector<SceneLayer> layers = ReadSceneLayers("flags");
+    for (int n = 1; FindSceneLayer(layers, "pick-img" + std::to_string(n) + "a"); ++n)
     {
         const std::string first = "pick-img" + std::to_string(n) + "a";
         bool found = false;

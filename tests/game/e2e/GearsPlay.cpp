@@ -26,11 +26,11 @@ float GearRotation(const std::string& name)
 
 bool PlayGears(GameRun::Scenario& scenario, LevelEnding* ending, const std::function<void()>& solved)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("gears");
-    for (int n = 1; FindLayer(layers, "pick-gear" + std::to_string(n + 1)); ++n)
+    const std::vector<SceneLayer> layers = ReadSceneLayers("gears");
+    for (int n = 1; FindSceneLayer(layers, "pick-gear" + std::to_string(n + 1)); ++n)
     {
         const std::string name = "pick-gear" + std::to_string(n);
-        const SceneLayer* gear = FindLayer(layers, name);
+        const SceneLayer* gear = FindSceneLayer(layers, name);
         for (int click = 0; click < 8; ++click)
         {
             float rotation = 0.0f;

@@ -108,8 +108,8 @@ bool ReachTheCrate(GameRun::Scenario& run, HarbourWatch& watch, std::string& fai
     watch.beforeCrate = [&](bool tutorialStep)
     {
         // The notice board's tip is refused while the step points at the crate.
-        const std::vector<SceneLayer> layers = ReadSceneManifest("harbour");
-        const SceneLayer* board = FindLayer(layers, "msg-noticeboard");
+        const std::vector<SceneLayer> layers = ReadSceneLayers("harbour");
+        const SceneLayer* board = FindSceneLayer(layers, "msg-noticeboard");
         run.Do(
             [&]
             {
@@ -130,11 +130,12 @@ bool ReachTheCrate(GameRun::Scenario& run, HarbourWatch& watch, std::string& fai
 
 TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
 {
-    ASSERT_FALSE(ReadSceneManifest("harbour").empty()) << "no harbour manifest";
+    ASSERT_FALSE(ReadSceneLayers("harbour").empty()) << "no harbour manifest";
     GameRun game;
     std::vector<std::string> conversations;
     std::string failure;
     std::string progress;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
@@ -192,7 +193,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
             if (!PlayHarbour(run, watch, &ending))
                 failure += "the harbour was not played to its end\n";
             conversations.insert(conversations.end(), ending.conversations.begin(), ending.conversations.end());
-            run.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the outro screen");
+            next = WaitForNextScreen(run, "harbour");
             run.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -213,6 +214,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         << "the progress text on the way into the boat";
     EXPECT_EQ(conversations,
               (std::vector<std::string>{"harbour-pre", "harbour-sub1", "harbour-sub2", "harbour"}));
+    EXPECT_EQ(next, "shells");
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
 
@@ -229,7 +231,7 @@ std::string ObjectStates()
 
 TEST(HarbourLevel, ALostDeviceInsideTheCrateKeepsItsObjectsListAndPicture)
 {
-    ASSERT_FALSE(ReadSceneManifest("harbour").empty()) << "no harbour manifest";
+    ASSERT_FALSE(ReadSceneLayers("harbour").empty()) << "no harbour manifest";
     GameRun game;
     std::vector<std::string> conversations;
     std::string failure;

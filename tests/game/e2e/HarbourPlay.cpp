@@ -70,8 +70,8 @@ std::vector<std::string> HarbourListLabels()
 
 bool HarbourToTheCrate(GameRun::Scenario& scenario, const HarbourWatch& watch)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("harbour");
-    const SceneLayer* crate = FindLayer(layers, "subH1-crate");
+    const std::vector<SceneLayer> layers = ReadSceneLayers("harbour");
+    const SceneLayer* crate = FindSceneLayer(layers, "subH1-crate");
     if (!crate)
         return false;
     // Idle for more than 3 s, a new player's tutorial points at the crate; its text read, the
@@ -99,8 +99,8 @@ bool HarbourToTheCrate(GameRun::Scenario& scenario, const HarbourWatch& watch)
 
 bool PlayHarbour(GameRun::Scenario& scenario, const HarbourWatch& watch, LevelEnding* ending)
 {
-    const std::vector<SceneLayer> layers = ReadSceneManifest("harbour");
-    const SceneLayer* boat = FindLayer(layers, "subH2-boat");
+    const std::vector<SceneLayer> layers = ReadSceneLayers("harbour");
+    const SceneLayer* boat = FindSceneLayer(layers, "subH2-boat");
     if (!boat || !HarbourToTheCrate(scenario, watch) || !FindAll(scenario, layers, 1, watch))
         return false;
     if (!scenario.WaitUntil([] { return InSubScene(0); }, 60, "back from the crate"))

@@ -4,7 +4,10 @@
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CGameWindow.h"
+#include "game/app/CGameApplication.h"
 #include "game/app/CTimer.h"
+#include "game/app/GameStartup.h"
 #include "game/minigames/CGameBoard.h"
 #include "game/minigames/CTileRotate.h"
 #include "platform/TPlatform.h"
@@ -48,16 +51,67 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script)
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
         return false;
     scenario.Do([&] { EXPECT_TRUE(GameRun::RunLua(std::string("StartGame('") + script + "')")); });
-    return EnterTheLevel(scenario);
+    // The intro's pages, then the tutorial.
+    for (;;)
+    {
+        if (!scenario.WaitUntil([] { return FindOnTop("convNext") || FindOnTop("tutorialOk"); }, 120,
+                                "the intro conversation or the tutorial"))
+            return false;
+        bool tutorial = false;
+        scenario.Do(
+            [&]
+            {
+                tutorial = FindOnTop("tutorialOk") != nullptr;
+                GameRun::ClickOn(tutorial ? "tutorialOk" : "convNext");
+            });
+        scenario.Wait(3);
+        if (tutorial)
+            break;
+    }
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the level"))
+        return false;
+    // The fade-in.
+    return scenario.Wait(40);
 }
 
-std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next)
+namespace
 {
-    LevelEnding ending;
-    LeaveTheLevel(scenario, &ending, 120);
-    scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
-    next = GameRun::TopModalName();
-    return ending.pages;
+
+CGameWindow* FindGameWindow(TWindow* window)
+{
+    if (window->IsKindOf(CGameWindow::ClassId()))
+        return static_cast<CGameWindow*>(window);
+    for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
+        if (CGameWindow* found = FindGameWindow(*it))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+CGameWindow* CurrentLevelWindow()
+{
+    TWindow* root = TPlatform::GetInstance()->GetWindowManager()->GetRootWindow();
+    return root ? FindGameWindow(root) : nullptr;
+}
+
+std::string NextScreen(const std::string& playing)
+{
+    const std::string top = GameRun::TopModalName();
+    if (top == "outro")
+        return top;
+    // The next level opens under the fade's own dialog, which then reveals it.
+    if (const CGameWindow* level = CurrentLevelWindow())
+        return level->GetLevelName() == playing.c_str() ? "" : level->GetLevelName().c_str();
+    CGameApplication* game = GetGameApplication();
+    return top == "fadeWindow" && game ? game->GetProgress().currentLevel.c_str() : "";
+}
+
+std::string WaitForNextScreen(GameRun::Scenario& scenario, const std::string& playing)
+{
+    std::string next;
+    scenario.WaitUntil([&] { return !(next = NextScreen(playing)).empty(); }, 300, "the screen after " + playing);
+    return next;
 }
 
 CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
@@ -77,7 +131,7 @@ CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario)
     return board;
 }
 
-std::vector<SceneLayer> ReadSceneManifest(const std::string& level)
+std::vector<SceneLayer> ReadSceneLayers(const std::string& level)
 {
     std::vector<SceneLayer> layers;
     std::ifstream in("assets/find/" + level + "/manifest.txt");
@@ -93,7 +147,7 @@ std::vector<SceneLayer> ReadSceneManifest(const std::string& level)
     return layers;
 }
 
-const SceneLayer* FindLayer(const std::vector<SceneLayer>& layers, const std::string& name)
+const SceneLayer* FindSceneLayer(const std::vector<SceneLayer>& layers, const std::string& name)
 {
     for (const SceneLayer& layer : layers)
         if (layer.name == name)

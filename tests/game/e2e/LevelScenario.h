@@ -11,6 +11,7 @@ namespace HV50
 
 class CConversationWindow;
 class CGameBoard;
+class CGameWindow;
 class CTimer;
 class TWindow;
 
@@ -27,9 +28,15 @@ CTimer* FindTimer();
 // through the intro conversation, closes the tutorial and waits until the level has faded in.
 // False after a failure.
 bool OpenLevel(GameRun::Scenario& scenario, const char* script);
-// Pages through the level's closing conversation until the fade takes the level away, then waits
-// for the game's end screen: the pages read, and the top modal window's name after them in next.
-std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next);
+// The level window (the game window) of the level on the screen, or null.
+CGameWindow* CurrentLevelWindow();
+// What has followed the named level once its end faded it out: "outro" for the game's end screen,
+// the next level's name once its level window is open, or the script the fade asked for where that
+// opened no level. Empty while the named level is still on.
+std::string NextScreen(const std::string& playing);
+// After the named level's hand-over, waits for the screen that follows it (NextScreen) and
+// answers it; empty if none came.
+std::string WaitForNextScreen(GameRun::Scenario& scenario, const std::string& playing);
 // The tile-rotation level opened so: its board, or null after a failure.
 CGameBoard* OpenMosaicLevel(GameRun::Scenario& scenario);
 
@@ -46,9 +53,9 @@ struct SceneLayer
     int clickX = 0;
     int clickY = 0;
 };
-std::vector<SceneLayer> ReadSceneManifest(const std::string& level);
+std::vector<SceneLayer> ReadSceneLayers(const std::string& level);
 // The layer of that name, or null.
-const SceneLayer* FindLayer(const std::vector<SceneLayer>& layers, const std::string& name);
+const SceneLayer* FindSceneLayer(const std::vector<SceneLayer>& layers, const std::string& name);
 // The level window of that name and class anywhere below the root window, or null.
 template <typename Level> Level* FindLevelWindow(const char* name);
 // The conversation on the screen, or null.

@@ -83,8 +83,7 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
                 });
             EXPECT_TRUE(handedOver);
             outroPages = ending.pages;
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 120, "the game's end screen");
-            next = GameRun::TopModalName();
+            next = WaitForNextScreen(scenario, "mosaic");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -93,7 +92,7 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
     EXPECT_GT(after, 0.98) << "the board shows the picture whole";
     EXPECT_EQ(outroPages,
               (std::vector<std::string>{"The window is whole again. The ferry can see our light tonight."}));
-    EXPECT_EQ(next, "outro");
+    EXPECT_EQ(next, "chest");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

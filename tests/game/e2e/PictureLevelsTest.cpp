@@ -94,14 +94,6 @@ template <typename Game> bool OpenLevel(GameRun::Scenario& scenario, const char*
     return there;
 }
 
-// The level's end: true once the reward screen was seen on the way to the game's outro.
-bool RewardThenOutro(GameRun::Scenario& scenario, const LevelEnding& ending)
-{
-    bool outro = scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the game's outro");
-    scenario.Do([&] { EXPECT_TRUE(outro) << "no outro:\n" << GameRun::TopModalTree(); });
-    return ending.rewardFrame >= 0;
-}
-
 TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
 {
     GameRun game;
@@ -110,6 +102,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     int outroFrame = 0;
     int outros = 0;
     bool solved = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -124,7 +117,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
                                   }));
             outroFrame = ending.firstPageFrame;
             outros = static_cast<int>(std::count(ending.conversations.begin(), ending.conversations.end(), "gears"));
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the game's outro");
+            next = WaitForNextScreen(scenario, "gears");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -132,6 +125,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     EXPECT_TRUE(solved);
     EXPECT_EQ(outros, 1);
     EXPECT_GT((outroFrame - solvedFrame) * kFrameMs, 2000);
+    EXPECT_EQ(next, "scripts/levels/hall.lua");
 }
 
 TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
@@ -142,6 +136,7 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
     std::vector<std::size_t> animations;
     bool allUnlocked = false;
     bool rewarded = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -173,7 +168,8 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
                                               allUnlocked = chest->AllUnlocked();
                                           });
                                   }));
-            rewarded = RewardThenOutro(scenario, ending);
+            rewarded = ending.rewardFrame >= 0;
+            next = WaitForNextScreen(scenario, "chest");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -182,6 +178,7 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
     EXPECT_EQ(animations, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(allUnlocked);
     EXPECT_TRUE(rewarded);
+    EXPECT_EQ(next, "scripts/levels/workshop.lua");
 }
 
 // The channels of a BGRA word.
@@ -202,8 +199,8 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
 {
     GameRun game;
     game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/photo.lua"));
-    const std::vector<SceneLayer> manifest = ReadSceneManifest("photo");
-    ASSERT_NE(FindLayer(manifest, "pick-piece1"), nullptr);
+    const std::vector<SceneLayer> manifest = ReadSceneLayers("photo");
+    ASSERT_NE(FindSceneLayer(manifest, "pick-piece1"), nullptr);
     std::uint8_t* source = nullptr;
     std::uint32_t sourceWidth = 0, sourceHeight = 0;
     bool alpha = false;
@@ -215,13 +212,14 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
     };
     // The photograph's top-left corner on the screen: piece 1's home.
-    const int left = FindLayer(manifest, "pick-piece1")->centreX - 90;
-    const int top = FindLayer(manifest, "pick-piece1")->centreY - 120;
+    const int left = FindSceneLayer(manifest, "pick-piece1")->centreX - 90;
+    const int top = FindSceneLayer(manifest, "pick-piece1")->centreY - 120;
     int greyBefore = 0;
     int colourAfter = 0;
     int matching = 0;
     int samples = 0;
     bool rewarded = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -273,7 +271,8 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
             };
             LevelEnding ending;
             EXPECT_TRUE(PlayPhoto(scenario, &ending, watch));
-            rewarded = RewardThenOutro(scenario, ending);
+            rewarded = ending.rewardFrame >= 0;
+            next = WaitForNextScreen(scenario, "photo");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -283,6 +282,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     EXPECT_EQ(colourAfter, 6) << "placed pieces show their full colour";
     EXPECT_GT(matching, samples * 95 / 100) << matching << " of " << samples;
     EXPECT_TRUE(rewarded);
+    EXPECT_EQ(next, "scripts/levels/lamproom.lua");
 }
 
 } // namespace
