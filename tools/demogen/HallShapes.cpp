@@ -264,9 +264,10 @@ std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill
 // A cabinet's inside: three boards across a dark back wall.
 std::uint32_t ShelvesAt(int x, int y, int /*width*/, int height, std::uint32_t fill, std::uint32_t edge)
 {
-    const int row = y % (height / 3);
-    if (row > height / 3 - 30)
-        return row > height / 3 - 6 ? Mix(edge, 0xff000000, 0.5f) : edge; // a board with its shadow
+    const int third = std::max(1, height / 3);
+    const int row = y % third;
+    if (row > third - 30)
+        return row > third - 6 ? Mix(edge, 0xff000000, 0.5f) : edge; // a board with its shadow
     return Mix(fill, 0xff000000, 0.15f * static_cast<float>(x % 128 < 3));
 }
 
