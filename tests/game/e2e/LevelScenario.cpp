@@ -253,6 +253,28 @@ bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending, int frameLi
     return false;
 }
 
+namespace
+{
+
+const CGameWindow* AnyGameWindow(const TWindow& window)
+{
+    if (const auto* game = dynamic_cast<const CGameWindow*>(&window))
+        return game;
+    for (auto it = window.GetChildren().Begin(); it != window.GetChildren().End(); ++it)
+        if (const CGameWindow* found = *it ? AnyGameWindow(**it) : nullptr)
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+std::string PlayingLevel()
+{
+    TWindow* root = TPlatform::GetInstance()->GetWindowManager()->GetRootWindow();
+    const CGameWindow* level = root ? AnyGameWindow(*root) : nullptr;
+    return level ? level->GetLevelName().c_str() : "";
+}
+
 bool EnterTheLevel(GameRun::Scenario& scenario)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && FindOnTop("convNext"); },

@@ -79,6 +79,8 @@ struct LevelEnding
 // reward screen where there is one) until the level's window is no longer on top; the frame
 // limit bounds each wait for the next page. False after a failure.
 bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending = nullptr, int frameLimit = 900);
+// The level name of the game window on the screen, whatever its kind; empty when none is.
+std::string PlayingLevel();
 // From a hand-over into the next level: waits for it, pages its opening conversation, closes a
 // how-to-play dialog and waits until the level has faded in. False after a failure.
 bool EnterTheLevel(GameRun::Scenario& scenario);

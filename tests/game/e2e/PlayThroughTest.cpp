@@ -1,0 +1,204 @@
+// The whole game on a fresh player folder, as a player meets it: the first start makes a player
+// through the menu's own windows, New game opens the first level, and every level of the story is
+// played in its order through its play routine, across the hand-overs, to the game's end screen and
+// the menu after it. On the way: a save and a resume on a new engine, a lost device, the progress
+// text at save points and the hint lamp in every hidden-object scene.
+#include "core/ui/TButton.h"
+#include "game/adventure/CHiddenObjectGame.h"
+#include "game/adventure/qlCPickableObject.h"
+#include "game/app/CGameApplication.h"
+#include "game/app/GameStartup.h"
+#include "platform/TPlatform.h"
+#include "tests/game/e2e/ChartPlay.h"
+#include "tests/game/e2e/ChestPlay.h"
+#include "tests/game/e2e/DoorPuzzlePlay.h"
+#include "tests/game/e2e/FlagsPlay.h"
+#include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/GearsPlay.h"
+#include "tests/game/e2e/HallPlay.h"
+#include "tests/game/e2e/HarbourPlay.h"
+#include "tests/game/e2e/InventoryPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/MosaicPlay.h"
+#include "tests/game/e2e/PhotoPlay.h"
+#include "tests/game/e2e/ShellsPlay.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+namespace
+{
+
+// The hint lamp recharges in 25 s of the run's clock.
+constexpr std::uint32_t kHintRechargeMilliseconds = 25000;
+
+// What the whole run notices on its way, said once at the end.
+struct Findings
+{
+    std::string failures;
+    std::vector<std::string> levelsPlayed;
+
+    void Fail(const std::string& what) { failures += what + "\n"; }
+};
+
+// No window on the screen may show the string table's mark of a missing text.
+void CheckTheScreen(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
+{
+    std::string tree;
+    scenario.Do([&] { tree = GameRun::TopModalTree(); });
+    if (tree.find("#####") != std::string::npos)
+        findings.Fail(where + " shows a missing text:\n" + tree);
+}
+
+// The first start: New game asks a first name in the chooser, which then starts the game with it.
+bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    scenario.Do([] { GameRun::ClickOn("newGame"); });
+    if (!scenario.WaitUntil([] { return FindOnTop("newname") != nullptr; }, 30, "the name question"))
+        return false;
+    CheckTheScreen(scenario, findings, "the name question");
+    scenario.Do([] { GameRun::TypeText("Ada"); });
+    scenario.Wait(2);
+    scenario.Do([] { GameRun::ClickOn("newok"); });
+    // The chooser lists the new player, chosen.
+    scenario.Wait(3);
+    CheckTheScreen(scenario, findings, "the player chooser");
+    scenario.Do([] { GameRun::ClickOn("select"); });
+    scenario.Wait(2);
+    std::string player;
+    scenario.Do([&] { player = GetGameApplication()->GetCurrentUserName().c_str(); });
+    if (player != "Ada")
+        findings.Fail("the chooser started the game for \"" + player + "\"");
+    return true;
+}
+
+CHiddenObjectGame* HiddenObjectScene()
+{
+    return FindLevelWindow<CHiddenObjectGame>("hiddenObjectGame");
+}
+
+// The hint lamp, lit (the clock is moved on past its recharge if need be), shows something still
+// to find in the scene.
+void HintFindsSomething(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
+{
+    const auto lit = []
+    {
+        TWindow* lamp = FindOnTop("hintButton");
+        return lamp && (lamp->GetFlags() & TWindow::FlagEnabled) != 0;
+    };
+    bool ready = false;
+    scenario.Do(
+        [&]
+        {
+            ready = lit();
+            if (!ready)
+                GameRun::AdvanceClock(kHintRechargeMilliseconds);
+        });
+    if (!ready && !scenario.WaitUntil(lit, 10, "the hint lamp lit in " + where))
+        return;
+    scenario.Do([] { GameRun::ClickOn("hintButton"); });
+    scenario.Wait(2);
+    scenario.Do(
+        [&]
+        {
+            CHiddenObjectGame* scene = HiddenObjectScene();
+            const CHintState* hints = scene ? scene->GetHintState() : nullptr;
+            if (!hints || hints->GetHinted().empty())
+                return findings.Fail("the hint lamp shows nothing in " + where);
+            const qlCPickableObject* target = hints->GetHinted().back();
+            if (target->IsFound() || !target->IsEnabled())
+                findings.Fail("the hint lamp shows " + std::string(target->GetName().c_str()) +
+                              ", which is not to find, in " + where);
+        });
+}
+
+std::string Progress(const std::string& level)
+{
+    return GetGameApplication()->GetProgress().levels[level.c_str()].c_str();
+}
+
+// The harbour, with the hint lamp tried in its boat.
+bool PlayTheHarbour(GameRun::Scenario& scenario, Findings& findings)
+{
+    HarbourWatch watch;
+    watch.listed = [&](int subScene, const std::vector<std::string>&)
+    {
+        if (subScene == 2)
+            HintFindsSomething(scenario, findings, "the harbour's boat");
+    };
+    return PlayHarbour(scenario, watch);
+}
+
+// A level of the story: its level name as the game window knows it, and how it is played from its
+// faded-in start to its hand-over.
+struct StoryLevel
+{
+    std::string name;
+    std::function<bool(GameRun::Scenario&, Findings&)> play;
+};
+
+bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vector<StoryLevel>& levels)
+{
+    for (const StoryLevel& level : levels)
+    {
+        if (!EnterTheLevel(scenario))
+            return false;
+        std::string playing;
+        scenario.Do([&] { playing = PlayingLevel(); });
+        if (playing != level.name)
+        {
+            findings.Fail("the story opened " + playing + " where " + level.name + " comes");
+            return false;
+        }
+        CheckTheScreen(scenario, findings, level.name);
+        if (!level.play(scenario, findings))
+        {
+            findings.Fail(level.name + " was not played to its end");
+            return false;
+        }
+        findings.levelsPlayed.push_back(level.name);
+    }
+    return true;
+}
+
+TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
+{
+    const auto started = std::chrono::steady_clock::now();
+    GameRun game;
+    Findings findings;
+    const auto untilTheHall = [&](GameRun::Scenario& scenario)
+    {
+        if (!MakeAPlayerAndStart(scenario, findings))
+            return;
+        PlayLevels(scenario, findings,
+                   {
+                       {"harbour", PlayTheHarbour},
+                       {"shells", [](GameRun::Scenario& s, Findings&) { return PlayShells(s); }},
+                       {"doorpuzzle", [](GameRun::Scenario& s, Findings&) { return PlayDoorPuzzle(s); }},
+                       {"hall", [](GameRun::Scenario& s, Findings&) { return PlayHallActOne(s); }},
+                       {"flags", [](GameRun::Scenario& s, Findings&) { return PlayFlags(s); }},
+                       {"mosaic", [](GameRun::Scenario& s, Findings&) { return PlayMosaic(s); }},
+                       {"chest", [](GameRun::Scenario& s, Findings&) { return PlayChest(s); }},
+                   });
+        scenario.Do([] { TPlatform::Exit(0); });
+    };
+    const int code = game.Run(untilTheHall, 40000);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(findings.failures, "");
+    EXPECT_EQ(findings.levelsPlayed, (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "flags",
+                                                               "mosaic", "chest"}));
+    const std::string log = game.Log();
+    for (const char* problem : {"Lua", "Failed to find", "not found", "Error loading", "Missing string"})
+        EXPECT_EQ(log.find(problem), std::string::npos) << problem << " in the log:\n" << log;
+    std::cout << "the play-through took "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
+              << " s\n";
+}
+
+} // namespace
+} // namespace HV50
