@@ -204,7 +204,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         progress,
         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
         "Background 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End "
-        "tut-subH-crate 0 1End "
+        "tut-subH-crate 0 1End tutS-hint-button 1 0End BNS-gull 1 0End "
         "Background 1 0End pick-anchor 0 0End pick-bell 1 1End pick-lantern 0 0End pick-coin 1 1End "
         "pick-coin 1 1End pick-feather 1 1End pick-bottle 0 0End pick-starfish 1 1End req-compass 0 1End "
         "sub0-back 1 0End "
