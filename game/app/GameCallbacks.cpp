@@ -25,6 +25,7 @@
 #include "game/minigames/CMemoryGame.h"
 #include "game/minigames/CPairsGame.h"
 #include "game/minigames/CSliderSquare.h"
+#include "game/minigames/CSpotTheDifference.h"
 #include "game/minigames/CTileRotate.h"
 #include "game/minigames/CTileRotateChain.h"
 #include "platform/TPlatform.h"
@@ -70,6 +71,8 @@ bool GameInit(const char* /*commandLine*/)
     Windows().RegisterWindowType("GridRotateChain", &CTileRotateChain::Create);
     Windows().RegisterWindowType("MemoryGame", &CMemoryGame::Create);
     Windows().RegisterWindowType("Jigsaw", &CJigsaw::Create);
+    // Spot the difference.
+    Windows().RegisterWindowType("SpotTheDiff", &CSpotTheDifference::Create);
     RegisterDialogWidgetTypes(Windows());
     // The hint button's window.
     Windows().RegisterWindowType("Hints", &CHints::Create);

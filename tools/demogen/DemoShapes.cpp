@@ -1,5 +1,6 @@
 #include "tools/demogen/DemoShapes.h"
 
+#include "tools/demogen/GalleryPictures.h"
 #include "tools/demogen/HallShapes.h"
 #include "tools/demogen/HarbourShapes.h"
 #include "tools/demogen/HintShapes.h"
@@ -33,7 +34,8 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
     if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
         DrawHallShape(shape, width, height, fill, edge, pixels) ||
-        DrawHintShape(shape, width, height, fill, edge, pixels))
+        DrawHintShape(shape, width, height, fill, edge, pixels) ||
+        DrawGalleryShape(shape, width, height, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;

@@ -1,10 +1,13 @@
 #include "tools/demogen/PictureGameLint.h"
 
+#include "game/adventure/SceneObjectFactory.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace HV50
@@ -47,6 +50,34 @@ std::optional<std::string> Value(const std::string& script, const std::string& k
 bool Uses(const std::string& script, const char* type)
 {
     return std::regex_search(script, std::regex(std::string("\\b") + type + "\\s*\\{"));
+}
+
+// Spot the difference: a layer the game makes a pickable object is one half of a difference.
+bool IsDifferenceLayer(const std::string& name)
+{
+    const SceneObjectKind* kind = FindSceneObjectKind(name.c_str());
+    return kind && std::string(kind->className) == "qlCPickableObject";
+}
+
+// The other half's name: the last character turned into "b" when it is "a", else into "a".
+std::string DifferencePartner(const std::string& name)
+{
+    return name.substr(0, name.size() - 1) + (name.back() == 'a' ? "b" : "a");
+}
+
+std::vector<std::string> LintDifferences(const SceneRecipe& recipe)
+{
+    std::vector<std::string> errors;
+    std::set<std::string> names;
+    for (const SceneLayerRecipe& layer : recipe.layers)
+        names.insert(layer.name);
+    for (const SceneLayerRecipe& layer : recipe.layers)
+    {
+        if (IsDifferenceLayer(layer.name) && names.count(DifferencePartner(layer.name)) == 0)
+            errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": no layer " +
+                             DifferencePartner(layer.name) + "; a difference needs both its layers");
+    }
+    return errors;
 }
 
 } // namespace
@@ -101,6 +132,11 @@ std::vector<std::string> LintPictureGameLevel(const SceneRecipe& recipe, const s
         }
         if (!missing.empty() && static_cast<int>(missing.size()) != keys)
             errors.push_back(source + ": unlock animations for some keys only; missing " + missing.front());
+    }
+    if (Uses(script, "SpotTheDiff"))
+    {
+        const std::vector<std::string> differences = LintDifferences(recipe);
+        errors.insert(errors.end(), differences.begin(), differences.end());
     }
     return errors;
 }

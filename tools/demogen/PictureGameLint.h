@@ -14,7 +14,9 @@ namespace HV50
 //   "key" turned into "lock");
 // - a lock-and-key level has unlock animation files for every key or for none;
 // - a jigsaw level's xRange and yRange are at least 1;
-// - a rotation chain's angle lies from 1 to 360 degrees.
+// - a rotation chain's angle lies from 1 to 360 degrees;
+// - in a spot-the-difference level every "pick-" layer has its partner, the layer whose name ends
+//   in "b" for one ending in "a" and in "a" otherwise.
 std::vector<std::string> LintPictureGameScene(const SceneRecipe& recipe);
 // The level rules; script is the level script's text, read from source.
 std::vector<std::string> LintPictureGameLevel(const SceneRecipe& recipe, const std::string& script,

@@ -1,0 +1,30 @@
+-- The gallery at the top of the stairs: the keeper's father painted the bay twice, and the two
+-- copies hang side by side. Five things differ; a press on either copy's part finds the pair,
+-- a press on nothing is a miss, and quick misses blur the eye for a while. The hint lamp shows
+-- both parts of a difference not found yet. The last one shows the reward screen.
+
+local titleColour = Color(244, 200, 96)
+
+MakeDialog{
+  Window{
+    name = "paintingsScene", x = 0, y = 0, w = 1024, h = 768,
+    Text{
+      name = "title", label = "paintings-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    },
+    SpotTheDiff{
+      name = "paintings", x = 0, y = 0, w = 1024, h = 768,
+      levelName = "paintings",
+      act1NextLev = "scripts/levels/photo.lua",
+      music = "audio/music/paintings.ogg",
+      ambient = "audio/ambient/gallery.ogg",
+      Text{
+        name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
+        font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+      },
+    },
+  },
+}
+
+-- The hint lamp and its hint window, bottom right on the wainscot.
+ReadFile('scripts/hints.lua')
