@@ -3,7 +3,7 @@
 // played in its order through its play routine, across the hand-overs, to the game's end screen and
 // the menu after it. On the way: a save and a resume on a new engine, a lost device, the progress
 // text at save points and the hint lamp in every hidden-object scene.
-#include "core/ui/TButton.h"
+#include "compat/DeviceFramework.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/app/CGameApplication.h"
@@ -22,10 +22,13 @@
 #include "tests/game/e2e/MosaicPlay.h"
 #include "tests/game/e2e/PhotoPlay.h"
 #include "tests/game/e2e/ShellsPlay.h"
+#include "tests/game/e2e/WorkshopPlay.h"
 
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <sstream>
 
 namespace HV50
 {
@@ -77,11 +80,6 @@ bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
     return true;
 }
 
-CHiddenObjectGame* HiddenObjectScene()
-{
-    return FindLevelWindow<CHiddenObjectGame>("hiddenObjectGame");
-}
-
 // The hint lamp, lit (the clock is moved on past its recharge if need be), shows something still
 // to find in the scene.
 void HintFindsSomething(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
@@ -106,7 +104,7 @@ void HintFindsSomething(GameRun::Scenario& scenario, Findings& findings, const s
     scenario.Do(
         [&]
         {
-            CHiddenObjectGame* scene = HiddenObjectScene();
+            CHiddenObjectGame* scene = RunningScene();
             const CHintState* hints = scene ? scene->GetHintState() : nullptr;
             if (!hints || hints->GetHinted().empty())
                 return findings.Fail("the hint lamp shows nothing in " + where);
@@ -142,8 +140,22 @@ struct StoryLevel
     std::function<bool(GameRun::Scenario&, Findings&)> play;
 };
 
-bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vector<StoryLevel>& levels)
+// Plays the levels in turn, each entered from the hand-over of the one before. A level already open
+// (a resumed one) is finished first by its own routine.
+bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vector<StoryLevel>& levels,
+                const std::function<bool(GameRun::Scenario&)>& finishTheOpenLevel = {})
 {
+    if (finishTheOpenLevel)
+    {
+        std::string playing;
+        scenario.Do([&] { playing = PlayingLevel(); });
+        if (!finishTheOpenLevel(scenario))
+        {
+            findings.Fail("the resumed " + playing + " was not played to its end");
+            return false;
+        }
+        findings.levelsPlayed.push_back(playing);
+    }
     for (const StoryLevel& level : levels)
     {
         if (!EnterTheLevel(scenario))
@@ -166,32 +178,176 @@ bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vect
     return true;
 }
 
+// What a resumed level must show as it was left: its act, its objects, the bar and the
+// dialogues already played.
+struct SceneState
+{
+    std::string act;
+    std::string objects;
+    std::vector<std::string> bar;
+    std::vector<int> dialogues;
+
+    bool operator==(const SceneState&) const = default;
+};
+
+SceneState ReadSceneState()
+{
+    SceneState state;
+    CHiddenObjectGame* scene = RunningScene();
+    if (!scene)
+        return state;
+    state.act = scene->GetActName().c_str();
+    for (const auto& object : scene->GetObjects())
+        state.objects += std::string(object->GetName().c_str()) + " " + std::to_string(object->IsActive()) + " " +
+                         std::to_string(object->IsFound()) + "\n";
+    state.bar = BarItemNames();
+    state.dialogues = scene->GetPlayedDialogues();
+    return state;
+}
+
+std::ostream& operator<<(std::ostream& out, const SceneState& state)
+{
+    out << "act " << state.act << ", bar";
+    for (const std::string& item : state.bar)
+        out << " " << item;
+    out << ", dialogues";
+    for (const int dialogue : state.dialogues)
+        out << " " << dialogue;
+    return out << ", objects:\n" << state.objects;
+}
+
+// Escape, the pause dialog's Main menu (the level window closes and saves), then the menu's Quit
+// and its question answered yes: the game ends.
+bool QuitTheGameFromTheLevel(GameRun::Scenario& scenario)
+{
+    scenario.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
+        return false;
+    scenario.Do([] { GameRun::ClickOn("mainmenu"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu"))
+        return false;
+    scenario.Wait(3);
+    scenario.Do([] { GameRun::ClickOn("quit"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "quitverify"; }, 30, "the quit question"))
+        return false;
+    scenario.Do([] { GameRun::ClickOn("yes"); });
+    // The game ends at the answer: every later command answers false.
+    return !scenario.Wait(120);
+}
+
+// Continue on the menu of a new engine: the level saved last opens again, faded in.
+bool ContinueTheGame(GameRun::Scenario& scenario)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    scenario.Wait(3);
+    scenario.Do([] { GameRun::ClickOn("continue"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && RunningScene(); }, 300,
+                            "the level again"))
+        return false;
+    return scenario.Wait(40);
+}
+
+// A lost device in the running scene: its layered picture is read again and the screen shows the
+// scene as before, with its objects as they were.
+void LoseTheDevice(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
+{
+    GameRun::Picture before, after;
+    SceneState stateBefore, stateAfter;
+    // The opening conversation's fade and the title have gone.
+    scenario.Wait(120);
+    scenario.Do(
+        [&]
+        {
+            stateBefore = ReadSceneState();
+            before = GameRun::ReadScreen();
+            DeviceFramework::Instance().SimulateDeviceLoss();
+        });
+    scenario.Wait(30);
+    scenario.Do(
+        [&]
+        {
+            stateAfter = ReadSceneState();
+            after = GameRun::ReadScreen();
+        });
+    if (!(stateAfter == stateBefore))
+    {
+        std::ostringstream text;
+        text << "a lost device in " << where << " changed the scene from " << stateBefore << "to " << stateAfter;
+        findings.Fail(text.str());
+    }
+    if (before.pixels.empty() || after.pixels.size() != before.pixels.size())
+        return findings.Fail("no picture of " + where + " around the lost device");
+    // A sparkle and the hint lamp's shrinking veil move on meanwhile; the scene's picture does not.
+    std::size_t differing = 0;
+    for (std::size_t at = 0; at < before.pixels.size(); ++at)
+        differing += before.pixels[at] != after.pixels[at] ? 1 : 0;
+    if (differing > before.pixels.size() / 100)
+        findings.Fail("a lost device in " + where + " left " + std::to_string(differing) + " pixels changed");
+}
+
 TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
 {
     const auto started = std::chrono::steady_clock::now();
     GameRun game;
     Findings findings;
+    SceneState left, resumed;
+    std::string savedHall;
     const auto untilTheHall = [&](GameRun::Scenario& scenario)
     {
-        if (!MakeAPlayerAndStart(scenario, findings))
+        if (!MakeAPlayerAndStart(scenario, findings) ||
+            !PlayLevels(scenario, findings,
+                        {
+                            {"harbour", PlayTheHarbour},
+                            {"shells", [](GameRun::Scenario& s, Findings&) { return PlayShells(s); }},
+                            {"doorpuzzle", [](GameRun::Scenario& s, Findings&) { return PlayDoorPuzzle(s); }},
+                            {"hall",
+                             [&](GameRun::Scenario& s, Findings& f)
+                             {
+                                 if (!PlayHallToTheCupboard(s))
+                                     return false;
+                                 s.Do([&] { left = ReadSceneState(); });
+                                 if (!QuitTheGameFromTheLevel(s))
+                                     f.Fail("the game did not end from the hall through the menu's Quit");
+                                 return true;
+                             }},
+                        }))
+            scenario.Do([] { TPlatform::Exit(0); });
+    };
+    const int first = game.Run(untilTheHall, 20000);
+    EXPECT_EQ(first, 0);
+    const auto fromTheHall = [&](GameRun::Scenario& scenario)
+    {
+        if (!ContinueTheGame(scenario))
             return;
+        scenario.Do([&] { resumed = ReadSceneState(); });
+        HintFindsSomething(scenario, findings, "the hall");
         PlayLevels(scenario, findings,
                    {
-                       {"harbour", PlayTheHarbour},
-                       {"shells", [](GameRun::Scenario& s, Findings&) { return PlayShells(s); }},
-                       {"doorpuzzle", [](GameRun::Scenario& s, Findings&) { return PlayDoorPuzzle(s); }},
-                       {"hall", [](GameRun::Scenario& s, Findings&) { return PlayHallActOne(s); }},
                        {"flags", [](GameRun::Scenario& s, Findings&) { return PlayFlags(s); }},
                        {"mosaic", [](GameRun::Scenario& s, Findings&) { return PlayMosaic(s); }},
                        {"chest", [](GameRun::Scenario& s, Findings&) { return PlayChest(s); }},
-                   });
+                       {"workshop",
+                        [](GameRun::Scenario& s, Findings& f)
+                        {
+                            LoseTheDevice(s, f, "the workshop");
+                            HintFindsSomething(s, f, "the workshop");
+                            return PlayWorkshop(s);
+                        }},
+                       {"chart", [](GameRun::Scenario& s, Findings&) { return PlayChart(s); }},
+                       {"gears", [](GameRun::Scenario& s, Findings&) { return PlayGears(s); }},
+                   },
+                   PlayHallAfterTheCupboard);
         scenario.Do([] { TPlatform::Exit(0); });
     };
-    const int code = game.Run(untilTheHall, 40000);
-    EXPECT_EQ(code, 0);
+    const int second = game.Run(fromTheHall, 40000);
+    EXPECT_EQ(second, 0);
     EXPECT_EQ(findings.failures, "");
-    EXPECT_EQ(findings.levelsPlayed, (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "flags",
-                                                               "mosaic", "chest"}));
+    EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
+    EXPECT_FALSE(left.bar.empty());
+    EXPECT_EQ(findings.levelsPlayed,
+              (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
+                                        "workshop", "chart", "gears"}));
     const std::string log = game.Log();
     for (const char* problem : {"Lua", "Failed to find", "not found", "Error loading", "Missing string"})
         EXPECT_EQ(log.find(problem), std::string::npos) << problem << " in the log:\n" << log;
