@@ -1,6 +1,9 @@
 #include "game/minigames/CSpotTheDifference.h"
 
+#include "core/ui/TImage.h"
+#include "core/ui/TModalWindow.h"
 #include "core/ui/TText.h"
+#include "core/ui/TWindowManager.h"
 #include "game/adventure/CHintTimer.h"
 #include "game/adventure/LayeredDecorations.h"
 #include "game/adventure/PlatformTime.h"
@@ -9,6 +12,7 @@
 #include "game/app/CCursorSet.h"
 #include "game/app/CTimer.h"
 #include "game/framework/FrameworkServices.h"
+#include "game/framework/qlCImageKV.h"
 #include "game/framework/qlCMessageKV.h"
 #include "game/framework/qlCTextKV.h"
 #include "game/framework/qlIAnimatedSprite.h"
@@ -170,7 +174,7 @@ void CSpotTheDifference::PostChildrenInit(qlIWindowStyle* style)
     {
         m_missMark->SetClock(GetAnimClock());
     }
-    if (const std::shared_ptr<qlCWindowKV> parent = GetParent(); parent && parent->GetEngineWindow())
+    if (TWindow* parent = TWindow::GetParent())
     {
         parent->SetSize(1024, 768);
     }
@@ -217,6 +221,37 @@ bool CSpotTheDifference::Update()
         m_cursorSet->Update();
     }
     return CGameWindow::Update();
+}
+
+bool CSpotTheDifference::OnMouseDown(qlPoint* point)
+{
+    // The window manager offers presses to this tracked window before the window under the
+    // pointer. A press over another window (the hint button) is that window's, not a miss.
+    TWindow* under = point ? WindowUnder(*point) : nullptr;
+    bool ours = under == nullptr;
+    for (TWindow* window = under; window && !ours; window = window->GetParent())
+    {
+        ours = window == this;
+    }
+    if (!ours)
+    {
+        return false;
+    }
+    const bool taken = CPickableObjectGame::OnMouseDown(point);
+    // Left untaken, a press over this window itself would be offered to it a second time.
+    return taken || (under == this && !IsDialogueOpen());
+}
+
+TWindow* CSpotTheDifference::WindowUnder(const qlPoint& point)
+{
+    TWindowManager* windows = TWindowManager::Instance();
+    TModalWindow* top = windows ? windows->GetTopModal() : nullptr;
+    if (!top)
+    {
+        return nullptr;
+    }
+    const TPoint screen = LocalToScreen(TPoint(point.x, point.y));
+    return top->FindWindowAt(top->ScreenToLocal(screen), -1);
 }
 
 bool CSpotTheDifference::ScenePick(ObjectList& objects, const qlPoint& point)
@@ -412,6 +447,17 @@ void CSpotTheDifference::RebuildScene()
     FlushRendererFrame();
     ReloadScene(true, true, true);
     SetRebuilding(false);
+}
+
+void CSpotTheDifference::ShowMainBackground(const std::shared_ptr<qlITexture>& texture)
+{
+    // The image this window sits in draws the main background (this window is its own engine
+    // window, so the parent is the tree's).
+    TWindow* parent = TWindow::GetParent();
+    if (parent && parent->IsKindOf(TImage::ClassId()))
+    {
+        qlCImageKV(static_cast<TImage*>(parent)).SetTexture(texture, 1.0f);
+    }
 }
 
 void CSpotTheDifference::ShowOutroConversation()

@@ -38,18 +38,21 @@ public:
     void Init(qlIWindowStyle* style) override;
     void PostChildrenInit(qlIWindowStyle* style) override;
     bool Update() override;
+    bool OnMouseDown(qlPoint* point) override;
     bool OnMessage(std::shared_ptr<qlCMessageKV> message) override;
     void Draw() override;
     void PostDraw() override;
     using CPickableObjectGame::Draw;
     using CPickableObjectGame::Init;
     using CPickableObjectGame::OnMessage;
+    using CPickableObjectGame::OnMouseDown;
     using CPickableObjectGame::PostChildrenInit;
     bool ScenePick(ObjectList& objects, const qlPoint& point) override;
     void OnSceneMouseDown(const qlPoint& point) override;
     void OnObjectFound(qlCPickableObject* object, const qlPoint& point) override;
     void RebuildScene() override;
     void ShowOutroConversation() override;
+    void ShowMainBackground(const std::shared_ptr<qlITexture>& texture) override;
 
     // The list name of the other object of a difference: the last character turned into "b"
     // when it was "a", else into "a".
@@ -74,6 +77,8 @@ public:
     std::uint32_t GetLastFoundTime() const { return m_lastFoundTime; }
 
 private:
+    // The window the top modal window shows at the point; null without a top modal window.
+    TWindow* WindowUnder(const qlPoint& point);
     void UpdateCounter();
     void AddCircle(qlCPickableObject& object);
     bool AllFound();

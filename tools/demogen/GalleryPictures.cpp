@@ -73,7 +73,8 @@ std::uint32_t Headland(float x, float y, std::uint32_t pixel)
     // The cliff's foot runs out into the sea towards the right.
     if (y < HeadlandTop(x) || x < 290.0f || y > 180.0f + (x - 290.0f) * 0.5f)
         return pixel;
-    return y > 168.0f ? Mix(kOpaque | 0x6a5a48, kOpaque | 0x4a3e30, (y - 168.0f) / 30.0f) : kOpaque | 0x4a6a3a;
+    return y > 168.0f ? Mix(kOpaque | 0x6a5a48, kOpaque | 0x4a3e30, (y - 168.0f) / 30.0f)
+                      : kOpaque | 0x4a6a3a;
 }
 
 std::uint32_t Lighthouse(float x, float y, bool banded, std::uint32_t pixel)
@@ -137,7 +138,8 @@ void Put(Pixels& pixels, int width, int height, int x, int y, std::uint32_t colo
         pixels[static_cast<std::size_t>(y) * width + x] = colour;
 }
 
-void Fill(Pixels& pixels, int width, int height, int left, int top, int right, int bottom, std::uint32_t colour)
+void Fill(Pixels& pixels, int width, int height, int left, int top, int right, int bottom,
+          std::uint32_t colour)
 {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
@@ -154,18 +156,22 @@ void GiltFrame(Pixels& pixels, int width, int height, int left, int top)
     for (int y = outerTop; y < outerBottom; ++y)
         for (int x = outerLeft; x < outerRight; ++x)
         {
-            const int inset = std::min({x - outerLeft, y - outerTop, outerRight - 1 - x, outerBottom - 1 - y});
+            const int inset =
+                std::min({x - outerLeft, y - outerTop, outerRight - 1 - x, outerBottom - 1 - y});
             if (inset >= kFrameWidth)
                 continue;
-            std::uint32_t colour = Mix(kOpaque | 0xe0bc58, kOpaque | 0x8a6a20, static_cast<float>(inset) / kFrameWidth);
+            std::uint32_t colour =
+                Mix(kOpaque | 0xe0bc58, kOpaque | 0x8a6a20, static_cast<float>(inset) / kFrameWidth);
             if (inset < 3 || inset >= kFrameWidth - 3)
                 colour = kOpaque | 0x5a3e14;
             Put(pixels, width, height, x, y, colour);
         }
     // The brass plaque below and the picture light above.
     const int centre = left + kBayWidth / 2;
-    Fill(pixels, width, height, centre - 62, outerBottom + 12, centre + 62, outerBottom + 34, kOpaque | 0x5a4418);
-    Fill(pixels, width, height, centre - 60, outerBottom + 14, centre + 60, outerBottom + 32, kOpaque | 0xc0a050);
+    Fill(pixels, width, height, centre - 62, outerBottom + 12, centre + 62, outerBottom + 34,
+         kOpaque | 0x5a4418);
+    Fill(pixels, width, height, centre - 60, outerBottom + 14, centre + 60, outerBottom + 32,
+         kOpaque | 0xc0a050);
     Fill(pixels, width, height, centre - 50, outerTop - 20, centre + 50, outerTop - 12, kOpaque | 0xa08040);
 }
 
@@ -196,8 +202,8 @@ bool BayPatch(const std::string& shape, int width, int height, Pixels& pixels)
 {
     int left = 0, top = 0, change = 0;
     char end = 0;
-    if (std::sscanf(shape.c_str(), "bay-%d-%d-%d%c", &left, &top, &change, &end) != 3 || left < 0 || top < 0 ||
-        change < 0 || change > 5 || left + width > kBayWidth || top + height > kBayHeight)
+    if (std::sscanf(shape.c_str(), "bay-%d-%d-%d%c", &left, &top, &change, &end) != 3 || left < 0 ||
+        top < 0 || change < 0 || change > 5 || left + width > kBayWidth || top + height > kBayHeight)
         return false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -214,7 +220,8 @@ void FrameRow(Pixels& pixels, int width, int height, int frames, const Figure& f
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < frameWidth; ++x)
                 pixels[static_cast<std::size_t>(y) * width + frame * frameWidth + x] =
-                    figure(frame, x + 0.5f - frameWidth / 2.0f, y + 0.5f - height / 2.0f, std::min(frameWidth, height));
+                    figure(frame, x + 0.5f - frameWidth / 2.0f, y + 0.5f - height / 2.0f,
+                           std::min(frameWidth, height));
 }
 
 } // namespace
@@ -264,7 +271,8 @@ bool DrawGalleryPicture(const std::string& kind, std::istream& arguments, int wi
                      const float around = turn < 0.0f ? turn + 1.0f : turn;
                      const float radius = size * 0.43f + size * 0.02f * std::sin(3.0f * 2.0f * kPi * around);
                      const bool onRing = std::fabs(std::hypot(x, y) - radius) <= size * 0.035f;
-                     return onRing && around <= static_cast<float>(frame + 1) / frames ? kOpaque | kMarker : 0;
+                     return onRing && around <= static_cast<float>(frame + 1) / frames ? kOpaque | kMarker
+                                                                                       : 0;
                  });
         return true;
     }

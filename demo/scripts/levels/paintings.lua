@@ -8,20 +8,24 @@ local titleColour = Color(244, 200, 96)
 MakeDialog{
   Window{
     name = "paintingsScene", x = 0, y = 0, w = 1024, h = 768,
+    -- The gallery wall, the picture's Background, is drawn by the image the game sits in.
+    Bitmap{
+      name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
+      SpotTheDiff{
+        name = "paintings", x = 0, y = 0, w = 1024, h = 768,
+        levelName = "paintings",
+        act1NextLev = "scripts/levels/photo.lua",
+        music = "audio/music/paintings.ogg",
+        ambient = "audio/ambient/gallery.ogg",
+        Text{
+          name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
+          font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+        },
+      },
+    },
     Text{
       name = "title", label = "paintings-title", x = 0, y = 50, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
-    SpotTheDiff{
-      name = "paintings", x = 0, y = 0, w = 1024, h = 768,
-      levelName = "paintings",
-      act1NextLev = "scripts/levels/photo.lua",
-      music = "audio/music/paintings.ogg",
-      ambient = "audio/ambient/gallery.ogg",
-      Text{
-        name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
-        font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-      },
     },
   },
 }

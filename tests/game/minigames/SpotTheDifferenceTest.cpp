@@ -1,6 +1,6 @@
 #include "core/ui/TText.h"
-#include "game/adventure/CHints.h"
 #include "game/adventure/CHintTimer.h"
+#include "game/adventure/CHints.h"
 #include "game/app/CCursorSet.h"
 #include "game/app/CTimer.h"
 #include "game/framework/qlCMessageKV.h"
@@ -194,7 +194,8 @@ TEST_F(SpotTheDifferenceTest, TheHintShowsBothObjectsOfTheFirstUnfoundPairForFou
     EXPECT_EQ(game->GetHintEffect(2)->GetLocus().x, 712.0f);
     EXPECT_EQ(HintTimer().lastUse, 20000);
     // Lengthened twice: by the game and by the hint window's recharge.
-    EXPECT_EQ(HintTimer().interval, (before == 0 ? CHintTimer::kBaseInterval : before) + 2 * CHintTimer::kIntervalStep);
+    EXPECT_EQ(HintTimer().interval,
+              (before == 0 ? CHintTimer::kBaseInterval : before) + 2 * CHintTimer::kIntervalStep);
     Now(23999);
     game->Draw();
     EXPECT_TRUE(game->IsHintShowing());

@@ -1,10 +1,10 @@
 #include "tools/demogen/GalleryPictures.h"
+
 #include "tools/demogen/LayeredScenes.h"
 #include "tools/demogen/PictureGameLint.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -15,8 +15,8 @@ namespace
 
 SceneRecipe Parse(const std::string& layers)
 {
-    std::istringstream in("picture find/t/t.psd split\ncanvas 64 64\nlayer Background 0 0 64 64 box 101010 202020\n" +
-                          layers);
+    std::istringstream in(
+        "picture find/t/t.psd split\ncanvas 64 64\nlayer Background 0 0 64 64 box 101010 202020\n" + layers);
     SceneRecipe recipe;
     std::vector<std::string> errors;
     EXPECT_TRUE(ParseSceneRecipe(in, "t.scene", recipe, errors)) << (errors.empty() ? "" : errors[0]);
@@ -85,7 +85,8 @@ TEST(GalleryPicturesTest, TheWallHoldsBothCopiesUnchangedAndPatchesMatchThePaint
     ASSERT_TRUE(DrawGalleryShape("gallery", 1024, 768, wall));
     for (const int* origin : {kLeftPainting, kRightPainting})
         for (const auto [x, y] : {std::pair{0, 0}, std::pair{250, 110}, std::pair{419, 314}})
-            EXPECT_EQ(wall[static_cast<std::size_t>(origin[1] + y) * 1024 + origin[0] + x], BayPainting(x, y, 0))
+            EXPECT_EQ(wall[static_cast<std::size_t>(origin[1] + y) * 1024 + origin[0] + x],
+                      BayPainting(x, y, 0))
                 << origin[0] << " " << x << "," << y;
     std::vector<std::uint32_t> patch;
     ASSERT_TRUE(DrawGalleryShape("bay-215-75-4", 70, 70, patch));
@@ -116,7 +117,8 @@ TEST(GalleryPicturesTest, TheMarksAreRowsOfFrames)
     ASSERT_TRUE(DrawGalleryPicture("diffcross", four, 256, 64, cross));
     EXPECT_GT(cross[32 * 256 + 32] >> 24, cross[32 * 256 + 3 * 64 + 32] >> 24) << "it fades";
     std::istringstream bad("5");
-    EXPECT_FALSE(DrawGalleryPicture("diffcross", bad, 256, 64, cross)) << "frames that do not divide the width";
+    EXPECT_FALSE(DrawGalleryPicture("diffcross", bad, 256, 64, cross))
+        << "frames that do not divide the width";
 }
 
 // The level's scene: over each difference one layer shows the painting as it is and its partner
