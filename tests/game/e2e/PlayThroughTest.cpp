@@ -218,14 +218,17 @@ std::ostream& operator<<(std::ostream& out, const SceneState& state)
 
 // Escape, the pause dialog's Main menu (the level window closes and saves), then the menu's Quit
 // and its question answered yes: the game ends.
-bool QuitTheGameFromTheLevel(GameRun::Scenario& scenario)
+bool QuitTheGameFromTheLevel(GameRun::Scenario& scenario, std::string& saved)
 {
+    std::string level;
+    scenario.Do([&] { level = PlayingLevel(); });
     scenario.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
         return false;
     scenario.Do([] { GameRun::ClickOn("mainmenu"); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu"))
         return false;
+    scenario.Do([&] { saved = Progress(level); });
     scenario.Wait(3);
     scenario.Do([] { GameRun::ClickOn("quit"); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "quitverify"; }, 30, "the quit question"))
@@ -292,7 +295,7 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     GameRun game;
     Findings findings;
     SceneState left, resumed;
-    std::string savedHall;
+    std::string savedHall, savedWorkshop;
     const auto untilTheHall = [&](GameRun::Scenario& scenario)
     {
         if (!MakeAPlayerAndStart(scenario, findings) ||
@@ -307,7 +310,7 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                                  if (!PlayHallToTheCupboard(s))
                                      return false;
                                  s.Do([&] { left = ReadSceneState(); });
-                                 if (!QuitTheGameFromTheLevel(s))
+                                 if (!QuitTheGameFromTheLevel(s, savedHall))
                                      f.Fail("the game did not end from the hall through the menu's Quit");
                                  return true;
                              }},
@@ -334,7 +337,12 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                             HintFindsSomething(s, f, "the workshop");
                             return PlayWorkshop(s);
                         }},
-                       {"chart", [](GameRun::Scenario& s, Findings&) { return PlayChart(s); }},
+                       {"chart",
+                        [&](GameRun::Scenario& s, Findings&)
+                        {
+                            s.Do([&] { savedWorkshop = Progress("workshop"); });
+                            return PlayChart(s);
+                        }},
                        {"gears", [](GameRun::Scenario& s, Findings&) { return PlayGears(s); }},
                    },
                    PlayHallAfterTheCupboard);
@@ -345,6 +353,24 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_EQ(findings.failures, "");
     EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
     EXPECT_FALSE(left.bar.empty());
+    // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can and the
+    // screwdriver taken (the cupboard's list empty), the rope and both masks still to do, the
+    // shelf's seeded list, the cupboard's dialogue played.
+    EXPECT_EQ(savedHall,
+              "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
+              "Background 1 0End sub1-cupboard 1 0End subH2-shelf 1 0End mmask-cabinet 1 0 trig hingelatchEnd "
+              "pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End "
+              "Background 1 0End inv-screwdriver 0 1 0 1End sub0-back 1 0End "
+              "Background 1 0End pick-bottle 1 0End pick-bell 1 0End pick-compass 1 0End pick-lantern 1 0End "
+              "pick-coin 1 0End pick-feather 1 0End sub0-back 1 0End subSceneDialogue 1 End ");
+    // Saved as the workshop closed: its act token "c1" first (act 1 ended with nothing left), the
+    // pulley rigged, the lens parts taken, the rack's list found but for the bell it left out.
+    EXPECT_EQ(savedWorkshop,
+              "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
+              "Background 1 0End subH1-rack 1 1End pre-rope-pulley 0 1End inv-lens-glass-frame 0 1 0 1End "
+              "mmask-crate 1 0 trig emptyEnd inv-lens-glass 0 1 1 1End "
+              "Background 1 0End pick-lantern 1 1End pick-compass 1 1End pick-bell 0 0End pick-bottle 1 1End "
+              "pick-anchor 1 1End pick-coin 1 1End sub0-back 1 0End End subSceneDialogue 1 End ");
     EXPECT_EQ(findings.levelsPlayed,
               (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
                                         "workshop", "chart", "gears"}));
