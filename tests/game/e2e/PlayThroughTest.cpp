@@ -178,6 +178,34 @@ bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vect
     return true;
 }
 
+// The game's end screen after the last level, its button, and the menu after it: a finished game
+// offers New game only.
+void EndScreenThenMenu(GameRun::Scenario& scenario, Findings& findings)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 300, "the game's end screen"))
+        return;
+    CheckTheScreen(scenario, findings, "the end screen");
+    scenario.Wait(30);
+    scenario.Do([] { GameRun::ClickOn("backtomenu"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the menu after the end"))
+        return;
+    scenario.Wait(3);
+    scenario.Do(
+        [&]
+        {
+            const auto shown = [](const char* name)
+            {
+                TWindow* button = FindOnTop(name);
+                return button && (button->GetFlags() & TWindow::FlagVisible) != 0;
+            };
+            if (!shown("newGame") || shown("continue"))
+                findings.Fail("the menu after the end offers:\n" + GameRun::TopModalTree());
+            if (GetGameApplication()->GetCompletedLevelName() != "")
+                findings.Fail("the finished game left its progress behind");
+        });
+    CheckTheScreen(scenario, findings, "the menu after the end");
+}
+
 // What a resumed level must show as it was left: its act, its objects, the bar and the
 // dialogues already played.
 struct SceneState
