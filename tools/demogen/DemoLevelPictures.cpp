@@ -5,6 +5,7 @@
 #include "tools/demogen/DemoBoardPictures.h"
 #include "tools/demogen/DemoFigurePictures.h"
 #include "tools/demogen/DemoHintPictures.h"
+#include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <cmath>
@@ -129,6 +130,11 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
     {
         rewind();
         pixels = DrawFigurePicture(kind, width, height, words);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        pixels = DrawLampRoomPicture(kind, width, height, words);
     }
     return pixels;
 }

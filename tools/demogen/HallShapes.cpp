@@ -264,9 +264,11 @@ std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill
 // A cabinet's inside: three boards across a dark back wall.
 std::uint32_t ShelvesAt(int x, int y, int /*width*/, int height, std::uint32_t fill, std::uint32_t edge)
 {
-    const int row = y % (height / 3);
-    if (row > height / 3 - 30)
-        return row > height / 3 - 6 ? Mix(edge, 0xff000000, 0.5f) : edge; // a board with its shadow
+    // At least a pixel per shelf: the scene reader probes every shape at 1 x 1.
+    const int shelf = std::max(1, height / 3);
+    const int row = y % shelf;
+    if (row > shelf - 30)
+        return row > shelf - 6 ? Mix(edge, 0xff000000, 0.5f) : edge; // a board with its shadow
     return Mix(fill, 0xff000000, 0.15f * static_cast<float>(x % 128 < 3));
 }
 

@@ -8,6 +8,7 @@
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/app/CGameApplication.h"
+#include "game/app/GameStartup.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/HallPlay.h"
 #include "tests/game/e2e/InventoryPlay.h"
