@@ -6,6 +6,7 @@
 #include "tools/demogen/DemoFigurePictures.h"
 #include "tools/demogen/DemoHintPictures.h"
 #include "tools/demogen/GalleryPictures.h"
+#include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <cmath>
@@ -135,6 +136,11 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
     {
         rewind();
         DrawGalleryPicture(kind, words, width, height, pixels);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        pixels = DrawLampRoomPicture(kind, width, height, words);
     }
     return pixels;
 }

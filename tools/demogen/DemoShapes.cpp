@@ -4,6 +4,7 @@
 #include "tools/demogen/HallShapes.h"
 #include "tools/demogen/HarbourShapes.h"
 #include "tools/demogen/HintShapes.h"
+#include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
         DrawHallShape(shape, width, height, fill, edge, pixels) ||
         DrawHintShape(shape, width, height, fill, edge, pixels) ||
-        DrawGalleryShape(shape, width, height, pixels))
+        DrawGalleryShape(shape, width, height, pixels) ||
+        DrawLampRoomShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;

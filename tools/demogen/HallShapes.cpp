@@ -275,6 +275,7 @@ std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill
 // A cabinet's inside: three boards across a dark back wall.
 std::uint32_t ShelvesAt(int x, int y, int /*width*/, int height, std::uint32_t fill, std::uint32_t edge)
 {
+    // At least a pixel per shelf: the scene reader probes every shape at 1 x 1.
     const int shelf = std::max(1, height / 3);
     const int row = y % shelf;
     if (row > shelf - 30)

@@ -11,8 +11,8 @@ MakeDialog{
       name = "flags", x = 0, y = 0, w = 1024, h = 768,
       levelName = "flags",
       act1NextLev = "scripts/levels/mosaic.lua",
-      music = "audio/music/tune.ogg",
-      ambient = "audio/ambient/wind.ogg",
+      music = "audio/tunes/flags.ogg",
+      ambient = "audio/loops/flags.ogg",
       incedentalSFX = "audio/sfx/gull.ogg",
     },
     Text{

@@ -16,8 +16,8 @@ MakeDialog{
         -- Act 1.
         act1NextLev = "scripts/levels/flags.lua",
         cabinet = "hingelatch",
-        music = "audio/music/hall.ogg",
-        ambient = "audio/ambient/draught.ogg",
+        music = "audio/tunes/hall.ogg",
+        ambient = "audio/loops/hall.ogg",
         incedentalSFX = "audio/sfx/creak.ogg",
       },
     },

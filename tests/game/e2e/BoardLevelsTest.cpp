@@ -239,7 +239,7 @@ TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextL
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_GT(slides, 0) << "the scramble left the door whole";
     EXPECT_TRUE(rewardShown);
-    EXPECT_EQ(next, "scripts/levels/hall.lua");
+    EXPECT_EQ(next, "hall");
     EXPECT_EQ(conversations, std::vector<std::string>{"doorpuzzle"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }

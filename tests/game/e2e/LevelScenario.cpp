@@ -5,6 +5,7 @@
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
 #include "game/adventure/CGameWindow.h"
+#include "game/adventure/CHiddenObjectGame.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStartup.h"
@@ -51,6 +52,11 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script)
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
         return false;
     scenario.Do([&] { EXPECT_TRUE(GameRun::RunLua(std::string("StartGame('") + script + "')")); });
+    return PageIntoTheLevel(scenario);
+}
+
+bool PageIntoTheLevel(GameRun::Scenario& scenario)
+{
     // The intro's pages, then the tutorial.
     for (;;)
     {
@@ -81,6 +87,9 @@ CGameWindow* FindGameWindow(TWindow* window)
 {
     if (window->IsKindOf(CGameWindow::ClassId()))
         return static_cast<CGameWindow*>(window);
+    // The hidden-object game answers to its own class only.
+    if (window->IsKindOf(CHiddenObjectGame::ClassId()))
+        return static_cast<CHiddenObjectGame*>(window);
     for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
         if (CGameWindow* found = FindGameWindow(*it))
             return found;

@@ -28,6 +28,8 @@ CTimer* FindTimer();
 // through the intro conversation, closes the tutorial and waits until the level has faded in.
 // False after a failure.
 bool OpenLevel(GameRun::Scenario& scenario, const char* script);
+// The second half of that, once the level has been started: the intro, the tutorial, the fade-in.
+bool PageIntoTheLevel(GameRun::Scenario& scenario);
 // The level window (the game window) of the level on the screen, or null.
 CGameWindow* CurrentLevelWindow();
 // What has followed the named level once its end faded it out: "outro" for the game's end screen,

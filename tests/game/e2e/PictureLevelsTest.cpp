@@ -125,7 +125,7 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     EXPECT_TRUE(solved);
     EXPECT_EQ(outros, 1);
     EXPECT_GT((outroFrame - solvedFrame) * kFrameMs, 2000);
-    EXPECT_EQ(next, "scripts/levels/hall.lua");
+    EXPECT_EQ(next, "hall");
 }
 
 TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
@@ -282,7 +282,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     EXPECT_EQ(colourAfter, 6) << "placed pieces show their full colour";
     EXPECT_GT(matching, samples * 95 / 100) << matching << " of " << samples;
     EXPECT_TRUE(rewarded);
-    EXPECT_EQ(next, "scripts/levels/lamproom.lua");
+    EXPECT_EQ(next, "lamproom");
 }
 
 } // namespace
