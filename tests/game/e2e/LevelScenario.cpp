@@ -116,6 +116,16 @@ std::string NextScreen(const std::string& playing)
     return top == "fadeWindow" && game ? game->GetProgress().currentLevel.c_str() : "";
 }
 
+std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next)
+{
+    std::string playing;
+    scenario.Do([&] { playing = PlayingLevel(); });
+    LevelEnding ending;
+    LeaveTheLevel(scenario, &ending, 120);
+    next = WaitForNextScreen(scenario, playing);
+    return ending.pages;
+}
+
 std::string WaitForNextScreen(GameRun::Scenario& scenario, const std::string& playing)
 {
     std::string next;
@@ -262,25 +272,9 @@ bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending, int frameLi
     return false;
 }
 
-namespace
-{
-
-const CGameWindow* AnyGameWindow(const TWindow& window)
-{
-    if (const auto* game = dynamic_cast<const CGameWindow*>(&window))
-        return game;
-    for (auto it = window.GetChildren().Begin(); it != window.GetChildren().End(); ++it)
-        if (const CGameWindow* found = *it ? AnyGameWindow(**it) : nullptr)
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 std::string PlayingLevel()
 {
-    TWindow* root = TPlatform::GetInstance()->GetWindowManager()->GetRootWindow();
-    const CGameWindow* level = root ? AnyGameWindow(*root) : nullptr;
+    const CGameWindow* level = CurrentLevelWindow();
     return level ? level->GetLevelName().c_str() : "";
 }
 

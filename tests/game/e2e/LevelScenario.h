@@ -36,6 +36,9 @@ CGameWindow* CurrentLevelWindow();
 // the next level's name once its level window is open, or the script the fade asked for where that
 // opened no level. Empty while the named level is still on.
 std::string NextScreen(const std::string& playing);
+// Pages through the level's closing conversation until the fade takes the level away, then waits
+// for the screen after it: the pages read, and that screen (NextScreen) in next.
+std::vector<std::string> ReadTheOutro(GameRun::Scenario& scenario, std::string& next);
 // After the named level's hand-over, waits for the screen that follows it (NextScreen) and
 // answers it; empty if none came.
 std::string WaitForNextScreen(GameRun::Scenario& scenario, const std::string& playing);
@@ -81,7 +84,7 @@ struct LevelEnding
 // reward screen where there is one) until the level's window is no longer on top; the frame
 // limit bounds each wait for the next page. False after a failure.
 bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending = nullptr, int frameLimit = 900);
-// The level name of the game window on the screen, whatever its kind; empty when none is.
+// The level name of the level window on the screen; empty when none is.
 std::string PlayingLevel();
 // From a hand-over into the next level: waits for it, pages its opening conversation, closes a
 // how-to-play dialog and waits until the level has faded in. False after a failure.
