@@ -322,7 +322,7 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     const auto started = std::chrono::steady_clock::now();
     GameRun game;
     Findings findings;
-    SceneState left, resumed;
+    SceneState left, resumed, hallAgain;
     std::string savedHall, savedWorkshop;
     const auto untilTheHall = [&](GameRun::Scenario& scenario)
     {
@@ -372,6 +372,13 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                             return PlayChart(s);
                         }},
                        {"gears", [](GameRun::Scenario& s, Findings&) { return PlayGears(s); }},
+                       {"hall",
+                        [&](GameRun::Scenario& s, Findings& f)
+                        {
+                            s.Do([&] { hallAgain = ReadSceneState(); });
+                            HintFindsSomething(s, f, "the hall in the storm");
+                            return false;
+                        }},
                    },
                    PlayHallAfterTheCupboard);
         scenario.Do([] { TPlatform::Exit(0); });
@@ -381,6 +388,7 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_EQ(findings.failures, "");
     EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
     EXPECT_FALSE(left.bar.empty());
+    EXPECT_EQ(hallAgain.act, "act2") << "the hall opens in act 2 after act 1 was done:\n" << hallAgain;
     // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can and the
     // screwdriver taken (the cupboard's list empty), the rope and both masks still to do, the
     // shelf's seeded list, the cupboard's dialogue played.
