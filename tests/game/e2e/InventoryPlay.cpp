@@ -98,6 +98,28 @@ std::vector<std::string> BarItemNames()
     return names;
 }
 
+bool StartLevelFromTheMenu(GameRun::Scenario& run, const char* script)
+{
+    if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    run.Do([&] { GameRun::RunLua(std::string("StartGame('") + script + "')"); });
+    if (!run.WaitUntil([] { return FindOnTop("convNext") != nullptr; }, 200, "the intro"))
+        return false;
+    return PageConversation(run) &&
+           run.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && RunningScene(); }, 60,
+                         "the level") &&
+           run.Wait(40);
+}
+
+bool QuitToTheMenu(GameRun::Scenario& run)
+{
+    run.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+    if (!run.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
+        return false;
+    run.Do([] { GameRun::ClickOn("mainmenu"); });
+    return run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu");
+}
+
 bool ClickLayer(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& name)
 {
     const ManifestLayer* layer = FindLayer(layers, name);

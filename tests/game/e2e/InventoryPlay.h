@@ -41,6 +41,13 @@ SBarItem* FindBarItem(const std::string& itemName);
 // The item names on the bar, left to right.
 std::vector<std::string> BarItemNames();
 
+// From the main menu into the level of the script as the menu's New game starts one, for a player
+// who has finished a level before (so no how-to-play dialog): pages through the intro and waits
+// until the level has faded in.
+bool StartLevelFromTheMenu(GameRun::Scenario& run, const char* script);
+// Escape, the pause dialog's Main menu, and the menu: the level window closes and saves.
+bool QuitToTheMenu(GameRun::Scenario& run);
+
 // Clicks the layer's opaque pixel.
 bool ClickLayer(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& name);
 // Waits for the new-item show to open, then for it to close.

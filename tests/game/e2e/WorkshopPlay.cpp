@@ -25,11 +25,16 @@ bool PlayWorkshopToTheFramedLens(GameRun::Scenario& run)
            CombineBarItems(run, "inv-lens-glass", "inv-lens-glass-frame");
 }
 
-bool PlayWorkshop(GameRun::Scenario& run)
+bool PlayWorkshopAfterTheFramedLens(GameRun::Scenario& run)
 {
     const auto& layers = WorkshopLayers();
-    return PlayWorkshopToTheFramedLens(run) && EnterSubScene(run, layers, "subH1-rack", 1) &&
-           FindTheListedObjects(run, layers) && LeaveThroughTheOutro(run);
+    return EnterSubScene(run, layers, "subH1-rack", 1) && FindTheListedObjects(run, layers) &&
+           LeaveThroughTheOutro(run);
+}
+
+bool PlayWorkshop(GameRun::Scenario& run)
+{
+    return PlayWorkshopToTheFramedLens(run) && PlayWorkshopAfterTheFramedLens(run);
 }
 
 } // namespace HV50

@@ -11,7 +11,8 @@ namespace HV50
 // the framed lens, the tool rack's list is found and the outro read.
 bool PlayWorkshop(GameRun::Scenario& run);
 
-// Its first part, up to the framed lens on the bar.
+// Its two parts: up to the framed lens on the bar, and the rest.
 bool PlayWorkshopToTheFramedLens(GameRun::Scenario& run);
+bool PlayWorkshopAfterTheFramedLens(GameRun::Scenario& run);
 
 } // namespace HV50
