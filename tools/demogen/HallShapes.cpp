@@ -246,10 +246,21 @@ std::uint32_t HallAt(int x, int y, int width, int height, std::uint32_t fill, st
     return mortar ? Mix(fill, 0xff000000, 0.45f) : Mix(fill, 0xff000000, shade);
 }
 
-// The workshop: plank walls, a beam under the ceiling, a boarded floor.
+// The workshop: plank walls, a beam under the ceiling, a boarded floor and the workbench on the
+// right.
 std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill, std::uint32_t edge)
 {
     const int floor = height * 72 / 100;
+    const float benchU = (static_cast<float>(x) / static_cast<float>(width) - 0.62f) / 0.34f;
+    const float benchV = (static_cast<float>(y) / static_cast<float>(height) - 0.62f) / 0.26f;
+    if (benchU >= 0.0f && benchU < 1.0f && benchV >= 0.0f && benchV < 1.0f)
+        switch (Workbench(benchU, benchV))
+        {
+        case Light: return Mix(fill, 0xffffffff, 0.35f);
+        case Fill: return Mix(fill, 0xff000000, 0.3f);
+        case Detail: return Mix(edge, 0xff000000, 0.3f);
+        case None: break;
+        }
     if (y < height / 12)
         return Mix(edge, 0xff000000, 0.3f);
     if (y < height / 12 + 24)
@@ -264,7 +275,6 @@ std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill
 // A cabinet's inside: three boards across a dark back wall.
 std::uint32_t ShelvesAt(int x, int y, int /*width*/, int height, std::uint32_t fill, std::uint32_t edge)
 {
-    // At least a pixel per shelf: the scene reader probes every shape at 1 x 1.
     const int shelf = std::max(1, height / 3);
     const int row = y % shelf;
     if (row > shelf - 30)

@@ -7,8 +7,6 @@
 namespace HV50
 {
 
-class qlCPickableObject;
-
 // The lighthouse hall, act 1, played from the moment it has faded in to the moment its end hands
 // over to the next screen, in two parts: the play-through quits and resumes between them.
 // Up to the cupboard done: the oil can taken, the cupboard opened and its screwdriver taken, both
@@ -18,11 +16,5 @@ bool PlayHallToTheCupboard(GameRun::Scenario& run);
 // taken, the shelf's list found, the outro read.
 bool PlayHallAfterTheCupboard(GameRun::Scenario& run);
 bool PlayHallActOne(GameRun::Scenario& run);
-
-// Steps of the second part, for tests that look between them.
-// The held item used on the mask's layer; waits until the mask counts as found.
-bool UseItemOnMask(GameRun::Scenario& run, const std::string& itemName, const std::string& maskLayer);
-// The running scene's object of that name (without act segment), or null.
-qlCPickableObject* FindSceneObject(const std::string& name);
 
 } // namespace HV50

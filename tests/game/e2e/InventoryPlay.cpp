@@ -57,7 +57,9 @@ const ManifestLayer* FindLayer(const std::vector<ManifestLayer>& layers, const s
 
 CHiddenObjectGame* RunningScene()
 {
-    TWindow* window = FindOnTop("hiddenObjectGame");
+    // Under the new-item show and the pause dialog too.
+    TWindow* root = TPlatform::GetInstance()->GetWindowManager()->GetRootWindow();
+    TWindow* window = root ? root->FindChild("hiddenObjectGame", -1) : nullptr;
     return window && window->IsKindOf(CHiddenObjectGame::ClassId()) ? static_cast<CHiddenObjectGame*>(window)
                                                                     : nullptr;
 }
@@ -65,6 +67,15 @@ CHiddenObjectGame* RunningScene()
 CHiddenObjectGameGUI* RunningHud()
 {
     return dynamic_cast<CHiddenObjectGameGUI*>(FindInventoryHud());
+}
+
+qlCPickableObject* FindSceneObject(const std::string& name)
+{
+    if (CHiddenObjectGame* scene = RunningScene())
+        for (const auto& object : scene->GetObjects())
+            if (object->GetName().c_str() == name)
+                return object.get();
+    return nullptr;
 }
 
 SBarItem* FindBarItem(const std::string& itemName)
@@ -85,6 +96,28 @@ std::vector<std::string> BarItemNames()
         for (const auto& item : hud->GetBarItems())
             names.push_back(item->object ? item->object->GetName().c_str() : "");
     return names;
+}
+
+bool StartLevelFromTheMenu(GameRun::Scenario& run, const char* script)
+{
+    if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    run.Do([&] { GameRun::RunLua(std::string("StartGame('") + script + "')"); });
+    if (!run.WaitUntil([] { return FindOnTop("convNext") != nullptr; }, 200, "the intro"))
+        return false;
+    return PageConversation(run) &&
+           run.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && RunningScene(); }, 60,
+                         "the level") &&
+           run.Wait(40);
+}
+
+bool QuitToTheMenu(GameRun::Scenario& run)
+{
+    run.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+    if (!run.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
+        return false;
+    run.Do([] { GameRun::ClickOn("mainmenu"); });
+    return run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu");
 }
 
 bool ClickLayer(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& name)
@@ -139,6 +172,62 @@ bool HoldBarItem(GameRun::Scenario& run, const std::string& itemName)
             return item && item->held;
         },
         10, itemName + " held");
+}
+
+bool UseItemOnMask(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& itemName,
+                   const std::string& maskLayer)
+{
+    const std::string mask = WithoutAct(maskLayer);
+    return HoldBarItem(run, itemName) && ClickLayer(run, layers, maskLayer) &&
+           run.WaitUntil(
+               [&]
+               {
+                   qlCPickableObject* object = FindSceneObject(mask);
+                   return object && object->IsFound();
+               },
+               120, mask + " done");
+}
+
+bool CombineBarItems(GameRun::Scenario& run, const std::string& heldName, const std::string& otherName)
+{
+    int x = 0;
+    int y = 0;
+    bool onBar = false;
+    run.Do(
+        [&]
+        {
+            if (SBarItem* other = FindBarItem(otherName))
+            {
+                onBar = true;
+                x = static_cast<int>(std::lround(other->GetPosition().x));
+                y = static_cast<int>(std::lround(other->GetPosition().y));
+            }
+        });
+    if (!onBar)
+    {
+        ADD_FAILURE() << otherName << " is not on the bar";
+        return false;
+    }
+    return HoldBarItem(run, heldName) && run.Do([&] { GameRun::ClickAt(x, y); }) &&
+           run.WaitUntil([&] { return !FindBarItem(heldName) || !FindBarItem(otherName); }, 30,
+                         heldName + " combined with " + otherName);
+}
+
+bool BackInTheMainScene(GameRun::Scenario& run)
+{
+    if (!run.WaitUntil([] { return RunningScene() && RunningScene()->GetSubScene() == 0; }, 60,
+                       "back in the main scene"))
+        return false;
+    run.Wait(10);
+    bool howToPlay = false;
+    run.Do(
+        [&]
+        {
+            howToPlay = FindOnTop("tutorialOk") != nullptr;
+            if (howToPlay)
+                GameRun::ClickOn("tutorialOk");
+        });
+    return !howToPlay || run.WaitUntil([] { return FindOnTop("tutorialOk") == nullptr; }, 10, "the dialog closed");
 }
 
 bool PageConversation(GameRun::Scenario& run)

@@ -10,6 +10,7 @@ namespace HV50
 
 class CHiddenObjectGame;
 class CHiddenObjectGameGUI;
+class qlCPickableObject;
 struct SBarItem;
 
 // What the levels with inventory items need to play them as a player would: the scene's
@@ -33,10 +34,19 @@ const ManifestLayer* FindLayer(const std::vector<ManifestLayer>& layers, const s
 // The running level's scene and its HUD, or null.
 CHiddenObjectGame* RunningScene();
 CHiddenObjectGameGUI* RunningHud();
+// The running scene's object of that name (without act segment), or null.
+qlCPickableObject* FindSceneObject(const std::string& name);
 // The bar item showing the item of that name (the object's name without act segment), or null.
 SBarItem* FindBarItem(const std::string& itemName);
 // The item names on the bar, left to right.
 std::vector<std::string> BarItemNames();
+
+// From the main menu into the level of the script as the menu's New game starts one, for a player
+// who has finished a level before (so no how-to-play dialog): pages through the intro and waits
+// until the level has faded in.
+bool StartLevelFromTheMenu(GameRun::Scenario& run, const char* script);
+// Escape, the pause dialog's Main menu, and the menu: the level window closes and saves.
+bool QuitToTheMenu(GameRun::Scenario& run);
 
 // Clicks the layer's opaque pixel.
 bool ClickLayer(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& name);
@@ -46,9 +56,17 @@ bool WaitOutTheNewItemShow(GameRun::Scenario& run);
 bool TakeItem(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& layer);
 // Picks the bar item up: it follows the pointer until it is used.
 bool HoldBarItem(GameRun::Scenario& run, const std::string& itemName);
+// The bar item held and used on the mask's layer; waits until the mask counts as found.
+bool UseItemOnMask(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& itemName,
+                   const std::string& maskLayer);
+// The held bar item clicked on the other one: waits until one item is left of the two.
+bool CombineBarItems(GameRun::Scenario& run, const std::string& heldName, const std::string& otherName);
 // Enters the sub-scene through its opener and pages through the conversation of a first visit.
 bool EnterSubScene(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& opener,
                    int subScene);
+// Waits until the scene shows its main scene again after a close-up, and closes the how-to-play
+// dialog the level shows when it begins again there for a player who finished no level yet.
+bool BackInTheMainScene(GameRun::Scenario& run);
 // Pages through the conversation on screen, if one shows.
 bool PageConversation(GameRun::Scenario& run);
 // Clicks every object the find list of the open close-up still waits for, then waits until the
