@@ -119,7 +119,7 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
         4000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(title, "The Lamp Room");
-    EXPECT_EQ(bar, std::vector<std::string>{"inv-lens-glass"});
+    EXPECT_EQ(bar, std::vector<std::string>{"inv-lens-glass-frame"});
     EXPECT_EQ(hint, "The lamp's lens frame is empty. The framed lens from the workshop belongs in it.");
     EXPECT_FALSE(litAtOnce) << "the lamp is done before its animation has played";
     EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;

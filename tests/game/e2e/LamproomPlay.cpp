@@ -64,8 +64,8 @@ void CarryTheFramedLens()
 {
     CGameApplication* game = GetGameApplication();
     ASSERT_NE(game, nullptr);
-    game->GetProgress().inventory["find/hall/rope"] = "inv-lens-glass";
-    game->GetProgress().inventory["inv-lens-glasscombinedName"] = "inv-lens-frame";
+    game->GetProgress().inventory["find/workshop/frame"] = "inv-lens-glass-frame";
+    game->GetProgress().inventory["inv-lens-glass-framecombinedName"] = "inv-lens-frame";
     // Saved as the workshop's end saves it: a level reads the player's state back as it starts.
     game->SaveProgress();
 }

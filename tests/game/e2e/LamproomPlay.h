@@ -19,7 +19,7 @@ bool SetTheLensInTheLamp(GameRun::Scenario& run);
 bool SearchTheStormLocker(GameRun::Scenario& run);
 
 // What the workshop leaves in the player's carried items when the framed lens goes up the stair,
-// for a test that starts in the lamp room: the lens glass, combined with its frame.
+// for a test that starts in the lamp room: the lens's frame, combined with its glass.
 void CarryTheFramedLens();
 
 } // namespace HV50

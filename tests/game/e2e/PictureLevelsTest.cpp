@@ -174,11 +174,11 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
         },
         3000);
     EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(next, "workshop");
     EXPECT_TRUE(keysHomeAfterFail);
     EXPECT_EQ(animations, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(allUnlocked);
     EXPECT_TRUE(rewarded);
-    EXPECT_EQ(next, "scripts/levels/workshop.lua");
 }
 
 // The channels of a BGRA word.
