@@ -2,6 +2,7 @@
 
 #include "tools/demogen/HarbourShapes.h"
 #include "tools/demogen/HintShapes.h"
+#include "tools/demogen/StormShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <algorithm>
@@ -31,7 +32,8 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
 {
     if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
-        DrawHintShape(shape, width, height, fill, edge, pixels))
+        DrawHintShape(shape, width, height, fill, edge, pixels) ||
+        DrawStormShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;
