@@ -3,6 +3,7 @@
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
 #include "tools/demogen/DemoBoardPictures.h"
+#include "tools/demogen/DemoFigurePictures.h"
 #include "tools/demogen/DemoHintPictures.h"
 #include "tools/demogen/PictureGameShapes.h"
 
@@ -123,6 +124,11 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
     {
         rewind();
         DrawPictureGamePicture(kind, words, width, height, pixels);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        pixels = DrawFigurePicture(kind, width, height, words);
     }
     return pixels;
 }

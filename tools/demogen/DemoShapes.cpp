@@ -1,5 +1,6 @@
 #include "tools/demogen/DemoShapes.h"
 
+#include "tools/demogen/HallShapes.h"
 #include "tools/demogen/HarbourShapes.h"
 #include "tools/demogen/HintShapes.h"
 #include "tools/demogen/StormShapes.h"
@@ -32,6 +33,7 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
 {
     if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
+        DrawHallShape(shape, width, height, fill, edge, pixels) ||
         DrawHintShape(shape, width, height, fill, edge, pixels) ||
         DrawStormShape(shape, width, height, fill, edge, pixels))
         return true;
