@@ -396,7 +396,9 @@ void CPickableObjectGame::ApplyLayeredEffects(const TString& scene, const TStrin
 
 void CPickableObjectGame::ShowMainBackground(const std::shared_ptr<qlITexture>& texture)
 {
-    TWindow* parent = GetEngineWindow() ? GetEngineWindow()->GetParent() : nullptr;
+    // The window itself, not a binding: its own engine window is the target.
+    TWindow* self = GetComponent();
+    TWindow* parent = self ? self->GetParent() : nullptr;
     if (parent && parent->IsKindOf(TImage::ClassId()))
     {
         qlCImageKV(static_cast<TImage*>(parent)).SetTexture(texture, 1.0f);

@@ -6,6 +6,7 @@
 #include "tools/demogen/HintShapes.h"
 #include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/MenuShapes.h"
+#include "tools/demogen/StormShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <algorithm>
@@ -39,7 +40,9 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
         DrawHintShape(shape, width, height, fill, edge, pixels) ||
         DrawGalleryShape(shape, width, height, pixels) ||
         DrawLampRoomShape(shape, width, height, fill, edge, pixels) ||
-        DrawMenuShape(shape, width, height, fill, edge, pixels))
+        DrawMenuShape(shape, width, height, fill, edge, pixels) ||
+
+        DrawStormShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;
