@@ -21,7 +21,6 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/ReferencePicture.h"
-#include "tests/game/e2e/SceneManifest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,11 +225,11 @@ double Distance(double x, double y, double toX, double toY)
 
 TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
 {
-    const std::vector<SceneManifestLayer> layers = ReadSceneManifest("harbour");
-    const SceneManifestLayer* crate = FindManifestLayer(layers, "subH1-crate");
-    const SceneManifestLayer* back = FindManifestLayer(layers, "sub0-back");
-    const SceneManifestLayer* pointer = FindManifestLayer(layers, "tutS-hint-button");
-    const SceneManifestLayer* gull = FindManifestLayer(layers, "BNS-gull");
+    const std::vector<SceneLayer> layers = ReadSceneLayers("harbour");
+    const SceneLayer* crate = FindSceneLayer(layers, "subH1-crate");
+    const SceneLayer* back = FindSceneLayer(layers, "sub0-back");
+    const SceneLayer* pointer = FindSceneLayer(layers, "tutS-hint-button");
+    const SceneLayer* gull = FindSceneLayer(layers, "BNS-gull");
     ASSERT_TRUE(crate && back && pointer && gull) << "the harbour's manifest lacks a layer";
     GameRun::Picture harbourView;
     ASSERT_TRUE(LoadPicture("assets/find/harbour/split/Background.png", harbourView));
@@ -256,7 +255,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 return;
             run.Do([] { GameRun::ClickOn("tutorialClose"); });
             run.Wait(4);
-            run.Do([&] { GameRun::ClickAt(crate->x, crate->y); });
+            run.Do([&] { GameRun::ClickAt(crate->clickX, crate->clickY); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 60, "the crate"))
                 return;
             for (int page = 0; page < 12; ++page)
@@ -268,13 +267,13 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                     break;
                 run.Do([] { GameRun::ClickOn("convNext"); });
             }
-            run.Do([&] { GameRun::ClickAt(back->x, back->y); });
+            run.Do([&] { GameRun::ClickAt(back->clickX, back->clickY); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 0; }, 60, "back from the crate"))
                 return;
             // The main scene's own picture again, not what the close-up left on the screen: the sky
             // above the gull.
             run.Wait(10);
-            run.Do([&] { skyShown = MatchingShare(GameRun::ReadScreen(), harbourView, 0, gull->y - 20); });
+            run.Do([&] { skyShown = MatchingShare(GameRun::ReadScreen(), harbourView, 0, gull->clickY - 20); });
             // Idle in the main scene: the lamp's step.
             if (!run.WaitUntil([] { return TopFind("tutorialDialogue") != nullptr; }, 300, "the lamp's step"))
                 return;
@@ -296,7 +295,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 run.Do(
                     [&]
                     {
-                        const int light = Brightness(GameRun::ReadScreen(), pointer->x, pointer->y);
+                        const int light = Brightness(GameRun::ReadScreen(), pointer->clickX, pointer->clickY);
                         darkest = std::min(darkest, light);
                         brightest = std::max(brightest, light);
                     });
@@ -305,7 +304,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do([] { GameRun::ClickOn("tutorialClose"); });
             run.Wait(4);
             // While the step stands, the gull cannot be taken.
-            run.Do([&] { GameRun::ClickAt(gull->x, gull->y); });
+            run.Do([&] { GameRun::ClickAt(gull->clickX, gull->clickY); });
             run.Wait(10);
             run.Do(
                 [&]
@@ -334,7 +333,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 [&]
                 {
                     before = GameRun::ReadScreen();
-                    GameRun::ClickAt(gull->x, gull->y);
+                    GameRun::ClickAt(gull->clickX, gull->clickY);
                 });
             takenAt = run.Frame();
             // The first sparks the trail sheds.

@@ -250,11 +250,7 @@ bool QuitTheGameFromTheLevel(GameRun::Scenario& scenario, std::string& saved)
 {
     std::string level;
     scenario.Do([&] { level = PlayingLevel(); });
-    scenario.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
-    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
-        return false;
-    scenario.Do([] { GameRun::ClickOn("mainmenu"); });
-    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu"))
+    if (!QuitToTheMenu(scenario))
         return false;
     scenario.Do([&] { saved = Progress(level); });
     scenario.Wait(3);
