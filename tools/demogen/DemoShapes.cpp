@@ -3,8 +3,8 @@
 #include "tools/demogen/HallShapes.h"
 #include "tools/demogen/HarbourShapes.h"
 #include "tools/demogen/HintShapes.h"
-#include "tools/demogen/StormShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
+#include "tools/demogen/StormShapes.h"
 
 #include <algorithm>
 #include <cmath>

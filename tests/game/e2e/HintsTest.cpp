@@ -21,7 +21,7 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/ReferencePicture.h"
-#include "tests/game/e2e/SceneManifest.h"
+#include "tests/game/e2e/InventoryPlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,15 +152,6 @@ TEST(HintsTest, TheLampSparklesOnAFindAndLightsAgain25SecondsLater)
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
 
-qlCPickableObject* SceneObject(const char* name)
-{
-    if (CHiddenObjectGame* game = Game())
-        for (const auto& object : game->GetObjects())
-            if (object->GetName() == name)
-                return object.get();
-    return nullptr;
-}
-
 // The brightness (the largest channel) of a screen pixel.
 int Brightness(const GameRun::Picture& screen, int x, int y)
 {
@@ -226,11 +217,11 @@ double Distance(double x, double y, double toX, double toY)
 
 TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
 {
-    const std::vector<SceneManifestLayer> layers = ReadSceneManifest("harbour");
-    const SceneManifestLayer* crate = FindManifestLayer(layers, "subH1-crate");
-    const SceneManifestLayer* back = FindManifestLayer(layers, "sub0-back");
-    const SceneManifestLayer* pointer = FindManifestLayer(layers, "tutS-hint-button");
-    const SceneManifestLayer* gull = FindManifestLayer(layers, "BNS-gull");
+    const std::vector<ManifestLayer> layers = ReadSceneManifest("find/harbour");
+    const ManifestLayer* crate = FindLayer(layers, "subH1-crate");
+    const ManifestLayer* back = FindLayer(layers, "sub0-back");
+    const ManifestLayer* pointer = FindLayer(layers, "tutS-hint-button");
+    const ManifestLayer* gull = FindLayer(layers, "BNS-gull");
     ASSERT_TRUE(crate && back && pointer && gull) << "the harbour's manifest lacks a layer";
     GameRun::Picture harbourView;
     ASSERT_TRUE(LoadPicture("assets/find/harbour/split/Background.png", harbourView));
@@ -284,7 +275,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 {
                     tutorialTree = GameRun::TopModalTree();
                     stepText = TPlatform::GetInstance()->GetStringTable()->GetString("tutorial-button").c_str();
-                    auto* step = dynamic_cast<qlCTutorialObject*>(SceneObject("tutS-hint-button"));
+                    auto* step = dynamic_cast<qlCTutorialObject*>(FindSceneObject("tutS-hint-button"));
                     if (!step || !step->IsEnabled())
                         failure += "the lamp's step is not placed\n";
                     else if (!step->GetHintEffect() || !step->GetHintEffect()->IsRunning())
@@ -310,7 +301,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do(
                 [&]
                 {
-                    if (SceneObject("BNS-gull")->IsFound())
+                    if (FindSceneObject("BNS-gull")->IsFound())
                         failure += "the step let the gull be taken\n";
                     GameRun::ClickOn("hintButton");
                 });
@@ -318,7 +309,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do(
                 [&]
                 {
-                    qlCPickableObject* step = SceneObject("tutS-hint-button");
+                    qlCPickableObject* step = FindSceneObject("tutS-hint-button");
                     if (!step->IsFound() || step->IsEnabled() || TopFind("tutorialDialogue"))
                         failure += "the lamp's step stays after the lamp was used\n";
                     qlIPrefsDB* prefs = GetGameApplication()->GetPrefsDB().get();
@@ -346,7 +337,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do(
                 [&]
                 {
-                    if (!SceneObject("BNS-gull")->IsFound())
+                    if (!FindSceneObject("BNS-gull")->IsFound())
                         failure += "the gull was not taken\n";
                 });
             run.Wait(60);
@@ -354,7 +345,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 [&]
                 {
                     later = NewSparks(before, GameRun::ReadScreen());
-                    const auto& sprite = SceneObject("BNS-gull")->GetSprite();
+                    const auto& sprite = FindSceneObject("BNS-gull")->GetSprite();
                     if (sprite && sprite->IsVisible())
                         failure += "the gull is still shown\n";
                 });
@@ -372,7 +363,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
     EXPECT_GT(brightest - darkest, 80) << "the pointer does not pulse";
     // The trail sets off at the gull and flies towards the lamp at (1000, 740).
     EXPECT_GT(atTheStart.count, 0);
-    EXPECT_LT(Distance(atTheStart.x, atTheStart.y, gull->centreX, gull->centreY), 80);
+    EXPECT_LT(Distance(atTheStart.x, atTheStart.y, gull->x, gull->y), 80);
     EXPECT_GT(later.count, 0);
     EXPECT_LT(Distance(later.x, later.y, 1000, 740), Distance(atTheStart.x, atTheStart.y, 1000, 740) / 2);
     // Any find starts the recharge over; the gull's lasts 20 s instead of 25 s.
