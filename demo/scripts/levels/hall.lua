@@ -16,6 +16,9 @@ MakeDialog{
         -- Act 1.
         act1NextLev = "scripts/levels/flags.lua",
         cabinet = "hingelatch",
+        -- Act 2: the storm. The exit up the stair leads to the gallery; a finished act goes there too.
+        act2NextLev = "scripts/levels/paintings.lua",
+        gallery = "scripts/levels/paintings.lua",
         music = "audio/tunes/hall.ogg",
         ambient = "audio/loops/hall.ogg",
         incedentalSFX = "audio/sfx/creak.ogg",

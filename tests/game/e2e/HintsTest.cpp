@@ -21,6 +21,7 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/ReferencePicture.h"
+#include "tests/game/e2e/InventoryPlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,15 +152,6 @@ TEST(HintsTest, TheLampSparklesOnAFindAndLightsAgain25SecondsLater)
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
 
-qlCPickableObject* SceneObject(const char* name)
-{
-    if (CHiddenObjectGame* game = Game())
-        for (const auto& object : game->GetObjects())
-            if (object->GetName() == name)
-                return object.get();
-    return nullptr;
-}
-
 // The brightness (the largest channel) of a screen pixel.
 int Brightness(const GameRun::Picture& screen, int x, int y)
 {
@@ -225,11 +217,11 @@ double Distance(double x, double y, double toX, double toY)
 
 TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
 {
-    const std::vector<SceneLayer> layers = ReadSceneLayers("harbour");
-    const SceneLayer* crate = FindSceneLayer(layers, "subH1-crate");
-    const SceneLayer* back = FindSceneLayer(layers, "sub0-back");
-    const SceneLayer* pointer = FindSceneLayer(layers, "tutS-hint-button");
-    const SceneLayer* gull = FindSceneLayer(layers, "BNS-gull");
+    const std::vector<ManifestLayer> layers = ReadSceneManifest("find/harbour");
+    const ManifestLayer* crate = FindLayer(layers, "subH1-crate");
+    const ManifestLayer* back = FindLayer(layers, "sub0-back");
+    const ManifestLayer* pointer = FindLayer(layers, "tutS-hint-button");
+    const ManifestLayer* gull = FindLayer(layers, "BNS-gull");
     ASSERT_TRUE(crate && back && pointer && gull) << "the harbour's manifest lacks a layer";
     GameRun::Picture harbourView;
     ASSERT_TRUE(LoadPicture("assets/find/harbour/split/Background.png", harbourView));
@@ -255,7 +247,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 return;
             run.Do([] { GameRun::ClickOn("tutorialClose"); });
             run.Wait(4);
-            run.Do([&] { GameRun::ClickAt(crate->clickX, crate->clickY); });
+            run.Do([&] { GameRun::ClickAt(crate->x, crate->y); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 60, "the crate"))
                 return;
             for (int page = 0; page < 12; ++page)
@@ -267,13 +259,13 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                     break;
                 run.Do([] { GameRun::ClickOn("convNext"); });
             }
-            run.Do([&] { GameRun::ClickAt(back->clickX, back->clickY); });
+            run.Do([&] { GameRun::ClickAt(back->x, back->y); });
             if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 0; }, 60, "back from the crate"))
                 return;
             // The main scene's own picture again, not what the close-up left on the screen: the sky
             // above the gull.
             run.Wait(10);
-            run.Do([&] { skyShown = MatchingShare(GameRun::ReadScreen(), harbourView, 0, gull->clickY - 20); });
+            run.Do([&] { skyShown = MatchingShare(GameRun::ReadScreen(), harbourView, 0, gull->y - 20); });
             // Idle in the main scene: the lamp's step.
             if (!run.WaitUntil([] { return TopFind("tutorialDialogue") != nullptr; }, 300, "the lamp's step"))
                 return;
@@ -283,7 +275,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 {
                     tutorialTree = GameRun::TopModalTree();
                     stepText = TPlatform::GetInstance()->GetStringTable()->GetString("tutorial-button").c_str();
-                    auto* step = dynamic_cast<qlCTutorialObject*>(SceneObject("tutS-hint-button"));
+                    auto* step = dynamic_cast<qlCTutorialObject*>(FindSceneObject("tutS-hint-button"));
                     if (!step || !step->IsEnabled())
                         failure += "the lamp's step is not placed\n";
                     else if (!step->GetHintEffect() || !step->GetHintEffect()->IsRunning())
@@ -295,7 +287,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 run.Do(
                     [&]
                     {
-                        const int light = Brightness(GameRun::ReadScreen(), pointer->clickX, pointer->clickY);
+                        const int light = Brightness(GameRun::ReadScreen(), pointer->x, pointer->y);
                         darkest = std::min(darkest, light);
                         brightest = std::max(brightest, light);
                     });
@@ -304,12 +296,12 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do([] { GameRun::ClickOn("tutorialClose"); });
             run.Wait(4);
             // While the step stands, the gull cannot be taken.
-            run.Do([&] { GameRun::ClickAt(gull->clickX, gull->clickY); });
+            run.Do([&] { GameRun::ClickAt(gull->x, gull->y); });
             run.Wait(10);
             run.Do(
                 [&]
                 {
-                    if (SceneObject("BNS-gull")->IsFound())
+                    if (FindSceneObject("BNS-gull")->IsFound())
                         failure += "the step let the gull be taken\n";
                     GameRun::ClickOn("hintButton");
                 });
@@ -317,7 +309,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do(
                 [&]
                 {
-                    qlCPickableObject* step = SceneObject("tutS-hint-button");
+                    qlCPickableObject* step = FindSceneObject("tutS-hint-button");
                     if (!step->IsFound() || step->IsEnabled() || TopFind("tutorialDialogue"))
                         failure += "the lamp's step stays after the lamp was used\n";
                     qlIPrefsDB* prefs = GetGameApplication()->GetPrefsDB().get();
@@ -333,7 +325,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 [&]
                 {
                     before = GameRun::ReadScreen();
-                    GameRun::ClickAt(gull->clickX, gull->clickY);
+                    GameRun::ClickAt(gull->x, gull->y);
                 });
             takenAt = run.Frame();
             // The first sparks the trail sheds.
@@ -345,7 +337,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
             run.Do(
                 [&]
                 {
-                    if (!SceneObject("BNS-gull")->IsFound())
+                    if (!FindSceneObject("BNS-gull")->IsFound())
                         failure += "the gull was not taken\n";
                 });
             run.Wait(60);
@@ -353,7 +345,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                 [&]
                 {
                     later = NewSparks(before, GameRun::ReadScreen());
-                    const auto& sprite = SceneObject("BNS-gull")->GetSprite();
+                    const auto& sprite = FindSceneObject("BNS-gull")->GetSprite();
                     if (sprite && sprite->IsVisible())
                         failure += "the gull is still shown\n";
                 });
@@ -371,7 +363,7 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
     EXPECT_GT(brightest - darkest, 80) << "the pointer does not pulse";
     // The trail sets off at the gull and flies towards the lamp at (1000, 740).
     EXPECT_GT(atTheStart.count, 0);
-    EXPECT_LT(Distance(atTheStart.x, atTheStart.y, gull->centreX, gull->centreY), 80);
+    EXPECT_LT(Distance(atTheStart.x, atTheStart.y, gull->x, gull->y), 80);
     EXPECT_GT(later.count, 0);
     EXPECT_LT(Distance(later.x, later.y, 1000, 740), Distance(atTheStart.x, atTheStart.y, 1000, 740) / 2);
     // Any find starts the recharge over; the gull's lasts 20 s instead of 25 s.
