@@ -60,16 +60,6 @@ bool StartHall(GameRun::Scenario& run)
     return OpenLevel(run, "scripts/levels/hall.lua");
 }
 
-// Escape, the pause dialog's Main menu, and the menu: the level window closes and saves.
-bool QuitToTheMenu(GameRun::Scenario& run)
-{
-    run.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
-    if (!run.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
-        return false;
-    run.Do([] { GameRun::ClickOn("mainmenu"); });
-    return run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu");
-}
-
 // The scene's inventory and mask objects with their found flags, one line each.
 std::string ItemStates()
 {
