@@ -15,11 +15,14 @@
 #include "tests/game/e2e/FlagsPlay.h"
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/GearsPlay.h"
+#include "tests/game/e2e/HallActTwoPlay.h"
 #include "tests/game/e2e/HallPlay.h"
 #include "tests/game/e2e/HarbourPlay.h"
 #include "tests/game/e2e/InventoryPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/LamproomPlay.h"
 #include "tests/game/e2e/MosaicPlay.h"
+#include "tests/game/e2e/PaintingsPlay.h"
 #include "tests/game/e2e/PhotoPlay.h"
 #include "tests/game/e2e/ShellsPlay.h"
 #include "tests/game/e2e/WorkshopPlay.h"
@@ -318,7 +321,8 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     const auto started = std::chrono::steady_clock::now();
     GameRun game;
     Findings findings;
-    SceneState left, resumed, hallAgain;
+    SceneState left, resumed, hallAgain, lampRoom;
+    HallActTwoSeen storm;
     std::string savedHall, savedWorkshop;
     const auto untilTheHall = [&](GameRun::Scenario& scenario)
     {
@@ -373,10 +377,20 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                         {
                             s.Do([&] { hallAgain = ReadSceneState(); });
                             HintFindsSomething(s, f, "the hall in the storm");
-                            return false;
+                            return PlayHallActTwo(s, &storm);
+                        }},
+                       {"paintings", [](GameRun::Scenario& s, Findings&) { return PlayPaintings(s); }},
+                       {"photo", [](GameRun::Scenario& s, Findings&) { return PlayPhoto(s); }},
+                       {"lamproom",
+                        [&](GameRun::Scenario& s, Findings& f)
+                        {
+                            s.Do([&] { lampRoom = ReadSceneState(); });
+                            HintFindsSomething(s, f, "the lamp room");
+                            return PlayLamproom(s);
                         }},
                    },
                    PlayHallAfterTheCupboard);
+        EndScreenThenMenu(scenario, findings);
         scenario.Do([] { TPlatform::Exit(0); });
     };
     const int second = game.Run(fromTheHall, 40000);
@@ -385,16 +399,27 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
     EXPECT_FALSE(left.bar.empty());
     EXPECT_EQ(hallAgain.act, "act2") << "the hall opens in act 2 after act 1 was done:\n" << hallAgain;
+    EXPECT_FALSE(storm.outroShown) << "the exit up the stair leaves the hall without an outro";
+    EXPECT_EQ(storm.nextLevel, "scripts/levels/paintings.lua");
+    // The framed lens made in the workshop (the frame the glass went into) waits on the bar of the
+    // lamp room, and nothing else.
+    EXPECT_EQ(lampRoom.bar, std::vector<std::string>{"inv-lens-glass-frame"}) << lampRoom;
     // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can and the
     // screwdriver taken (the cupboard's list empty), the rope and both masks still to do, the
-    // shelf's seeded list, the cupboard's dialogue played.
+    // storm act's objects and the locker's list asleep, the shelf's seeded list, the cupboard's
+    // dialogue played.
     EXPECT_EQ(savedHall,
               "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
               "Background 1 0End sub1-cupboard 1 0End subH2-shelf 1 0End mmask-cabinet 1 0 trig hingelatchEnd "
               "pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End "
+              "storm 0 0End subH3-locker 0 0End key-brass_key 0 0End BNS-moth 0 0End "
+              "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd "
               "Background 1 0End inv-screwdriver 0 1 0 1End sub0-back 1 0End "
               "Background 1 0End pick-bottle 1 0End pick-bell 1 0End pick-compass 1 0End pick-lantern 1 0End "
-              "pick-coin 1 0End pick-feather 1 0End sub0-back 1 0End subSceneDialogue 1 End ");
+              "pick-coin 1 0End pick-feather 1 0End sub0-back 1 0End "
+              "Background 1 0End pick-lantern 0 0End pick-anchor 0 0End pick-bottle 0 0End pick-starfish 0 0End "
+              "pick-coin 0 0End pick-coin 0 0End pick-feather 0 0End pick-compass 0 0End pick-bell 0 0End "
+              "sub0-back 0 0End subSceneDialogue 1 End ");
     // Saved as the workshop closed: its act token "c1" first (act 1 ended with nothing left), the
     // pulley rigged, the lens parts taken, the rack's list found but for the bell it left out.
     EXPECT_EQ(savedWorkshop,
@@ -405,7 +430,7 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
               "pick-anchor 1 1End pick-coin 1 1End sub0-back 1 0End End subSceneDialogue 1 End ");
     EXPECT_EQ(findings.levelsPlayed,
               (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
-                                        "workshop", "chart", "gears"}));
+                                        "workshop", "chart", "gears", "hall", "paintings", "photo", "lamproom"}));
     const std::string log = game.Log();
     for (const char* problem : {"Lua", "Failed to find", "not found", "Error loading", "Missing string"})
         EXPECT_EQ(log.find(problem), std::string::npos) << problem << " in the log:\n" << log;
