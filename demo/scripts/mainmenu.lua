@@ -1,8 +1,8 @@
--- The main menu: a layered background, the game's title, the greeting of the current player and
--- the menu buttons. New game and Continue fade into a level; Continue opens the level the player
--- reached. The menu window shows New game or Continue as the player's progress asks, and hides
--- Change player while there is no player. Options, Change player, Credits and Hiscores open
--- their dialogs over the menu.
+-- The main menu: the title picture (the lighthouse at night, its beam turning), the game's title,
+-- the greeting of the current player and the menu buttons. New game and Continue fade into a
+-- level; Continue opens the level the player reached. The menu window shows New game or Continue
+-- as the player's progress asks, and hides Players while there is no player. Options, Players,
+-- Credits and Hiscores open their dialogs over the menu.
 
 local inkColour = Color(236, 226, 200)
 local titleColour = Color(244, 200, 96)
@@ -59,10 +59,12 @@ MakeDialog{
   name = "mainmenu",
   MainMenu{
     name = "menu", x = 0, y = 0, w = 1024, h = 768,
+    -- The title picture, the lighthouse's beam turning about its lamp, then the title's own layers.
     animTex0 = "anims/menu/backdrop.xml",
-    animTex1 = "anims/menu/moon.xml", animTex1X = 880, animTex1Y = 84,
-    animTex2 = "anims/menu/banner.xml", animTex2X = 512, animTex2Y = 200,
-    animTex3 = "anims/menu/shimmer.xml", animTex3X = 512, animTex3Y = 260,
+    animTex1 = "anims/menu/beam.xml", animTex1X = 150, animTex1Y = 330,
+    animTex2 = "anims/menu/moon.xml", animTex2X = 880, animTex2Y = 84,
+    animTex3 = "anims/menu/banner.xml", animTex3X = 512, animTex3Y = 200,
+    animTex4 = "anims/menu/shimmer.xml", animTex4X = 512, animTex4Y = 260,
     particle0 = "fx/menumotes.lua", particle0X = 512, particle0Y = 262,
     Label("title", "MENU_TITLE", 160, 64, titleColour),
     Text{

@@ -204,6 +204,11 @@ bool CPickableObjectGame::ScenePick(ObjectList& objects, const qlPoint& point)
             NotifyListMasks(objects, *object);
             OnObjectFound(object, point);
         }
+        else if (held && !action)
+        {
+            // The wrong item on a mask: it goes back to the bar with the refusal.
+            hud->UseHeldItem(object, point, false);
+        }
         if (!IsTutorialObject(*object))
         {
             return true;
@@ -233,6 +238,12 @@ bool CPickableObjectGame::OnMouseDown(qlPoint* point)
         }
     }
     OnSceneMouseDown(*point);
+    if (hud && hud->GetHeldItem())
+    {
+        // A held item used on nothing goes back to the bar.
+        hud->UseHeldItem(nullptr, *point, false);
+        return true;
+    }
     return false;
 }
 

@@ -537,7 +537,7 @@ bool CPickableScene::GoToSubScene(int n)
     }
     const TString heldItem = TakeHeldItemName();
     RestartScene();
-    ReloadPlayerState();
+    OnLevelStart();
     EnterSubScene(n);
     if (heldItem.NotEmpty())
     {

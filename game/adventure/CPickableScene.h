@@ -88,6 +88,9 @@ public:
     void ReloadScene(bool copyTransform, bool forcePlacement, bool matchByName);
     // The player's stored state again; done on level start and every sub-scene change.
     virtual void ReloadPlayerState();
+    // What a level start and every sub-scene change read again: the player's state, and in the
+    // game window the carried items back on the bar the restart cleared.
+    virtual void OnLevelStart() { ReloadPlayerState(); }
     // Saves the progress and reads the act and the objects' records back.
     void RestartScene();
 

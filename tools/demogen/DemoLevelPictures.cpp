@@ -3,8 +3,10 @@
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
 #include "tools/demogen/DemoBoardPictures.h"
+#include "tools/demogen/DemoFigurePictures.h"
 #include "tools/demogen/DemoHintPictures.h"
 #include "tools/demogen/GalleryPictures.h"
+#include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <cmath>
@@ -128,7 +130,17 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
     if (pixels.empty())
     {
         rewind();
+        pixels = DrawFigurePicture(kind, width, height, words);
+    }
+    if (pixels.empty())
+    {
+        rewind();
         DrawGalleryPicture(kind, words, width, height, pixels);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        pixels = DrawLampRoomPicture(kind, width, height, words);
     }
     return pixels;
 }

@@ -12,7 +12,8 @@ namespace HV50
 //                           motif and a light mark in its top-left corner, so every quarter turn
 //                           of a pane looks different and only one arrangement is whole
 //   portrait RRGGBB         a head and shoulders in the colour on a dark backdrop
-//   and the kinds of DemoHintPictures.h and DemoBoardPictures.h
+//   and the kinds of DemoHintPictures.h, DemoBoardPictures.h, DemoFigurePictures.h and
+//   LampRoomShapes.h
 // A line that does not read is reported on stderr with its file and line number. Returns the
 // exit code.
 int MakeLevelPictures(const std::string& description, const std::string& folder);

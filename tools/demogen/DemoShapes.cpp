@@ -1,8 +1,13 @@
 #include "tools/demogen/DemoShapes.h"
 
 #include "tools/demogen/GalleryPictures.h"
+#include "tools/demogen/HallShapes.h"
 #include "tools/demogen/HarbourShapes.h"
+#include "tools/demogen/HintShapes.h"
+#include "tools/demogen/LampRoomShapes.h"
+#include "tools/demogen/MenuShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
+#include "tools/demogen/StormShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +36,12 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
 {
     if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
-        DrawGalleryShape(shape, width, height, pixels))
+        DrawHallShape(shape, width, height, fill, edge, pixels) ||
+        DrawHintShape(shape, width, height, fill, edge, pixels) ||
+        DrawGalleryShape(shape, width, height, pixels) ||
+        DrawLampRoomShape(shape, width, height, fill, edge, pixels) ||
+        DrawMenuShape(shape, width, height, fill, edge, pixels) ||
+        DrawStormShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;

@@ -1,5 +1,6 @@
 #include "tools/demogen/DemoSounds.h"
 
+#include "tools/demogen/DemoTunes.h"
 #include "tools/kvppack/TArchiveWriter.h"
 #include "tools/oggtone/OggToneWriter.h"
 
@@ -58,23 +59,35 @@ int MakeSounds(const std::string& description, const std::string& folder)
     {
         ++lineNumber;
         std::istringstream words(line.substr(0, line.find('#')));
-        std::string name, archive;
-        double seconds = 0;
-        double frequency = 0;
+        std::string name, what, archive, problem;
         if (!(words >> name))
             continue;
-        const bool read = static_cast<bool>(words >> seconds >> frequency) && IsPlainName(name) &&
-                          seconds > 0 && seconds <= 60 && frequency > 0 && frequency < kSampleRate / 2;
+        std::vector<float> recipe;
+        double seconds = 0;
+        double frequency = 0;
+        bool read = words >> what && IsPlainName(name);
+        const bool synthesised = read && (what == "tune" || what == "ambient" || what == "effect");
+        if (synthesised)
+            read = SynthesiseRecipe(what, words, kSampleRate, recipe, problem);
+        else if (read)
+        {
+            std::istringstream toneWords(what);
+            read = static_cast<bool>(toneWords >> seconds) && static_cast<bool>(words >> frequency) &&
+                   seconds > 0 && seconds <= 60 && frequency > 0 && frequency < kSampleRate / 2;
+        }
         words >> archive;
         std::string rest;
         if (!read || (!archive.empty() && !IsArchiveName(archive)) || (words >> rest))
         {
-            std::fprintf(stderr, "demogen: %s:%d: not a sound line: %s\n", description.c_str(), lineNumber,
-                         line.c_str());
+            std::fprintf(stderr, "demogen: %s:%d: not a sound line: %s%s%s\n", description.c_str(), lineNumber,
+                         line.c_str(), problem.empty() ? "" : ": ", problem.c_str());
             ++failures;
             continue;
         }
-        WriteOggTone(scratch, kChannels, kSampleRate, seconds, frequency);
+        if (synthesised)
+            WriteOggSamples(scratch, kChannels, kSampleRate, recipe);
+        else
+            WriteOggTone(scratch, kChannels, kSampleRate, seconds, frequency);
         std::error_code error;
         if (archive.empty())
         {

@@ -23,6 +23,15 @@ void WritePages(ogg_stream_state& stream, std::ofstream& output, bool flush)
 long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRate, double seconds,
                   double frequency)
 {
+    std::vector<float> samples(static_cast<std::size_t>(std::lround(seconds * sampleRate)));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / sampleRate));
+    return WriteOggSamples(path, channels, sampleRate, samples);
+}
+
+long WriteOggSamples(const std::filesystem::path& path, int channels, int sampleRate,
+                     const std::vector<float>& source)
+{
     std::ofstream output(path, std::ios::binary);
     vorbis_info info;
     vorbis_info_init(&info);
@@ -45,14 +54,13 @@ long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRat
     ogg_stream_packetin(&stream, &codeHeader);
     WritePages(stream, output, true);
 
-    const long frames = std::lround(seconds * sampleRate);
+    const auto frames = static_cast<long>(source.size());
     float** samples = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
     for (long i = 0; i < frames; ++i)
     {
-        const auto value = static_cast<float>(0.5 * std::sin(2 * M_PI * frequency * i / sampleRate));
         for (int channel = 0; channel < channels; ++channel)
         {
-            samples[channel][i] = value;
+            samples[channel][i] = source[static_cast<std::size_t>(i)];
         }
     }
     vorbis_analysis_wrote(&dsp, static_cast<int>(frames));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace HV50
 {
@@ -10,5 +11,9 @@ namespace HV50
 // frames written.
 long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRate, double seconds,
                   double frequency);
+// Encodes the samples (-1 to 1) into an Ogg Vorbis file, the same on every channel. The same
+// arguments give the same bytes. Returns the number of sample frames written.
+long WriteOggSamples(const std::filesystem::path& path, int channels, int sampleRate,
+                     const std::vector<float>& samples);
 
 } // namespace HV50

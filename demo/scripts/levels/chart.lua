@@ -14,8 +14,9 @@ MakeDialog{
     FlipsawWindow{
       name = "chart", x = 0, y = 0, w = 1024, h = 768,
       levelName = "chart",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/chart.ogg",
+      act1NextLev = "scripts/levels/gears.lua",
+      music = "audio/tunes/chart.ogg",
+      ambient = "audio/loops/chart.ogg",
       gridXSize = 4, gridYSize = 4,
       xOrigin = 512, yOrigin = 416,
       TileTexture = "find/chart/chart.png",

@@ -13,9 +13,9 @@ MakeDialog{
     MemoryGame{
       name = "chest", x = 0, y = 0, w = 1024, h = 768,
       levelName = "chest",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/tune.ogg",
-      ambient = "audio/ambient/wind.ogg",
+      act1NextLev = "scripts/levels/workshop.lua",
+      music = "audio/tunes/chest.ogg",
+      ambient = "audio/loops/chest.ogg",
       unlockAnim = "anims/unlock/unlock",
     },
   },

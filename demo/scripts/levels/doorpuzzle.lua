@@ -14,8 +14,9 @@ MakeDialog{
     SliderASquare{
       name = "doorpuzzle", x = 0, y = 0, w = 1024, h = 768,
       levelName = "doorpuzzle",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/door.ogg",
+      act1NextLev = "scripts/levels/hall.lua",
+      music = "audio/tunes/doorpuzzle.ogg",
+      ambient = "audio/loops/doorpuzzle.ogg",
       gridXSize = 3, gridYSize = 3,
       xOrigin = 512, yOrigin = 400,
       TileTexture = "find/doorpuzzle/door.png",

@@ -10,9 +10,9 @@ MakeDialog{
     PairsWindow{
       name = "flags", x = 0, y = 0, w = 1024, h = 768,
       levelName = "flags",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/tune.ogg",
-      ambient = "audio/ambient/wind.ogg",
+      act1NextLev = "scripts/levels/mosaic.lua",
+      music = "audio/tunes/flags.ogg",
+      ambient = "audio/loops/flags.ogg",
       incedentalSFX = "audio/sfx/gull.ogg",
     },
     Text{

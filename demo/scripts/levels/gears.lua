@@ -13,8 +13,9 @@ MakeDialog{
     GridRotateChain{
       name = "gears", x = 0, y = 0, w = 1024, h = 768,
       levelName = "gears",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/tune.ogg",
+      act1NextLev = "scripts/levels/hall.lua",
+      music = "audio/tunes/gears.ogg",
+      ambient = "audio/loops/gears.ogg",
       incedentalSFX = "audio/sfx/creak.ogg",
       neighbour = 1,
       angle = 90,

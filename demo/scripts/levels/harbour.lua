@@ -12,10 +12,10 @@ MakeDialog{
       HiddenObjectGame{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "harbour",
-        act1NextLev = "scripts/outro.lua",
+        act1NextLev = "scripts/levels/shells.lua",
         randomObjectCount = 5,
-        music = "audio/music/harbour.ogg",
-        ambient = "audio/ambient/waves.ogg",
+        music = "audio/tunes/harbour.ogg",
+        ambient = "audio/loops/harbour.ogg",
         incedentalSFX = "audio/sfx/gull.ogg",
         incedentalSFX2 = "audio/sfx/creak.ogg",
       },

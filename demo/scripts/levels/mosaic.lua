@@ -15,9 +15,9 @@ MakeDialog{
     GridRotate{
       name = "mosaic", x = 0, y = 0, w = 1024, h = 768,
       levelName = "mosaic",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/tune.ogg",
-      ambient = "audio/ambient/wind.ogg",
+      act1NextLev = "scripts/levels/chest.lua",
+      music = "audio/tunes/mosaic.ogg",
+      ambient = "audio/loops/mosaic.ogg",
       incedentalSFX = "audio/sfx/creak.ogg",
       incedentalSFX2 = "audio/sfx/gull.ogg",
       gridXSize = 3, gridYSize = 3,

@@ -13,8 +13,9 @@ MakeDialog{
     Jigsaw{
       name = "photo", x = 0, y = 0, w = 1024, h = 768,
       levelName = "photo",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/tune.ogg",
+      act1NextLev = "scripts/levels/lamproom.lua",
+      music = "audio/tunes/photo.ogg",
+      ambient = "audio/loops/photo.ogg",
       stackOriginX = 790, stackOriginY = 160,
       xRange = 120, yRange = 450,
       rotatable = 1,

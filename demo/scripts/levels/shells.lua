@@ -27,8 +27,9 @@ MakeDialog{
     MatchThree{
       name = "shells", x = 0, y = 0, w = 1024, h = 768,
       levelName = "shells",
-      act1NextLev = "scripts/outro.lua",
-      music = "audio/music/shells.ogg",
+      act1NextLev = "scripts/levels/doorpuzzle.lua",
+      music = "audio/tunes/shells.ogg",
+      ambient = "audio/loops/shells.ogg",
       gridXSize = 8, gridYSize = 8,
       xOrigin = 288, yOrigin = 200,
       piece1 = "find/shells/piece1.png",

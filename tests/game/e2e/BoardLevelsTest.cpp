@@ -5,6 +5,7 @@
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
+#include "game/adventure/CGameWindow.h"
 #include "game/adventure/qlCMovingObject.h"
 #include "game/app/qlCRewardWindow.h"
 #include "game/framework/qlISprite.h"
@@ -13,7 +14,11 @@
 #include "game/minigames/CMatchThreeBoard.h"
 #include "game/minigames/CSliderSquare.h"
 #include "platform/TPlatform.h"
+#include "tests/game/e2e/ChartPlay.h"
+#include "tests/game/e2e/DoorPuzzlePlay.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/ShellsPlay.h"
 #include "tests/game/minigames/BoardTestSupport.h"
 
 #include <fstream>
@@ -30,25 +35,6 @@ TWindowManager& Windows()
     return *TPlatform::GetInstance()->GetWindowManager();
 }
 
-template <typename T> T* FindLevel(const char* name)
-{
-    TWindow* found = Windows().GetRootWindow()->FindChild(name, -1);
-    return found && found->IsKindOf(T::ClassId()) ? static_cast<T*>(found) : nullptr;
-}
-
-CConversationWindow* Conversation()
-{
-    TWindow* found = Windows().GetRootWindow()->FindChild("Dialogue", -1);
-    return found && found->IsKindOf(CConversationWindow::ClassId()) ? static_cast<CConversationWindow*>(found)
-                                                                    : nullptr;
-}
-
-void ClickCell(CGameBoard* board, int x, int y)
-{
-    const qlV3d centre = board->CellCentre(x, y);
-    GameRun::ClickAt(static_cast<int>(centre.x), static_cast<int>(centre.y));
-}
-
 // From the main menu into the level, then through its opening conversation.
 bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* levelWindow)
 {
@@ -61,16 +47,16 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
             [&]
             {
                 return GameRun::TopModalName() == "fadeWindow" &&
-                       Windows().GetRootWindow()->FindChild(levelWindow, -1) && Conversation();
+                       Windows().GetRootWindow()->FindChild(levelWindow, -1) && OpenConversation();
             },
             300, std::string("the opening conversation of ") + levelWindow))
         return false;
-    for (int page = 0; page < 10 && Conversation(); ++page)
+    for (int page = 0; page < 10 && OpenConversation(); ++page)
     {
         scenario.Do([] { GameRun::ClickOn("convNext"); });
         scenario.Wait(3);
     }
-    if (!scenario.WaitUntil([] { return !Conversation(); }, 30, "the end of the opening conversation"))
+    if (!scenario.WaitUntil([] { return !OpenConversation(); }, 30, "the end of the opening conversation"))
         return false;
     // A new player's first level explains itself first.
     bool tutorial = false;
@@ -83,33 +69,6 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
         scenario.Do([] { GameRun::ClickOn("tutorialOk"); });
     return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30,
                               "the level after its tutorial");
-}
-
-// Pages through the conversation now open, then waits for the outro screen.
-bool FinishToOutro(GameRun::Scenario& scenario, std::vector<std::string>& conversations)
-{
-    for (int page = 0;
-         page < 10 && scenario.WaitUntil([] { return GameRun::TopModalName() == "outro" || Conversation(); },
-                                         600, "the closing conversation or the outro");
-         ++page)
-    {
-        bool atOutro = false;
-        scenario.Do(
-            [&]
-            {
-                atOutro = GameRun::TopModalName() == "outro";
-                if (atOutro)
-                    return;
-                if (conversations.empty() ||
-                    conversations.back() != Conversation()->GetConversationName().c_str())
-                    conversations.push_back(Conversation()->GetConversationName().c_str());
-                GameRun::ClickOn("convNext");
-            });
-        if (atOutro)
-            return true;
-        scenario.Wait(3);
-    }
-    return false;
 }
 
 GameRun::Picture LoadAsset(const std::string& path)
@@ -178,14 +137,14 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     std::vector<std::string> conversations;
     float greyAtStart = 0.0f, whiteOnceHome = 0.0f, greyElsewhere = 1.0f, wholeChart = 0.0f;
     int swaps = 0;
-    bool outro = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
             if (!OpenLevel(scenario, "scripts/levels/chart.lua", "chart"))
                 return;
             CFlipsaw* level = nullptr;
-            scenario.Do([&] { level = FindLevel<CFlipsaw>("chart"); });
+            scenario.Do([&] { level = FindLevelWindow<CFlipsaw>("chart"); });
             ASSERT_NE(level, nullptr);
             CGameBoard* board = level->GetBoard();
             scenario.Do(
@@ -197,67 +156,51 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
                         for (int y = 0; y < 4; ++y)
                             greyAtStart = std::min(greyAtStart, TileMatch(screen, chart, board, x, y, 0.5f));
                 });
-            // Selection sort: each cell in turn takes its own tile from wherever it lies.
-            for (int cell = 0; cell < 16 && !level->IsSolvedSeen(); ++cell)
+            const auto afterSwap = [&](int x, int y)
             {
-                const int x = cell / 4, y = cell % 4;
-                int from = -1;
+                if (++swaps != 1)
+                    return;
+                // Once the sparkle has gone the placed tile shows its own colours, the others grey.
+                scenario.Wait(130);
                 scenario.Do(
                     [&]
                     {
+                        const GameRun::Picture screen = GameRun::ReadScreen();
+                        whiteOnceHome = TileMatch(screen, chart, board, x, y, 1.0f);
                         for (int other = 0; other < 16; ++other)
-                            if (HomeCell(board->TileAt(other / 4, other % 4)) == std::pair{x, y})
-                                from = other;
-                        if (from != cell)
-                            ClickCell(board, x, y);
+                            if (!board->TileAt(other / 4, other % 4)->IsFound())
+                                greyElsewhere = std::min(
+                                    greyElsewhere, TileMatch(screen, chart, board, other / 4, other % 4, 0.5f));
                     });
-                if (from == cell)
-                    continue;
-                scenario.Wait(1);
-                scenario.Do([&] { ClickCell(board, from / 4, from % 4); });
-                ++swaps;
-                scenario.Wait(2);
-                if (swaps == 1)
-                {
-                    // Once the sparkle has gone the placed tile shows its own colours, the others grey.
-                    scenario.Wait(130);
-                    scenario.Do(
-                        [&]
-                        {
-                            const GameRun::Picture screen = GameRun::ReadScreen();
-                            whiteOnceHome = TileMatch(screen, chart, board, x, y, 1.0f);
-                            for (int other = 0; other < 16; ++other)
-                                if (!board->TileAt(other / 4, other % 4)->IsFound())
-                                    greyElsewhere =
-                                        std::min(greyElsewhere,
-                                                 TileMatch(screen, chart, board, other / 4, other % 4, 0.5f));
-                        });
-                }
-            }
-            scenario.WaitUntil([&] { return level->IsSolvedSeen(); }, 10, "the solved chart");
-            // After the sparkles, before the outro.
-            scenario.Wait(135);
-            scenario.Do(
-                [&]
-                {
-                    const GameRun::Picture screen = GameRun::ReadScreen();
-                    int matched = 0;
-                    // A tile home by chance since the shuffle never took part in a swap: it stays grey.
-                    for (int y = 0; y < 512; ++y)
-                        for (int x = 0; x < 512; ++x)
-                        {
-                            const float brightness = board->TileAt(x / 128, y / 128)->IsFound() ? 1.0f : 0.5f;
-                            matched +=
-                                Near(
-                                    screen
-                                        .pixels[static_cast<std::size_t>((160 + y) * screen.width + 256 + x)],
-                                    chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
-                                    ? 1
-                                    : 0;
-                        }
-                    wholeChart = matched / (512.0f * 512.0f);
-                });
-            outro = FinishToOutro(scenario, conversations);
+            };
+            const auto solved = [&]
+            {
+                // After the sparkles, before the outro.
+                scenario.Wait(135);
+                scenario.Do(
+                    [&]
+                    {
+                        const GameRun::Picture screen = GameRun::ReadScreen();
+                        int matched = 0;
+                        // A tile home by chance since the shuffle never took part in a swap: it stays grey.
+                        for (int y = 0; y < 512; ++y)
+                            for (int x = 0; x < 512; ++x)
+                            {
+                                const float brightness =
+                                    board->TileAt(x / 128, y / 128)->IsFound() ? 1.0f : 0.5f;
+                                matched += Near(screen.pixels[static_cast<std::size_t>((160 + y) * screen.width +
+                                                                                       256 + x)],
+                                                chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
+                                               ? 1
+                                               : 0;
+                            }
+                        wholeChart = matched / (512.0f * 512.0f);
+                    });
+            };
+            LevelEnding ending;
+            EXPECT_TRUE(PlayChart(scenario, &ending, afterSwap, solved));
+            conversations = ending.conversations;
+            next = WaitForNextScreen(scenario, "chart");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -268,7 +211,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     EXPECT_GT(whiteOnceHome, 0.95f);
     EXPECT_GT(greyElsewhere, 0.95f);
     EXPECT_GT(wholeChart, 0.99f);
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "gears");
     EXPECT_EQ(conversations, std::vector<std::string>{"chart"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -278,49 +221,25 @@ TEST(BoardLevels, TheDoorOpensThroughTheRewardScreenAndItsConversationToTheNextL
     GameRun game;
     std::vector<std::string> conversations;
     bool rewardShown = false;
-    bool outro = false;
+    std::string next;
     int slides = -1;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
             if (!OpenLevel(scenario, "scripts/levels/doorpuzzle.lua", "doorpuzzle"))
                 return;
-            CSliderSquare* level = nullptr;
-            SliderState start{};
-            scenario.Do(
-                [&]
-                {
-                    level = FindLevel<CSliderSquare>("doorpuzzle");
-                    if (!level)
-                        return;
-                    for (int x = 0; x < 3; ++x)
-                        for (int y = 0; y < 3; ++y)
-                        {
-                            const qlCPickableObject* tile = level->GetBoard()->TileAt(x, y);
-                            start[x * 3 + y] = tile ? HomeCell(tile).first * 3 + HomeCell(tile).second : 8;
-                        }
-                });
-            ASSERT_NE(level, nullptr);
-            const std::vector<int> clicks = SolveSlider(start);
-            slides = static_cast<int>(clicks.size());
-            for (const int cell : clicks)
-            {
-                scenario.Do([&] { ClickCell(level->GetBoard(), cell / 3, cell % 3); });
-                scenario.Wait(1);
-                if (!scenario.WaitUntil([&] { return !level->GetMovingTile(); }, 30, "the slide to end"))
-                    return;
-            }
-            rewardShown = scenario.WaitUntil(
-                [] { return Windows().GetRootWindow()->FindChild("rewardScreen", -1) != nullptr; }, 200,
-                "the reward screen");
-            outro = FinishToOutro(scenario, conversations);
+            LevelEnding ending;
+            EXPECT_TRUE(PlayDoorPuzzle(scenario, &ending, &slides));
+            rewardShown = ending.rewardFrame >= 0;
+            conversations = ending.conversations;
+            next = WaitForNextScreen(scenario, "doorpuzzle");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         4000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_GT(slides, 0) << "the scramble left the door whole";
     EXPECT_TRUE(rewardShown);
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "hall");
     EXPECT_EQ(conversations, std::vector<std::string>{"doorpuzzle"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -345,16 +264,17 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     std::vector<std::string> conversations;
     std::string beforePause, afterPause;
     int swapped = 0;
-    bool outro = false;
-    int outroFrame = -1;
-    std::string stillOutro;
+    std::string next;
+    // The next level's window when it opened and a second later: one end opens it once.
+    int nextWindow = -1;
+    int laterWindow = -2;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
             if (!OpenLevel(scenario, "scripts/levels/shells.lua", "shells"))
                 return;
             CMatchThree* level = nullptr;
-            scenario.Do([&] { level = FindLevel<CMatchThree>("shells"); });
+            scenario.Do([&] { level = FindLevelWindow<CMatchThree>("shells"); });
             ASSERT_NE(level, nullptr);
             ASSERT_NE(level->GetBoard(), nullptr);
             for (int swap = 0; swap < 3; ++swap)
@@ -402,10 +322,18 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
             scenario.Do([] { GameRun::ClickOn("resume"); });
             scenario.Wait(2);
             scenario.Do([&] { afterPause = Countdown(); });
-            outro = FinishToOutro(scenario, conversations);
-            outroFrame = scenario.Frame();
+            LevelEnding ending;
+            EXPECT_TRUE(PlayShells(scenario, &ending));
+            conversations = ending.conversations;
+            next = WaitForNextScreen(scenario, "shells");
+            const auto levelWindowNumber = []
+            {
+                const CGameWindow* window = CurrentLevelWindow();
+                return window ? window->GetCreationNumber() : -3;
+            };
+            scenario.Do([&] { nextWindow = levelWindowNumber(); });
             scenario.Wait(60);
-            stillOutro = scenario.Tree();
+            scenario.Do([&] { laterWindow = levelWindowNumber(); });
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -416,9 +344,9 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     // The pause (3.2 s) holds the count but for the step it began in.
     EXPECT_LE(std::stoi(beforePause) - std::stoi(afterPause.empty() ? "-99" : afterPause), 1)
         << beforePause << " -> " << afterPause;
-    EXPECT_TRUE(outro);
+    EXPECT_EQ(next, "doorpuzzle");
     EXPECT_EQ(conversations, std::vector<std::string>{"shells"});
-    EXPECT_EQ(stillOutro.rfind("outro", 0), 0u) << stillOutro;
+    EXPECT_EQ(laterWindow, nextWindow) << "the level ended twice";
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

@@ -78,7 +78,7 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_LT(game.Frames(), 60);
     // Labels 800 and the buttons 240 wide, centred on the 1024 x 768 screen, at the heights
-    // mainmenu.lua gives; a first start has no player, so no greeting and no Change player.
+    // mainmenu.lua gives; a first start has no player, so no greeting and no Players.
     EXPECT_EQ(menu, "mainmenu TModalWindow (0,0,1024,768)\n"
                     "  menu TMainMenu (0,0,1024,768)\n"
                     "    quithint TText (112,728,912,764) [or press Escape]\n"
@@ -91,16 +91,16 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
                     "    options TButton (392,500,632,548)\n"
                     "      optionslabel TText (392,500,632,548) [Options]\n"
                     "    changeplayer TButton (392,440,632,488) hidden\n"
-                    "      changeplayerlabel TText (392,440,632,488) [Change player]\n"
+                    "      changeplayerlabel TText (392,440,632,488) [Players]\n"
                     "    continue TButton (392,380,632,428) hidden\n"
                     "      continuelabel TText (392,380,632,428) [Continue]\n"
                     "    newGame TButton (392,380,632,428)\n"
                     "      newGamelabel TText (392,380,632,428) [New game]\n"
                     "    welcome TText (112,300,912,344) [] hidden\n"
-                    "    title TText (112,160,912,240) [Vellumar]\n");
+                    "    title TText (112,160,912,240) [The Keeper's Lamp]\n");
     EXPECT_GT(titleInk, 200) << "the title is drawn";
     EXPECT_EQ(pictureProblem, "");
-    EXPECT_EQ(corner, 0xff3c4a78u) << "the menu's backdrop covers the screen, up to its edge";
+    EXPECT_EQ(corner, 0xff0e1426u) << "the title picture covers the screen, up to its edge";
     EXPECT_NE(question.find("asks TText (212,324,812,372) [Do you really want to quit?]"), std::string::npos)
         << question;
 

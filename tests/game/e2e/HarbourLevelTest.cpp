@@ -13,6 +13,8 @@
 #include "game/app/GameStartup.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/HarbourPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,39 +32,6 @@ TWindowManager& Windows()
     return *TPlatform::GetInstance()->GetWindowManager();
 }
 
-struct ManifestLayer
-{
-    std::string name;
-    int subScene = 0;
-    int x = 0; // an opaque pixel of the layer
-    int y = 0;
-};
-
-std::vector<ManifestLayer> ReadManifest()
-{
-    std::vector<ManifestLayer> layers;
-    std::ifstream in("assets/find/harbour/manifest.txt");
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::istringstream words(line);
-        ManifestLayer layer;
-        int centreX = 0;
-        int centreY = 0;
-        if (words >> layer.name >> layer.subScene >> centreX >> centreY >> layer.x >> layer.y)
-            layers.push_back(layer);
-    }
-    return layers;
-}
-
-const ManifestLayer* Layer(const std::vector<ManifestLayer>& layers, const std::string& name)
-{
-    for (const ManifestLayer& layer : layers)
-        if (layer.name == name)
-            return &layer;
-    return nullptr;
-}
-
 CHiddenObjectGame* Game()
 {
     TModalWindow* top = Windows().GetTopModal();
@@ -76,20 +45,6 @@ bool Shows(const char* windowName)
 {
     TModalWindow* top = Windows().GetTopModal();
     return top && top->FindChild(windowName, -1);
-}
-
-// The find list's labels from the window tree: the texts placed in the HUD's label rows.
-std::vector<std::string> ListLabels()
-{
-    std::vector<std::string> labels;
-    static const std::regex line(R"(\((\d+),(\d+),\d+,\d+\) \[([^\]]*)\])");
-    const std::string tree = GameRun::TopModalTree();
-    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it)
-    {
-        if (std::stoi((*it)[2]) >= 685 && std::stoi((*it)[2]) < 768)
-            labels.push_back((*it)[3]);
-    }
-    return labels;
 }
 
 // The label's box on the screen, from the window tree.
@@ -133,40 +88,10 @@ std::uint32_t PixelAt(int x, int y)
                : 0;
 }
 
-std::string ListName(const std::string& layerName)
+// From the menu into the harbour and through its intro and its how-to-play dialog, then into the
+// crate, with its dialogue read. False when the way is blocked.
+bool ReachTheCrate(GameRun::Scenario& run, HarbourWatch& watch, std::string& failure)
 {
-    return layerName.substr(layerName.rfind('-') + 1);
-}
-
-// Every page of the conversation on screen read to its end; its name joins the names seen.
-void ReadConversation(GameRun::Scenario& run, std::vector<std::string>& conversations)
-{
-    for (int page = 0; page < 12; ++page)
-    {
-        std::string name;
-        run.Do(
-            [&]
-            {
-                TWindow* top = Windows().GetTopModal();
-                TWindow* dialogue = top ? top->FindChild("Dialogue", -1) : nullptr;
-                name = dialogue ? static_cast<CConversationWindow*>(dialogue)->GetConversationName().c_str()
-                                : "";
-            });
-        if (name.empty())
-            return;
-        if (page == 0)
-            conversations.push_back(name);
-        run.Do([] { GameRun::ClickOn("convNext"); });
-        run.Wait(4);
-    }
-}
-
-// From the menu into the harbour, through its intro and its tutorial step, into the crate with
-// its dialogue read. False when the way is blocked.
-bool ReachTheCrate(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers,
-                   std::vector<std::string>& conversations, std::string& failure)
-{
-    const auto readConversation = [&] { ReadConversation(run, conversations); };
     run.Wait(3);
     run.Do(
         []
@@ -177,111 +102,98 @@ bool ReachTheCrate(GameRun::Scenario& run, const std::vector<ManifestLayer>& lay
     if (!run.WaitUntil([] { return Game() != nullptr; }, 200, "the harbour"))
         return false;
     run.Wait(30);
-    readConversation();
+    ReadConversation(run, watch.conversations);
     if (run.WaitUntil([] { return Shows("tutorialOk"); }, 60, "the how-to-play dialog"))
         run.Do([] { GameRun::ClickOn("tutorialOk"); });
-    // Idle for more than 3 s: the tutorial points at the crate.
-    if (!run.WaitUntil([] { return Shows("tutorialDialogue"); }, 260, "the tutorial step"))
-        return false;
-    // Its text read, the step stays and still guards the clicks.
-    run.Do([] { GameRun::ClickOn("tutorialClose"); });
-    run.Wait(4);
-    const ManifestLayer* crate = Layer(layers, "subH1-crate");
-    // The notice board's tip is refused while the step points at the crate.
-    const ManifestLayer* board = Layer(layers, "msg-noticeboard");
-    run.Do([&] { GameRun::ClickAt(board->x, board->y); });
-    run.Wait(10);
-    run.Do(
-        [&]
-        {
-            if (Shows("hintDialogue"))
-                failure += "the tutorial let a click elsewhere through\n";
-        });
-    run.Do([&] { GameRun::ClickAt(crate->x, crate->y); });
-    if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 1; }, 30, "the crate"))
-        return false;
-    run.Wait(10);
-    readConversation();
+    watch.beforeCrate = [&](bool tutorialStep)
+    {
+        // The notice board's tip is refused while the step points at the crate.
+        const std::vector<SceneLayer> layers = ReadSceneLayers("harbour");
+        const SceneLayer* board = FindSceneLayer(layers, "msg-noticeboard");
+        run.Do(
+            [&]
+            {
+                if (!tutorialStep)
+                    failure += "no tutorial step points at the crate\n";
+                GameRun::ClickAt(board->clickX, board->clickY);
+            });
+        run.Wait(10);
+        run.Do(
+            [&]
+            {
+                if (Shows("hintDialogue"))
+                    failure += "the tutorial let a click elsewhere through\n";
+            });
+    };
     return true;
 }
 
 TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
 {
-    const std::vector<ManifestLayer> layers = ReadManifest();
-    ASSERT_FALSE(layers.empty()) << "no harbour manifest";
+    ASSERT_FALSE(ReadSceneLayers("harbour").empty()) << "no harbour manifest";
     GameRun game;
     std::vector<std::string> conversations;
     std::string failure;
     std::string progress;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            const auto readConversation = [&] { ReadConversation(run, conversations); };
-            const auto findAll = [&](int subScene)
+            HarbourWatch watch;
+            watch.conversations = &conversations;
+            if (!ReachTheCrate(run, watch, failure))
+                return;
+            watch.listed = [&](int subScene, const std::vector<std::string>& labels)
             {
-                std::vector<std::string> labels;
-                run.Do([&] { labels = ListLabels(); });
                 if (labels.size() != 5)
-                    failure += "close-up " + std::to_string(subScene) + " lists " +
-                               std::to_string(labels.size()) + " labels\n";
-                for (std::size_t i = 0; i < labels.size(); ++i)
-                {
-                    const std::string label = labels[i].substr(0, labels[i].find(" ("));
-                    for (const ManifestLayer& layer : layers)
-                    {
-                        if (layer.subScene != subScene || ListName(layer.name) != label)
-                            continue;
-                        std::uint32_t before = 0;
-                        run.Do(
-                            [&]
-                            {
-                                before = PixelAt(layer.x, layer.y);
-                                GameRun::ClickAt(layer.x, layer.y);
-                            });
-                        run.Wait(52); // 800 ms and a little
-                        run.Do(
-                            [&]
-                            {
-                                if (Game() && Game()->GetSubScene() == subScene &&
-                                    PixelAt(layer.x, layer.y) == before)
-                                    failure += layer.name + " is still there\n";
-                            });
-                    }
-                    if (i + 1 == labels.size())
-                        break;
-                    // Found: the label turns grey (while the close-up lasts), the objects are gone.
-                    run.Do(
-                        [&]
-                        {
-                            int left, top, right, bottom;
-                            const GameRun::Picture screen = GameRun::ReadScreen();
-                            if (!LabelRect(label, left, top, right, bottom))
-                                failure += "no label " + label + "\n";
-                            else if (PixelsNear(screen, left, top, right, bottom, 0xff808080) == 0 ||
-                                     PixelsNear(screen, left, top, right, bottom, 0xffffe600) != 0)
-                                failure += "label " + label + " is not grey\n";
-                        });
-                }
+                    failure += "close-up " + std::to_string(subScene) + " lists " + std::to_string(labels.size()) +
+                               " labels\n";
             };
-            const ManifestLayer* boat = Layer(layers, "subH2-boat");
-            if (!ReachTheCrate(run, layers, conversations, failure))
-                return;
-            findAll(1);
-            if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 0; }, 60,
-                               "back from the crate"))
-                return;
-            run.Wait(10);
-            run.Do([&] { GameRun::ClickAt(boat->x, boat->y); });
-            if (!run.WaitUntil([] { return Game() && Game()->GetSubScene() == 2; }, 30, "the boat"))
-                return;
+            std::uint32_t before = 0;
+            int subScene = 0;
+            watch.beforeClick = [&](const SceneLayer& layer)
+            {
+                run.Do(
+                    [&]
+                    {
+                        before = PixelAt(layer.clickX, layer.clickY);
+                        subScene = Game() ? Game()->GetSubScene() : -1;
+                    });
+            };
+            watch.afterClick = [&](const SceneLayer& layer)
+            {
+                run.Do(
+                    [&]
+                    {
+                        if (Game() && Game()->GetSubScene() == subScene && PixelAt(layer.clickX, layer.clickY) == before)
+                            failure += layer.name + " is still there\n";
+                    });
+            };
+            watch.afterLabel = [&](const std::string& label, bool last)
+            {
+                if (last)
+                    return;
+                // Found: the label turns grey (while the close-up lasts), the objects are gone.
+                run.Do(
+                    [&]
+                    {
+                        int left, top, right, bottom;
+                        const GameRun::Picture screen = GameRun::ReadScreen();
+                        if (!LabelRect(label, left, top, right, bottom))
+                            failure += "no label " + label + "\n";
+                        else if (PixelsNear(screen, left, top, right, bottom, 0xff808080) == 0 ||
+                                 PixelsNear(screen, left, top, right, bottom, 0xffffe600) != 0)
+                            failure += "label " + label + " is not grey\n";
+                    });
+            };
             // Saved on the way in: the crate's seeded choice, its finds and its dialogue.
-            run.Do([&] { progress = GetGameApplication()->GetProgress().levels["harbour"].c_str(); });
-            run.Wait(10);
-            readConversation();
-            findAll(2);
-            run.Wait(10);
-            readConversation();
-            run.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the outro screen");
+            watch.intoTheBoat = [&]
+            { run.Do([&] { progress = GetGameApplication()->GetProgress().levels["harbour"].c_str(); }); };
+            LevelEnding ending;
+            if (!PlayHarbour(run, watch, &ending))
+                failure += "the harbour was not played to its end\n";
+            conversations.insert(conversations.end(), ending.conversations.begin(), ending.conversations.end());
+            next = WaitForNextScreen(run, "harbour");
             run.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -292,7 +204,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         progress,
         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
         "Background 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End "
-        "tut-subH-crate 0 1End "
+        "tut-subH-crate 0 1End tutS-hint-button 1 0End BNS-gull 1 0End "
         "Background 1 0End pick-anchor 0 0End pick-bell 1 1End pick-lantern 0 0End pick-coin 1 1End "
         "pick-coin 1 1End pick-feather 1 1End pick-bottle 0 0End pick-starfish 1 1End req-compass 0 1End "
         "sub0-back 1 0End "
@@ -302,6 +214,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         << "the progress text on the way into the boat";
     EXPECT_EQ(conversations,
               (std::vector<std::string>{"harbour-pre", "harbour-sub1", "harbour-sub2", "harbour"}));
+    EXPECT_EQ(next, "shells");
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
 
@@ -318,8 +231,7 @@ std::string ObjectStates()
 
 TEST(HarbourLevel, ALostDeviceInsideTheCrateKeepsItsObjectsListAndPicture)
 {
-    const std::vector<ManifestLayer> layers = ReadManifest();
-    ASSERT_FALSE(layers.empty()) << "no harbour manifest";
+    ASSERT_FALSE(ReadSceneLayers("harbour").empty()) << "no harbour manifest";
     GameRun game;
     std::vector<std::string> conversations;
     std::string failure;
@@ -331,7 +243,9 @@ TEST(HarbourLevel, ALostDeviceInsideTheCrateKeepsItsObjectsListAndPicture)
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            if (!ReachTheCrate(run, layers, conversations, failure))
+            HarbourWatch watch;
+            watch.conversations = &conversations;
+            if (!ReachTheCrate(run, watch, failure) || !HarbourToTheCrate(run, watch))
                 return;
             run.Wait(30);
             run.Do(
@@ -339,7 +253,7 @@ TEST(HarbourLevel, ALostDeviceInsideTheCrateKeepsItsObjectsListAndPicture)
                 {
                     statesBefore = ObjectStates();
                     firstBefore = Game()->GetObjects().front().get();
-                    labelsBefore = ListLabels();
+                    labelsBefore = HarbourListLabels();
                     before = GameRun::ReadScreen();
                     DeviceFramework::Instance().SimulateDeviceLoss();
                 });
@@ -349,7 +263,7 @@ TEST(HarbourLevel, ALostDeviceInsideTheCrateKeepsItsObjectsListAndPicture)
                 {
                     statesAfter = ObjectStates();
                     rebuiltFirst = Game()->GetObjects().front().get();
-                    labelsAfter = ListLabels();
+                    labelsAfter = HarbourListLabels();
                     after = GameRun::ReadScreen();
                     TPlatform::Exit(0);
                 });

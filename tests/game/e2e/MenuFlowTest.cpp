@@ -109,7 +109,7 @@ TEST(MenuFlow, NewGameAsksAFirstNameThenFadesIntoTheLevelAndFinishReturnsToAFres
                 });
         });
     EXPECT_EQ(code, 0) << game.Log();
-    // A first start has no player: no greeting, no Change player, and New game asks the name.
+    // A first start has no player: no greeting, no Players button, and New game asks the name.
     EXPECT_TRUE(Shows(firstMenu, "    welcome TText (112,300,912,344) [] hidden")) << firstMenu;
     EXPECT_TRUE(Shows(firstMenu, "    changeplayer TButton (392,440,632,488) hidden")) << firstMenu;
     EXPECT_NE(asked, "mainmenu");

@@ -13,6 +13,7 @@
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/MosaicPlay.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@ namespace HV50
 {
 namespace
 {
-
-int QuarterTurns(const qlCPickableObject& tile)
-{
-    return static_cast<int>(std::lround(tile.GetRotation() / 1.5707964f)) & 3;
-}
 
 // The share of the board's pixels on the screen that match the picture within 24 per channel.
 double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
@@ -69,33 +65,25 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
             if (!board)
                 return;
             scenario.Do([&] { before = BoardMatch(GameRun::ReadScreen(), board->GetOrigin()); });
-            for (int x = 0; x < board->GetGridXSize(); ++x)
-                for (int y = 0; y < board->GetGridYSize(); ++y)
+            LevelEnding ending;
+            const bool handedOver = PlayMosaic(
+                scenario, &ending,
+                [&](int x, int y)
                 {
-                    int turns = 0;
-                    qlV3d centre;
+                    const bool last = x + 1 == board->GetGridXSize() && y + 1 == board->GetGridYSize();
                     scenario.Do(
                         [&]
                         {
-                            turns = (4 - QuarterTurns(*board->TileAt(x, y))) % 4;
-                            centre = board->CellCentre(x, y);
-                        });
-                    for (int click = 0; click < turns; ++click)
-                    {
-                        scenario.Do(
-                            [&]
-                            {
+                            EXPECT_EQ(QuarterTurns(*board->TileAt(x, y)), 0) << "tile " << x << "," << y;
+                            if (last)
+                                after = BoardMatch(GameRun::ReadScreen(), board->GetOrigin());
+                            else
                                 EXPECT_EQ(GameRun::TopModalName(), "fadeWindow") << "the level ended early";
-                                GameRun::ClickAt(static_cast<int>(centre.x), static_cast<int>(centre.y));
-                            });
-                        scenario.Wait(2);
-                    }
-                    int now = -1;
-                    scenario.Do([&] { now = QuarterTurns(*board->TileAt(x, y)); });
-                    EXPECT_EQ(now, 0) << "tile " << x << "," << y << " after " << turns << " clicks";
-                }
-            scenario.Do([&] { after = BoardMatch(GameRun::ReadScreen(), board->GetOrigin()); });
-            outroPages = ReadTheOutro(scenario, next);
+                        });
+                });
+            EXPECT_TRUE(handedOver);
+            outroPages = ending.pages;
+            next = WaitForNextScreen(scenario, "mosaic");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -104,7 +92,7 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
     EXPECT_GT(after, 0.98) << "the board shows the picture whole";
     EXPECT_EQ(outroPages,
               (std::vector<std::string>{"The window is whole again. The ferry can see our light tonight."}));
-    EXPECT_EQ(next, "outro");
+    EXPECT_EQ(next, "chest");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

@@ -11,8 +11,13 @@
 #include "game/minigames/CMemoryGame.h"
 #include "game/minigames/CTileRotateChain.h"
 #include "platform/TPlatform.h"
+#include "tests/game/e2e/ChestPlay.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/GearsPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/PhotoPlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -32,27 +37,6 @@ std::string ReadAsset(const std::string& file)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A layer of the scene as demogen wrote it: its centre and one opaque pixel, on the screen.
-struct ManifestLayer
-{
-    int centreX = 0;
-    int centreY = 0;
-    int clickX = 0;
-    int clickY = 0;
-};
-
-std::map<std::string, ManifestLayer> Manifest(const std::string& level)
-{
-    std::map<std::string, ManifestLayer> layers;
-    std::istringstream lines(ReadAsset("find/" + level + "/manifest.txt"));
-    std::string name;
-    int subScene = 0;
-    ManifestLayer layer;
-    while (lines >> name >> subScene >> layer.centreX >> layer.centreY >> layer.clickX >> layer.clickY)
-        layers[name] = layer;
-    return layers;
 }
 
 TModalWindow* TopModal()
@@ -110,111 +94,30 @@ template <typename Game> bool OpenLevel(GameRun::Scenario& scenario, const char*
     return there;
 }
 
-// Press, a few moves on the way, release: a drag as the display delivers it.
-void Drag(GameRun::Scenario& scenario, int fromX, int fromY, int toX, int toY)
-{
-    scenario.Do(
-        [=]
-        {
-            GameRun::Mouse(SDL_MOUSEMOTION, fromX, fromY);
-            GameRun::Mouse(SDL_MOUSEBUTTONDOWN, fromX, fromY);
-        });
-    for (int step = 1; step <= 4; ++step)
-    {
-        scenario.Wait(1);
-        scenario.Do(
-            [=] {
-                GameRun::Mouse(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / 4,
-                               fromY + (toY - fromY) * step / 4);
-            });
-    }
-    scenario.Wait(1);
-    scenario.Do([=] { GameRun::Mouse(SDL_MOUSEBUTTONUP, toX, toY); });
-    scenario.Wait(2);
-}
-
-// Waits for the game's outro, paging the conversation the reward screen hands over to; true once
-// the reward screen was seen on the way.
-bool RewardThenOutro(GameRun::Scenario& scenario)
-{
-    bool rewarded = false;
-    bool outro = false;
-    for (int step = 0; step < 100 && !outro; ++step)
-    {
-        scenario.Wait(5);
-        scenario.Do(
-            [&]
-            {
-                outro = GameRun::TopModalName() == "outro";
-                rewarded =
-                    rewarded || TPlatform::GetInstance()->GetWindowManager()->GetRootWindow()->FindChild(
-                                    "rewardScreen", -1) != nullptr;
-                if (Conversation())
-                    GameRun::ClickOn("convNext");
-            });
-    }
-    scenario.Do([&] { EXPECT_TRUE(outro) << "no outro:\n" << GameRun::TopModalTree(); });
-    return rewarded;
-}
-
 TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
 {
     GameRun game;
     game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/gears.lua"));
-    const std::map<std::string, ManifestLayer> manifest = Manifest("gears");
     int solvedFrame = 0;
     int outroFrame = 0;
     int outros = 0;
     bool solved = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
             if (!OpenLevel<CTileRotateChain>(scenario, "gears"))
                 return;
-            // Linked: each click also turns the next gear back, so gears 1 to 3 are set in order
-            // and the last follows.
-            for (int n = 1; n <= 3; ++n)
-            {
-                const std::string name = "pick-gear" + std::to_string(n);
-                const ManifestLayer at = manifest.at(name);
-                for (int click = 0; click < 8; ++click)
-                {
-                    float rotation = 0.0f;
-                    scenario.Do(
-                        [&]
-                        { rotation = Layer(*LevelWindow<CTileRotateChain>("gears"), name)->GetRotation(); });
-                    if (std::fabs(rotation) <= CTileRotateChain::kRadiansPerDegree)
-                        break;
-                    scenario.Do(
-                        [&]
-                        {
-                            GameRun::Mouse(SDL_MOUSEMOTION, at.clickX, at.clickY);
-                            GameRun::Mouse(SDL_MOUSEBUTTONDOWN, at.clickX, at.clickY);
-                            GameRun::Mouse(SDL_MOUSEBUTTONUP, at.clickX, at.clickY);
-                        });
-                    scenario.Wait(450 / kFrameMs + 2);
-                }
-            }
-            // A wait ends at the first boundary its condition holds at.
-            solved = scenario.WaitUntil(
-                []
-                {
-                    CTileRotateChain* chain = LevelWindow<CTileRotateChain>("gears");
-                    return chain && chain->GetSolvedTime() != 0;
-                },
-                60, "the solved chain");
-            solvedFrame = scenario.Frame();
-            scenario.WaitUntil([] { return Conversation() != nullptr; }, 300, "the outro conversation");
-            outroFrame = scenario.Frame();
-            scenario.Do(
-                [&]
-                {
-                    if (Conversation() && Conversation()->GetConversationName() == "gears")
-                        ++outros;
-                });
-            scenario.Wait(20);
-            scenario.Do([&] { GameRun::ClickOn("convNext"); });
-            scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 200, "the game's outro");
+            LevelEnding ending;
+            EXPECT_TRUE(PlayGears(scenario, &ending,
+                                  [&]
+                                  {
+                                      solved = true;
+                                      solvedFrame = scenario.Frame();
+                                  }));
+            outroFrame = ending.firstPageFrame;
+            outros = static_cast<int>(std::count(ending.conversations.begin(), ending.conversations.end(), "gears"));
+            next = WaitForNextScreen(scenario, "gears");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -222,29 +125,24 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     EXPECT_TRUE(solved);
     EXPECT_EQ(outros, 1);
     EXPECT_GT((outroFrame - solvedFrame) * kFrameMs, 2000);
+    EXPECT_EQ(next, "hall");
 }
 
 TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
 {
     GameRun game;
     game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/chest.lua"));
-    const std::map<std::string, ManifestLayer> manifest = Manifest("chest");
     bool keysHomeAfterFail = false;
     std::vector<std::size_t> animations;
     bool allUnlocked = false;
     bool rewarded = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
             if (!OpenLevel<CMemoryGame>(scenario, "chest"))
                 return;
-            const auto drop = [&](int key, int lock)
-            {
-                const ManifestLayer from = manifest.at("pick-key" + std::to_string(key));
-                const ManifestLayer to = manifest.at("req-lock" + std::to_string(lock));
-                Drag(scenario, from.centreX, from.centreY, to.centreX, to.centreY);
-            };
-            drop(2, 2);
+            DropKey(scenario, 2, 2);
             scenario.Do(
                 [&]
                 {
@@ -255,25 +153,28 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
                             keysHomeAfterFail &&
                             Layer(*chest, "pick-key" + std::to_string(n))->IsAtStartPosition();
                 });
-            for (int n = 1; n <= 3; ++n)
-            {
-                drop(n, n);
-                // The level stays while the last unlock animation plays.
-                scenario.Do(
-                    [&]
-                    {
-                        CMemoryGame* chest = LevelWindow<CMemoryGame>("chest");
-                        ASSERT_NE(chest, nullptr) << "the chest ended before key " << n << "'s unlock";
-                        animations.push_back(chest->GetUnlockAnimCount());
-                        allUnlocked = chest->AllUnlocked();
-                    });
-                scenario.Wait(30);
-            }
-            rewarded = RewardThenOutro(scenario);
+            LevelEnding ending;
+            EXPECT_TRUE(PlayChest(scenario, &ending,
+                                  [&](int n)
+                                  {
+                                      // The level stays while the last unlock animation plays.
+                                      scenario.Do(
+                                          [&]
+                                          {
+                                              CMemoryGame* chest = LevelWindow<CMemoryGame>("chest");
+                                              ASSERT_NE(chest, nullptr)
+                                                  << "the chest ended before key " << n << "'s unlock";
+                                              animations.push_back(chest->GetUnlockAnimCount());
+                                              allUnlocked = chest->AllUnlocked();
+                                          });
+                                  }));
+            rewarded = ending.rewardFrame >= 0;
+            next = WaitForNextScreen(scenario, "chest");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
     EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(next, "workshop");
     EXPECT_TRUE(keysHomeAfterFail);
     EXPECT_EQ(animations, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(allUnlocked);
@@ -298,7 +199,8 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
 {
     GameRun game;
     game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/photo.lua"));
-    const std::map<std::string, ManifestLayer> manifest = Manifest("photo");
+    const std::vector<SceneLayer> manifest = ReadSceneLayers("photo");
+    ASSERT_NE(FindSceneLayer(manifest, "pick-piece1"), nullptr);
     std::uint8_t* source = nullptr;
     std::uint32_t sourceWidth = 0, sourceHeight = 0;
     bool alpha = false;
@@ -310,97 +212,67 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
     };
     // The photograph's top-left corner on the screen: piece 1's home.
-    const int left = manifest.at("pick-piece1").centreX - 90;
-    const int top = manifest.at("pick-piece1").centreY - 120;
+    const int left = FindSceneLayer(manifest, "pick-piece1")->centreX - 90;
+    const int top = FindSceneLayer(manifest, "pick-piece1")->centreY - 120;
     int greyBefore = 0;
     int colourAfter = 0;
     int matching = 0;
     int samples = 0;
     bool rewarded = false;
+    std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
             if (!OpenLevel<CJigsaw>(scenario, "photo"))
                 return;
-            for (int n = 1; n <= 6; ++n)
+            int placed = 0;
+            const auto watch = [&](const PhotoPiece& piece, bool home)
             {
-                // Scattered pieces overlap in the tray: the top-most unplaced one is taken next.
-                std::string name;
-                qlV3d at;
-                qlV3d home;
-                scenario.Do(
-                    [&]
-                    {
-                        qlCPickableObject* piece = nullptr;
-                        for (const auto& object : LevelWindow<CJigsaw>("photo")->GetObjects())
-                            if (CJigsaw::IsPiece(*object) && !object->IsFound())
-                                piece = object.get();
-                        name = piece->GetName().c_str();
-                        at = piece->GetSpritePosition();
-                        home = piece->GetStartPosition();
-                        const GameRun::Picture screen = GameRun::ReadScreen();
-                        const std::uint32_t shown =
-                            screen.pixels[static_cast<std::size_t>(at.y) * screen.width +
-                                          static_cast<int>(at.x)];
-                        const std::uint32_t full =
-                            sourceAt(static_cast<int>(home.x) - left, static_cast<int>(home.y) - top);
-                        greyBefore += Near(shown, full, 12) ? 0 : 1;
-                    });
-                const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-                const int hx = static_cast<int>(home.x), hy = static_cast<int>(home.y);
-                scenario.Do(
-                    [=]
-                    {
-                        GameRun::Mouse(SDL_MOUSEMOTION, x, y);
-                        GameRun::Mouse(SDL_MOUSEBUTTONDOWN, x, y);
-                    });
-                scenario.Wait(1);
-                scenario.Do([=] { GameRun::Mouse(SDL_MOUSEMOTION, hx, hy); });
-                scenario.Wait(1);
-                for (int turn = 0; turn < 4; ++turn)
+                if (!home)
                 {
-                    float rotation = 0.0f;
-                    scenario.Do([&]
-                                { rotation = Layer(*LevelWindow<CJigsaw>("photo"), name)->GetRotation(); });
-                    if (rotation == 0.0f)
-                        break;
                     scenario.Do(
-                        [=]
+                        [&]
                         {
-                            GameRun::Mouse(SDL_MOUSEBUTTONDOWN, hx, hy, SDL_BUTTON_RIGHT);
-                            GameRun::Mouse(SDL_MOUSEBUTTONUP, hx, hy, SDL_BUTTON_RIGHT);
+                            const GameRun::Picture screen = GameRun::ReadScreen();
+                            const std::uint32_t shown =
+                                screen.pixels[static_cast<std::size_t>(piece.y) * screen.width + piece.x];
+                            greyBefore += Near(shown, sourceAt(piece.homeX - left, piece.homeY - top), 12) ? 0 : 1;
                         });
-                    scenario.Wait(1);
+                    return;
                 }
-                scenario.Do([=] { GameRun::Mouse(SDL_MOUSEBUTTONUP, hx, hy); });
                 // Past the burst of sparks where the piece lands (under a second), before the
                 // reward screen two seconds after the last piece.
-                scenario.Wait(90);
+                scenario.Wait(88);
                 scenario.Do(
                     [&]
                     {
                         const GameRun::Picture screen = GameRun::ReadScreen();
                         const std::uint32_t shown =
-                            screen.pixels[static_cast<std::size_t>(hy) * screen.width + hx];
-                        colourAfter += Near(shown, sourceAt(hx - left, hy - top), 12) ? 1 : 0;
+                            screen.pixels[static_cast<std::size_t>(piece.homeY) * screen.width + piece.homeX];
+                        colourAfter += Near(shown, sourceAt(piece.homeX - left, piece.homeY - top), 12) ? 1 : 0;
                     });
-            }
-            scenario.Wait(3);
-            scenario.Do(
-                [&]
-                {
-                    const GameRun::Picture screen = GameRun::ReadScreen();
-                    for (std::uint32_t y = 4; y < sourceHeight; y += 9)
-                        for (std::uint32_t x = 4; x < sourceWidth; x += 9)
-                        {
-                            ++samples;
-                            const std::uint32_t shown =
-                                screen.pixels[static_cast<std::size_t>(top + y) * screen.width + left + x];
-                            matching +=
-                                Near(shown, sourceAt(static_cast<int>(x), static_cast<int>(y)), 12) ? 1 : 0;
-                        }
-                });
-            rewarded = RewardThenOutro(scenario);
+                if (++placed < 6)
+                    return;
+                scenario.Wait(3);
+                scenario.Do(
+                    [&]
+                    {
+                        const GameRun::Picture screen = GameRun::ReadScreen();
+                        for (std::uint32_t y = 4; y < sourceHeight; y += 9)
+                            for (std::uint32_t x = 4; x < sourceWidth; x += 9)
+                            {
+                                ++samples;
+                                const std::uint32_t shown =
+                                    screen.pixels[static_cast<std::size_t>(top + y) * screen.width + left + x];
+                                matching +=
+                                    Near(shown, sourceAt(static_cast<int>(x), static_cast<int>(y)), 12) ? 1 : 0;
+                            }
+                    });
+            };
+            LevelEnding ending;
+            EXPECT_TRUE(PlayPhoto(scenario, &ending, watch));
+            rewarded = ending.rewardFrame >= 0;
+            next = WaitForNextScreen(scenario, "photo");
             scenario.Do([] { TPlatform::Exit(0); });
         },
         3000);
@@ -410,6 +282,7 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
     EXPECT_EQ(colourAfter, 6) << "placed pieces show their full colour";
     EXPECT_GT(matching, samples * 95 / 100) << matching << " of " << samples;
     EXPECT_TRUE(rewarded);
+    EXPECT_EQ(next, "lamproom");
 }
 
 } // namespace

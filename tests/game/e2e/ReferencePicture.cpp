@@ -47,6 +47,11 @@ int ChannelDifference(std::uint32_t a, std::uint32_t b)
 
 } // namespace
 
+bool LoadPicture(const std::string& path, GameRun::Picture& picture)
+{
+    return Load(path, picture);
+}
+
 std::string CompareWithReference(const std::string& name, const GameRun::Picture& actual, int tolerance)
 {
     const std::string reference = std::string(HV50_E2E_REFERENCES) + "/" + name + ".png";

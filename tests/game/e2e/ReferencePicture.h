@@ -13,4 +13,7 @@ namespace HV50
 // empty text. With HV50_UPDATE_REFERENCES=1 in the environment the frame becomes the reference.
 std::string CompareWithReference(const std::string& name, const GameRun::Picture& actual, int tolerance);
 
+// Reads a PNG file (a plain system path) into a picture; false when it cannot be read.
+bool LoadPicture(const std::string& path, GameRun::Picture& picture);
+
 } // namespace HV50

@@ -1,0 +1,139 @@
+// The lamp room, the last level, from the menu to the end of the game: the framed lens carried
+// in from the workshop waits on the bar, the dark lamp names what it needs, the lens goes in with
+// its animation and the lamp lights; the storm locker's list, the outro, the end screen, and a
+// menu that offers a new game only.
+#include "core/ui/TText.h"
+#include "core/ui/TWindow.h"
+#include "game/adventure/CHiddenObjectGame.h"
+#include "game/adventure/qlCPickableObject.h"
+#include "platform/TPlatform.h"
+#include "tests/game/e2e/InventoryPlay.h"
+#include "tests/game/e2e/LamproomPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
+
+#include <gtest/gtest.h>
+
+namespace HV50
+{
+namespace
+{
+
+// The lens's centre in the room: dark while the frame is empty, warm and bright once lit.
+constexpr int kLensX = 730;
+constexpr int kLensY = 310;
+
+std::uint32_t LensPixel()
+{
+    const GameRun::Picture screen = GameRun::ReadScreen();
+    return screen.pixels.empty() ? 0 : screen.pixels[static_cast<std::size_t>(kLensY) * screen.width + kLensX];
+}
+
+int Brightness(std::uint32_t colour)
+{
+    return static_cast<int>((colour & 0xff) + ((colour >> 8) & 0xff) + ((colour >> 16) & 0xff)) / 3;
+}
+
+std::string TextOnTop(const char* name)
+{
+    TWindow* window = FindOnTop(name);
+    return window && window->IsKindOf(TText::ClassId()) ? static_cast<TText*>(window)->GetText().c_str() : "";
+}
+
+bool Shown(const char* name)
+{
+    TWindow* window = FindOnTop(name);
+    return window && (window->GetFlags() & TWindow::FlagVisible) != 0;
+}
+
+bool LampFound()
+{
+    if (CHiddenObjectGame* scene = RunningScene())
+        for (const auto& object : scene->GetObjects())
+            if (object->GetName() == "pre-frame-lamp")
+                return object->IsFound();
+    return false;
+}
+
+TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewGameOnly)
+{
+    const std::vector<ManifestLayer> layers = ReadSceneManifest("find/lamproom");
+    ASSERT_FALSE(layers.empty()) << "no lamp room manifest";
+    GameRun game;
+    std::string title, hint, next;
+    std::vector<std::string> bar, outro;
+    std::uint32_t darkLens = 0, litLens = 0;
+    bool litAtOnce = true;
+    bool lockerDone = false;
+    bool newGameShown = false, continueShown = true;
+    const int code = game.Run(
+        [&](GameRun::Scenario& run)
+        {
+            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
+                return;
+            run.Do(
+                []
+                {
+                    GameRun::RunLua("CreateNewUser('Ada')");
+                    CarryTheFramedLens();
+                    GameRun::RunLua("StartGame('scripts/levels/lamproom.lua')");
+                });
+            // The title shows as the level opens.
+            if (!run.WaitUntil([] { return Shown("title"); }, 200, "the level's title"))
+                return;
+            run.Do([&] { title = TextOnTop("title"); });
+            if (!PageIntoTheLevel(run))
+                return;
+            run.Do([&] { bar = BarItemNames(); });
+            // The lamp without the lens: what it needs.
+            run.Do([&] { darkLens = LensPixel(); });
+            ClickLayer(run, layers, "pre-frame-lamp");
+            if (!run.WaitUntil([] { return FindOnTop("hintDialogue") != nullptr; }, 30, "the lamp's hint"))
+                return;
+            run.Wait(10);
+            run.Do([&] { hint = TextOnTop("description"); });
+            run.Do([] { GameRun::ClickOn("hintClose"); });
+            if (!run.WaitUntil([] { return FindOnTop("hintDialogue") == nullptr; }, 60, "the hint closed"))
+                return;
+            if (!HoldBarItem(run, bar.empty() ? "" : bar.front()) || !ClickLayer(run, layers, "pre-frame-lamp"))
+                return;
+            run.Wait(2);
+            run.Do([&] { litAtOnce = LampFound(); });
+            if (!run.WaitUntil(LampFound, 200, "the lamp alight"))
+                return;
+            run.Wait(5);
+            run.Do([&] { litLens = LensPixel(); });
+            lockerDone = SearchTheStormLocker(run);
+            outro = ReadTheOutro(run, next);
+            run.Do([] { GameRun::ClickOn("backtomenu"); });
+            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu"))
+                return;
+            run.Wait(5);
+            run.Do(
+                [&]
+                {
+                    newGameShown = Shown("newGame");
+                    continueShown = Shown("continue");
+                });
+            run.Do([] { TPlatform::Exit(0); });
+        },
+        4000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(title, "The Lamp Room");
+    EXPECT_EQ(bar, std::vector<std::string>{"inv-lens-glass-frame"});
+    EXPECT_EQ(hint, "The lamp's lens frame is empty. The framed lens from the workshop belongs in it.");
+    EXPECT_FALSE(litAtOnce) << "the lamp is done before its animation has played";
+    EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;
+    EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;
+    EXPECT_TRUE(lockerDone);
+    EXPECT_EQ(outro, (std::vector<std::string>{"I see your light! Bringing her in now. Thank you, lighthouse.",
+                                               "The lamp burns again and the ferry is safe. You have earned your "
+                                               "place up here.",
+                                               "Then I will keep the watch tonight."}));
+    EXPECT_EQ(next, "outro");
+    EXPECT_TRUE(newGameShown);
+    EXPECT_FALSE(continueShown);
+    EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
+}
+
+} // namespace
+} // namespace HV50

@@ -1,0 +1,443 @@
+// The whole game on a fresh player folder, as a player meets it: the first start makes a player
+// through the menu's own windows, New game opens the first level, and every level of the story is
+// played in its order through its play routine, across the hand-overs, to the game's end screen and
+// the menu after it. On the way: a save and a resume on a new engine, a lost device, the progress
+// text at save points and the hint lamp in every hidden-object scene.
+#include "compat/DeviceFramework.h"
+#include "game/adventure/CHiddenObjectGame.h"
+#include "game/adventure/qlCPickableObject.h"
+#include "game/app/CGameApplication.h"
+#include "game/app/GameStartup.h"
+#include "platform/TPlatform.h"
+#include "tests/game/e2e/ChartPlay.h"
+#include "tests/game/e2e/ChestPlay.h"
+#include "tests/game/e2e/DoorPuzzlePlay.h"
+#include "tests/game/e2e/FlagsPlay.h"
+#include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/GearsPlay.h"
+#include "tests/game/e2e/HallActTwoPlay.h"
+#include "tests/game/e2e/HallPlay.h"
+#include "tests/game/e2e/HarbourPlay.h"
+#include "tests/game/e2e/InventoryPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/LamproomPlay.h"
+#include "tests/game/e2e/MosaicPlay.h"
+#include "tests/game/e2e/PaintingsPlay.h"
+#include "tests/game/e2e/PhotoPlay.h"
+#include "tests/game/e2e/ShellsPlay.h"
+#include "tests/game/e2e/WorkshopPlay.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sstream>
+
+namespace HV50
+{
+namespace
+{
+
+// The hint lamp recharges in 25 s of the run's clock.
+constexpr std::uint32_t kHintRechargeMilliseconds = 25000;
+
+// What the whole run notices on its way, said once at the end.
+struct Findings
+{
+    std::string failures;
+    std::vector<std::string> levelsPlayed;
+
+    void Fail(const std::string& what) { failures += what + "\n"; }
+};
+
+// No window on the screen may show the string table's mark of a missing text.
+void CheckTheScreen(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
+{
+    std::string tree;
+    scenario.Do([&] { tree = GameRun::TopModalTree(); });
+    if (tree.find("#####") != std::string::npos)
+        findings.Fail(where + " shows a missing text:\n" + tree);
+}
+
+// The first start: New game asks a first name in the chooser, which then starts the game with it.
+bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    scenario.Do([] { GameRun::ClickOn("newGame"); });
+    if (!scenario.WaitUntil([] { return FindOnTop("newname") != nullptr; }, 30, "the name question"))
+        return false;
+    CheckTheScreen(scenario, findings, "the name question");
+    scenario.Do([] { GameRun::TypeText("Ada"); });
+    scenario.Wait(2);
+    scenario.Do([] { GameRun::ClickOn("newok"); });
+    // The chooser lists the new player, chosen.
+    scenario.Wait(3);
+    CheckTheScreen(scenario, findings, "the player chooser");
+    scenario.Do([] { GameRun::ClickOn("select"); });
+    scenario.Wait(2);
+    std::string player;
+    scenario.Do([&] { player = GetGameApplication()->GetCurrentUserName().c_str(); });
+    if (player != "Ada")
+        findings.Fail("the chooser started the game for \"" + player + "\"");
+    return true;
+}
+
+// The hint lamp, lit (the clock is moved on past its recharge if need be), shows something still
+// to find in the scene.
+void HintFindsSomething(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
+{
+    const auto lit = []
+    {
+        TWindow* lamp = FindOnTop("hintButton");
+        return lamp && (lamp->GetFlags() & TWindow::FlagEnabled) != 0;
+    };
+    bool ready = false;
+    scenario.Do(
+        [&]
+        {
+            ready = lit();
+            if (!ready)
+                GameRun::AdvanceClock(kHintRechargeMilliseconds);
+        });
+    if (!ready && !scenario.WaitUntil(lit, 10, "the hint lamp lit in " + where))
+        return;
+    scenario.Do([] { GameRun::ClickOn("hintButton"); });
+    scenario.Wait(2);
+    scenario.Do(
+        [&]
+        {
+            CHiddenObjectGame* scene = RunningScene();
+            const CHintState* hints = scene ? scene->GetHintState() : nullptr;
+            if (!hints || hints->GetHinted().empty())
+                return findings.Fail("the hint lamp shows nothing in " + where);
+            const qlCPickableObject* target = hints->GetHinted().back();
+            if (target->IsFound() || !target->IsEnabled())
+                findings.Fail("the hint lamp shows " + std::string(target->GetName().c_str()) +
+                              ", which is not to find, in " + where);
+        });
+}
+
+std::string Progress(const std::string& level)
+{
+    return GetGameApplication()->GetProgress().levels[level.c_str()].c_str();
+}
+
+// The harbour, with the hint lamp tried in its boat.
+bool PlayTheHarbour(GameRun::Scenario& scenario, Findings& findings)
+{
+    HarbourWatch watch;
+    watch.listed = [&](int subScene, const std::vector<std::string>&)
+    {
+        if (subScene == 2)
+            HintFindsSomething(scenario, findings, "the harbour's boat");
+    };
+    return PlayHarbour(scenario, watch);
+}
+
+// A level of the story: its level name as the game window knows it, and how it is played from its
+// faded-in start to its hand-over.
+struct StoryLevel
+{
+    std::string name;
+    std::function<bool(GameRun::Scenario&, Findings&)> play;
+};
+
+// Plays the levels in turn, each entered from the hand-over of the one before. A level already open
+// (a resumed one) is finished first by its own routine.
+bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vector<StoryLevel>& levels,
+                const std::function<bool(GameRun::Scenario&)>& finishTheOpenLevel = {})
+{
+    if (finishTheOpenLevel)
+    {
+        std::string playing;
+        scenario.Do([&] { playing = PlayingLevel(); });
+        if (!finishTheOpenLevel(scenario))
+        {
+            findings.Fail("the resumed " + playing + " was not played to its end");
+            return false;
+        }
+        findings.levelsPlayed.push_back(playing);
+    }
+    for (const StoryLevel& level : levels)
+    {
+        if (!EnterTheLevel(scenario))
+            return false;
+        std::string playing;
+        scenario.Do([&] { playing = PlayingLevel(); });
+        if (playing != level.name)
+        {
+            findings.Fail("the story opened " + playing + " where " + level.name + " comes");
+            return false;
+        }
+        CheckTheScreen(scenario, findings, level.name);
+        if (!level.play(scenario, findings))
+        {
+            findings.Fail(level.name + " was not played to its end");
+            return false;
+        }
+        findings.levelsPlayed.push_back(level.name);
+    }
+    return true;
+}
+
+// The game's end screen after the last level, its button, and the menu after it: a finished game
+// offers New game only.
+void EndScreenThenMenu(GameRun::Scenario& scenario, Findings& findings)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 300, "the game's end screen"))
+        return;
+    CheckTheScreen(scenario, findings, "the end screen");
+    scenario.Wait(30);
+    scenario.Do([] { GameRun::ClickOn("backtomenu"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the menu after the end"))
+        return;
+    scenario.Wait(3);
+    scenario.Do(
+        [&]
+        {
+            const auto shown = [](const char* name)
+            {
+                TWindow* button = FindOnTop(name);
+                return button && (button->GetFlags() & TWindow::FlagVisible) != 0;
+            };
+            if (!shown("newGame") || shown("continue"))
+                findings.Fail("the menu after the end offers:\n" + GameRun::TopModalTree());
+            if (GetGameApplication()->GetCompletedLevelName() != "")
+                findings.Fail("the finished game left its progress behind");
+        });
+    CheckTheScreen(scenario, findings, "the menu after the end");
+}
+
+// What a resumed level must show as it was left: its act, its objects, the bar and the
+// dialogues already played.
+struct SceneState
+{
+    std::string act;
+    std::string objects;
+    std::vector<std::string> bar;
+    std::vector<int> dialogues;
+
+    bool operator==(const SceneState&) const = default;
+};
+
+SceneState ReadSceneState()
+{
+    SceneState state;
+    CHiddenObjectGame* scene = RunningScene();
+    if (!scene)
+        return state;
+    state.act = scene->GetActName().c_str();
+    for (const auto& object : scene->GetObjects())
+        state.objects += std::string(object->GetName().c_str()) + " " + std::to_string(object->IsActive()) + " " +
+                         std::to_string(object->IsFound()) + "\n";
+    state.bar = BarItemNames();
+    state.dialogues = scene->GetPlayedDialogues();
+    return state;
+}
+
+std::ostream& operator<<(std::ostream& out, const SceneState& state)
+{
+    out << "act " << state.act << ", bar";
+    for (const std::string& item : state.bar)
+        out << " " << item;
+    out << ", dialogues";
+    for (const int dialogue : state.dialogues)
+        out << " " << dialogue;
+    return out << ", objects:\n" << state.objects;
+}
+
+// Escape, the pause dialog's Main menu (the level window closes and saves), then the menu's Quit
+// and its question answered yes: the game ends.
+bool QuitTheGameFromTheLevel(GameRun::Scenario& scenario, std::string& saved)
+{
+    std::string level;
+    scenario.Do([&] { level = PlayingLevel(); });
+    if (!QuitToTheMenu(scenario))
+        return false;
+    scenario.Do([&] { saved = Progress(level); });
+    scenario.Wait(3);
+    scenario.Do([] { GameRun::ClickOn("quit"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "quitverify"; }, 30, "the quit question"))
+        return false;
+    scenario.Do([] { GameRun::ClickOn("yes"); });
+    // The game ends at the answer: every later command answers false.
+    return !scenario.Wait(120);
+}
+
+// Continue on the menu of a new engine: the level saved last opens again, faded in.
+bool ContinueTheGame(GameRun::Scenario& scenario)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    scenario.Wait(3);
+    scenario.Do([] { GameRun::ClickOn("continue"); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && RunningScene(); }, 300,
+                            "the level again"))
+        return false;
+    return scenario.Wait(40);
+}
+
+// A lost device in the running scene: its layered picture is read again and the screen shows the
+// scene as before, with its objects as they were.
+void LoseTheDevice(GameRun::Scenario& scenario, Findings& findings, const std::string& where)
+{
+    GameRun::Picture before, after;
+    SceneState stateBefore, stateAfter;
+    // The opening conversation's fade and the title have gone.
+    scenario.Wait(120);
+    scenario.Do(
+        [&]
+        {
+            stateBefore = ReadSceneState();
+            before = GameRun::ReadScreen();
+            DeviceFramework::Instance().SimulateDeviceLoss();
+        });
+    scenario.Wait(30);
+    scenario.Do(
+        [&]
+        {
+            stateAfter = ReadSceneState();
+            after = GameRun::ReadScreen();
+        });
+    if (!(stateAfter == stateBefore))
+    {
+        std::ostringstream text;
+        text << "a lost device in " << where << " changed the scene from " << stateBefore << "to " << stateAfter;
+        findings.Fail(text.str());
+    }
+    if (before.pixels.empty() || after.pixels.size() != before.pixels.size())
+        return findings.Fail("no picture of " + where + " around the lost device");
+    // A sparkle and the hint lamp's shrinking veil move on meanwhile; the scene's picture does not.
+    std::size_t differing = 0;
+    for (std::size_t at = 0; at < before.pixels.size(); ++at)
+        differing += before.pixels[at] != after.pixels[at] ? 1 : 0;
+    if (differing > before.pixels.size() / 100)
+        findings.Fail("a lost device in " + where + " left " + std::to_string(differing) + " pixels changed");
+}
+
+TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
+{
+    const auto started = std::chrono::steady_clock::now();
+    GameRun game;
+    Findings findings;
+    SceneState left, resumed, hallAgain, lampRoom;
+    HallActTwoSeen storm;
+    std::string savedHall, savedWorkshop;
+    const auto untilTheHall = [&](GameRun::Scenario& scenario)
+    {
+        if (!MakeAPlayerAndStart(scenario, findings) ||
+            !PlayLevels(scenario, findings,
+                        {
+                            {"harbour", PlayTheHarbour},
+                            {"shells", [](GameRun::Scenario& s, Findings&) { return PlayShells(s); }},
+                            {"doorpuzzle", [](GameRun::Scenario& s, Findings&) { return PlayDoorPuzzle(s); }},
+                            {"hall",
+                             [&](GameRun::Scenario& s, Findings& f)
+                             {
+                                 if (!PlayHallToTheCupboard(s))
+                                     return false;
+                                 s.Do([&] { left = ReadSceneState(); });
+                                 if (!QuitTheGameFromTheLevel(s, savedHall))
+                                     f.Fail("the game did not end from the hall through the menu's Quit");
+                                 return true;
+                             }},
+                        }))
+            scenario.Do([] { TPlatform::Exit(0); });
+    };
+    const int first = game.Run(untilTheHall, 20000);
+    EXPECT_EQ(first, 0);
+    const auto fromTheHall = [&](GameRun::Scenario& scenario)
+    {
+        if (!ContinueTheGame(scenario))
+            return;
+        scenario.Do([&] { resumed = ReadSceneState(); });
+        HintFindsSomething(scenario, findings, "the hall");
+        PlayLevels(scenario, findings,
+                   {
+                       {"flags", [](GameRun::Scenario& s, Findings&) { return PlayFlags(s); }},
+                       {"mosaic", [](GameRun::Scenario& s, Findings&) { return PlayMosaic(s); }},
+                       {"chest", [](GameRun::Scenario& s, Findings&) { return PlayChest(s); }},
+                       {"workshop",
+                        [](GameRun::Scenario& s, Findings& f)
+                        {
+                            LoseTheDevice(s, f, "the workshop");
+                            HintFindsSomething(s, f, "the workshop");
+                            return PlayWorkshop(s);
+                        }},
+                       {"chart",
+                        [&](GameRun::Scenario& s, Findings&)
+                        {
+                            s.Do([&] { savedWorkshop = Progress("workshop"); });
+                            return PlayChart(s);
+                        }},
+                       {"gears", [](GameRun::Scenario& s, Findings&) { return PlayGears(s); }},
+                       {"hall",
+                        [&](GameRun::Scenario& s, Findings& f)
+                        {
+                            s.Do([&] { hallAgain = ReadSceneState(); });
+                            HintFindsSomething(s, f, "the hall in the storm");
+                            return PlayHallActTwo(s, &storm);
+                        }},
+                       {"paintings", [](GameRun::Scenario& s, Findings&) { return PlayPaintings(s); }},
+                       {"photo", [](GameRun::Scenario& s, Findings&) { return PlayPhoto(s); }},
+                       {"lamproom",
+                        [&](GameRun::Scenario& s, Findings& f)
+                        {
+                            s.Do([&] { lampRoom = ReadSceneState(); });
+                            HintFindsSomething(s, f, "the lamp room");
+                            return PlayLamproom(s);
+                        }},
+                   },
+                   PlayHallAfterTheCupboard);
+        EndScreenThenMenu(scenario, findings);
+        scenario.Do([] { TPlatform::Exit(0); });
+    };
+    const int second = game.Run(fromTheHall, 40000);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(findings.failures, "");
+    EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
+    EXPECT_FALSE(left.bar.empty());
+    EXPECT_EQ(hallAgain.act, "act2") << "the hall opens in act 2 after act 1 was done:\n" << hallAgain;
+    EXPECT_FALSE(storm.outroShown) << "the exit up the stair leaves the hall without an outro";
+    EXPECT_EQ(storm.nextLevel, "scripts/levels/paintings.lua");
+    // The framed lens made in the workshop (the frame the glass went into) waits on the bar of the
+    // lamp room, and nothing else.
+    EXPECT_EQ(lampRoom.bar, std::vector<std::string>{"inv-lens-glass-frame"}) << lampRoom;
+    // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can and the
+    // screwdriver taken (the cupboard's list empty), the rope and both masks still to do, the
+    // storm act's objects and the locker's list asleep, the shelf's seeded list, the cupboard's
+    // dialogue played.
+    EXPECT_EQ(savedHall,
+              "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
+              "Background 1 0End sub1-cupboard 1 0End subH2-shelf 1 0End mmask-cabinet 1 0 trig hingelatchEnd "
+              "pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End "
+              "storm 0 0End subH3-locker 0 0End key-brass_key 0 0End BNS-moth 0 0End "
+              "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd "
+              "Background 1 0End inv-screwdriver 0 1 0 1End sub0-back 1 0End "
+              "Background 1 0End pick-bottle 1 0End pick-bell 1 0End pick-compass 1 0End pick-lantern 1 0End "
+              "pick-coin 1 0End pick-feather 1 0End sub0-back 1 0End "
+              "Background 1 0End pick-lantern 0 0End pick-anchor 0 0End pick-bottle 0 0End pick-starfish 0 0End "
+              "pick-coin 0 0End pick-coin 0 0End pick-feather 0 0End pick-compass 0 0End pick-bell 0 0End "
+              "sub0-back 0 0End subSceneDialogue 1 End ");
+    // Saved as the workshop closed: its act token "c1" first (act 1 ended with nothing left), the
+    // pulley rigged, the lens parts taken, the rack's list found but for the bell it left out.
+    EXPECT_EQ(savedWorkshop,
+              "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
+              "Background 1 0End subH1-rack 1 1End pre-rope-pulley 0 1End inv-lens-glass-frame 0 1 0 1End "
+              "mmask-crate 1 0 trig emptyEnd inv-lens-glass 0 1 1 1End "
+              "Background 1 0End pick-lantern 1 1End pick-compass 1 1End pick-bell 0 0End pick-bottle 1 1End "
+              "pick-anchor 1 1End pick-coin 1 1End sub0-back 1 0End End subSceneDialogue 1 End ");
+    EXPECT_EQ(findings.levelsPlayed,
+              (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
+                                        "workshop", "chart", "gears", "hall", "paintings", "photo", "lamproom"}));
+    const std::string log = game.Log();
+    for (const char* problem : {"Lua", "Failed to find", "not found", "Error loading", "Missing string"})
+        EXPECT_EQ(log.find(problem), std::string::npos) << problem << " in the log:\n" << log;
+    std::cout << "the play-through took "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
+              << " s\n";
+}
+
+} // namespace
+} // namespace HV50

@@ -1,0 +1,482 @@
+#include "tools/demogen/DemoTunes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// A small deterministic generator: the same seed gives the same music on every machine.
+class Random
+{
+public:
+    explicit Random(std::uint32_t seed) : m_state(seed * 2654435761u + 12345u) {}
+    // Uniform in [0, 1).
+    float Next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<float>(m_state >> 8) / 16777216.0f;
+    }
+    float Noise() { return Next() * 2.0f - 1.0f; }
+
+private:
+    std::uint32_t m_state;
+};
+
+double Frequency(int midiNote)
+{
+    return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0);
+}
+
+// The samples of a loop, written around a circle: what runs past the end comes in at the start.
+class Loop
+{
+public:
+    Loop(std::size_t length, int sampleRate) : m_samples(length, 0.0f), m_rate(sampleRate) {}
+
+    void Add(std::size_t at, float value) { m_samples[at % m_samples.size()] += value; }
+    std::size_t At(double seconds) const { return static_cast<std::size_t>(std::lround(seconds * m_rate)); }
+    int Rate() const { return m_rate; }
+    std::vector<float>& Samples() { return m_samples; }
+
+private:
+    std::vector<float> m_samples;
+    int m_rate;
+};
+
+// The instruments: partials (multiple of the frequency, level) and an envelope.
+struct Voice
+{
+    std::vector<std::pair<double, float>> partials;
+    double attack;  // seconds to full level
+    double decay;   // time constant of the fall after the attack; 0 holds the level
+    double release; // seconds to silence after the note ends
+};
+
+const Voice kPluck{{{1.0, 1.0f}, {2.0, 0.45f}, {3.0, 0.18f}}, 0.004, 0.45, 0.04};
+const Voice kPad{{{1.0, 1.0f}, {1.003, 0.8f}, {2.0, 0.25f}}, 0.35, 0.0, 0.5};
+const Voice kBell{{{1.0, 1.0f}, {2.0, 0.35f}, {3.0, 0.1f}, {4.07, 0.06f}}, 0.006, 0.7, 0.08};
+
+void PlayNote(Loop& loop, double start, double seconds, double frequency, float level, const Voice& voice)
+{
+    const std::size_t first = loop.At(start);
+    const auto length = static_cast<std::size_t>((seconds + voice.release) * loop.Rate());
+    const double rate = loop.Rate();
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        const double t = static_cast<double>(n) / rate;
+        double envelope = t < voice.attack ? t / voice.attack : 1.0;
+        if (voice.decay > 0 && t >= voice.attack)
+            envelope = std::exp(-(t - voice.attack) / voice.decay);
+        if (t > seconds)
+            envelope *= std::max(0.0, 1.0 - (t - seconds) / voice.release);
+        double wave = 0;
+        for (const auto& [multiple, partLevel] : voice.partials)
+            wave += partLevel * std::sin(kTwoPi * frequency * multiple * t);
+        loop.Add(first + n, static_cast<float>(level * envelope * wave));
+    }
+}
+
+void Normalise(std::vector<float>& samples, float peak)
+{
+    float highest = 0;
+    for (const float sample : samples)
+        highest = std::max(highest, std::fabs(sample));
+    if (highest > 0)
+        for (float& sample : samples)
+            sample *= peak / highest;
+}
+
+// Echoes around the loop, delay seconds apart, each quieter by the feedback.
+void Echo(Loop& loop, double delay, float feedback, float wet)
+{
+    std::vector<float>& dry = loop.Samples();
+    const std::size_t length = dry.size();
+    const std::size_t lag = loop.At(delay) % length;
+    std::vector<float> echo(length, 0.0f);
+    // Around the circle a few times, so the echo of the end reaches the start.
+    for (int pass = 0; pass < 4; ++pass)
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            const std::size_t from = (n + length - lag) % length;
+            echo[n] = dry[from] + feedback * echo[from];
+        }
+    for (std::size_t n = 0; n < length; ++n)
+        dry[n] += wet * echo[n];
+}
+
+// --- Tunes ---
+
+const std::map<std::string, std::vector<int>>& Modes()
+{
+    static const std::map<std::string, std::vector<int>> modes = {
+        {"major", {0, 2, 4, 5, 7, 9, 11}},
+        {"minor", {0, 2, 3, 5, 7, 8, 10}},
+        {"dorian", {0, 2, 3, 5, 7, 9, 10}},
+        {"mixolydian", {0, 2, 4, 5, 7, 9, 10}},
+    };
+    return modes;
+}
+
+bool ParseKey(const std::string& text, int& semitone)
+{
+    static const std::map<char, int> naturals = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                                 {'G', 7}, {'A', 9}, {'B', 11}};
+    if (text.empty() || text.size() > 2 || !naturals.count(text[0]))
+        return false;
+    semitone = naturals.at(text[0]);
+    if (text.size() == 2)
+    {
+        if (text[1] != '#' && text[1] != 'b')
+            return false;
+        semitone += text[1] == '#' ? 1 : -1;
+    }
+    semitone = (semitone + 12) % 12;
+    return true;
+}
+
+// "I-vi-IV-V" as scale degrees 0 to 6.
+bool ParseProgression(const std::string& text, std::vector<int>& degrees)
+{
+    static const char* const numerals[] = {"i", "ii", "iii", "iv", "v", "vi", "vii"};
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, '-'))
+    {
+        std::transform(part.begin(), part.end(), part.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto found = std::find(std::begin(numerals), std::end(numerals), part);
+        if (found == std::end(numerals))
+            return false;
+        degrees.push_back(static_cast<int>(found - std::begin(numerals)));
+    }
+    return !degrees.empty() && degrees.size() <= 16;
+}
+
+struct Note
+{
+    int step;  // scale step above the key's root in octave 4
+    int start; // in eighths from the bar's start
+    int length;
+};
+
+// One bar of melody over the chord on the degree, from the step the melody is on.
+std::vector<Note> MelodyBar(int degree, int& step, bool closing, Random& random)
+{
+    constexpr int lowest = 0;
+    constexpr int highest = 11;
+    const auto chordToneNear = [&](int from)
+    {
+        int best = from;
+        int bestDistance = 99;
+        for (int candidate = lowest; candidate <= highest; ++candidate)
+        {
+            const int offset = ((candidate - degree) % 7 + 7) % 7;
+            const int distance = std::abs(candidate - from) + (random.Next() < 0.3f ? 1 : 0);
+            if ((offset == 0 || offset == 2 || offset == 4) && distance < bestDistance && candidate != from)
+            {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    std::vector<Note> notes;
+    if (closing)
+    {
+        step = chordToneNear(step);
+        notes.push_back({step, 0, 4});
+        step = chordToneNear(step);
+        notes.push_back({step, 4, 4});
+        return notes;
+    }
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        if (slot == 0 || slot == 4)
+            step = chordToneNear(step);
+        else if (random.Next() < 0.3f && !notes.empty())
+        {
+            ++notes.back().length; // held on
+            continue;
+        }
+        else
+        {
+            const float move = random.Next();
+            step += move < 0.35f ? 1 : move < 0.7f ? -1 : move < 0.85f ? 2 : -2;
+            if (step < lowest)
+                step = lowest + (lowest - step);
+            if (step > highest)
+                step = highest - (step - highest);
+        }
+        notes.push_back({step, slot, 1});
+    }
+    return notes;
+}
+
+bool SynthesiseTune(std::istream& words, int sampleRate, std::vector<float>& samples, std::string& error)
+{
+    double bpm = 0;
+    std::string keyText, mode, progressionText;
+    unsigned seed = 0;
+    int key = 0;
+    std::vector<int> progression;
+    if (!(words >> bpm >> keyText >> mode >> progressionText >> seed) || bpm < 30 || bpm > 240)
+    {
+        error = "a tune is: tune <bpm 30-240> <key> <mode> <progression> <seed>";
+        return false;
+    }
+    if (!ParseKey(keyText, key) || !Modes().count(mode) || !ParseProgression(progressionText, progression))
+    {
+        error = "unknown key, mode or progression: " + keyText + " " + mode + " " + progressionText;
+        return false;
+    }
+    const std::vector<int>& scale = Modes().at(mode);
+    const auto midiOf = [&](int step, int octave)
+    {
+        const int wrapped = ((step % 7) + 7) % 7;
+        return 12 * (octave + 1) + key + 12 * ((step - wrapped) / 7) + scale[static_cast<std::size_t>(wrapped)];
+    };
+    const double beat = 60.0 / bpm;
+    const double eighth = beat / 2;
+    const std::size_t bars = progression.size() * 2;
+    Loop loop(static_cast<std::size_t>(std::lround(static_cast<double>(bars) * 4 * beat * sampleRate)), sampleRate);
+    Random random(seed);
+    std::vector<std::vector<Note>> firstPass;
+    int step = 4;
+    for (std::size_t bar = 0; bar < bars; ++bar)
+    {
+        const int degree = progression[bar % progression.size()];
+        const double barStart = static_cast<double>(bar) * 4 * beat;
+        const bool last = bar + 1 == bars;
+        // The bass: the root, then the fifth, a half note each; the last bar holds the root.
+        PlayNote(loop, barStart, last ? 4 * beat : 2 * beat, Frequency(midiOf(degree, 2)), 0.5f, kPluck);
+        if (!last)
+            PlayNote(loop, barStart + 2 * beat, 2 * beat, Frequency(midiOf(degree + 4, 2)), 0.4f, kPluck);
+        // The pad: the chord held through the bar.
+        for (const int third : {0, 2, 4})
+            PlayNote(loop, barStart, 4 * beat, Frequency(midiOf(degree + third, 3)), 0.1f, kPad);
+        // The melody; the second time round opens with the first time's opening bar.
+        std::vector<Note> notes;
+        if (bar == progression.size() && !firstPass.empty())
+        {
+            notes = firstPass.front();
+            step = notes.back().step;
+        }
+        else
+            notes = MelodyBar(degree, step, last, random);
+        if (bar < progression.size())
+            firstPass.push_back(notes);
+        for (const Note& note : notes)
+            PlayNote(loop, barStart + note.start * eighth, note.length * eighth * 0.95,
+                     Frequency(midiOf(note.step, 4)), 0.4f, kBell);
+    }
+    Echo(loop, 3 * eighth, 0.3f, 0.25f);
+    samples = std::move(loop.Samples());
+    Normalise(samples, kMusicPeak);
+    return true;
+}
+
+// --- Ambient loops ---
+
+// A one-pole low-pass filter.
+class LowPass
+{
+public:
+    LowPass(double cutoff, int sampleRate)
+        : m_amount(static_cast<float>(1.0 - std::exp(-kTwoPi * cutoff / sampleRate)))
+    {
+    }
+    float operator()(float in) { return m_out += m_amount * (in - m_out); }
+
+private:
+    float m_amount;
+    float m_out = 0;
+};
+
+// A slow wave of whole cycles around the loop, from 0 to 1.
+float Swell(std::size_t n, std::size_t length, int cycles, float phase = 0)
+{
+    return 0.5f + 0.5f * static_cast<float>(std::sin(kTwoPi * cycles * static_cast<double>(n) / length + phase));
+}
+
+using Texture = std::function<float(std::size_t n, float noise)>;
+
+// Filtered noise shaped by the texture, the run past the loop's end crossfaded into its start so
+// the ends meet.
+std::vector<float> NoiseLoop(std::size_t length, int sampleRate, std::uint32_t seed, const Texture& texture)
+{
+    const std::size_t overlap = static_cast<std::size_t>(sampleRate) / 2;
+    Random random(seed);
+    std::vector<float> stream(length + overlap);
+    for (std::size_t n = 0; n < stream.size(); ++n)
+        stream[n] = texture(n % length, random.Noise());
+    std::vector<float> loop(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(length));
+    for (std::size_t n = 0; n < overlap; ++n)
+    {
+        const double angle = kTwoPi / 4 * static_cast<double>(n) / overlap;
+        loop[n] = static_cast<float>(stream[n] * std::sin(angle) + stream[length + n] * std::cos(angle));
+    }
+    return loop;
+}
+
+// Short decaying pings at the times, around the loop.
+void Pings(Loop& loop, const std::vector<double>& times, double frequency, double seconds, float level,
+           Random& random)
+{
+    for (const double time : times)
+    {
+        const std::size_t at = loop.At(time);
+        const double pitch = frequency * (0.85 + 0.3 * random.Next());
+        const float strength = level * (0.5f + 0.5f * random.Next());
+        for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * loop.Rate()); ++n)
+        {
+            const double t = static_cast<double>(n) / loop.Rate();
+            loop.Add(at + n, static_cast<float>(strength * std::exp(-t / (seconds / 5)) * std::sin(kTwoPi * pitch * t)));
+        }
+    }
+}
+
+bool SynthesiseAmbient(std::istream& words, int sampleRate, std::vector<float>& samples, std::string& error)
+{
+    double seconds = 0;
+    std::string kind;
+    static const char* const kinds[] = {"waves", "wind", "rain", "storm", "room", "clock"};
+    if (!(words >> seconds >> kind) || seconds < 2 || seconds > 60 ||
+        std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds))
+    {
+        error = "an ambient loop is: ambient <seconds 2-60> <waves|wind|rain|storm|room|clock>";
+        return false;
+    }
+    const auto length = static_cast<std::size_t>(std::lround(seconds * sampleRate));
+    const int slow = std::max(1, static_cast<int>(seconds / 5));
+    LowPass low1(450, sampleRate), low2(450, sampleRate), band1(900, sampleRate), band2(250, sampleRate),
+        rumble1(120, sampleRate), rumble2(120, sampleRate), air(2500, sampleRate);
+    Texture texture;
+    const auto wind = [&, length](std::size_t n, float noise)
+    {
+        const float gust = 0.3f + 0.4f * Swell(n, length, slow) + 0.3f * Swell(n, length, slow * 2 + 1, 1.0f);
+        return (band1(noise) - band2(noise)) * gust * 2.0f;
+    };
+    const auto rain = [&](float noise) { return (noise - air(noise)) * 0.12f; };
+    if (kind == "waves")
+        texture = [&, length](std::size_t n, float noise)
+        {
+            const float swell = Swell(n, length, slow, -1.57f);
+            return low2(low1(noise)) * (0.3f + swell) * 3.0f + (noise - air(noise)) * 0.1f * swell * swell * swell;
+        };
+    else if (kind == "wind")
+        texture = [&](std::size_t n, float noise) { return wind(n, noise); };
+    else if (kind == "rain")
+        texture = [&](std::size_t, float noise) { return rain(noise) + low2(low1(noise)) * 0.5f; };
+    else if (kind == "storm")
+        texture = [&, length](std::size_t n, float noise)
+        {
+            const float roll = rumble2(rumble1(noise)) * 6.0f * Swell(n, length, slow, 2.0f);
+            return wind(n, noise) * 1.3f + rain(noise) + roll;
+        };
+    else
+        texture = [&, length](std::size_t n, float noise)
+        { return low2(low1(noise)) * (0.6f + 0.4f * Swell(n, length, slow)) * 1.5f; };
+    Random random(static_cast<std::uint32_t>(length));
+    Loop loop(length, sampleRate);
+    loop.Samples() = NoiseLoop(length, sampleRate, static_cast<std::uint32_t>(kind.size() * 7919), texture);
+    if (kind == "rain" || kind == "storm")
+    {
+        std::vector<double> drops;
+        for (double t = 0; t < seconds; t += 0.05 + 0.2 * random.Next())
+            drops.push_back(t);
+        Pings(loop, drops, 3200, 0.03, 0.08f, random);
+    }
+    if (kind == "clock")
+    {
+        // Tick and tock, half a second apart.
+        std::vector<double> ticks, tocks;
+        for (double t = 0; t + 0.25 < seconds; t += 1.0)
+        {
+            ticks.push_back(t);
+            tocks.push_back(t + 0.5);
+        }
+        Pings(loop, ticks, 2000, 0.02, 0.5f, random);
+        Pings(loop, tocks, 1500, 0.02, 0.4f, random);
+    }
+    samples = std::move(loop.Samples());
+    Normalise(samples, kAmbientPeak);
+    return true;
+}
+
+// --- Effects ---
+
+void FadeOut(std::vector<float>& samples, std::size_t length)
+{
+    length = std::min(length, samples.size());
+    for (std::size_t n = 0; n < length; ++n)
+        samples[samples.size() - 1 - n] *= static_cast<float>(n) / static_cast<float>(length);
+}
+
+bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& samples, std::string& error)
+{
+    std::string kind;
+    if (!(words >> kind) || (kind != "chime" && kind != "thunder"))
+    {
+        error = "an effect is: effect <chime|thunder>";
+        return false;
+    }
+    Random random(kind == "chime" ? 11u : 13u);
+    const double seconds = kind == "chime" ? 2.2 : 3.5;
+    // A loop longer than the sound: nothing wraps round.
+    Loop loop(static_cast<std::size_t>(seconds * sampleRate) * 2, sampleRate);
+    std::vector<float>& out = loop.Samples();
+    if (kind == "chime")
+    {
+        LowPass breath(700, sampleRate);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(1.2 * sampleRate); ++n)
+            out[n] += breath(random.Noise()) * 0.6f * static_cast<float>(std::sin(kTwoPi / 2 * n / (1.2 * sampleRate)));
+        int at = 0;
+        for (const int note : {60, 64, 67, 72, 76, 79})
+            PlayNote(loop, 0.11 * at++, 0.2, Frequency(note), 0.35f, kBell);
+    }
+    else
+    {
+        LowPass low1(160, sampleRate), low2(160, sampleRate), crackle(3000, sampleRate);
+        for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * sampleRate); ++n)
+        {
+            const double t = static_cast<double>(n) / sampleRate;
+            const float noise = random.Noise();
+            const float roll = static_cast<float>(std::min(1.0, t / 0.08) * std::exp(-t / 1.1) *
+                                                  (0.7 + 0.3 * std::sin(kTwoPi * 2.5 * t)));
+            out[n] += low2(low1(noise)) * 8.0f * roll + (noise - crackle(noise)) * static_cast<float>(std::exp(-t / 0.12));
+        }
+    }
+    out.resize(static_cast<std::size_t>(seconds * sampleRate));
+    FadeOut(out, static_cast<std::size_t>(sampleRate) / 10);
+    samples = std::move(out);
+    Normalise(samples, kEffectPeak);
+    return true;
+}
+
+} // namespace
+
+bool SynthesiseRecipe(const std::string& kind, std::istream& words, int sampleRate, std::vector<float>& samples,
+                      std::string& error)
+{
+    if (kind == "tune")
+        return SynthesiseTune(words, sampleRate, samples, error);
+    if (kind == "ambient")
+        return SynthesiseAmbient(words, sampleRate, samples, error);
+    if (kind == "effect")
+        return SynthesiseEffect(words, sampleRate, samples, error);
+    error = "unknown recipe " + kind;
+    return false;
+}
+
+} // namespace HV50

@@ -1,0 +1,332 @@
+#include "tools/demogen/HallShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace HV50
+{
+
+namespace
+{
+
+constexpr std::uint32_t Opaque = 0xff000000;
+constexpr int Outline = 2;
+
+// What covers a point of the unit square (u right, v down).
+enum Cover
+{
+    None = 0,
+    Fill = 1,
+    Detail = 2, // the edge colour
+    Light = 3,  // a light shade of the fill colour
+};
+
+using Figure = std::function<Cover(float u, float v)>;
+
+bool Disc(float u, float v, float cu, float cv, float r)
+{
+    return std::hypot(u - cu, v - cv) <= r;
+}
+
+bool Ring(float u, float v, float cu, float cv, float inner, float outer)
+{
+    const float d = std::hypot(u - cu, v - cv);
+    return d >= inner && d <= outer;
+}
+
+bool Box(float u, float v, float left, float top, float right, float bottom)
+{
+    return u >= left && u <= right && v >= top && v <= bottom;
+}
+
+// Within half a width of the segment from (au, av) to (bu, bv).
+bool Bar(float u, float v, float au, float av, float bu, float bv, float half)
+{
+    const float du = bu - au;
+    const float dv = bv - av;
+    const float t = std::clamp(((u - au) * du + (v - av) * dv) / (du * du + dv * dv), 0.0f, 1.0f);
+    return std::hypot(u - (au + t * du), v - (av + t * dv)) <= half;
+}
+
+Cover OilCan(float u, float v)
+{
+    if (Disc(u, v, 0.42f, 0.3f, 0.07f))
+        return Detail; // the cap
+    if (Bar(u, v, 0.66f, 0.62f, 0.95f, 0.18f, 0.035f))
+        return Fill; // the spout
+    if (Ring(u, v, 0.16f, 0.62f, 0.1f, 0.15f) && u < 0.2f)
+        return Detail; // the handle
+    if (Box(u, v, 0.18f, 0.4f, 0.68f, 0.95f) || Disc(u, v, 0.42f, 0.42f, 0.12f))
+        return Box(u, v, 0.18f, 0.62f, 0.68f, 0.7f) ? Light : Fill;
+    return None;
+}
+
+Cover Rope(float u, float v)
+{
+    // Three turns of a coil, each strand twisted.
+    const float r = std::hypot(u - 0.5f, v - 0.5f);
+    if (r > 0.48f || r < 0.16f)
+        return Bar(u, v, 0.5f, 0.04f, 0.62f, 0.0f, 0.04f) ? Fill : None;
+    const float angle = std::atan2(v - 0.5f, u - 0.5f);
+    const float turn = std::fmod(r * 9.4f, 1.0f);
+    if (turn < 0.12f)
+        return Detail;
+    return std::sin(angle * 14.0f + r * 40.0f) > 0.7f ? Light : Fill;
+}
+
+Cover Screwdriver(float u, float v)
+{
+    if (Box(u, v, 0.02f, 0.22f, 0.42f, 0.78f))
+        return std::fmod(u * 10.0f, 1.0f) < 0.2f ? Detail : Fill; // the grooved handle
+    if (Box(u, v, 0.42f, 0.44f, 0.9f, 0.56f))
+        return Light; // the shaft
+    if (Box(u, v, 0.9f, 0.4f, 0.98f, 0.6f) && std::fabs(v - 0.5f) < 0.1f - (u - 0.9f))
+        return Detail; // the blade
+    return None;
+}
+
+Cover Hinge(float u, float v)
+{
+    if (!Box(u, v, 0.06f, 0.04f, 0.94f, 0.96f))
+        return None;
+    if (std::fabs(u - 0.5f) < 0.1f)
+        return std::fmod(v * 6.0f, 1.0f) < 0.12f ? Detail : Light; // the knuckle
+    if (Disc(u, v, 0.25f, 0.22f, 0.08f) || Disc(u, v, 0.75f, 0.78f, 0.08f) || Disc(u, v, 0.25f, 0.78f, 0.08f) ||
+        Disc(u, v, 0.75f, 0.22f, 0.08f))
+        return Detail; // the screws
+    return Fill;
+}
+
+Cover Latch(float u, float v)
+{
+    if (Box(u, v, 0.0f, 0.4f, 0.62f, 0.6f))
+        return Light; // the bolt
+    if (!Box(u, v, 0.3f, 0.1f, 0.95f, 0.9f))
+        return None;
+    if (Disc(u, v, 0.72f, 0.25f, 0.09f) || Disc(u, v, 0.72f, 0.75f, 0.09f))
+        return Box(u, v, 0.66f, 0.23f, 0.78f, 0.27f) || Box(u, v, 0.66f, 0.73f, 0.78f, 0.77f) ? Fill : Detail;
+    return Fill;
+}
+
+Cover Cupboard(float u, float v)
+{
+    if (Box(u, v, 0.0f, 0.0f, 1.0f, 0.08f))
+        return Detail; // the cornice
+    if (!Box(u, v, 0.04f, 0.08f, 0.96f, 1.0f))
+        return None;
+    if (std::fabs(u - 0.5f) < 0.015f)
+        return Detail; // between the doors
+    if (Disc(u, v, 0.44f, 0.55f, 0.03f) || Disc(u, v, 0.56f, 0.55f, 0.03f))
+        return Light; // the knobs
+    const bool panel = Box(u, v, 0.12f, 0.16f, 0.42f, 0.46f) || Box(u, v, 0.58f, 0.16f, 0.88f, 0.46f) ||
+                       Box(u, v, 0.12f, 0.62f, 0.42f, 0.92f) || Box(u, v, 0.58f, 0.62f, 0.88f, 0.92f);
+    return panel ? Light : Fill;
+}
+
+Cover Cabinet(float u, float v)
+{
+    if (!Box(u, v, 0.0f, 0.0f, 1.0f, 1.0f))
+        return None;
+    if (u < 0.04f || u > 0.96f || v < 0.05f || v > 0.95f || std::fabs(u - 0.5f) < 0.012f)
+        return Detail; // the carcass and the meeting doors
+    // The doors' boards.
+    return std::fmod(u * 8.0f, 1.0f) < 0.06f ? Detail : Fill;
+}
+
+Cover Shelf(float u, float v)
+{
+    if (u < 0.05f || u > 0.95f || v < 0.05f || v > 0.95f)
+        return Fill; // the carcass
+    const float row = std::fmod(v * 3.0f, 1.0f);
+    if (row > 0.9f)
+        return Light; // a board
+    return Detail; // the dark inside
+}
+
+Cover Pulley(float u, float v)
+{
+    if (Box(u, v, 0.44f, 0.0f, 0.56f, 0.2f))
+        return Detail; // the hook to the beam
+    if (Ring(u, v, 0.5f, 0.55f, 0.3f, 0.42f))
+        return Fill; // the wheel's rim
+    if (Disc(u, v, 0.5f, 0.55f, 0.08f))
+        return Detail; // the hub
+    if (Ring(u, v, 0.5f, 0.55f, 0.0f, 0.3f) && (std::fabs(u - 0.5f) < 0.03f || std::fabs(v - 0.55f) < 0.03f))
+        return Fill; // the spokes
+    return Bar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
+}
+
+Cover LensGlass(float u, float v)
+{
+    if (!Disc(u, v, 0.5f, 0.5f, 0.46f))
+        return None;
+    return Bar(u, v, 0.3f, 0.38f, 0.42f, 0.24f, 0.05f) ? Light : Fill; // a glint
+}
+
+Cover LensFrame(float u, float v)
+{
+    if (Box(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
+        return Detail; // the bracket
+    return Ring(u, v, 0.5f, 0.54f, 0.34f, 0.45f) ? Fill : None;
+}
+
+Cover FramedLens(float u, float v)
+{
+    if (Box(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
+        return Detail;
+    if (Ring(u, v, 0.5f, 0.54f, 0.34f, 0.45f))
+        return Fill;
+    if (!Disc(u, v, 0.5f, 0.54f, 0.34f))
+        return None;
+    return Bar(u, v, 0.34f, 0.46f, 0.44f, 0.32f, 0.04f) ? Detail : Light;
+}
+
+Cover Workbench(float u, float v)
+{
+    if (Box(u, v, 0.0f, 0.0f, 1.0f, 0.16f))
+        return Light; // the top
+    if (Box(u, v, 0.04f, 0.16f, 0.12f, 1.0f) || Box(u, v, 0.88f, 0.16f, 0.96f, 1.0f))
+        return Fill; // the legs
+    return Box(u, v, 0.04f, 0.7f, 0.96f, 0.76f) ? Detail : None; // the stretcher
+}
+
+const std::map<std::string, Figure>& Figures()
+{
+    static const std::map<std::string, Figure> figures = {
+        {"oilcan", OilCan},     {"rope", Rope},           {"screwdriver", Screwdriver},
+        {"hinge", Hinge},       {"latch", Latch},         {"cupboard", Cupboard},
+        {"cabinet", Cabinet},   {"shelf", Shelf},         {"pulley", Pulley},
+        {"lensglass", LensGlass}, {"lensframe", LensFrame}, {"framedlens", FramedLens},
+        {"workbench", Workbench},
+    };
+    return figures;
+}
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float f)
+{
+    std::uint32_t out = Opaque;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const float ca = static_cast<float>((a >> shift) & 0xff);
+        const float cb = static_cast<float>((b >> shift) & 0xff);
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * f)) << shift;
+    }
+    return out;
+}
+
+// The hall's ground floor: courses of stone, flagstones below, a round window and the stair.
+std::uint32_t HallAt(int x, int y, int width, int height, std::uint32_t fill, std::uint32_t edge)
+{
+    const int floor = height * 70 / 100;
+    const float u = static_cast<float>(x) / static_cast<float>(width);
+    const float v = static_cast<float>(y) / static_cast<float>(height);
+    // The window, moonlit glass behind bars.
+    if (Disc(u * 4.0f / 3.0f, v, 0.62f, 0.2f, 0.1f))
+        return std::fabs(u * 4.0f / 3.0f - 0.62f) < 0.006f || std::fabs(v - 0.2f) < 0.006f ? edge
+                                                                                           : Mix(0xff3a5a8a, 0xffd8e4f0,
+                                                                                                 0.7f - v * 2.0f);
+    // The stair's steps climbing to the right.
+    if (u > 0.84f && y < floor)
+    {
+        const int step = static_cast<int>((u - 0.84f) * 40.0f);
+        if (v > 0.7f - static_cast<float>(step) * 0.1f)
+            return std::fmod(v * 10.0f, 1.0f) < 0.08f ? edge : Mix(fill, 0xff000000, 0.35f);
+    }
+    if (y >= floor)
+    {
+        const int row = (y - floor) / 48;
+        const bool seam = (y - floor) % 48 < 3 || (x + row * 70) % 140 < 3;
+        return seam ? Mix(edge, 0xff000000, 0.4f) : Mix(edge, fill, 0.08f * static_cast<float>(row % 2));
+    }
+    const int course = y / 40;
+    const bool mortar = y % 40 < 3 || (x + course * 45) % 90 < 3;
+    const float shade = 0.06f * static_cast<float>((x / 90 + course) % 3) + 0.25f * v;
+    return mortar ? Mix(fill, 0xff000000, 0.45f) : Mix(fill, 0xff000000, shade);
+}
+
+// The workshop: plank walls, a beam under the ceiling, a boarded floor and the workbench on the
+// right.
+std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill, std::uint32_t edge)
+{
+    const int floor = height * 72 / 100;
+    const float benchU = (static_cast<float>(x) / static_cast<float>(width) - 0.62f) / 0.34f;
+    const float benchV = (static_cast<float>(y) / static_cast<float>(height) - 0.62f) / 0.26f;
+    if (benchU >= 0.0f && benchU < 1.0f && benchV >= 0.0f && benchV < 1.0f)
+        switch (Workbench(benchU, benchV))
+        {
+        case Light: return Mix(fill, 0xffffffff, 0.35f);
+        case Fill: return Mix(fill, 0xff000000, 0.3f);
+        case Detail: return Mix(edge, 0xff000000, 0.3f);
+        case None: break;
+        }
+    if (y < height / 12)
+        return Mix(edge, 0xff000000, 0.3f);
+    if (y < height / 12 + 24)
+        return y % 24 < 2 ? 0xff000000 : edge; // the beam
+    if (y >= floor)
+        return (y - floor) % 30 < 2 ? Mix(edge, 0xff000000, 0.5f) : edge;
+    const bool seam = x % 64 < 3;
+    const float grain = std::sin(static_cast<float>(y) * 0.03f + static_cast<float>(x / 64) * 2.1f);
+    return seam ? Mix(fill, 0xff000000, 0.5f) : Mix(fill, 0xff000000, grain > 0.92f ? 0.25f : 0.05f * (x / 64 % 3));
+}
+
+// A cabinet's inside: three boards across a dark back wall.
+std::uint32_t ShelvesAt(int x, int y, int /*width*/, int height, std::uint32_t fill, std::uint32_t edge)
+{
+    // At least a pixel per shelf: the scene reader probes every shape at 1 x 1.
+    const int shelf = std::max(1, height / 3);
+    const int row = y % shelf;
+    if (row > shelf - 30)
+        return row > shelf - 6 ? Mix(edge, 0xff000000, 0.5f) : edge; // a board with its shadow
+    return Mix(fill, 0xff000000, 0.15f * static_cast<float>(x % 128 < 3));
+}
+
+} // namespace
+
+bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
+                   std::vector<std::uint32_t>& pixels)
+{
+    using Backdrop = std::uint32_t (*)(int, int, int, int, std::uint32_t, std::uint32_t);
+    const Backdrop backdrop = shape == "hall"       ? HallAt
+                              : shape == "workshop" ? WorkshopAt
+                              : shape == "shelves"  ? ShelvesAt
+                                                    : nullptr;
+    if (backdrop)
+    {
+        pixels.assign(static_cast<std::size_t>(width) * height, Opaque);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] = backdrop(x, y, width, height, fill, edge);
+        return true;
+    }
+    const auto figure = Figures().find(shape);
+    if (figure == Figures().end())
+        return false;
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    std::vector<Cover> cover(pixels.size(), None);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            cover[static_cast<std::size_t>(y) * width + x] =
+                figure->second((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                               (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+    // The edge colour outlines the figure so that it reads against any background.
+    const auto covered = [&](int x, int y)
+    { return x >= 0 && y >= 0 && x < width && y < height && cover[static_cast<std::size_t>(y) * width + x] != None; };
+    const std::uint32_t light = Mix(fill, 0xffffffff, 0.6f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const Cover c = cover[static_cast<std::size_t>(y) * width + x];
+            if (c == None)
+                continue;
+            bool border = false;
+            for (int d = 1; d <= Outline && !border; ++d)
+                border = !covered(x - d, y) || !covered(x + d, y) || !covered(x, y - d) || !covered(x, y + d);
+            pixels[static_cast<std::size_t>(y) * width + x] = border || c == Detail ? edge : c == Fill ? fill : light;
+        }
+    return true;
+}
+
+} // namespace HV50

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace HV50
+{
+
+// The lighthouse hall's and the workshop's figures, outlined in the edge colour and transparent
+// around them:
+//   oilcan rope screwdriver lensglass lensframe framedlens   things to carry
+//   hinge latch cupboard cabinet shelf pulley workbench      the scenes' fittings
+// Opaque pictures: "hall" (the ground floor: stone wall in the fill colour, flagstones in the
+// edge colour, a round window and the foot of the stair), "shelves" (a cabinet's inside: boards
+// across a back wall) and "workshop" (plank walls in the fill colour, a beam and the floor in the
+// edge colour).
+// False for another shape.
+bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
+                   std::vector<std::uint32_t>& pixels);
+
+} // namespace HV50
