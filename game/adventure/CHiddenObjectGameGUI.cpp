@@ -130,7 +130,9 @@ void CHiddenObjectGameGUI::PostChildrenInit(qlIWindowStyle* style)
         LoadLayeredAnimTextures(*style, *m_decorationSprite, clock);
         LoadLayeredParticles(*style, *m_decorationSprite, clock);
     }
-    m_inventoryPanel = std::make_unique<CHiddenObjectGameGUIInventory>(*this, m_decorationSprite);
+    // Only Draw shows the panel, in list mode and under the find list: as a child of the decoration
+    // sprite, which is drawn after the labels, it would cover them.
+    m_inventoryPanel = std::make_unique<CHiddenObjectGameGUIInventory>(*this, nullptr);
     m_rollover = std::make_unique<CInventoryRollover>();
     if (style)
     {
