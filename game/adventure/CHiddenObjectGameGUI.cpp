@@ -130,8 +130,8 @@ void CHiddenObjectGameGUI::PostChildrenInit(qlIWindowStyle* style)
         LoadLayeredAnimTextures(*style, *m_decorationSprite, clock);
         LoadLayeredParticles(*style, *m_decorationSprite, clock);
     }
-    // No parent sprite: Draw draws the panel under the find list, and the decorations drawn after
-    // the list would draw it again over the labels, in every mode.
+    // Only Draw shows the panel, in list mode and under the find list: as a child of the decoration
+    // sprite, which is drawn after the labels, it would cover them.
     m_inventoryPanel = std::make_unique<CHiddenObjectGameGUIInventory>(*this, nullptr);
     m_rollover = std::make_unique<CInventoryRollover>();
     if (style)

@@ -19,9 +19,9 @@
 #include "game/framework/qlISprite.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/InventoryPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/ReferencePicture.h"
-#include "tests/game/e2e/InventoryPlay.h"
 
 #include <algorithm>
 #include <cmath>
