@@ -4,6 +4,7 @@
 #include "core/render/PngCodec.h"
 #include "game/adventure/SceneObjectFactory.h"
 #include "tools/demogen/DemoShapes.h"
+#include "tools/demogen/InventoryLint.h"
 #include "tools/demogen/PictureGameLint.h"
 
 #include <Magick++.h>
@@ -306,6 +307,8 @@ int MakeLayeredScenes(const std::string& descriptionFolder, const std::string& a
         std::vector<std::string> lint = LintScene(recipe);
         const std::vector<std::string> games = LintPictureGames(recipe, descriptionFolder);
         lint.insert(lint.end(), games.begin(), games.end());
+        const std::vector<std::string> inventory = LintInventory(recipe, descriptionFolder);
+        lint.insert(lint.end(), inventory.begin(), inventory.end());
         errors.insert(errors.end(), lint.begin(), lint.end());
         if (lint.empty())
             WriteScene(recipe, assetFolder, recipe.photoshop, errors);
