@@ -244,12 +244,14 @@ bool SynthesiseTune(std::istream& words, int sampleRate, std::vector<float>& sam
     const auto midiOf = [&](int step, int octave)
     {
         const int wrapped = ((step % 7) + 7) % 7;
-        return 12 * (octave + 1) + key + 12 * ((step - wrapped) / 7) + scale[static_cast<std::size_t>(wrapped)];
+        return 12 * (octave + 1) + key + 12 * ((step - wrapped) / 7) +
+               scale[static_cast<std::size_t>(wrapped)];
     };
     const double beat = 60.0 / bpm;
     const double eighth = beat / 2;
     const std::size_t bars = progression.size() * 2;
-    Loop loop(static_cast<std::size_t>(std::lround(static_cast<double>(bars) * 4 * beat * sampleRate)), sampleRate);
+    Loop loop(static_cast<std::size_t>(std::lround(static_cast<double>(bars) * 4 * beat * sampleRate)),
+              sampleRate);
     Random random(seed);
     std::vector<std::vector<Note>> firstPass;
     int step = 4;
@@ -306,7 +308,8 @@ private:
 // A slow wave of whole cycles around the loop, from 0 to 1.
 float Swell(std::size_t n, std::size_t length, int cycles, float phase = 0)
 {
-    return 0.5f + 0.5f * static_cast<float>(std::sin(kTwoPi * cycles * static_cast<double>(n) / length + phase));
+    return 0.5f +
+           0.5f * static_cast<float>(std::sin(kTwoPi * cycles * static_cast<double>(n) / length + phase));
 }
 
 using Texture = std::function<float(std::size_t n, float noise)>;
@@ -341,7 +344,8 @@ void Pings(Loop& loop, const std::vector<double>& times, double frequency, doubl
         for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * loop.Rate()); ++n)
         {
             const double t = static_cast<double>(n) / loop.Rate();
-            loop.Add(at + n, static_cast<float>(strength * std::exp(-t / (seconds / 5)) * std::sin(kTwoPi * pitch * t)));
+            loop.Add(at + n, static_cast<float>(strength * std::exp(-t / (seconds / 5)) *
+                                                std::sin(kTwoPi * pitch * t)));
         }
     }
 }
@@ -372,7 +376,8 @@ bool SynthesiseAmbient(std::istream& words, int sampleRate, std::vector<float>& 
         texture = [&, length](std::size_t n, float noise)
         {
             const float swell = Swell(n, length, slow, -1.57f);
-            return low2(low1(noise)) * (0.3f + swell) * 3.0f + (noise - air(noise)) * 0.1f * swell * swell * swell;
+            return low2(low1(noise)) * (0.3f + swell) * 3.0f +
+                   (noise - air(noise)) * 0.1f * swell * swell * swell;
         };
     else if (kind == "wind")
         texture = [&](std::size_t n, float noise) { return wind(n, noise); };
@@ -440,7 +445,8 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
     {
         LowPass breath(700, sampleRate);
         for (std::size_t n = 0; n < static_cast<std::size_t>(1.2 * sampleRate); ++n)
-            out[n] += breath(random.Noise()) * 0.6f * static_cast<float>(std::sin(kTwoPi / 2 * n / (1.2 * sampleRate)));
+            out[n] += breath(random.Noise()) * 0.6f *
+                      static_cast<float>(std::sin(kTwoPi / 2 * n / (1.2 * sampleRate)));
         int at = 0;
         for (const int note : {60, 64, 67, 72, 76, 79})
             PlayNote(loop, 0.11 * at++, 0.2, Frequency(note), 0.35f, kBell);
@@ -454,7 +460,8 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
             const float noise = random.Noise();
             const float roll = static_cast<float>(std::min(1.0, t / 0.08) * std::exp(-t / 1.1) *
                                                   (0.7 + 0.3 * std::sin(kTwoPi * 2.5 * t)));
-            out[n] += low2(low1(noise)) * 8.0f * roll + (noise - crackle(noise)) * static_cast<float>(std::exp(-t / 0.12));
+            out[n] += low2(low1(noise)) * 8.0f * roll +
+                      (noise - crackle(noise)) * static_cast<float>(std::exp(-t / 0.12));
         }
     }
     out.resize(static_cast<std::size_t>(seconds * sampleRate));
@@ -466,8 +473,8 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
 
 } // namespace
 
-bool SynthesiseRecipe(const std::string& kind, std::istream& words, int sampleRate, std::vector<float>& samples,
-                      std::string& error)
+bool SynthesiseRecipe(const std::string& kind, std::istream& words, int sampleRate,
+                      std::vector<float>& samples, std::string& error)
 {
     if (kind == "tune")
         return SynthesiseTune(words, sampleRate, samples, error);

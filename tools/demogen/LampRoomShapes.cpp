@@ -99,7 +99,8 @@ std::uint32_t Lamp(float x, float y, std::uint32_t behind, float glow, float dro
         return Mix(brass, darkBrass, (x - kLensX + 80.0f) / 160.0f);
     // The base drum and the pedestal under it.
     if (y >= 396.0f && y < 436.0f && std::fabs(x - kLensX) < 62.0f)
-        return std::fabs(y - 416.0f) < 3.0f ? darkBrass : Mix(brass, darkBrass, (x - kLensX + 62.0f) / 124.0f);
+        return std::fabs(y - 416.0f) < 3.0f ? darkBrass
+                                            : Mix(brass, darkBrass, (x - kLensX + 62.0f) / 124.0f);
     if (y >= 436.0f && y < 486.0f && std::fabs(x - kLensX) < 26.0f + (y - 436.0f) * 0.3f)
         return Mix(iron, 0xff4a4e58, 0.5f + 0.5f * std::sin(x * 0.2f));
     // The barrel of the lens: upright bars and the frame's ring in the middle.
@@ -157,7 +158,8 @@ std::uint32_t Room(int px, int py, std::uint32_t wall, std::uint32_t sky, float 
     else
     {
         // The iron grating of the floor.
-        const bool bar = std::fmod(x + (y - 560.0f) * 0.6f, 32.0f) < 4.0f || std::fmod(y - 560.0f, 26.0f) < 4.0f;
+        const bool bar =
+            std::fmod(x + (y - 560.0f) * 0.6f, 32.0f) < 4.0f || std::fmod(y - 560.0f, 26.0f) < 4.0f;
         colour = Mix(bar ? 0xff3a3c44 : 0xff1c1d22, 0xff000000, (y - 560.0f) / 600.0f);
     }
     return Lamp(x, y, colour, glow, drop);
@@ -169,7 +171,8 @@ void DrawRoom(int left, int top, int width, int height, std::uint32_t wall, std:
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            pixels[static_cast<std::size_t>(y) * stride + offset + x] = Room(left + x, top + y, wall, sky, glow, drop);
+            pixels[static_cast<std::size_t>(y) * stride + offset + x] =
+                Room(left + x, top + y, wall, sky, glow, drop);
         }
 }
 
@@ -264,7 +267,10 @@ void DrawFigure(const std::function<Cover(float, float)>& figure, int width, int
                 figure((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
                        (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
     const auto covered = [&](int x, int y)
-    { return x >= 0 && y >= 0 && x < width && y < height && cover[static_cast<std::size_t>(y) * width + x] != None; };
+    {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               cover[static_cast<std::size_t>(y) * width + x] != None;
+    };
     pixels.assign(cover.size(), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -275,15 +281,16 @@ void DrawFigure(const std::function<Cover(float, float)>& figure, int width, int
             // An outline in the edge colour, so that the figure reads against any background.
             const bool border = !covered(x - 1, y) || !covered(x + 1, y) || !covered(x, y - 1) ||
                                 !covered(x, y + 1) || !covered(x - 2, y) || !covered(x + 2, y);
-            pixels[static_cast<std::size_t>(y) * width + x] =
-                border || c == Detail ? edge : c == Fill ? fill : Mix(fill, 0xffffffff, 0.6f);
+            pixels[static_cast<std::size_t>(y) * width + x] = border || c == Detail ? edge
+                                                              : c == Fill           ? fill
+                                                                          : Mix(fill, 0xffffffff, 0.6f);
         }
 }
 
 } // namespace
 
-bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
-                       std::vector<std::uint32_t>& pixels)
+bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uint32_t fill,
+                       std::uint32_t edge, std::vector<std::uint32_t>& pixels)
 {
     if (shape == "lamproom" || shape == "darklamp")
     {
@@ -301,7 +308,8 @@ bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uin
     return true;
 }
 
-std::vector<std::uint32_t> DrawLampRoomPicture(const std::string& kind, int width, int height, std::istream& words)
+std::vector<std::uint32_t> DrawLampRoomPicture(const std::string& kind, int width, int height,
+                                               std::istream& words)
 {
     int frames = 0;
     std::string first, second;

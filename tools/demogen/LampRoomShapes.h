@@ -16,15 +16,16 @@ namespace HV50
 // and the small things kept in the room, outlined in the edge colour, transparent around them:
 //   candle spectacles teacup logbook
 // False for another shape.
-bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
-                       std::vector<std::uint32_t>& pixels);
+bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uint32_t fill,
+                       std::uint32_t edge, std::vector<std::uint32_t>& pixels);
 
 // The lamp coming alight, as a level picture of frames of the lamp's rectangle in rows, as many
 // in a row as the picture's width holds (textures stay within 2048 pixels):
 //   lamplight <frames> RRGGBB RRGGBB  the frames from dark to lit: the framed lens drops into its
 //                                     frame, then the light grows
 // Empty for another kind or bad arguments.
-std::vector<std::uint32_t> DrawLampRoomPicture(const std::string& kind, int width, int height, std::istream& words);
+std::vector<std::uint32_t> DrawLampRoomPicture(const std::string& kind, int width, int height,
+                                               std::istream& words);
 
 // Where the lamp stands in the room: the rectangle the dark lamp covers.
 struct LampRect

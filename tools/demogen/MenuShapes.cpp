@@ -21,7 +21,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
     t = std::clamp(t, 0.0f, 1.0f);
     std::uint32_t mixed = kOpaque;
     for (int shift : {0, 8, 16})
-        mixed |= static_cast<std::uint32_t>(std::lround(Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t))
+        mixed |= static_cast<std::uint32_t>(
+                     std::lround(Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t))
                  << shift;
     return mixed;
 }
@@ -29,7 +30,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
 // A sparse, fixed scatter of stars.
 bool Star(int x, int y)
 {
-    const std::uint32_t hash = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
+    const std::uint32_t hash =
+        (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
     return y > 2 && hash % 1499u == 0;
 }
 
@@ -107,7 +109,8 @@ bool DrawMenuShape(const std::string& shape, int width, int height, std::uint32_
         {
             // A wedge widening from the pivot, brightest on its axis, fading along its length.
             const float along = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-            const float across = std::fabs(static_cast<float>(y) + 0.5f - middle) / (middle * (0.15f + 0.85f * along));
+            const float across =
+                std::fabs(static_cast<float>(y) + 0.5f - middle) / (middle * (0.15f + 0.85f * along));
             if (across >= 1.0f)
                 continue;
             const float alpha = (1.0f - across * across) * (1.0f - along) * 0.55f;

@@ -1,4 +1,5 @@
 // The demo's cursors drawn by the cursor set on the game's own display, over the main menu.
+#include "core/render/PngCodec.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "game/app/CCursorSet.h"
@@ -9,6 +10,7 @@
 #include "tests/game/e2e/GameRun.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -70,10 +72,18 @@ TEST(CursorSetDraw, TheCollectCursorAndTheEastArrowShowAtThePointer)
          }},
     });
     EXPECT_EQ(code, 0) << game.Log();
-    // The collect cursor's stripes, the arrow's fill, and the menu's backdrop beside them.
+    // The collect cursor's stripes, the arrow's fill, and the menu's title picture beside them.
     EXPECT_TRUE(Near(cursorPixel, 0xff50c060u) || Near(cursorPixel, 0xfff0f0f0u)) << std::hex << cursorPixel;
     EXPECT_TRUE(Near(arrowPixel, 0xfff0e0a0u)) << std::hex << arrowPixel;
-    EXPECT_TRUE(Near(awayPixel, 0xff1a2238u)) << std::hex << awayPixel;
+    // The title picture's own pixel there.
+    std::uint8_t* title = nullptr;
+    std::uint32_t width = 0, height = 0;
+    bool alpha = false;
+    ASSERT_TRUE(LoadPng("::assets/pictures/menu_coast.png", title, width, height, alpha));
+    std::uint32_t backdrop = 0;
+    std::memcpy(&backdrop, title + (700 * width + 360) * 4, 4);
+    FreePngPixels(title);
+    EXPECT_TRUE(Near(awayPixel, backdrop)) << std::hex << awayPixel << " " << backdrop;
     EXPECT_EQ(game.Log().find("did not load"), std::string::npos) << game.Log();
 }
 

@@ -25,7 +25,8 @@ constexpr int kLensY = 310;
 std::uint32_t LensPixel()
 {
     const GameRun::Picture screen = GameRun::ReadScreen();
-    return screen.pixels.empty() ? 0 : screen.pixels[static_cast<std::size_t>(kLensY) * screen.width + kLensX];
+    return screen.pixels.empty() ? 0
+                                 : screen.pixels[static_cast<std::size_t>(kLensY) * screen.width + kLensX];
 }
 
 int Brightness(std::uint32_t colour)
@@ -94,7 +95,8 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
             run.Do([] { GameRun::ClickOn("hintClose"); });
             if (!run.WaitUntil([] { return FindOnTop("hintDialogue") == nullptr; }, 60, "the hint closed"))
                 return;
-            if (!HoldBarItem(run, bar.empty() ? "" : bar.front()) || !ClickLayer(run, layers, "pre-frame-lamp"))
+            if (!HoldBarItem(run, bar.empty() ? "" : bar.front()) ||
+                !ClickLayer(run, layers, "pre-frame-lamp"))
                 return;
             run.Wait(2);
             run.Do([&] { litAtOnce = LampFound(); });
@@ -125,10 +127,11 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;
     EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;
     EXPECT_TRUE(lockerDone);
-    EXPECT_EQ(outro, (std::vector<std::string>{"I see your light! Bringing her in now. Thank you, lighthouse.",
-                                               "The lamp burns again and the ferry is safe. You have earned your "
-                                               "place up here.",
-                                               "Then I will keep the watch tonight."}));
+    EXPECT_EQ(outro,
+              (std::vector<std::string>{"I see your light! Bringing her in now. Thank you, lighthouse.",
+                                        "The lamp burns again and the ferry is safe. You have earned your "
+                                        "place up here.",
+                                        "Then I will keep the watch tonight."}));
     EXPECT_EQ(next, "outro");
     EXPECT_TRUE(newGameShown);
     EXPECT_FALSE(continueShown);

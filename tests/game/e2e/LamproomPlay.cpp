@@ -45,7 +45,8 @@ bool SetTheLensInTheLamp(GameRun::Scenario& run)
         return false;
     }
     return run.WaitUntil(InMainScene, 30, "the lamp room") && HoldBarItem(run, bar.front()) &&
-           ClickLayer(run, LamproomLayers(), "pre-frame-lamp") && run.WaitUntil(LampLit, 200, "the lamp alight");
+           ClickLayer(run, LamproomLayers(), "pre-frame-lamp") &&
+           run.WaitUntil(LampLit, 200, "the lamp alight");
 }
 
 bool SearchTheStormLocker(GameRun::Scenario& run)

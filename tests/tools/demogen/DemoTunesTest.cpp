@@ -97,9 +97,15 @@ TEST(DemoTunes, TheSameRecipeGivesTheSameMusicAndAnotherSeedAnother)
 TEST(DemoTunes, ARecipeThatDoesNotReadSaysWhy)
 {
     const char* const bad[] = {
-        "tune 10 C major I-IV 1",   "tune 100 H major I-IV 1",   "tune 100 C lydian I-IV 1",
-        "tune 100 C major I-X 1",   "tune 100 C major I-IV",     "ambient 1 waves",
-        "ambient 10 surf",          "effect bang",               "melody 1 2 3",
+        "tune 10 C major I-IV 1",
+        "tune 100 H major I-IV 1",
+        "tune 100 C lydian I-IV 1",
+        "tune 100 C major I-X 1",
+        "tune 100 C major I-IV",
+        "ambient 1 waves",
+        "ambient 10 surf",
+        "effect bang",
+        "melody 1 2 3",
     };
     for (const char* recipe : bad)
     {
@@ -116,9 +122,10 @@ using DemoTunesSoundsTest = SoundManagerTest;
 
 TEST_F(DemoTunesSoundsTest, RecipesInTheSoundsListReadBackThroughTheEngine)
 {
-    const std::string list = m_folder.Write("sounds.txt", "audio/tune.ogg tune 120 C major I-IV 1 sounds.kvp\n"
-                                                          "audio/loop.ogg ambient 3 rain\n"
-                                                          "audio/tone.ogg 0.25 440\n");
+    const std::string list =
+        m_folder.Write("sounds.txt", "audio/tune.ogg tune 120 C major I-IV 1 sounds.kvp\n"
+                                     "audio/loop.ogg ambient 3 rain\n"
+                                     "audio/tone.ogg 0.25 440\n");
     const std::filesystem::path assets = m_folder / "assets";
     std::filesystem::create_directories(assets);
     ASSERT_EQ(MakeSounds(list, assets.string()), 0);
