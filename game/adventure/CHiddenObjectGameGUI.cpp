@@ -130,7 +130,9 @@ void CHiddenObjectGameGUI::PostChildrenInit(qlIWindowStyle* style)
         LoadLayeredAnimTextures(*style, *m_decorationSprite, clock);
         LoadLayeredParticles(*style, *m_decorationSprite, clock);
     }
-    m_inventoryPanel = std::make_unique<CHiddenObjectGameGUIInventory>(*this, m_decorationSprite);
+    // No parent sprite: Draw draws the panel under the find list, and the decorations drawn after
+    // the list would draw it again over the labels, in every mode.
+    m_inventoryPanel = std::make_unique<CHiddenObjectGameGUIInventory>(*this, nullptr);
     m_rollover = std::make_unique<CInventoryRollover>();
     if (style)
     {

@@ -5,6 +5,7 @@
 #include "game/adventure/SceneObjectFactory.h"
 #include "tools/demogen/DemoShapes.h"
 #include "tools/demogen/ExitLint.h"
+#include "tools/demogen/InventoryLint.h"
 #include "tools/demogen/PictureGameLint.h"
 
 #include <Magick++.h>
@@ -309,6 +310,8 @@ int MakeLayeredScenes(const std::string& descriptionFolder, const std::string& a
         lint.insert(lint.end(), games.begin(), games.end());
         const std::vector<std::string> exits = LintSceneExits(recipe, descriptionFolder);
         lint.insert(lint.end(), exits.begin(), exits.end());
+        const std::vector<std::string> inventory = LintInventory(recipe, descriptionFolder);
+        lint.insert(lint.end(), inventory.begin(), inventory.end());
         errors.insert(errors.end(), lint.begin(), lint.end());
         if (lint.empty())
             WriteScene(recipe, assetFolder, recipe.photoshop, errors);

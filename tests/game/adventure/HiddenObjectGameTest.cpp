@@ -1,7 +1,9 @@
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/CHiddenObjectGameGUI.h"
 #include "game/adventure/CTutorialController.h"
+#include "game/adventure/SBarItem.h"
 #include "game/adventure/SceneObjectFactory.h"
+#include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/app/CGameApplication.h"
@@ -271,6 +273,62 @@ TEST_F(HiddenObjectGameTest, APressOnATutorialSpotFallsThroughToTheObjectBelow)
     game->GetObjects().push_back(std::move(spot));
     EXPECT_TRUE(Press(300, 300));
     EXPECT_TRUE(Object("pick-ring").IsFound());
+}
+
+// An item of the main scene already picked onto the bar; its picture beside the scene's.
+qlCInventoryObject& PutOnTheBar(CHiddenObjectGame& game, RecordingFactory& factory, const char* name)
+{
+    auto made = CreateSceneObject(name, &game, 0);
+    auto* item = dynamic_cast<qlCInventoryObject*>(made.get());
+    EXPECT_NE(item, nullptr) << name;
+    TString picture, key;
+    item->GetInventoryImage(picture, key);
+    factory.AddTexture(picture, 40, 40);
+    item->SetFound(true);
+    game.GetObjects().push_back(std::move(made));
+    qlCInventoryObject::AddToInventoryPanel(item);
+    return *item;
+}
+
+std::vector<std::string> BarNames()
+{
+    std::vector<std::string> names;
+    for (const auto& item : CHiddenObjectGameGUI::Find()->GetBarItems())
+        names.emplace_back(item->object->GetName().c_str());
+    return names;
+}
+
+// The refusal's words are the HUD's (its own tests); here the scene hands the held item back.
+TEST_F(HiddenObjectGameTest, AHeldItemTheSceneRefusesGoesBackToTheBar)
+{
+    ASSERT_NE(Open(), nullptr);
+    // A spoon's mask over the door's opener, and a cup on the bar.
+    auto mask = CreateSceneObject("pre-spoon-door", game, 0);
+    mask->SetSprite(Object("sub3-door").GetSprite());
+    mask->SetEnabled(true);
+    game->GetObjects().push_back(std::move(mask));
+    PutOnTheBar(*game, m_factory, "inv-cup");
+    CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find();
+    // On the mask, and on nothing.
+    for (const auto& [x, y] : {std::pair{300, 100}, std::pair{600, 500}})
+    {
+        hud->HoldItemByName("inv-cup");
+        ASSERT_NE(hud->GetHeldItem(), nullptr);
+        EXPECT_TRUE(Press(x, y)) << x << "," << y;
+        EXPECT_EQ(hud->GetHeldItem(), nullptr) << x << "," << y;
+        EXPECT_EQ(BarNames(), std::vector<std::string>{"inv-cup"});
+    }
+    EXPECT_FALSE(Object("pre-spoon-door").IsFound());
+    EXPECT_EQ(game->GetSubScene(), 0) << "the door behind the mask stays shut";
+}
+
+TEST_F(HiddenObjectGameTest, ItemsOnTheBarStayThereInsideACloseUp)
+{
+    ASSERT_NE(Open(), nullptr);
+    PutOnTheBar(*game, m_factory, "inv-rope");
+    ASSERT_TRUE(Press(100, 100));
+    ASSERT_EQ(game->GetSubScene(), 1);
+    EXPECT_EQ(BarNames(), std::vector<std::string>{"inv-rope"});
 }
 
 TEST_F(HiddenObjectGameTest, WithoutTheHUDTheScenePicksNothing)

@@ -9,7 +9,9 @@
 #include "game/framework/qlIText.h"
 #include "game/framework/qlIWindow.h"
 #include "tests/game/adventure/HudFixture.h"
+#include "tests/game/framework/kit/FakeSprite.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -269,6 +271,9 @@ TEST_F(InventoryBarTest, ThePanelSitsOnTheBottomEdgeFromXOf128)
     EXPECT_FLOAT_EQ(panel->GetPanel()->GetPosition().x, 512.0f);
     EXPECT_FLOAT_EQ(panel->GetPanel()->GetPosition().y, 736.0f);
     EXPECT_STREQ(panel->GetPanel()->GetTexture()->GetName().c_str(), "gui/panel");
+    // Drawn under the find list only: the decorations, drawn over the list, do not hold it.
+    const auto& decorations = dynamic_cast<FakeSprite&>(*hud->GetDecorationSprite()).children;
+    EXPECT_EQ(std::find(decorations.begin(), decorations.end(), panel->GetPanel()), decorations.end());
 }
 
 } // namespace

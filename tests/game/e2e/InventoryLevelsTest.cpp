@@ -13,6 +13,7 @@
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/app/CGameApplication.h"
+#include "game/framework/qlCAudioManagerKV.h"
 #include "game/app/GameStartup.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/HallPlay.h"
@@ -83,8 +84,9 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
     GameRun game;
     std::string popUpText, wrongTry, progress, nextScreen;
     int popUpInk = 0, shownFrames = 0;
+    std::size_t soundsBefore = 0, soundsAfter = 0;
     std::string ropeDuringShow, latchAfterWrongTry, hingeAtOnce;
-    std::vector<std::string> barAfterOilCan, barAfterHinge;
+    std::vector<std::string> barAfterOilCan, barInCupboard, barAfterHinge;
     int oilCanX = 0, oilCanY = 0;
     std::uint32_t hingeBefore = 0, hingeAfter = 0, cabinetBefore = 0, cabinetAfter = 0;
     std::string triggersAfterHinge = "unread", triggersAfterLatch = "unread";
@@ -121,8 +123,10 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
                         oilCanY = static_cast<int>(item->GetPosition().y);
                     }
                 });
-            if (!EnterSubScene(run, layers, "act1-sub1-cupboard", 1) ||
-                !TakeItem(run, layers, "act1-inv-screwdriver") ||
+            if (!EnterSubScene(run, layers, "act1-sub1-cupboard", 1))
+                return;
+            run.Do([&] { barInCupboard = BarItemNames(); });
+            if (!TakeItem(run, layers, "act1-inv-screwdriver") ||
                 !BackInTheMainScene(run))
                 return;
             // The oil can on the latch: the latch's own refusal.
@@ -138,11 +142,21 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
                 });
             run.Wait(10);
             // The oil can on the hinge: it swings open before the mask counts as done.
-            run.Do([&] { hingeBefore = PixelAt(hinge); });
+            run.Do(
+                [&]
+                {
+                    hingeBefore = PixelAt(hinge);
+                    soundsBefore = qlCAudioManagerKV::GetInstance()->GetNumLoaded();
+                });
             HoldBarItem(run, "inv-oilcan");
             ClickLayer(run, layers, "act1-pre-oilcan-hinge");
             run.Wait(2);
-            run.Do([&] { hingeAtOnce = FoundState("pre-oilcan-hinge"); });
+            run.Do(
+                [&]
+                {
+                    hingeAtOnce = FoundState("pre-oilcan-hinge");
+                    soundsAfter = qlCAudioManagerKV::GetInstance()->GetNumLoaded();
+                });
             if (!run.WaitUntil([] { return FoundState("pre-oilcan-hinge") == "found"; }, 120, "the hinge done"))
                 return;
             run.Wait(5);
@@ -183,12 +197,14 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
     // One item shows for 2500 ms of game time (16 ms frames).
     EXPECT_NEAR(shownFrames * 16, 2500, 100);
     EXPECT_EQ(barAfterOilCan, std::vector<std::string>{"inv-oilcan"});
+    EXPECT_EQ(barInCupboard, std::vector<std::string>{"inv-oilcan"}) << "the bar inside a close-up";
     EXPECT_EQ(oilCanX, 512);
     EXPECT_EQ(oilCanY, 713);
     EXPECT_EQ(wrongTry, "Oil will not turn a screw.");
     EXPECT_EQ(latchAfterWrongTry, "open");
     EXPECT_EQ(hingeAtOnce, "open") << "the hinge's animation did not hold the mask";
     EXPECT_NE(hingeAfter, hingeBefore) << "the hinge still shows";
+    EXPECT_EQ(soundsAfter, soundsBefore + 1) << "the hinge's own sound, new to the level";
     EXPECT_EQ(barAfterHinge, std::vector<std::string>{"inv-screwdriver"});
     EXPECT_EQ(triggersAfterHinge, "latch");
     EXPECT_EQ(triggersAfterLatch, "");
@@ -224,14 +240,10 @@ TEST(InventoryLevels, WorkshopRigsThePulleyWithTheCarriedRopeAndFramesTheLens)
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            // What the hall's act 1 leaves carried.
-            run.Do(
-                []
-                {
-                    GameRun::RunLua("CreateNewUser('Ada')");
-                    StoreCarriedItem("find/hall/rope", "inv-rope");
-                });
-            if (!OpenLevel(run, "scripts/levels/workshop.lua"))
+            // The hall's act 1 leaves the rope carried.
+            if (!StartHall(run) || !PlayHallActOne(run) ||
+                !run.WaitUntil([] { return FindOnTop("flags") != nullptr; }, 200, "the flags") ||
+                !run.Wait(40) || !QuitToTheMenu(run) || !StartLevelFromTheMenu(run, "scripts/levels/workshop.lua"))
                 return;
             run.Do(
                 [&]
@@ -265,7 +277,7 @@ TEST(InventoryLevels, WorkshopRigsThePulleyWithTheCarriedRopeAndFramesTheLens)
             run.Wait(3);
             run.Do([&] { rollover = RolloverText(); });
             run.Do([] { GameRun::Mouse(SDL_MOUSEMOTION, 500, 300); });
-            if (!PlayWorkshop(run) || !run.WaitUntil([] { return FindOnTop("chart") != nullptr; }, 200, "the chart"))
+            if (!PlayWorkshopAfterTheFramedLens(run) || !run.WaitUntil([] { return FindOnTop("chart") != nullptr; }, 200, "the chart"))
                 return;
             run.Do(
                 [&]
@@ -276,7 +288,7 @@ TEST(InventoryLevels, WorkshopRigsThePulleyWithTheCarriedRopeAndFramesTheLens)
                     TPlatform::Exit(0);
                 });
         },
-        6000);
+        9000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(barAtStart, std::vector<std::string>{"inv-rope"});
     EXPECT_NE(crateAfter, crateBefore) << "the crate still shows";
