@@ -20,11 +20,14 @@ function(hv50_library name)
   target_compile_definitions(${name} ${scope} ${ARG_DEFINITIONS})
 endfunction()
 
-# hv50_test(<name> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...])
+# hv50_test(<name> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds, 120 by default>])
 #   One GoogleTest program of every test source in the calling folder; each test case runs
 #   in its own process through gtest_discover_tests, headless.
 function(hv50_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources MATCHES "\\.cpp")
     return()
@@ -35,6 +38,6 @@ function(hv50_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      TIMEOUT 120
+      TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${ARG_ENVIRONMENT}")
 endfunction()

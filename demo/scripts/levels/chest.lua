@@ -10,13 +10,16 @@ MakeDialog{
       name = "title", label = "chest-title", x = 0, y = 10, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
     },
-    MemoryGame{
-      name = "chest", x = 0, y = 0, w = 1024, h = 768,
-      levelName = "chest",
-      act1NextLev = "scripts/levels/workshop.lua",
-      music = "audio/tunes/chest.ogg",
-      ambient = "audio/loops/chest.ogg",
-      unlockAnim = "anims/unlock/unlock",
+    Bitmap{
+      name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
+      MemoryGame{
+        name = "chest", x = 0, y = 0, w = 1024, h = 768,
+        levelName = "chest",
+        act1NextLev = "scripts/levels/workshop.lua",
+        music = "audio/tunes/chest.ogg",
+        ambient = "audio/loops/chest.ogg",
+        unlockAnim = "anims/unlock/unlock",
+      },
     },
   },
 }

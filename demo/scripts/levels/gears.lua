@@ -10,15 +10,18 @@ MakeDialog{
       name = "title", label = "gears-title", x = 0, y = 50, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
     },
-    GridRotateChain{
-      name = "gears", x = 0, y = 0, w = 1024, h = 768,
-      levelName = "gears",
-      act1NextLev = "scripts/levels/hall.lua",
-      music = "audio/tunes/gears.ogg",
-      ambient = "audio/loops/gears.ogg",
-      incedentalSFX = "audio/sfx/creak.ogg",
-      neighbour = 1,
-      angle = 90,
+    Bitmap{
+      name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
+      GridRotateChain{
+        name = "gears", x = 0, y = 0, w = 1024, h = 768,
+        levelName = "gears",
+        act1NextLev = "scripts/levels/hall.lua",
+        music = "audio/tunes/gears.ogg",
+        ambient = "audio/loops/gears.ogg",
+        incedentalSFX = "audio/sfx/creak.ogg",
+        neighbour = 1,
+        angle = 90,
+      },
     },
   },
 }

@@ -15,8 +15,8 @@ MakeDialog{
         name = "paintings", x = 0, y = 0, w = 1024, h = 768,
         levelName = "paintings",
         act1NextLev = "scripts/levels/photo.lua",
-        music = "audio/music/paintings.ogg",
-        ambient = "audio/ambient/gallery.ogg",
+        music = "audio/tunes/paintings.ogg",
+        ambient = "audio/loops/paintings.ogg",
         Text{
           name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
           font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,
