@@ -1,5 +1,7 @@
 #include "tools/demogen/GalleryPictures.h"
 
+#include "tools/demogen/UnitFigures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,8 @@ namespace HV50
 namespace
 {
 
+using figures::Mix;
+
 constexpr std::uint32_t kOpaque = 0xff000000;
 constexpr float kPi = 3.14159265f;
 constexpr int kHorizon = 170;
@@ -17,17 +21,6 @@ constexpr int kFrameWidth = 18;
 constexpr std::uint32_t kMarker = 0xe02828;
 
 using Pixels = std::vector<std::uint32_t>;
-
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
-{
-    t = std::clamp(t, 0.0f, 1.0f);
-    const auto channel = [&](int shift)
-    {
-        const float value = ((a >> shift) & 0xffu) * (1.0f - t) + ((b >> shift) & 0xffu) * t;
-        return static_cast<std::uint32_t>(value + 0.5f) << shift;
-    };
-    return kOpaque | channel(16) | channel(8) | channel(0);
-}
 
 bool InEllipse(float x, float y, float cx, float cy, float rx, float ry)
 {

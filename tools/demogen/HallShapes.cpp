@@ -1,5 +1,7 @@
 #include "tools/demogen/HallShapes.h"
 
+#include "tools/demogen/UnitFigures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -11,35 +13,9 @@ namespace HV50
 namespace
 {
 
+using namespace figures;
+
 constexpr std::uint32_t Opaque = 0xff000000;
-constexpr int Outline = 2;
-
-// What covers a point of the unit square (u right, v down).
-enum Cover
-{
-    None = 0,
-    Fill = 1,
-    Detail = 2, // the edge colour
-    Light = 3,  // a light shade of the fill colour
-};
-
-using Figure = std::function<Cover(float u, float v)>;
-
-bool Disc(float u, float v, float cu, float cv, float r)
-{
-    return std::hypot(u - cu, v - cv) <= r;
-}
-
-bool Ring(float u, float v, float cu, float cv, float inner, float outer)
-{
-    const float d = std::hypot(u - cu, v - cv);
-    return d >= inner && d <= outer;
-}
-
-bool Box(float u, float v, float left, float top, float right, float bottom)
-{
-    return u >= left && u <= right && v >= top && v <= bottom;
-}
 
 // Within half a width of the segment from (au, av) to (bu, bv).
 bool Bar(float u, float v, float au, float av, float bu, float bv, float half)
@@ -52,14 +28,14 @@ bool Bar(float u, float v, float au, float av, float bu, float bv, float half)
 
 Cover OilCan(float u, float v)
 {
-    if (Disc(u, v, 0.42f, 0.3f, 0.07f))
+    if (InDisc(u, v, 0.42f, 0.3f, 0.07f))
         return Detail; // the cap
     if (Bar(u, v, 0.66f, 0.62f, 0.95f, 0.18f, 0.035f))
         return Fill; // the spout
-    if (Ring(u, v, 0.16f, 0.62f, 0.1f, 0.15f) && u < 0.2f)
+    if (InRing(u, v, 0.16f, 0.62f, 0.1f, 0.15f) && u < 0.2f)
         return Detail; // the handle
-    if (Box(u, v, 0.18f, 0.4f, 0.68f, 0.95f) || Disc(u, v, 0.42f, 0.42f, 0.12f))
-        return Box(u, v, 0.18f, 0.62f, 0.68f, 0.7f) ? Light : Fill;
+    if (InBox(u, v, 0.18f, 0.4f, 0.68f, 0.95f) || InDisc(u, v, 0.42f, 0.42f, 0.12f))
+        return InBox(u, v, 0.18f, 0.62f, 0.68f, 0.7f) ? Light : Fill;
     return None;
 }
 
@@ -78,56 +54,56 @@ Cover Rope(float u, float v)
 
 Cover Screwdriver(float u, float v)
 {
-    if (Box(u, v, 0.02f, 0.22f, 0.42f, 0.78f))
+    if (InBox(u, v, 0.02f, 0.22f, 0.42f, 0.78f))
         return std::fmod(u * 10.0f, 1.0f) < 0.2f ? Detail : Fill; // the grooved handle
-    if (Box(u, v, 0.42f, 0.44f, 0.9f, 0.56f))
+    if (InBox(u, v, 0.42f, 0.44f, 0.9f, 0.56f))
         return Light; // the shaft
-    if (Box(u, v, 0.9f, 0.4f, 0.98f, 0.6f) && std::fabs(v - 0.5f) < 0.1f - (u - 0.9f))
+    if (InBox(u, v, 0.9f, 0.4f, 0.98f, 0.6f) && std::fabs(v - 0.5f) < 0.1f - (u - 0.9f))
         return Detail; // the blade
     return None;
 }
 
 Cover Hinge(float u, float v)
 {
-    if (!Box(u, v, 0.06f, 0.04f, 0.94f, 0.96f))
+    if (!InBox(u, v, 0.06f, 0.04f, 0.94f, 0.96f))
         return None;
     if (std::fabs(u - 0.5f) < 0.1f)
         return std::fmod(v * 6.0f, 1.0f) < 0.12f ? Detail : Light; // the knuckle
-    if (Disc(u, v, 0.25f, 0.22f, 0.08f) || Disc(u, v, 0.75f, 0.78f, 0.08f) || Disc(u, v, 0.25f, 0.78f, 0.08f) ||
-        Disc(u, v, 0.75f, 0.22f, 0.08f))
+    if (InDisc(u, v, 0.25f, 0.22f, 0.08f) || InDisc(u, v, 0.75f, 0.78f, 0.08f) || InDisc(u, v, 0.25f, 0.78f, 0.08f) ||
+        InDisc(u, v, 0.75f, 0.22f, 0.08f))
         return Detail; // the screws
     return Fill;
 }
 
 Cover Latch(float u, float v)
 {
-    if (Box(u, v, 0.0f, 0.4f, 0.62f, 0.6f))
+    if (InBox(u, v, 0.0f, 0.4f, 0.62f, 0.6f))
         return Light; // the bolt
-    if (!Box(u, v, 0.3f, 0.1f, 0.95f, 0.9f))
+    if (!InBox(u, v, 0.3f, 0.1f, 0.95f, 0.9f))
         return None;
-    if (Disc(u, v, 0.72f, 0.25f, 0.09f) || Disc(u, v, 0.72f, 0.75f, 0.09f))
-        return Box(u, v, 0.66f, 0.23f, 0.78f, 0.27f) || Box(u, v, 0.66f, 0.73f, 0.78f, 0.77f) ? Fill : Detail;
+    if (InDisc(u, v, 0.72f, 0.25f, 0.09f) || InDisc(u, v, 0.72f, 0.75f, 0.09f))
+        return InBox(u, v, 0.66f, 0.23f, 0.78f, 0.27f) || InBox(u, v, 0.66f, 0.73f, 0.78f, 0.77f) ? Fill : Detail;
     return Fill;
 }
 
 Cover Cupboard(float u, float v)
 {
-    if (Box(u, v, 0.0f, 0.0f, 1.0f, 0.08f))
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.08f))
         return Detail; // the cornice
-    if (!Box(u, v, 0.04f, 0.08f, 0.96f, 1.0f))
+    if (!InBox(u, v, 0.04f, 0.08f, 0.96f, 1.0f))
         return None;
     if (std::fabs(u - 0.5f) < 0.015f)
         return Detail; // between the doors
-    if (Disc(u, v, 0.44f, 0.55f, 0.03f) || Disc(u, v, 0.56f, 0.55f, 0.03f))
+    if (InDisc(u, v, 0.44f, 0.55f, 0.03f) || InDisc(u, v, 0.56f, 0.55f, 0.03f))
         return Light; // the knobs
-    const bool panel = Box(u, v, 0.12f, 0.16f, 0.42f, 0.46f) || Box(u, v, 0.58f, 0.16f, 0.88f, 0.46f) ||
-                       Box(u, v, 0.12f, 0.62f, 0.42f, 0.92f) || Box(u, v, 0.58f, 0.62f, 0.88f, 0.92f);
+    const bool panel = InBox(u, v, 0.12f, 0.16f, 0.42f, 0.46f) || InBox(u, v, 0.58f, 0.16f, 0.88f, 0.46f) ||
+                       InBox(u, v, 0.12f, 0.62f, 0.42f, 0.92f) || InBox(u, v, 0.58f, 0.62f, 0.88f, 0.92f);
     return panel ? Light : Fill;
 }
 
 Cover Cabinet(float u, float v)
 {
-    if (!Box(u, v, 0.0f, 0.0f, 1.0f, 1.0f))
+    if (!InBox(u, v, 0.0f, 0.0f, 1.0f, 1.0f))
         return None;
     if (u < 0.04f || u > 0.96f || v < 0.05f || v > 0.95f || std::fabs(u - 0.5f) < 0.012f)
         return Detail; // the carcass and the meeting doors
@@ -147,49 +123,49 @@ Cover Shelf(float u, float v)
 
 Cover Pulley(float u, float v)
 {
-    if (Box(u, v, 0.44f, 0.0f, 0.56f, 0.2f))
+    if (InBox(u, v, 0.44f, 0.0f, 0.56f, 0.2f))
         return Detail; // the hook to the beam
-    if (Ring(u, v, 0.5f, 0.55f, 0.3f, 0.42f))
+    if (InRing(u, v, 0.5f, 0.55f, 0.3f, 0.42f))
         return Fill; // the wheel's rim
-    if (Disc(u, v, 0.5f, 0.55f, 0.08f))
+    if (InDisc(u, v, 0.5f, 0.55f, 0.08f))
         return Detail; // the hub
-    if (Ring(u, v, 0.5f, 0.55f, 0.0f, 0.3f) && (std::fabs(u - 0.5f) < 0.03f || std::fabs(v - 0.55f) < 0.03f))
+    if (InRing(u, v, 0.5f, 0.55f, 0.0f, 0.3f) && (std::fabs(u - 0.5f) < 0.03f || std::fabs(v - 0.55f) < 0.03f))
         return Fill; // the spokes
     return Bar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
 }
 
 Cover LensGlass(float u, float v)
 {
-    if (!Disc(u, v, 0.5f, 0.5f, 0.46f))
+    if (!InDisc(u, v, 0.5f, 0.5f, 0.46f))
         return None;
     return Bar(u, v, 0.3f, 0.38f, 0.42f, 0.24f, 0.05f) ? Light : Fill; // a glint
 }
 
 Cover LensFrame(float u, float v)
 {
-    if (Box(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
+    if (InBox(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
         return Detail; // the bracket
-    return Ring(u, v, 0.5f, 0.54f, 0.34f, 0.45f) ? Fill : None;
+    return InRing(u, v, 0.5f, 0.54f, 0.34f, 0.45f) ? Fill : None;
 }
 
 Cover FramedLens(float u, float v)
 {
-    if (Box(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
+    if (InBox(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
         return Detail;
-    if (Ring(u, v, 0.5f, 0.54f, 0.34f, 0.45f))
+    if (InRing(u, v, 0.5f, 0.54f, 0.34f, 0.45f))
         return Fill;
-    if (!Disc(u, v, 0.5f, 0.54f, 0.34f))
+    if (!InDisc(u, v, 0.5f, 0.54f, 0.34f))
         return None;
     return Bar(u, v, 0.34f, 0.46f, 0.44f, 0.32f, 0.04f) ? Detail : Light;
 }
 
 Cover Workbench(float u, float v)
 {
-    if (Box(u, v, 0.0f, 0.0f, 1.0f, 0.16f))
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.16f))
         return Light; // the top
-    if (Box(u, v, 0.04f, 0.16f, 0.12f, 1.0f) || Box(u, v, 0.88f, 0.16f, 0.96f, 1.0f))
+    if (InBox(u, v, 0.04f, 0.16f, 0.12f, 1.0f) || InBox(u, v, 0.88f, 0.16f, 0.96f, 1.0f))
         return Fill; // the legs
-    return Box(u, v, 0.04f, 0.7f, 0.96f, 0.76f) ? Detail : None; // the stretcher
+    return InBox(u, v, 0.04f, 0.7f, 0.96f, 0.76f) ? Detail : None; // the stretcher
 }
 
 const std::map<std::string, Figure>& Figures()
@@ -204,18 +180,6 @@ const std::map<std::string, Figure>& Figures()
     return figures;
 }
 
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float f)
-{
-    std::uint32_t out = Opaque;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const float ca = static_cast<float>((a >> shift) & 0xff);
-        const float cb = static_cast<float>((b >> shift) & 0xff);
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * f)) << shift;
-    }
-    return out;
-}
-
 // The hall's ground floor: courses of stone, flagstones below, a round window and the stair.
 std::uint32_t HallAt(int x, int y, int width, int height, std::uint32_t fill, std::uint32_t edge)
 {
@@ -223,7 +187,7 @@ std::uint32_t HallAt(int x, int y, int width, int height, std::uint32_t fill, st
     const float u = static_cast<float>(x) / static_cast<float>(width);
     const float v = static_cast<float>(y) / static_cast<float>(height);
     // The window, moonlit glass behind bars.
-    if (Disc(u * 4.0f / 3.0f, v, 0.62f, 0.2f, 0.1f))
+    if (InDisc(u * 4.0f / 3.0f, v, 0.62f, 0.2f, 0.1f))
         return std::fabs(u * 4.0f / 3.0f - 0.62f) < 0.006f || std::fabs(v - 0.2f) < 0.006f ? edge
                                                                                            : Mix(0xff3a5a8a, 0xffd8e4f0,
                                                                                                  0.7f - v * 2.0f);
@@ -304,28 +268,7 @@ bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_
     const auto figure = Figures().find(shape);
     if (figure == Figures().end())
         return false;
-    pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    std::vector<Cover> cover(pixels.size(), None);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            cover[static_cast<std::size_t>(y) * width + x] =
-                figure->second((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                               (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-    // The edge colour outlines the figure so that it reads against any background.
-    const auto covered = [&](int x, int y)
-    { return x >= 0 && y >= 0 && x < width && y < height && cover[static_cast<std::size_t>(y) * width + x] != None; };
-    const std::uint32_t light = Mix(fill, 0xffffffff, 0.6f);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const Cover c = cover[static_cast<std::size_t>(y) * width + x];
-            if (c == None)
-                continue;
-            bool border = false;
-            for (int d = 1; d <= Outline && !border; ++d)
-                border = !covered(x - d, y) || !covered(x + d, y) || !covered(x, y - d) || !covered(x, y + d);
-            pixels[static_cast<std::size_t>(y) * width + x] = border || c == Detail ? edge : c == Fill ? fill : light;
-        }
+    figures::DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
     return true;
 }
 

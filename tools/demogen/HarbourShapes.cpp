@@ -1,5 +1,7 @@
 #include "tools/demogen/HarbourShapes.h"
 
+#include "tools/demogen/UnitFigures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -11,36 +13,10 @@ namespace HV50
 namespace
 {
 
+using namespace figures;
+
 constexpr std::uint32_t Opaque = 0xff000000;
 constexpr float Pi = 3.14159265f;
-constexpr int Outline = 2;
-
-// What covers a point of the unit square: nothing, the fill colour or the edge colour.
-enum Cover
-{
-    None = 0,
-    Fill = 1,
-    Detail = 2,
-    Light = 3, // a light shade of the fill colour
-};
-
-using Figure = std::function<Cover(float u, float v)>;
-
-bool InDisc(float u, float v, float cu, float cv, float r)
-{
-    return std::hypot(u - cu, v - cv) <= r;
-}
-
-bool InRing(float u, float v, float cu, float cv, float inner, float outer)
-{
-    const float d = std::hypot(u - cu, v - cv);
-    return d >= inner && d <= outer;
-}
-
-bool InBox(float u, float v, float left, float top, float right, float bottom)
-{
-    return u >= left && u <= right && v >= top && v <= bottom;
-}
 
 Cover Anchor(float u, float v)
 {
@@ -250,18 +226,6 @@ const std::map<std::string, Figure>& Figures()
     return figures;
 }
 
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float f)
-{
-    std::uint32_t out = Opaque;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const float ca = static_cast<float>((a >> shift) & 0xff);
-        const float cb = static_cast<float>((b >> shift) & 0xff);
-        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * f)) << shift;
-    }
-    return out;
-}
-
 // Opaque everywhere: the fill colour at the top turning into the edge colour at the bottom.
 void DrawGradient(int width, int height, std::uint32_t fill, std::uint32_t edge, bool waves,
                   std::vector<std::uint32_t>& pixels)
@@ -375,34 +339,7 @@ bool DrawHarbourShape(const std::string& shape, int width, int height, std::uint
     const auto figure = Figures().find(shape);
     if (figure == Figures().end())
         return false;
-    pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    std::vector<Cover> cover(pixels.size(), None);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
-            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-            cover[static_cast<std::size_t>(y) * width + x] = figure->second(u, v);
-        }
-    // The edge colour outlines the figure, so that it reads against any background.
-    const auto covered = [&](int x, int y)
-    {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               cover[static_cast<std::size_t>(y) * width + x] != None;
-    };
-    const std::uint32_t light = Mix(fill, 0xffffffff, 0.6f);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const Cover c = cover[static_cast<std::size_t>(y) * width + x];
-            if (c == None)
-                continue;
-            bool border = false;
-            for (int d = 1; d <= Outline && !border; ++d)
-                border = !covered(x - d, y) || !covered(x + d, y) || !covered(x, y - d) || !covered(x, y + d);
-            std::uint32_t& pixel = pixels[static_cast<std::size_t>(y) * width + x];
-            pixel = border || c == Detail ? edge : c == Fill ? fill : light;
-        }
+    figures::DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/demogen/LampRoomShapes.h"
 
 #include "tools/demogen/DemoShapes.h"
+#include "tools/demogen/UnitFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,28 +14,13 @@ namespace HV50
 namespace
 {
 
+using namespace figures;
+
 constexpr std::uint32_t kOpaque = 0xff000000;
 // The lamp's lens: its centre in the room and the radius of the frame's opening.
 constexpr float kLensX = 730.0f;
 constexpr float kLensY = 310.0f;
 constexpr float kLensRadius = 44.0f;
-
-float Channel(std::uint32_t colour, int shift)
-{
-    return static_cast<float>((colour >> shift) & 0xffu);
-}
-
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
-{
-    t = std::clamp(t, 0.0f, 1.0f);
-    std::uint32_t mixed = kOpaque;
-    for (int shift : {0, 8, 16})
-    {
-        const float value = Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t;
-        mixed |= static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 255.0f))) << shift;
-    }
-    return mixed;
-}
 
 // Smooth clouds from a few crossed waves.
 float Clouds(float x, float y)
@@ -176,34 +162,15 @@ void DrawRoom(int left, int top, int width, int height, std::uint32_t wall, std:
         }
 }
 
-// The small figures, in the unit square (u right, v down).
-enum Cover
-{
-    None,
-    Fill,
-    Detail,
-    Light,
-};
-
-bool Disc(float u, float v, float cu, float cv, float r)
-{
-    return std::hypot(u - cu, v - cv) <= r;
-}
-
-bool Box(float u, float v, float left, float top, float right, float bottom)
-{
-    return u >= left && u <= right && v >= top && v <= bottom;
-}
-
 Cover Candle(float u, float v)
 {
-    if (Disc(u, v, 0.5f, 0.16f, 0.08f) || (std::fabs(u - 0.5f) < 0.12f * (v - 0.02f) / 0.2f && v < 0.22f))
+    if (InDisc(u, v, 0.5f, 0.16f, 0.08f) || (std::fabs(u - 0.5f) < 0.12f * (v - 0.02f) / 0.2f && v < 0.22f))
         return Light; // the flame
-    if (Box(u, v, 0.48f, 0.22f, 0.52f, 0.3f))
+    if (InBox(u, v, 0.48f, 0.22f, 0.52f, 0.3f))
         return Detail; // the wick
-    if (Box(u, v, 0.36f, 0.3f, 0.64f, 0.86f))
+    if (InBox(u, v, 0.36f, 0.3f, 0.64f, 0.86f))
         return u < 0.44f ? Light : Fill;
-    if (Box(u, v, 0.16f, 0.86f, 0.84f, 0.96f))
+    if (InBox(u, v, 0.16f, 0.86f, 0.84f, 0.96f))
         return Detail; // the holder
     return None;
 }
@@ -216,9 +183,9 @@ Cover Spectacles(float u, float v)
         return Fill;
     if (left <= 0.16f || right <= 0.16f)
         return Light;
-    if (Box(u, v, 0.47f, 0.46f, 0.53f, 0.52f))
+    if (InBox(u, v, 0.47f, 0.46f, 0.53f, 0.52f))
         return Fill; // the bridge
-    if ((Box(u, v, 0.02f, 0.42f, 0.06f, 0.5f) || Box(u, v, 0.94f, 0.42f, 0.98f, 0.5f)))
+    if ((InBox(u, v, 0.02f, 0.42f, 0.06f, 0.5f) || InBox(u, v, 0.94f, 0.42f, 0.98f, 0.5f)))
         return Detail;
     return None;
 }
@@ -239,52 +206,22 @@ Cover Teacup(float u, float v)
 
 Cover Logbook(float u, float v)
 {
-    if (!Box(u, v, 0.1f, 0.14f, 0.9f, 0.86f))
+    if (!InBox(u, v, 0.1f, 0.14f, 0.9f, 0.86f))
         return None;
-    if (Box(u, v, 0.1f, 0.14f, 0.2f, 0.86f))
+    if (InBox(u, v, 0.1f, 0.14f, 0.2f, 0.86f))
         return Detail; // the spine
-    if (Box(u, v, 0.84f, 0.18f, 0.9f, 0.82f))
+    if (InBox(u, v, 0.84f, 0.18f, 0.9f, 0.82f))
         return Light; // the pages' edge
-    if (Box(u, v, 0.34f, 0.3f, 0.74f, 0.42f))
+    if (InBox(u, v, 0.34f, 0.3f, 0.74f, 0.42f))
         return Light; // the label
     return Fill;
 }
 
-const std::map<std::string, std::function<Cover(float, float)>>& Figures()
+const std::map<std::string, Figure>& Figures()
 {
-    static const std::map<std::string, std::function<Cover(float, float)>> figures = {
+    static const std::map<std::string, Figure> figures = {
         {"candle", Candle}, {"spectacles", Spectacles}, {"teacup", Teacup}, {"logbook", Logbook}};
     return figures;
-}
-
-void DrawFigure(const std::function<Cover(float, float)>& figure, int width, int height, std::uint32_t fill,
-                std::uint32_t edge, std::vector<std::uint32_t>& pixels)
-{
-    std::vector<Cover> cover(static_cast<std::size_t>(width) * height, None);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            cover[static_cast<std::size_t>(y) * width + x] =
-                figure((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                       (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-    const auto covered = [&](int x, int y)
-    {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               cover[static_cast<std::size_t>(y) * width + x] != None;
-    };
-    pixels.assign(cover.size(), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const Cover c = cover[static_cast<std::size_t>(y) * width + x];
-            if (c == None)
-                continue;
-            // An outline in the edge colour, so that the figure reads against any background.
-            const bool border = !covered(x - 1, y) || !covered(x + 1, y) || !covered(x, y - 1) ||
-                                !covered(x, y + 1) || !covered(x - 2, y) || !covered(x + 2, y);
-            pixels[static_cast<std::size_t>(y) * width + x] = border || c == Detail ? edge
-                                                              : c == Fill           ? fill
-                                                                          : Mix(fill, 0xffffffff, 0.6f);
-        }
 }
 
 } // namespace
@@ -304,7 +241,7 @@ bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uin
     const auto figure = Figures().find(shape);
     if (figure == Figures().end())
         return false;
-    DrawFigure(figure->second, width, height, fill, edge, pixels);
+    DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/demogen/MenuShapes.h"
 
+#include "tools/demogen/UnitFigures.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,23 +11,9 @@ namespace HV50
 namespace
 {
 
+using namespace figures;
+
 constexpr std::uint32_t kOpaque = 0xff000000;
-
-float Channel(std::uint32_t colour, int shift)
-{
-    return static_cast<float>((colour >> shift) & 0xffu);
-}
-
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
-{
-    t = std::clamp(t, 0.0f, 1.0f);
-    std::uint32_t mixed = kOpaque;
-    for (int shift : {0, 8, 16})
-        mixed |= static_cast<std::uint32_t>(
-                     std::lround(Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t))
-                 << shift;
-    return mixed;
-}
 
 // A sparse, fixed scatter of stars.
 bool Star(int x, int y)

@@ -1,0 +1,65 @@
+#include "tools/demogen/UnitFigures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace HV50::figures
+{
+
+bool InDisc(float u, float v, float cu, float cv, float r)
+{
+    return std::hypot(u - cu, v - cv) <= r;
+}
+
+bool InRing(float u, float v, float cu, float cv, float inner, float outer)
+{
+    const float d = std::hypot(u - cu, v - cv);
+    return d >= inner && d <= outer;
+}
+
+bool InBox(float u, float v, float left, float top, float right, float bottom)
+{
+    return u >= left && u <= right && v >= top && v <= bottom;
+}
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    std::uint32_t out = 0xff000000;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const float ca = static_cast<float>((a >> shift) & 0xff);
+        const float cb = static_cast<float>((b >> shift) & 0xff);
+        out |= static_cast<std::uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32_t fill, std::uint32_t edge,
+                        std::vector<std::uint32_t>& pixels)
+{
+    constexpr int outline = 2;
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    std::vector<Cover> cover(pixels.size(), None);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            cover[static_cast<std::size_t>(y) * width + x] =
+                figure((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                       (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+    const auto covered = [&](int x, int y)
+    { return x >= 0 && y >= 0 && x < width && y < height && cover[static_cast<std::size_t>(y) * width + x] != None; };
+    const std::uint32_t light = Mix(fill, 0xffffffff, 0.6f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const Cover c = cover[static_cast<std::size_t>(y) * width + x];
+            if (c == None)
+                continue;
+            bool border = false;
+            for (int d = 1; d <= outline && !border; ++d)
+                border = !covered(x - d, y) || !covered(x + d, y) || !covered(x, y - d) || !covered(x, y + d);
+            pixels[static_cast<std::size_t>(y) * width + x] = border || c == Detail ? edge : c == Fill ? fill : light;
+        }
+}
+
+} // namespace HV50::figures

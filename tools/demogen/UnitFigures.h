@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace HV50::figures
+{
+
+// What covers a point of the unit square (u right, v down): nothing, the fill colour, the edge
+// colour or a light shade of the fill colour.
+enum Cover
+{
+    None = 0,
+    Fill = 1,
+    Detail = 2,
+    Light = 3,
+};
+
+using Figure = std::function<Cover(float u, float v)>;
+
+bool InDisc(float u, float v, float cu, float cv, float r);
+bool InRing(float u, float v, float cu, float cv, float inner, float outer);
+bool InBox(float u, float v, float left, float top, float right, float bottom);
+
+// From a at 0 to b at 1, channel by channel, opaque; t is held within [0, 1].
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t);
+
+// The figure filling a picture of the size: transparent where nothing covers it, and outlined
+// two pixels deep in the edge colour so that it reads against any background.
+void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32_t fill, std::uint32_t edge,
+                        std::vector<std::uint32_t>& pixels);
+
+} // namespace HV50::figures
