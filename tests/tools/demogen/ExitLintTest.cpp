@@ -1,4 +1,5 @@
 #include "tools/demogen/ExitLint.h"
+#include "tests/tools/demogen/SceneRecipeText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,6 @@ namespace HV50
 {
 namespace
 {
-
-SceneRecipe Parse(const std::string& layers)
-{
-    std::istringstream in("picture find/t/t.psd split\ncanvas 64 64\nlayer Background 0 0 64 64 box 101010 202020\n" +
-                          layers);
-    SceneRecipe recipe;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(ParseSceneRecipe(in, "t.scene", recipe, errors)) << (errors.empty() ? "" : errors[0]);
-    return recipe;
-}
-
-std::string Joined(const std::vector<std::string>& errors)
-{
-    std::string text;
-    for (const std::string& error : errors)
-        text += error + "\n";
-    return text;
-}
 
 TEST(ExitLintTest, EveryExitNeedsItsLevelKeyAndALevelWithoutEnd)
 {
@@ -52,7 +35,7 @@ TEST(ExitLintTest, EveryExitNeedsItsLevelKeyAndALevelWithoutEnd)
     for (const Case& c : cases)
     {
         const std::string errors =
-            Joined(LintExits(Parse(std::string("layer ") + c.layer + " 0 0 8 8 box 101010 202020\n"), c.script,
+            JoinedErrors(LintExits(ParseSplitScene(std::string("layer ") + c.layer + " 0 0 8 8 box 101010 202020\n"), c.script,
                              "t.lua", strings));
         if (c.error)
             EXPECT_NE(errors.find(c.error), std::string::npos) << c.layer << " / " << c.script << ": " << errors;
@@ -72,11 +55,11 @@ TEST(ExitLintTest, ReadsTheLevelScriptAndStringsBesideTheScenes)
            "   <Row><Cell><Data>navN-stairs</Data></Cell><Cell><Data>upper hall</Data></Cell></Row>\n"
            "</Table></Worksheet></Workbook>\n";
     std::ofstream(demo / "scripts" / "levels" / "t.lua") << "HiddenObjectGame{ stairs = \"scripts/levels/up.lua\" }\n";
-    const SceneRecipe recipe = Parse("layer navN-stairs 0 0 8 8 box 101010 202020\n");
-    const std::string errors = Joined(LintSceneExits(recipe, (demo / "scenes").string()));
+    const SceneRecipe recipe = ParseSplitScene("layer navN-stairs 0 0 8 8 box 101010 202020\n");
+    const std::string errors = JoinedErrors(LintSceneExits(recipe, (demo / "scenes").string()));
     EXPECT_NE(errors.find("level key \"upper_hall\" is not set in"), std::string::npos) << errors;
     std::ofstream(demo / "scripts" / "levels" / "t.lua") << "HiddenObjectGame{ upper_hall = \"scripts/levels/up.lua\" }\n";
-    EXPECT_EQ(Joined(LintSceneExits(recipe, (demo / "scenes").string())), "");
+    EXPECT_EQ(JoinedErrors(LintSceneExits(recipe, (demo / "scenes").string())), "");
     std::filesystem::remove_all(demo);
 }
 

@@ -1,4 +1,5 @@
 #include "tools/demogen/GalleryPictures.h"
+#include "tests/tools/demogen/SceneRecipeText.h"
 
 #include "tools/demogen/LayeredScenes.h"
 #include "tools/demogen/PictureGameLint.h"
@@ -12,16 +13,6 @@ namespace HV50
 {
 namespace
 {
-
-SceneRecipe Parse(const std::string& layers)
-{
-    std::istringstream in(
-        "picture find/t/t.psd split\ncanvas 64 64\nlayer Background 0 0 64 64 box 101010 202020\n" + layers);
-    SceneRecipe recipe;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(ParseSceneRecipe(in, "t.scene", recipe, errors)) << (errors.empty() ? "" : errors[0]);
-    return recipe;
-}
 
 std::string Layer(const std::string& name)
 {
@@ -47,7 +38,7 @@ TEST(GalleryLintTest, EveryDifferenceNeedsBothItsLayers)
     for (const Case& c : cases)
     {
         std::string errors;
-        for (const std::string& error : LintPictureGameLevel(Parse(c.layers), c.script, "t.lua", "."))
+        for (const std::string& error : LintPictureGameLevel(ParseSplitScene(c.layers), c.script, "t.lua", "."))
             errors += error + "\n";
         if (c.error)
             EXPECT_NE(errors.find(c.error), std::string::npos) << c.layers << errors;
@@ -84,7 +75,7 @@ TEST(GalleryPicturesTest, TheWallHoldsBothCopiesUnchangedAndPatchesMatchThePaint
     std::vector<std::uint32_t> wall;
     ASSERT_TRUE(DrawGalleryShape("gallery", 1024, 768, wall));
     for (const int* origin : {kLeftPainting, kRightPainting})
-        for (const auto [x, y] : {std::pair{0, 0}, std::pair{250, 110}, std::pair{419, 314}})
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{250, 110}, std::pair{419, 314}})
             EXPECT_EQ(wall[static_cast<std::size_t>(origin[1] + y) * 1024 + origin[0] + x],
                       BayPainting(x, y, 0))
                 << origin[0] << " " << x << "," << y;

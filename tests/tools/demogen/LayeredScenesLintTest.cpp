@@ -1,4 +1,5 @@
 #include "tools/demogen/LayeredScenes.h"
+#include "tests/tools/demogen/SceneRecipeText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,9 @@ namespace HV50
 namespace
 {
 
-SceneRecipe Parse(const std::string& layers)
+SceneRecipe ParsePsdScene(const std::string& layers)
 {
-    std::istringstream in("picture find/t/t.psd psd\ncanvas 64 64\n" + layers);
-    SceneRecipe recipe;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(ParseSceneRecipe(in, "t.scene", recipe, errors)) << (errors.empty() ? "" : errors[0]);
-    return recipe;
+    return ParseSceneText("picture find/t/t.psd psd\ncanvas 64 64\n" + layers);
 }
 
 TEST(LayeredScenesLintTest, NamesTheGameWouldReadOtherwiseFailTheScene)
@@ -40,7 +37,7 @@ TEST(LayeredScenesLintTest, NamesTheGameWouldReadOtherwiseFailTheScene)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.layers);
-        const std::vector<std::string> errors = LintScene(Parse(std::string(background) + c.layers));
+        const std::vector<std::string> errors = LintScene(ParsePsdScene(std::string(background) + c.layers));
         bool named = false;
         for (const std::string& error : errors)
         {
@@ -49,10 +46,10 @@ TEST(LayeredScenesLintTest, NamesTheGameWouldReadOtherwiseFailTheScene)
         }
         EXPECT_TRUE(named);
     }
-    const std::vector<std::string> noBackground = LintScene(Parse("layer pick-cup 0 0 8 8 box 101010 202020\n"));
+    const std::vector<std::string> noBackground = LintScene(ParsePsdScene("layer pick-cup 0 0 8 8 box 101010 202020\n"));
     ASSERT_EQ(noBackground.size(), 1u);
     EXPECT_NE(noBackground[0].find("must be named Background"), std::string::npos);
-    EXPECT_TRUE(LintScene(Parse(std::string(background) +
+    EXPECT_TRUE(LintScene(ParsePsdScene(std::string(background) +
                                 "layer act2-pick-cup 0 0 8 8 box 101010 202020\n"
                                 "layer sub0-x 0 0 8 8 box 101010 202020\n"
                                 "layer subH1-desk 0 0 8 8 box 101010 202020\n"

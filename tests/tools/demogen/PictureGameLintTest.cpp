@@ -1,4 +1,5 @@
 #include "tools/demogen/PictureGameLint.h"
+#include "tests/tools/demogen/SceneRecipeText.h"
 #include "tools/demogen/PictureGameShapes.h"
 
 #include <gtest/gtest.h>
@@ -12,37 +13,19 @@ namespace HV50
 namespace
 {
 
-SceneRecipe Parse(const std::string& layers)
-{
-    std::istringstream in("picture find/t/t.psd split\ncanvas 64 64\nlayer Background 0 0 64 64 box 101010 202020\n" +
-                          layers);
-    SceneRecipe recipe;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(ParseSceneRecipe(in, "t.scene", recipe, errors)) << (errors.empty() ? "" : errors[0]);
-    return recipe;
-}
-
-std::string Joined(const std::vector<std::string>& errors)
-{
-    std::string text;
-    for (const std::string& error : errors)
-        text += error + "\n";
-    return text;
-}
-
 TEST(PictureGameLintTest, EveryKeyNeedsExactlyOneLock)
 {
     const char* key = "layer pick-key1 0 0 8 8 key1 101010 202020\n";
     const char* lock = "layer req-lock1 0 0 8 8 lock1 101010 202020\n";
-    EXPECT_TRUE(LintPictureGameScene(Parse(std::string(key) + lock)).empty());
-    EXPECT_NE(Joined(LintPictureGameScene(Parse(key))).find("0 layers req-lock1"), std::string::npos);
-    EXPECT_NE(Joined(LintPictureGameScene(Parse(std::string(key) + lock + lock))).find("2 layers req-lock1"),
+    EXPECT_TRUE(LintPictureGameScene(ParseSplitScene(std::string(key) + lock)).empty());
+    EXPECT_NE(JoinedErrors(LintPictureGameScene(ParseSplitScene(key))).find("0 layers req-lock1"), std::string::npos);
+    EXPECT_NE(JoinedErrors(LintPictureGameScene(ParseSplitScene(std::string(key) + lock + lock))).find("2 layers req-lock1"),
               std::string::npos);
 }
 
 TEST(PictureGameLintTest, LevelKeysOutsideTheirRangesFail)
 {
-    const SceneRecipe none = Parse("");
+    const SceneRecipe none = ParseSplitScene("");
     struct Case
     {
         const char* script;
@@ -59,7 +42,7 @@ TEST(PictureGameLintTest, LevelKeysOutsideTheirRangesFail)
     };
     for (const Case& c : cases)
     {
-        const std::string errors = Joined(LintPictureGameLevel(none, c.script, "t.lua", "."));
+        const std::string errors = JoinedErrors(LintPictureGameLevel(none, c.script, "t.lua", "."));
         if (c.error)
             EXPECT_NE(errors.find(c.error), std::string::npos) << c.script << "\n" << errors;
         else
@@ -72,14 +55,14 @@ TEST(PictureGameLintTest, UnlockAnimationsForEveryKeyOrNone)
     const std::filesystem::path demo = std::filesystem::temp_directory_path() / "picture-game-lint";
     std::filesystem::remove_all(demo);
     std::filesystem::create_directories(demo / "anims");
-    const SceneRecipe chest = Parse("layer pick-key1 0 0 8 8 key1 101010 202020\n"
+    const SceneRecipe chest = ParseSplitScene("layer pick-key1 0 0 8 8 key1 101010 202020\n"
                                     "layer pick-key2 0 0 8 8 key2 101010 202020\n"
                                     "layer req-lock1 0 0 8 8 lock1 101010 202020\n"
                                     "layer req-lock2 0 0 8 8 lock2 101010 202020\n");
     const std::string script = "MemoryGame{ unlockAnim = \"anims/u\" }";
     EXPECT_TRUE(LintPictureGameLevel(chest, script, "chest.lua", demo.string()).empty()) << "none";
     std::ofstream(demo / "anims" / "u1.xml") << "<sequence/>";
-    EXPECT_NE(Joined(LintPictureGameLevel(chest, script, "chest.lua", demo.string())).find("missing anims/u2.xml"),
+    EXPECT_NE(JoinedErrors(LintPictureGameLevel(chest, script, "chest.lua", demo.string())).find("missing anims/u2.xml"),
               std::string::npos);
     std::ofstream(demo / "anims" / "u2.xml") << "<sequence/>";
     EXPECT_TRUE(LintPictureGameLevel(chest, script, "chest.lua", demo.string()).empty()) << "every key";
