@@ -77,20 +77,22 @@ bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size, T
     document.ClearError();
     if (size == 0)
         return Fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, encoding);
+    if (!IsZxml(data, size))
+        return ParseXmlText(document, std::string_view(static_cast<const char*>(data), size), encoding);
     std::string text;
-    if (IsZxml(data, size))
-    {
-        if (!UnpackZxml(data, size, text, document.Value()))
-            return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
-        text = TextForTinyXml(text.data(), text.size());
-    }
-    else
-    {
-        text = TextForTinyXml(static_cast<const char*>(data), size);
-    }
-    if (!CheckXmlShape(text, document.Value()))
+    if (!UnpackZxml(data, size, text, document.Value()))
+        return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
+    return ParseXmlText(document, text, encoding);
+}
+
+bool ParseXmlText(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding)
+{
+    document.Clear();
+    document.ClearError();
+    const std::string padded = TextForTinyXml(text.data(), text.size());
+    if (!CheckXmlShape(padded, document.Value()))
         return Fail(document, TiXmlBase::TIXML_ERROR, encoding);
-    document.Parse(text.c_str(), nullptr, encoding);
+    document.Parse(padded.c_str(), nullptr, encoding);
     return !document.Error();
 }
 

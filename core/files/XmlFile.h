@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <tinyxml.h>
 
 // XML documents read through the engine's file layer, so they come from the asset folder, a
@@ -29,6 +30,13 @@ bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding = 
 
 // The same from a file's bytes already in memory.
 bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size,
+                  TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// Parses XML text that did not come through the file layer (a server reply, a deciphered player
+// file, a setting) with the same guards: the text ends at its first NUL, and text nested too deep
+// or holding too much is refused before parsing. Log lines name the source by the document's
+// value. True when the document parsed.
+bool ParseXmlText(TiXmlDocument& document, std::string_view text,
                   TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
 // The text TinyXML parses for a file's plain bytes: line ends normalised, cut at the first NUL

@@ -1,5 +1,6 @@
 #include "core/state/HiscoreFile.h"
 
+#include "core/files/XmlFile.h"
 #include "core/state/PlayerFiles.h"
 
 #include <array>
@@ -136,10 +137,12 @@ std::string BuildText(const THiscoreData& data)
 
 } // namespace
 
-void ParseHiscoreText(const char* text, THiscoreData& data)
+bool ParseHiscoreText(const char* text, THiscoreData& data)
 {
     TiXmlDocument document;
-    document.Parse(text);
+    document.SetValue("hiscore.dat");
+    if (!ParseXmlText(document, text))
+        return false;
     for (const TiXmlElement* element = document.FirstChildElement(); element;
          element = element->NextSiblingElement())
     {
@@ -151,6 +154,7 @@ void ParseHiscoreText(const char* text, THiscoreData& data)
         else if (name == "medals")
             ReadMedals(*element, data);
     }
+    return true;
 }
 
 THiscoreFileState DecodeHiscoreFile(const std::string& bytes, TCrypt& cipher, THiscoreData& data)
@@ -163,7 +167,8 @@ THiscoreFileState DecodeHiscoreFile(const std::string& bytes, TCrypt& cipher, TH
     if (trailer.size() < sum.size() || trailer.compare(0, sum.size(), sum.data(), sum.size()) != 0)
         return THiscoreFileState::Damaged;
     // The text ends at its first NUL (c_str stops there).
-    ParseHiscoreText(DecipherBytes(cipher, body).c_str(), data);
+    if (!ParseHiscoreText(DecipherBytes(cipher, body).c_str(), data))
+        return THiscoreFileState::Unreadable;
     return THiscoreFileState::Loaded;
 }
 

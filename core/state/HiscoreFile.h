@@ -24,14 +24,16 @@ enum class THiscoreFileState
     Empty,   // 8 bytes or fewer: nothing stored
     Loaded,  // the checksum matched; the data holds what the text holds
     Damaged, // the checksum did not match; the data is left empty
+    Unreadable, // the checksum matched but the text did not parse; the data is left empty
 };
 
 // Reads the file's bytes into the (empty) data. Elements and attributes the format does not know
 // are ignored; score tables without rows and medal lists without a player are dropped.
 THiscoreFileState DecodeHiscoreFile(const std::string& bytes, TCrypt& cipher, THiscoreData& data);
 
-// Reads the deciphered text (NUL-terminated) into the data; what does not parse is skipped.
-void ParseHiscoreText(const char* text, THiscoreData& data);
+// Reads the deciphered text (NUL-terminated) into the data. False, with the data untouched, when the
+// text does not parse or passes the XML reader's limits.
+bool ParseHiscoreText(const char* text, THiscoreData& data);
 
 // The file's bytes for the data; empty when the cipher produces nothing.
 std::string EncodeHiscoreFile(const THiscoreData& data, TCrypt& cipher);

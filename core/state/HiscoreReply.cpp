@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/XmlFile.h"
 
 namespace HV50
 {
@@ -25,7 +26,8 @@ TString ElementText(const TiXmlElement& element)
 
 bool CheckHiscoreReply(const char* reply, TiXmlDocument& document, TString& lastMessage)
 {
-    document.Parse(reply ? reply : "");
+    document.SetValue("hiscore server reply");
+    ParseXmlText(document, reply ? reply : "");
     lastMessage = TString();
     const TiXmlElement* root = document.FirstChildElement("hiscore");
     if (!root)

@@ -3,8 +3,10 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/VirtualPaths.h"
+#include "core/files/XmlFile.h"
 #include "core/net/TSimpleHttp.h"
 #include "core/net/UrlEncode.h"
+#include "core/state/MetricsFileStore.h"
 #include "core/state/PlayerFiles.h"
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <ctime>
 #include <string>
 #include <thread>
-#include <tinyxml.h>
 
 namespace HV50
 {
@@ -23,7 +24,6 @@ namespace
 constexpr const char* kSettingsFile = "user:postsettings.xml";
 constexpr const char* kMetricsFile = "user:metrics.txt";
 constexpr std::size_t kMaxSettingsBytes = 65536;
-constexpr std::size_t kMaxMetricsBytes = 64u << 20;
 // Short limits: these requests hold the program's exit.
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kTransferTimeoutMs = 5000;
@@ -124,8 +124,8 @@ bool IsPostMetricsDisabled()
     if (!bytes)
         return false;
     TiXmlDocument document;
-    document.Parse(bytes->c_str());
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    document.SetValue(kSettingsFile);
+    const TiXmlElement* root = ParseXmlText(document, *bytes) ? document.RootElement() : nullptr;
     const TiXmlElement* disable = root ? root->FirstChildElement("disablepostmetrics") : nullptr;
     const char* until = disable ? disable->Attribute("until") : nullptr;
     if (!until)
@@ -161,7 +161,8 @@ void PostExitStats()
     const TString path = ResolvePath(kMetricsFile, false);
     if (path.IsEmpty())
         return;
-    const std::optional<std::string> metrics = ReadWholeFile(path.c_str(), kMaxMetricsBytes);
+    // One byte past the post shows whether the file goes on.
+    const std::optional<std::string> metrics = ReadMetricsHead(path.c_str(), kMaxMetricsPost + 1);
     if (!metrics || metrics->empty())
         return;
     const std::size_t length = MetricsPostLength(metrics->data(), metrics->size());
@@ -195,7 +196,7 @@ void PostExitStats()
     if (!WaitForRequest(http))
         return;
     // Accepted: what was sent leaves the file, so the next exit reports newer records.
-    WriteFileAtomically(path.c_str(), metrics->substr(length));
+    RemoveMetricsHead(path.c_str(), metrics->substr(0, length));
 }
 
 void PostMetricsAtExit()

@@ -2,16 +2,15 @@
 
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/XmlFile.h"
+#include "core/state/MetricsFileStore.h"
 #include "core/state/PlayerFiles.h"
 #include "core/state/TGameState.h"
 #include "core/state/TGameStateHost.h"
 
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
-#include <tinyxml.h>
-#include <unistd.h>
 
 namespace HV50
 {
@@ -141,14 +140,7 @@ void TMetricsFile::WriteLine(const TString& name, const std::vector<TString>& fi
 {
     if (m_outputPath.IsEmpty())
         return;
-    const std::string line = FormatLine(name, FormatTimeStamp(), fields) + "\r\n";
-    const int file = ::open(m_outputPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (file < 0)
-        return;
-    // One write of the whole line: appends are never interleaved or torn part-way.
-    if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        Log(TString::Printf("Metrics: a record could not be written whole to %s", m_outputPath.c_str()));
-    ::close(file);
+    AppendMetricsLine(m_outputPath.c_str(), FormatLine(name, FormatTimeStamp(), fields) + "\r\n");
 }
 
 void TMetricsFile::WriteComputerSpecs() const
@@ -160,8 +152,8 @@ void TMetricsFile::WriteComputerSpecs() const
     std::vector<TString> names;
     std::vector<TString> values;
     TiXmlDocument document;
-    document.Parse(specs.c_str());
-    if (const TiXmlElement* root = document.Error() ? nullptr : document.RootElement())
+    document.SetValue("computer specifications");
+    if (const TiXmlElement* root = ParseXmlText(document, specs.c_str()) ? document.RootElement() : nullptr)
     {
         for (const TiXmlElement* item = root->FirstChildElement(); item; item = item->NextSiblingElement())
         {
