@@ -2,6 +2,7 @@
 
 #include "core/base/TCrypt.h"
 #include "core/base/TString.h"
+#include "core/state/TPrefsStorage.h"
 
 #include <map>
 #include <memory>
@@ -9,8 +10,6 @@
 
 namespace HV50
 {
-
-class TPrefsStorage;
 
 // The players' preferences and a set of global values, in "user:prefsdb.dat". Values are text
 // under text keys, either global or per numbered user; they are stored enciphered with the data
@@ -24,7 +23,7 @@ class TPrefsDB
 {
 public:
     // The highest number of users: writing to a user number at or past it stores nothing.
-    static constexpr int kMaxUsers = 1000;
+    static constexpr int kMaxUsers = TPrefsStorage::kMaxUsers;
 
     explicit TPrefsDB(bool writable);
     // Commits first when writable.

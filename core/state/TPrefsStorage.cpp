@@ -14,27 +14,42 @@ namespace HV50
 namespace
 {
 
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 constexpr int kBusyTimeoutMs = 1000;
+// The last commit, when the storage closes, waits longer for another program's lock.
+constexpr int kClosingBusyTimeoutMs = 10000;
 
-// The file's layout. Users are numbered 0 .. users - 1 per installation; user_values rows of
-// numbers at or past that count do not exist.
+// The file's layout. A user is a row of "users", numbered by its place among its installation's
+// rows in id order; ids are never used again, so a user another copy of the game removed cannot
+// come back as someone else.
 constexpr const char* kCreateLayout =
     "CREATE TABLE metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
-    "CREATE TABLE install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,"
-    " users INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);"
     "CREATE TABLE globals(install INTEGER NOT NULL, key TEXT NOT NULL,"
     " value BLOB NOT NULL, PRIMARY KEY(install, key));"
-    "CREATE TABLE user_values(install INTEGER NOT NULL, pos INTEGER NOT NULL,"
-    " key TEXT NOT NULL, value BLOB NOT NULL, PRIMARY KEY(install, pos, key));"
-    "PRAGMA user_version = 1;";
+    "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, install INTEGER NOT NULL);"
+    "CREATE INDEX users_by_install ON users(install, id);"
+    "CREATE TABLE user_values(user INTEGER NOT NULL, key TEXT NOT NULL, value BLOB NOT NULL,"
+    " PRIMARY KEY(user, key));"
+    "PRAGMA user_version = 2;";
 
-// Queries that must prepare on a file of this layout.
-constexpr const char* kLayoutProbes[] = {
+// The earlier layout numbered users by position (user_values.pos) below a count per installation
+// (install.users); it is carried over into the present one once, keeping every user's number.
+constexpr int kPositionLayoutVersion = 1;
+constexpr const char* kPositionLayoutProbes[] = {
     "SELECT key, value FROM metaglobals",
     "SELECT id, key, users FROM install",
     "SELECT install, key, value FROM globals",
     "SELECT install, pos, key, value FROM user_values",
+};
+
+// Queries that must prepare on a file of this layout.
+constexpr const char* kLayoutProbes[] = {
+    "SELECT key, value FROM metaglobals",
+    "SELECT id, key FROM install",
+    "SELECT install, key, value FROM globals",
+    "SELECT id, install FROM users",
+    "SELECT user, key, value FROM user_values",
 };
 
 // One prepared statement, finalised when it goes out of scope.
@@ -68,6 +83,13 @@ public:
         return *this;
     }
 
+    // Makes the statement ready to run again with new values.
+    void Reset()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
     // SQLITE_ROW, SQLITE_DONE or an error code (the preparation's error when it did not prepare).
     int Step() { return m_statement ? sqlite3_step(m_statement) : m_result; }
     bool Run() { return Step() == SQLITE_DONE; }
@@ -97,6 +119,22 @@ bool IsDamage(int result)
     return result == SQLITE_NOTADB || result == SQLITE_CORRUPT || result == SQLITE_FORMAT;
 }
 
+// Whether every query prepares; otherwise why not, and whether that makes the file damaged.
+template <std::size_t N>
+std::string ProbeLayout(sqlite3* db, const char* const (&probes)[N], bool& damaged)
+{
+    for (const char* probe : probes)
+    {
+        TStatement statement(db, probe);
+        if (!statement.IsPrepared())
+        {
+            damaged = IsDamage(statement.PrepareResult()) || statement.PrepareResult() == SQLITE_ERROR;
+            return std::string("another layout: ") + sqlite3_errmsg(db);
+        }
+    }
+    return std::string();
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat status
@@ -107,7 +145,8 @@ bool FileExists(const std::string& path)
 
 } // namespace
 
-TPrefsStorage::TPrefsStorage(const std::string& path, bool writable) : m_path(path), m_writable(writable)
+TPrefsStorage::TPrefsStorage(const std::string& path, bool writable)
+    : m_path(path), m_writable(writable), m_busyTimeoutMs(kBusyTimeoutMs)
 {
     OpenFile();
 }
@@ -115,7 +154,15 @@ TPrefsStorage::TPrefsStorage(const std::string& path, bool writable) : m_path(pa
 TPrefsStorage::~TPrefsStorage()
 {
     if (m_writable)
-        Commit();
+    {
+        // The last chance: another program's lock is waited for longer.
+        m_busyTimeoutMs = kClosingBusyTimeoutMs;
+        if (m_db)
+            sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        if (!Commit() && !m_pending.empty())
+            Log(TString::Printf("TPrefsStorage: gave up saving to %s; %zu changes are lost", m_path.c_str(),
+                                m_pending.size()));
+    }
     CloseFile();
 }
 
@@ -134,7 +181,7 @@ bool TPrefsStorage::OpenFile()
             CloseFile();
             return false;
         }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 
         bool damaged = false;
         const std::string fault = CheckLayout(damaged);
@@ -171,26 +218,33 @@ std::string TPrefsStorage::CheckLayout(bool& damaged)
 {
     damaged = false;
     // The quick check reads every page, so a file cut short or holding other bytes shows here.
-    TStatement check(m_db, "PRAGMA quick_check");
-    const int result = check.Step();
-    if (result != SQLITE_ROW)
     {
-        damaged = IsDamage(result);
-        return sqlite3_errstr(result);
-    }
-    const std::string verdict = check.Bytes(0);
-    if (verdict != "ok")
-    {
-        damaged = true;
-        return "quick check: " + verdict;
+        TStatement check(m_db, "PRAGMA quick_check");
+        const int result = check.Step();
+        if (result != SQLITE_ROW)
+        {
+            damaged = IsDamage(result);
+            return sqlite3_errstr(result);
+        }
+        const std::string verdict = check.Bytes(0);
+        if (verdict != "ok")
+        {
+            damaged = true;
+            return "quick check: " + verdict;
+        }
     }
 
-    TStatement version(m_db, "PRAGMA user_version");
-    TStatement tables(m_db, "SELECT count(*) FROM sqlite_master");
-    if (version.Step() != SQLITE_ROW || tables.Step() != SQLITE_ROW)
-        return sqlite3_errmsg(m_db);
-    const std::int64_t layout = version.Int(0);
-    if (layout == 0 && tables.Int(0) == 0)
+    std::int64_t layout = 0;
+    std::int64_t tableCount = 0;
+    {
+        TStatement version(m_db, "PRAGMA user_version");
+        TStatement tables(m_db, "SELECT count(*) FROM sqlite_master");
+        if (version.Step() != SQLITE_ROW || tables.Step() != SQLITE_ROW)
+            return sqlite3_errmsg(m_db);
+        layout = version.Int(0);
+        tableCount = tables.Int(0);
+    }
+    if (layout == 0 && tableCount == 0)
     {
         if (Execute(m_db, "BEGIN IMMEDIATE") && Execute(m_db, kCreateLayout) && Execute(m_db, "COMMIT"))
             return std::string();
@@ -199,19 +253,69 @@ std::string TPrefsStorage::CheckLayout(bool& damaged)
         return error;
     }
     damaged = true;
+    if (layout == kPositionLayoutVersion)
+        return CarryOverPositionLayout(damaged);
     if (layout != kLayoutVersion)
         return "another layout, version " + std::to_string(layout);
-    for (const char* probe : kLayoutProbes)
-    {
-        TStatement statement(m_db, probe);
-        if (!statement.IsPrepared())
-        {
-            damaged = IsDamage(statement.PrepareResult()) || statement.PrepareResult() == SQLITE_ERROR;
-            return std::string("another layout: ") + sqlite3_errmsg(m_db);
-        }
-    }
+    if (std::string fault = ProbeLayout(m_db, kLayoutProbes, damaged); !fault.empty())
+        return fault;
+    // More users than the engine allows: the file is damaged.
+    TStatement crowded(m_db, "SELECT count(*) FROM users GROUP BY install HAVING count(*) > ? LIMIT 1");
+    crowded.Bind(1, kMaxUsers);
+    if (crowded.Step() == SQLITE_ROW)
+        return "an installation holds " + std::to_string(crowded.Int(0)) + " users";
     damaged = false;
     return std::string();
+}
+
+std::string TPrefsStorage::CarryOverPositionLayout(bool& damaged)
+{
+    damaged = true;
+    if (std::string fault = ProbeLayout(m_db, kPositionLayoutProbes, damaged); !fault.empty())
+        return fault;
+    // A user count is only believed up to the engine's limit: beyond it the file is damaged.
+    {
+        TStatement claims(m_db, "SELECT users FROM install WHERE typeof(users) <> 'integer' OR users < 0"
+                                " OR users > ? LIMIT 1");
+        claims.Bind(1, kMaxUsers);
+        if (claims.Step() == SQLITE_ROW)
+            return "an installation claims " + claims.Bytes(0) + " users";
+    }
+    damaged = false;
+    if (!Execute(m_db, "BEGIN IMMEDIATE"))
+        return sqlite3_errmsg(m_db);
+    bool done = Execute(m_db, "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, install INTEGER NOT NULL);"
+                              "CREATE INDEX users_by_install ON users(install, id);"
+                              "CREATE TABLE new_values(user INTEGER NOT NULL, key TEXT NOT NULL,"
+                              " value BLOB NOT NULL, PRIMARY KEY(user, key));");
+    {
+        TStatement installs(m_db, "SELECT id, users FROM install ORDER BY id");
+        TStatement addUser(m_db, "INSERT INTO users(install) VALUES(?)");
+        TStatement copyValues(m_db, "INSERT INTO new_values(user, key, value)"
+                                    " SELECT ?, key, value FROM user_values WHERE install = ? AND pos = ?");
+        while (done && installs.Step() == SQLITE_ROW)
+        {
+            const std::int64_t install = installs.Int(0);
+            for (std::int64_t position = 0; done && position < installs.Int(1); ++position)
+            {
+                done = addUser.Bind(1, install).Run();
+                addUser.Reset();
+                copyValues.Bind(1, sqlite3_last_insert_rowid(m_db)).Bind(2, install).Bind(3, position);
+                done = done && copyValues.Run();
+                copyValues.Reset();
+            }
+        }
+    }
+    done = done && Execute(m_db, "DROP TABLE user_values;"
+                                 "ALTER TABLE new_values RENAME TO user_values;"
+                                 "ALTER TABLE install DROP COLUMN users;"
+                                 "PRAGMA user_version = 2;"
+                                 "COMMIT");
+    if (done)
+        return std::string();
+    const std::string error = sqlite3_errmsg(m_db);
+    Execute(m_db, "ROLLBACK");
+    return error;
 }
 
 bool TPrefsStorage::LoadMeta()
@@ -229,7 +333,7 @@ bool TPrefsStorage::LoadMeta()
 
 bool TPrefsStorage::LoadInstall()
 {
-    TStatement install(m_db, "SELECT id, users FROM install WHERE key = ?");
+    TStatement install(m_db, "SELECT id FROM install WHERE key = ?");
     install.BindText(1, m_installKey);
     const int found = install.Step();
     if (found == SQLITE_DONE)
@@ -242,7 +346,6 @@ bool TPrefsStorage::LoadInstall()
     if (found != SQLITE_ROW)
         return false;
     const std::int64_t id = install.Int(0);
-    const std::int64_t users = install.Int(1);
 
     TValues globals;
     TStatement globalRows(m_db, "SELECT key, value FROM globals WHERE install = ?");
@@ -253,18 +356,28 @@ bool TPrefsStorage::LoadInstall()
     if (result != SQLITE_DONE)
         return false;
 
-    std::vector<TValues> userValues(static_cast<std::size_t>(users > 0 ? users : 0));
-    TStatement userRows(m_db,
-                        "SELECT pos, key, value FROM user_values WHERE install = ? AND pos >= 0 AND pos < ?");
-    userRows.Bind(1, id).Bind(2, users);
-    while ((result = userRows.Step()) == SQLITE_ROW)
-        userValues[static_cast<std::size_t>(userRows.Int(0))][userRows.Bytes(1)] = userRows.Bytes(2);
+    std::vector<TUser> users;
+    std::map<std::int64_t, std::size_t> numbers;
+    TStatement userRows(m_db, "SELECT id FROM users WHERE install = ? ORDER BY id");
+    userRows.Bind(1, id);
+    while ((result = userRows.Step()) == SQLITE_ROW && users.size() < std::size_t(kMaxUsers))
+    {
+        numbers[userRows.Int(0)] = users.size();
+        users.push_back({userRows.Int(0), {}});
+    }
+    if (result != SQLITE_DONE)
+        return false;
+    TStatement valueRows(m_db, "SELECT users.id, key, value FROM users JOIN user_values ON user = users.id"
+                               " WHERE install = ?");
+    valueRows.Bind(1, id);
+    while ((result = valueRows.Step()) == SQLITE_ROW)
+        users[numbers.at(valueRows.Int(0))].values[valueRows.Bytes(1)] = valueRows.Bytes(2);
     if (result != SQLITE_DONE)
         return false;
 
     m_installId = id;
     m_globals = std::move(globals);
-    m_users = std::move(userValues);
+    m_users = std::move(users);
     return true;
 }
 
@@ -306,15 +419,17 @@ void TPrefsStorage::SetGlobal(const std::string& key, const std::string& value)
 
 void TPrefsStorage::AddUser()
 {
-    m_users.emplace_back();
-    m_pending.push_back({TChange::Kind::AddUser, 0, std::string(), std::string()});
+    // Until the commit writes its row, the user is known by a number below 0 of its own.
+    const std::int64_t placeholder = m_nextPlaceholder--;
+    m_users.push_back({placeholder, {}});
+    m_pending.push_back({TChange::Kind::AddUser, placeholder, std::string(), std::string()});
 }
 
 std::optional<std::string> TPrefsStorage::FindUserValue(int user, const std::string& key) const
 {
     if (user < 0 || user >= GetNumUsers())
         return std::nullopt;
-    const TValues& values = m_users[static_cast<std::size_t>(user)];
+    const TValues& values = m_users[static_cast<std::size_t>(user)].values;
     const auto found = values.find(key);
     return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
@@ -323,16 +438,18 @@ void TPrefsStorage::SetUserValue(int user, const std::string& key, const std::st
 {
     if (user < 0 || user >= GetNumUsers())
         return;
-    m_users[static_cast<std::size_t>(user)][key] = value;
-    m_pending.push_back({TChange::Kind::UserValue, user, key, value});
+    TUser& entry = m_users[static_cast<std::size_t>(user)];
+    entry.values[key] = value;
+    m_pending.push_back({TChange::Kind::UserValue, entry.id, key, value});
 }
 
 void TPrefsStorage::RemoveUser(int user)
 {
     if (user < 0 || user >= GetNumUsers())
         return;
+    const std::int64_t id = m_users[static_cast<std::size_t>(user)].id;
     m_users.erase(m_users.begin() + user);
-    m_pending.push_back({TChange::Kind::RemoveUser, user, std::string(), std::string()});
+    m_pending.push_back({TChange::Kind::RemoveUser, id, std::string(), std::string()});
 }
 
 bool TPrefsStorage::EnsureInstallRow()
@@ -349,8 +466,17 @@ bool TPrefsStorage::EnsureInstallRow()
     return true;
 }
 
-bool TPrefsStorage::WriteChange(const TChange& change)
+bool TPrefsStorage::WriteChange(const TChange& change, std::map<std::int64_t, std::int64_t>& added)
 {
+    // The row of a user: its id, or the one this commit gave a user added in memory; 0 (no row)
+    // for a user whose row could not be made.
+    auto rowOf = [&added](std::int64_t user)
+    {
+        if (user >= 0)
+            return user;
+        const auto found = added.find(user);
+        return found == added.end() ? std::int64_t(0) : found->second;
+    };
     switch (change.kind)
     {
     case TChange::Kind::Meta:
@@ -367,30 +493,31 @@ bool TPrefsStorage::WriteChange(const TChange& change)
     }
     case TChange::Kind::AddUser:
     {
-        TStatement statement(m_db, "UPDATE install SET users = users + 1 WHERE id = ?");
-        return statement.Bind(1, m_installId).Run();
+        TStatement statement(m_db, "INSERT INTO users(install) SELECT ?1"
+                                   " WHERE (SELECT count(*) FROM users WHERE install = ?1) < ?2");
+        if (!statement.Bind(1, m_installId).Bind(2, kMaxUsers).Run())
+            return false;
+        if (sqlite3_changes(m_db) == 0)
+            Log(TString::Printf("TPrefsStorage: %s holds %d users already; a new user is not stored",
+                                m_path.c_str(), kMaxUsers));
+        else
+            added[change.user] = sqlite3_last_insert_rowid(m_db);
+        return true;
     }
     case TChange::Kind::UserValue:
     {
-        TStatement statement(m_db, "INSERT INTO user_values(install, pos, key, value) VALUES(?, ?, ?, ?)"
-                                   " ON CONFLICT(install, pos, key) DO UPDATE SET value = excluded.value");
-        return statement.Bind(1, m_installId)
-            .Bind(2, change.user)
-            .BindText(3, change.key)
-            .BindBlob(4, change.value)
-            .Run();
+        // A user another copy of the game removed meanwhile stays removed.
+        TStatement statement(m_db, "INSERT INTO user_values(user, key, value)"
+                                   " SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM users WHERE id = ?1)"
+                                   " ON CONFLICT(user, key) DO UPDATE SET value = excluded.value");
+        return statement.Bind(1, rowOf(change.user)).BindText(2, change.key).BindBlob(3, change.value).Run();
     }
     case TChange::Kind::RemoveUser:
     {
-        // Later users move down in two steps (through negative numbers), so that no step ever
-        // meets a number still taken.
-        TStatement remove(m_db, "DELETE FROM user_values WHERE install = ? AND pos = ?");
-        TStatement away(m_db, "UPDATE user_values SET pos = -pos WHERE install = ? AND pos > ?");
-        TStatement back(m_db, "UPDATE user_values SET pos = -pos - 1 WHERE install = ? AND pos < 0");
-        TStatement count(m_db, "UPDATE install SET users = users - 1 WHERE id = ? AND users > ?");
-        return remove.Bind(1, m_installId).Bind(2, change.user).Run() &&
-               away.Bind(1, m_installId).Bind(2, change.user).Run() && back.Bind(1, m_installId).Run() &&
-               count.Bind(1, m_installId).Bind(2, change.user).Run();
+        const std::int64_t row = rowOf(change.user);
+        TStatement values(m_db, "DELETE FROM user_values WHERE user = ?");
+        TStatement user(m_db, "DELETE FROM users WHERE id = ?");
+        return values.Bind(1, row).Run() && user.Bind(1, row).Run();
     }
     }
     return false;
@@ -402,31 +529,44 @@ bool TPrefsStorage::Commit()
         return false;
     if (m_db && m_pending.empty() && m_installId >= 0)
         return true;
-    const bool reopened = !m_db;
     if (!m_db && !OpenFile())
+    {
+        if (!m_pending.empty())
+            Log(TString::Printf("TPrefsStorage: %zu changes are not saved yet; they are tried again at the"
+                                " next save",
+                                m_pending.size()));
         return false;
+    }
 
+    // The changes go to the file as it is now, whatever another copy of the game wrote meanwhile.
     const std::int64_t previousId = m_installId;
+    std::map<std::int64_t, std::int64_t> added;
     bool written = Execute(m_db, "BEGIN IMMEDIATE") && EnsureInstallRow();
     for (const TChange& change : m_pending)
     {
         if (!written)
             break;
-        written = WriteChange(change);
+        written = WriteChange(change, added);
     }
     if (written)
         written = Execute(m_db, "COMMIT");
     if (!written)
     {
-        Log(TString::Printf("TPrefsStorage: cannot commit to %s (%s); the changes stay queued",
-                            m_path.c_str(), sqlite3_errmsg(m_db)));
+        Log(TString::Printf("TPrefsStorage: cannot commit to %s (%s); %zu changes are not saved yet and"
+                            " are tried again at the next save",
+                            m_path.c_str(), sqlite3_errmsg(m_db), m_pending.size()));
         Execute(m_db, "ROLLBACK");
         m_installId = previousId;
         return false;
     }
     m_pending.clear();
-    // Values kept in memory while the file was out of reach are now in it, beside what it held.
-    if (reopened && !(LoadMeta() && LoadInstall()))
+    for (TUser& user : m_users)
+    {
+        if (const auto found = added.find(user.id); found != added.end())
+            user.id = found->second;
+    }
+    // The memory takes what the file holds now: this copy's changes beside everyone else's.
+    if (!(LoadMeta() && LoadInstall()))
         Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/state/TPrefsDB.h"
 
 #include "core/base/TCrypt.h"
+#include "core/state/PlayerFiles.h"
 #include "core/state/TPrefsStorage.h"
 #include "tests/core/state/PlayerRecordsTest.h"
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <tuple>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +308,111 @@ TEST_F(TPrefsDBTest, DamagedFilesAreSetAsideAndAFreshFileMade)
         TPrefsDB db(false);
         EXPECT_EQ(db.GetString("name", "", 0), "ann") << c.what;
     }
+}
+
+// A file of the earlier layout, where users were numbered by position below a count per
+// installation: one installation with the count and (position, key, value) rows.
+void WritePositionLayoutFile(const std::string& path, const std::string& installKey, const char* users,
+                             const std::vector<std::tuple<int, std::string, std::string>>& values,
+                             const char* key)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string sql = "CREATE TABLE metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
+                      "CREATE TABLE install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,"
+                      " users INTEGER NOT NULL DEFAULT 0);"
+                      "CREATE TABLE globals(install INTEGER NOT NULL, key TEXT NOT NULL,"
+                      " value BLOB NOT NULL, PRIMARY KEY(install, key));"
+                      "CREATE TABLE user_values(install INTEGER NOT NULL, pos INTEGER NOT NULL,"
+                      " key TEXT NOT NULL, value BLOB NOT NULL, PRIMARY KEY(install, pos, key));"
+                      "PRAGMA user_version = 1;";
+    sql += "INSERT INTO install(id, key, users) VALUES(1, '" + installKey + "', " + users + ");";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    TCrypt cipher(key);
+    for (const auto& [position, name, value] : values)
+    {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO user_values VALUES(1, ?, ?, ?)", -1, &insert, nullptr);
+        const std::string stored = EncipherBytes(cipher, value);
+        sqlite3_bind_int(insert, 1, position);
+        sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(db);
+}
+
+TEST_F(TPrefsDBTest, AFileOfTheEarlierLayoutKeepsEveryUsersNumber)
+{
+    const std::string installKey = TPrefsDB(false).GetInstallKey();
+    std::filesystem::remove(DbPath());
+    WritePositionLayoutFile(DbPath(), installKey, "3", {{0, "name", "ann"}, {2, "name", "cy"}, {2, "soundoff", "1"}}, kKey);
+    {
+        TPrefsDB db(true);
+        ASSERT_EQ(db.GetNumUsers(), 3);
+        EXPECT_EQ(db.GetString("name", "", 0), "ann");
+        EXPECT_EQ(db.GetString("name", "none", 1), "none");
+        EXPECT_EQ(db.GetString("soundoff", "", 2), "1");
+        db.DeleteUser(1);
+        db.SetString("name", "dee", db.GetNumUsers(), true);
+    }
+    TPrefsDB db(false);
+    ASSERT_EQ(db.GetNumUsers(), 3);
+    EXPECT_EQ(db.GetString("name", "", 1), "cy");
+    EXPECT_EQ(db.GetString("name", "", 2), "dee");
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+}
+
+TEST_F(TPrefsDBTest, AFileClaimingMoreUsersThanTheLimitIsDamaged)
+{
+    const std::string installKey = TPrefsDB(false).GetInstallKey();
+    const struct
+    {
+        const char* users;
+        const char* aside;
+    } cases[] = {
+        {"4611686018427387904", "prefsdb.dat.bad"},
+        {"1001", "prefsdb.dat.bad1"},
+        {"-1", "prefsdb.dat.bad2"},
+        {"'many'", "prefsdb.dat.bad3"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(DbPath());
+        WritePositionLayoutFile(DbPath(), installKey, c.users, {{0, "name", "ann"}}, kKey);
+        const std::string bytes = FileBytes(DbPath()).value_or("");
+        {
+            TPrefsDB db(true);
+            EXPECT_EQ(db.GetNumUsers(), 0) << c.users;
+            db.SetString("name", "bob", 0, true);
+        }
+        EXPECT_TRUE(LogHas(std::string("an installation claims ") + c.users + " users") ||
+                    LogHas("an installation claims many users"))
+            << c.users;
+        EXPECT_EQ(FileBytes(UserFile(c.aside)), bytes) << c.users;
+        TPrefsDB db(false);
+        EXPECT_EQ(db.GetString("name", "", 0), "bob") << c.users;
+    }
+
+    // The present layout: rows past the limit.
+    std::filesystem::remove(DbPath());
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                           " INSERT INTO users(install) SELECT (SELECT install FROM users LIMIT 1) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetNumUsers(), 0);
+    EXPECT_TRUE(LogHas("an installation holds 1001 users")) << LogText();
 }
 
 TEST_F(TPrefsDBTest, FileThatCannotBeMadeIsNotTakenForDamage)
