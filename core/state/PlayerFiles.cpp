@@ -5,12 +5,15 @@
 #include "core/files/VirtualPaths.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace HV50
@@ -120,14 +123,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string temporary = path + ".tmp";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporary = path + ".tmpXXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
     {
         Log(TString::Printf("Cannot write %s: %s", temporary.c_str(), std::strerror(errno)));
         return false;
     }
-    const bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const bool written = ::fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
     const int savedError = errno;
     ::close(descriptor);
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
@@ -139,6 +142,36 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
     }
     SyncFolder(path);
     return true;
+}
+
+TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs)
+{
+    const std::string name = path + ".lock";
+    const int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+    {
+        Log(TString::Printf("Cannot lock %s: %s", path.c_str(), std::strerror(errno)));
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+        {
+            Log(TString::Printf("Cannot lock %s: %s", path.c_str(),
+                                errno == EWOULDBLOCK ? "another program holds it" : std::strerror(errno)));
+            ::close(descriptor);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_descriptor = descriptor;
+}
+
+TPlayerFileLock::~TPlayerFileLock()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 std::string SetAsideDamagedFile(const std::string& path)

@@ -23,10 +23,29 @@ std::string PlayerFilePath(const TString& name);
 // (logged).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
-// Writes the bytes to "<path>.tmp" in the same folder, flushes them to disk and renames the
-// temporary file over the path, so a crash leaves either the old or the new file whole. A
-// leftover temporary file from an earlier crash is simply overwritten. False (logged) on failure.
+// Writes the bytes to a temporary file of this write's own ("<path>.tmp" and six more letters) in
+// the same folder, flushes them to disk and renames the temporary file over the path, so a crash
+// leaves either the old or the new file whole, and two programs writing at once never share a
+// temporary file. False (logged) on failure.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// An exclusive lock that programs sharing a player file take around a read-change-write of it,
+// held on "<path>.lock" (the file itself may be replaced meanwhile) and released when the object
+// goes or the process ends.
+class TPlayerFileLock
+{
+public:
+    // Waits up to waitMs for the lock; IsHeld tells whether it came (a failure is logged).
+    TPlayerFileLock(const std::string& path, int waitMs);
+    ~TPlayerFileLock();
+    TPlayerFileLock(const TPlayerFileLock&) = delete;
+    TPlayerFileLock& operator=(const TPlayerFileLock&) = delete;
+
+    bool IsHeld() const { return m_descriptor >= 0; }
+
+private:
+    int m_descriptor = -1;
+};
 
 // Renames a damaged file to "<path>.bad", or "<path>.bad1", "<path>.bad2" ... when that name is
 // taken, and returns the new path; empty (logged) when no rename worked.

@@ -39,6 +39,7 @@ struct THiscoreServerState
     bool save;
     TCrypt cipher; // obfuscation only: the key ships with the game
     THiscoreData data;
+    THiscoreData saved; // what the file held when this copy last read or wrote it
 
     std::unique_ptr<TSimpleHttp> http = std::make_unique<TSimpleHttp>();
     std::unique_ptr<THiscoreLocalServer> localServer;

@@ -6,6 +6,7 @@
 #include "core/files/XmlFile.h"
 #include "core/state/HiscoreEndpoint.h"
 #include "core/state/HiscoreFile.h"
+#include "core/state/HiscoreMerge.h"
 #include "core/state/PlayerFiles.h"
 #include "core/state/THiscoreServerState.h"
 
@@ -19,6 +20,8 @@ namespace
 {
 
 constexpr const char* kFileName = "user:hiscore.dat";
+// A save waits this long for another copy's save to end.
+constexpr int kLockWaitMs = 5000;
 
 TString ChildText(const TiXmlElement& parent, const char* name)
 {
@@ -64,18 +67,34 @@ void TKvHiscores::Load()
         return;
     }
     const std::optional<std::string> bytes = ReadWholeFile(path, kMaxHiscoreFileBytes);
-    if (!bytes || DecodeHiscoreFile(*bytes, m_state->cipher, m_state->data) != THiscoreFileState::Damaged)
+    if (!bytes)
         return;
-    m_state->data = THiscoreData();
+    m_state->data = ReadFileData(path, *bytes);
+    m_state->saved = m_state->data;
+}
+
+THiscoreData TKvHiscores::ReadFileData(const std::string& path, const std::string& bytes) const
+{
+    THiscoreData data;
+    const THiscoreFileState state = DecodeHiscoreFile(bytes, m_state->cipher, data);
+    if (state == THiscoreFileState::Empty || state == THiscoreFileState::Loaded)
+        return data;
+    if (state == THiscoreFileState::Damaged)
+        Log("HiScores: Checksum did not match! Ignoring saved score data.");
+    else
+        Log(TString::Printf("HiScores: %s does not hold readable score data: ignored", path.c_str()));
     SetAsideUnreadFile(path);
-    Log("HiScores: Checksum did not match! Ignoring saved score data.");
+    return THiscoreData();
 }
 
 void TKvHiscores::SetAsideUnreadFile(const std::string& path) const
 {
     // The next save must not destroy what may still be recovered.
-    if (m_state->save)
-        SetAsideDamagedFile(path);
+    if (!m_state->save)
+        return;
+    if (const std::string aside = SetAsideDamagedFile(path); !aside.empty())
+        Log(TString::Printf("HiScores: %s kept as %s; starting with an empty table", path.c_str(),
+                            aside.c_str()));
 }
 
 void TKvHiscores::Save()
@@ -85,13 +104,22 @@ void TKvHiscores::Save()
     const std::string path = PlayerFilePath(kFileName);
     if (path.empty())
         return;
-    const std::string bytes = EncodeHiscoreFile(m_state->data, m_state->cipher);
+    // Another copy of the game may have saved since this one read the file: its records are
+    // read again and joined with this copy's changes, all under the lock.
+    const TPlayerFileLock lock(path, kLockWaitMs);
+    THiscoreData onDisk;
+    if (const std::optional<std::string> bytes = ReadWholeFile(path, kMaxHiscoreFileBytes))
+        onDisk = ReadFileData(path, *bytes);
+    THiscoreData merged = MergeHiscoreData(m_state->saved, m_state->data, onDisk, kMaxRows);
+    const std::string bytes = EncodeHiscoreFile(merged, m_state->cipher);
     if (bytes.empty())
     {
         Log("TKvHiscores: the cipher produced nothing; hiscore.dat not written");
         return;
     }
-    WriteFileAtomically(path, bytes);
+    m_state->data = std::move(merged);
+    if (WriteFileAtomically(path, bytes))
+        m_state->saved = m_state->data;
 }
 
 void TKvHiscores::ReadSettingsFile()

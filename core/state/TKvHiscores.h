@@ -15,7 +15,7 @@ struct THiscoreServerState;
 // The engine's hiscore and medal client. Locally it keeps score tables (one per game mode, at
 // most 500 rows each in rank order), the players' medal lists and their remembered server
 // accounts in "user:hiscore.dat" (enciphered with a checksum; written atomically, a damaged file is
-// set aside). Towards the hiscore service it submits the player's best score or medals, through
+// set aside; a save joins this copy's changes with what another copy saved meanwhile). Towards the hiscore service it submits the player's best score or medals, through
 // the local server library when present, else as an HTTP POST, and is polled for the reply.
 // Main thread only.
 class TKvHiscores
@@ -88,6 +88,8 @@ private:
     void Load();
     void SetAsideUnreadFile(const std::string& path) const;
     void Save();
+    // The records of the file's bytes; a file that cannot be read gives none and is set aside.
+    THiscoreData ReadFileData(const std::string& path, const std::string& bytes) const;
     void ReadSettingsFile();
     const THiscoreRow* FindBestRow(bool unsubmittedOnly) const;
     const std::vector<TMedal>* PlayerMedals() const;

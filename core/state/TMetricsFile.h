@@ -13,7 +13,8 @@ namespace HV50
 // Where the metrics records go and what the metrics handler keeps between them: the latest value
 // of every key, a stopwatch per key, and the play time (this session's, from the platform timer,
 // plus the total of earlier sessions kept in "time.dat"). Records are lines appended to
-// "metrics.txt" in the player folder, each in one write, so a killed process leaves whole lines.
+// "metrics.txt" in the player folder, each in one write, so a killed process leaves whole lines
+// (MetricsFileStore.h).
 // Main thread only.
 class TMetricsFile
 {
@@ -43,8 +44,8 @@ public:
 
     // "dd.mm.yyyy,hh:mm:ss,<total seconds>" in local time.
     TString FormatTimeStamp() const;
-    // Appends one record: the name, the time stamp, the fields. Without an output path, or when
-    // the file does not open, the record is lost.
+    // Appends one record: the name, the time stamp, the fields. Without an output path, when the
+    // file does not open, or when it is full (kMaxMetricsFileBytes), the record is lost.
     void WriteLine(const TString& name, const std::vector<TString>& fields) const;
     // The "ComputerSpecFields" and "ComputerSpecs" records from the platform's "specs" text.
     void WriteComputerSpecs() const;

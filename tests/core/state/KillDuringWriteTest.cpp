@@ -136,7 +136,8 @@ TEST_F(KillDuringWriteTest, HiscoresKeepEveryReportedScore)
         EXPECT_EQ(DecodeHiscoreFile(FileBytes(UserFile("hiscore.dat")).value_or(""), cipher, saved),
                   THiscoreFileState::Loaded);
         EXPECT_TRUE(saved.tables.empty());
-        EXPECT_FALSE(std::filesystem::exists(UserFile("hiscore.dat.tmp")));
+        EXPECT_EQ(FileBytes(UserFile("hiscore.dat.tmp")).value_or(""), "left over")
+            << "a save writes through a temporary file of its own";
         EXPECT_TRUE(NothingSetAside()) << LogText();
         std::filesystem::remove(UserFile("hiscore.dat"));
     }

@@ -1,0 +1,93 @@
+#include "core/state/MetricsFileStore.h"
+
+#include "core/base/Log.h"
+#include "core/base/TString.h"
+#include "core/state/PlayerFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace HV50
+{
+
+namespace
+{
+
+// Records wait this long for another copy's rewrite of the file.
+constexpr int kLockWaitMs = 2000;
+
+// Reads up to count bytes from the descriptor's position; fewer only at the end of the file.
+std::string ReadUpTo(int descriptor, std::size_t count)
+{
+    std::string bytes(count, '\0');
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t result = ::read(descriptor, bytes.data() + done, count - done);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        done += static_cast<std::size_t>(result);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+} // namespace
+
+bool AppendMetricsLine(const std::string& path, const std::string& line)
+{
+    const TPlayerFileLock lock(path, kLockWaitMs);
+    if (!lock.IsHeld())
+        return false;
+    const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    struct stat status
+    {
+    };
+    bool written = false;
+    if (::fstat(file, &status) == 0 && static_cast<std::size_t>(status.st_size) + line.size() > kMaxMetricsFileBytes)
+        Log(TString::Printf("Metrics: %s holds %zu bytes already; a record is dropped", path.c_str(),
+                            kMaxMetricsFileBytes));
+    // One write of the whole line: a killed process leaves whole lines.
+    else if (::write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+        written = true;
+    else
+        Log(TString::Printf("Metrics: a record could not be written whole to %s", path.c_str()));
+    ::close(file);
+    return written;
+}
+
+std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    std::string head = ReadUpTo(file, maxBytes);
+    ::close(file);
+    return head;
+}
+
+bool RemoveMetricsHead(const std::string& path, const std::string& head)
+{
+    const TPlayerFileLock lock(path, kLockWaitMs);
+    if (!lock.IsHeld())
+        return false;
+    const std::optional<std::string> whole = ReadWholeFile(path, kMaxMetricsFileBytes + head.size());
+    if (!whole)
+        return false;
+    if (whole->compare(0, head.size(), head) != 0)
+    {
+        Log(TString::Printf("Metrics: %s no longer starts with the posted records; left as it is",
+                            path.c_str()));
+        return false;
+    }
+    return WriteFileAtomically(path, whole->substr(head.size()));
+}
+
+} // namespace HV50

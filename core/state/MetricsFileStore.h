@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// The metrics file on disk, shared by every copy of the game that runs at once: records are
+// appended as whole lines, the exit post reads the oldest ones and, once they were accepted,
+// removes them while keeping whatever was appended meanwhile. The file never grows past a cap.
+
+namespace HV50
+{
+
+// The most the metrics file holds; records that would take it past this are dropped.
+constexpr std::size_t kMaxMetricsFileBytes = 8u << 20;
+
+// Appends the line in one write under the file's lock. False (logged) when it does not open or
+// the file would pass kMaxMetricsFileBytes.
+bool AppendMetricsLine(const std::string& path, const std::string& line);
+
+// The first maxBytes of the file at most; nothing when it does not open.
+std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes);
+
+// Removes the head from the start of the file, under the file's lock, keeping everything after
+// it (records appended since the head was read included); the file is replaced atomically. When
+// the file no longer starts with the head (another copy removed it first), nothing is removed.
+// False (logged) when nothing was removed.
+bool RemoveMetricsHead(const std::string& path, const std::string& head);
+
+} // namespace HV50

@@ -1,0 +1,295 @@
+// Two copies of the game on one player folder: two stores on one file in this process, changes
+// interleaved, and two processes writing at once. Nothing either copy saved may be lost, and no
+// change may land on another player's records.
+
+#include "core/base/TCrypt.h"
+#include "core/state/HiscoreFile.h"
+#include "core/state/MetricsFileStore.h"
+#include "core/state/TKvHiscores.h"
+#include "core/state/TPrefsDB.h"
+#include "tests/core/state/PlayerRecordsTest.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace HV50
+{
+namespace
+{
+
+class SharedPlayerFilesTest : public PlayerRecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerRecordsTest::SetUp();
+        std::filesystem::create_directories(m_folder / "user");
+    }
+
+    // The players' names in user order; "" for a user without one.
+    static std::vector<std::string> Names(TPrefsDB& db)
+    {
+        std::vector<std::string> names;
+        for (int user = 0; user < db.GetNumUsers(); ++user)
+            names.push_back(db.GetString("name", "", user).c_str());
+        return names;
+    }
+
+    static std::vector<std::string> StoredNames()
+    {
+        TPrefsDB db(false);
+        return Names(db);
+    }
+
+    // Runs each body in a child process at once and waits for all of them to exit cleanly.
+    static void InChildren(const std::vector<std::function<void()>>& bodies)
+    {
+        std::vector<pid_t> children;
+        for (const auto& body : bodies)
+        {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+            {
+                body();
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        for (const pid_t child : children)
+        {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+
+    THiscoreData StoredScores()
+    {
+        TCrypt cipher(kKey);
+        THiscoreData data;
+        EXPECT_EQ(DecodeHiscoreFile(FileBytes(UserFile("hiscore.dat")).value_or(""), cipher, data),
+                  THiscoreFileState::Loaded);
+        return data;
+    }
+
+    static std::multiset<std::string> RowsOf(const THiscoreData& data)
+    {
+        std::multiset<std::string> rows;
+        for (const auto& [table, entries] : data.tables)
+        {
+            for (const THiscoreRow& row : entries)
+                rows.insert(table + ":" + row.name.c_str() + ":" + std::to_string(row.score));
+        }
+        return rows;
+    }
+};
+
+TEST_F(SharedPlayerFilesTest, TwoPreferenceStoresAddSetAndRemoveUsersWithoutTouchingEachOthers)
+{
+    TPrefsDB first(true);
+    TPrefsDB second(true);
+    first.SetString("name", "ann", first.GetNumUsers(), false);
+    second.SetString("name", "bob", second.GetNumUsers(), false);
+    first.Commit();
+    second.Commit();
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"ann", "bob"})) << "after a commit the memory is the file";
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"ann", "bob"}));
+
+    // The first copy removes ann while the second, not knowing, changes her and then bob.
+    first.DeleteUser(0);
+    second.SetString("soundoff", "1", 0, false);
+    second.SetString("musiclevel", "30", 1, false);
+    second.SetString("letterbox", "1", -1, false);
+    second.Commit();
+    TPrefsDB stored(false);
+    ASSERT_EQ(Names(stored), std::vector<std::string>{"bob"});
+    EXPECT_EQ(stored.GetString("soundoff", "none", 0), "none") << "ann's value does not move to bob";
+    EXPECT_EQ(stored.GetString("musiclevel", "", 0), "30");
+    EXPECT_EQ(stored.GetString("letterbox", "", -1), "1");
+    EXPECT_EQ(Names(second), std::vector<std::string>{"bob"});
+
+    // Both add a player again; neither name overwrites the other's.
+    first.SetString("name", "cy", first.GetNumUsers(), true);
+    second.SetString("name", "dee", second.GetNumUsers(), true);
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"bob", "cy", "dee"}));
+}
+
+TEST_F(SharedPlayerFilesTest, ALockedFileKeepsChangesQueuedAndAddsThemBesideTheFilesPlayers)
+{
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, false);
+        db.SetString("name", "bob", 1, true);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(UserFile("prefsdb.dat").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        // Locked at open: this copy sees no players and makes its first one.
+        TPrefsDB db(true);
+        ASSERT_EQ(db.GetNumUsers(), 0);
+        db.SetString("name", "cy", 0, true);
+        EXPECT_TRUE(LogHas("changes are not saved yet")) << LogText();
+        db.SetString("soundoff", "1", 0, true);
+        EXPECT_EQ(db.GetString("name", "", 0), "cy");
+
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        db.Commit();
+        EXPECT_EQ(Names(db), (std::vector<std::string>{"ann", "bob", "cy"}));
+    }
+    TPrefsDB stored(false);
+    EXPECT_EQ(Names(stored), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_EQ(stored.GetString("soundoff", "0", 0), "0");
+    EXPECT_EQ(stored.GetString("soundoff", "0", 2), "1");
+
+    // Held past the closing commit's longer wait, the changes are reported lost, not saved.
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "dee", 0, true);
+    }
+    EXPECT_TRUE(LogHas("gave up saving to " + UserFile("prefsdb.dat") + "; ")) << LogText();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
+TEST_F(SharedPlayerFilesTest, TwoProcessesAddingPlayersAtOnceKeepEveryName)
+{
+    constexpr int kPlayers = 12;
+    auto addPlayers = [](const char* prefix)
+    {
+        return [prefix]
+        {
+            TPrefsDB db(true);
+            for (int i = 0; i < kPlayers; ++i)
+                db.SetString("name", TString::Printf("%s%d", prefix, i), db.GetNumUsers(), true);
+        };
+    };
+    InChildren({addPlayers("a"), addPlayers("b")});
+    const std::vector<std::string> names = StoredNames();
+    std::set<std::string> expected;
+    for (const char* prefix : {"a", "b"})
+    {
+        for (int i = 0; i < kPlayers; ++i)
+            expected.insert(prefix + std::to_string(i));
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+    EXPECT_EQ(names.size(), expected.size()) << "no nameless players";
+}
+
+TEST_F(SharedPlayerFilesTest, TwoHiscoreStoresKeepEachOthersScores)
+{
+    TKvHiscores first(true);
+    TKvHiscores second(true);
+    first.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    second.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+    first.AddScore(10, false, "");
+    second.AddScore(20, false, "");
+    first.AddScore(30, false, "");
+    EXPECT_EQ(RowsOf(StoredScores()), (std::multiset<std::string>{":ann:10", ":bob:20", ":ann:30"}));
+    const std::vector<THiscoreRow> rows = StoredScores().tables[""];
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].rank, 1);
+    EXPECT_EQ(rows[2].score, 10);
+
+    // A removal reaches only what that copy removed; the other's later rows stay.
+    second.AddScore(5, false, "");
+    first.DeleteUser("bob");
+    EXPECT_EQ(RowsOf(StoredScores()), (std::multiset<std::string>{":ann:10", ":ann:30", ":bob:5"}))
+        << "the first copy knew bob's 20 only";
+    // The next save brings the other copy's removal into this copy's table.
+    second.AddScore(1, false, "");
+    int best = 0;
+    ASSERT_TRUE(second.GetPlayerScore(TKvHiscores::Best, &best, nullptr, nullptr));
+    EXPECT_EQ(best, 5);
+    EXPECT_EQ(RowsOf(StoredScores()), (std::multiset<std::string>{":ann:10", ":ann:30", ":bob:5", ":bob:1"}));
+}
+
+TEST_F(SharedPlayerFilesTest, TwoProcessesSavingScoresAtOnceKeepEveryScore)
+{
+    constexpr int kScores = 15;
+    auto addScores = [](const char* player, int base)
+    {
+        return [player, base]
+        {
+            TKvHiscores hiscores(true);
+            hiscores.SetPlayerValue(TKvHiscores::PlayerName, player);
+            for (int i = 0; i < kScores; ++i)
+                hiscores.AddScore(base + i, false, "");
+        };
+    };
+    InChildren({addScores("ann", 100), addScores("bob", 200)});
+    std::multiset<std::string> expected;
+    for (int i = 0; i < kScores; ++i)
+    {
+        expected.insert(":ann:" + std::to_string(100 + i));
+        expected.insert(":bob:" + std::to_string(200 + i));
+    }
+    EXPECT_EQ(RowsOf(StoredScores()), expected);
+}
+
+TEST_F(SharedPlayerFilesTest, RemovingPostedMetricsKeepsWhatWasAppendedMeanwhile)
+{
+    const std::string path = UserFile("metrics.txt");
+    ASSERT_TRUE(AppendMetricsLine(path, "one\r\n"));
+    ASSERT_TRUE(AppendMetricsLine(path, "two\r\n"));
+    const std::string head = ReadMetricsHead(path, 5).value_or("");
+    ASSERT_EQ(head, "one\r\n");
+    ASSERT_TRUE(AppendMetricsLine(path, "three\r\n")); // another copy, during the post
+    EXPECT_TRUE(RemoveMetricsHead(path, head));
+    EXPECT_EQ(FileBytes(path), "two\r\nthree\r\n");
+    // A head another copy removed first is not removed again.
+    EXPECT_FALSE(RemoveMetricsHead(path, head));
+    EXPECT_EQ(FileBytes(path), "two\r\nthree\r\n");
+}
+
+TEST_F(SharedPlayerFilesTest, MetricsAppendedWhileAnotherProcessRemovesPostsAreAllKept)
+{
+    const std::string path = UserFile("metrics.txt");
+    constexpr int kLines = 300;
+    std::string removed;
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0)
+    {
+        for (int i = 0; i < kLines; ++i)
+            AppendMetricsLine(path, "line " + std::to_string(i) + "\r\n");
+        _exit(0);
+    }
+    int status = 0;
+    for (bool running = true; running;)
+    {
+        running = waitpid(writer, &status, WNOHANG) == 0;
+        std::string head = ReadMetricsHead(path, 200).value_or("");
+        head.resize(head.rfind('\n') == std::string::npos ? 0 : head.rfind('\n') + 1);
+        if (!head.empty() && RemoveMetricsHead(path, head))
+            removed += head;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string expected;
+    for (int i = 0; i < kLines; ++i)
+        expected += "line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(removed + FileBytes(path).value_or(""), expected);
+}
+
+TEST_F(SharedPlayerFilesTest, TheMetricsFileStopsGrowingAtItsCap)
+{
+    const std::string path = UserFile("metrics.txt");
+    const std::string nearlyFull(kMaxMetricsFileBytes - 4, 'x');
+    m_folder.Write("user/metrics.txt", nearlyFull);
+    EXPECT_TRUE(AppendMetricsLine(path, "ab\r\n"));
+    EXPECT_FALSE(AppendMetricsLine(path, "c\r\n"));
+    EXPECT_TRUE(LogHas("a record is dropped"));
+    EXPECT_EQ(FileBytes(path).value_or("").size(), kMaxMetricsFileBytes);
+}
+
+} // namespace
+} // namespace HV50
