@@ -125,8 +125,6 @@ void TTextEdit::Init(const TWindowStyle& style)
         manager->SetScriptFlag(translation);
     m_lengthLimit = limit;
     m_ignore = ignore;
-    // The label becomes the text to edit.
-    SetText(TText::GetText());
 }
 
 void TTextEdit::OnDraw()

@@ -97,6 +97,29 @@ TEST_F(TTextEditTest, EditingKeysMoveTheCursorAndDeleteAndTypedMarkupShowsLitera
     EXPECT_FALSE(field->OnKeyDown('S', 2));
 }
 
+TEST_F(TTextEditTest, TheStartingLabelIsTheEditedTextWhateverTheFieldShows)
+{
+    struct Case
+    {
+        const char* label;
+        bool password;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"secret", true, "******"},
+                          Case{"secret", false, "secret"},
+                          Case{"a<b\\c", false, "a\\<b\\\\c"},
+                          Case{"a<b", true, "***"}})
+    {
+        const std::string password = c.password ? "true" : "false";
+        OpenDialog("TextEdit{name = 'f', w = 300, h = 30, password = " + password + ", label = [[" +
+                   c.label + "]]}");
+        auto* field = Get<TTextEdit>("f");
+        EXPECT_EQ(field->GetText(), c.label) << c.label << " " << password;
+        EXPECT_EQ(field->GetCursor(), field->GetText().Length()) << c.label;
+        EXPECT_EQ(Shown("f"), c.shown) << c.label << " " << password;
+    }
+}
+
 TEST_F(TTextEditTest, APasswordShowsStarsAndTheCursorBlinksOnlyInTheFocusField)
 {
     OpenDialog(

@@ -158,6 +158,30 @@ TEST_F(ServerSubmitTest, ARememberedAccountComesBackButItsPasswordNeverEntersThe
     EXPECT_EQ(Setup(true).find("gEligibleScore"), std::string::npos) << "medals mode has no score";
 }
 
+TEST_F(ServerSubmitTest, TheRememberedPasswordPrefilledInItsFieldIsSentAndRememberedUnchanged)
+{
+    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 's3cr<t', true, false)"));
+    PollUntilDone();
+    ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(false) + "]==]))()").c_str()));
+    ASSERT_EQ(Eval("gPassEdit"), "s3cr<t");
+
+    // The dialog as the game makes it: the password field starts with the remembered password.
+    Dialog("SubmitWindow{name = 'submit', w = 500, h = 300,"
+           "  TextEdit{name = 'accountedit', w = 200, h = 24, length = 20, label = gAccountEdit},"
+           "  TextEdit{name = 'passedit', y = 30, w = 200, h = 24, length = 20, password = true,"
+           "           label = gPassEdit},"
+           "  Button{name = 'submittoserver', y = 60, w = 100, h = 30},"
+           "  Text{name = 'submiterror', y = 100, w = 400, h = 48, label = '#'},"
+           "  Window{name = 'submitconnect', y = 150, w = 100, h = 20},"
+           "  Window{name = 'submiterrorok', y = 180, w = 100, h = 20}}");
+    ASSERT_TRUE(Run("SubmitToServer('', GetLabel('accountedit'), GetLabel('passedit'), true, false)"));
+    PollUntilDone();
+    ASSERT_TRUE(Run("gPassEdit = nil"));
+    ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(false) + "]==]))()").c_str()));
+    EXPECT_EQ(Eval("gAccountEdit"), "ann@web");
+    EXPECT_EQ(Eval("gPassEdit"), "s3cr<t");
+}
+
 TEST_F(ServerSubmitTest, ARefusedSubmissionShowsTheFailureWithoutARequest)
 {
     // Medals alone, and the player has none: nothing to send.
