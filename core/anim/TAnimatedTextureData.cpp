@@ -1,10 +1,12 @@
 #include "core/anim/TAnimatedTextureData.h"
 
+#include "core/base/Log.h"
 #include "core/render/TFramedTexture.h"
 #include "core/render/TProxyTexture.h"
 #include "core/render/TextureGetters.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace HV50
 {
@@ -34,6 +36,22 @@ void TAnimatedTextureData::ResetFrames(std::int32_t count)
     frames.assign(static_cast<std::size_t>(std::max(count, 0)), TAnimFrame());
     largestFrameWidth = 0;
     largestFrameHeight = 0;
+}
+
+bool TAnimatedTextureData::FrameFitsImage(const TAnimFrame& frame, std::size_t index) const
+{
+    // 64-bit sums: the right and bottom edges of any two ints are exact.
+    const std::int64_t right = std::int64_t(frame.x) + frame.width;
+    const std::int64_t bottom = std::int64_t(frame.y) + frame.height;
+    const std::int64_t rightLimit = imageWidth > 0 ? imageWidth : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t bottomLimit = imageHeight > 0 ? imageHeight : std::numeric_limits<std::int32_t>::max();
+    if (frame.x >= 0 && frame.y >= 0 && frame.width >= 0 && frame.height >= 0 && right <= rightLimit &&
+        bottom <= bottomLimit)
+        return true;
+    Log(TString::Printf("Animation %s: frame %zu (x %d, y %d, w %d, h %d) lies outside its image (%d x %d)",
+                        assetName.c_str(), index, frame.x, frame.y, frame.width, frame.height, imageWidth,
+                        imageHeight));
+    return false;
 }
 
 void TAnimatedTextureData::MeasureFrame(const TAnimFrame& frame)

@@ -4,6 +4,7 @@
 #include "core/assets/AssetNames.h"
 #include "core/base/TString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     void CreateFrameTextures();
     // Replaces the frames by `count` new ones and resets the largest frame size.
     void ResetFrames(std::int32_t count);
+    // True when the frame's rectangle lies inside the whole image: within the size the file
+    // declares (a width or height of 0 declares none), and never past the largest int. Otherwise
+    // logs the frame, which the animation cannot use.
+    bool FrameFitsImage(const TAnimFrame& frame, std::size_t index) const;
     // Raises the largest frame size to hold the frame.
     void MeasureFrame(const TAnimFrame& frame);
 

@@ -206,6 +206,8 @@ bool TAnimatedTexture::ReadSequenceXml(const TString& path)
              a = a->NextSiblingElement("anchor"))
             frame.anchors.push_back(
                 {TextAttribute(*a, "name"), IntAttribute(*a, "x"), IntAttribute(*a, "y")});
+        if (!data.FrameFitsImage(frame, index))
+            return false;
         data.MeasureFrame(frame);
         previous = frame;
     }
@@ -391,6 +393,8 @@ bool TAnimatedTexture::ReadAnmFile(const TString& path)
                 return overrun("a text");
             frame.anchors.push_back(anchor);
         }
+        if (!data.FrameFitsImage(frame, static_cast<std::size_t>(&frame - data.frames.data())))
+            return false;
         data.MeasureFrame(frame);
     }
     if (in.Left() >= 4 && in.ReadTag("SCRP"))

@@ -59,6 +59,12 @@ bool TQ3dFile::ReadAndBuild()
             return false;
     }
 
+    if (!Q3dRecordsFitSize(contents.data(), contents.size()))
+    {
+        Log(TString("TQ3dFile : %s holds more records than a scene file of its size can; refused") %
+            m_fileName);
+        return false;
+    }
     VerifyProtobufRuntime();
     google::protobuf::Arena arena;
     auto* scene = google::protobuf::Arena::CreateMessage<HvProtoBuf::Q3dFile>(&arena);

@@ -95,6 +95,39 @@ TEST_F(AnimationXml, FramesInheritPivotAndTransform)
     EXPECT_EQ(data.largestFrameHeight, 20);
 }
 
+TEST_F(AnimationXml, AFrameOutsideItsImageIsRefusedWithALogLine)
+{
+    const struct
+    {
+        const char* image;
+        const char* frame;
+    } cases[] = {
+        {R"(w="560" h="120")", R"(x="0" y="2147483647" w="560" h="2147483647")"},
+        {R"(w="1688" h="8")", R"(x="844" y="0" w="84666666666666666666666660" h="8")"},
+        {"", R"(x="2147483000" w="1000" h="1")"},
+        {R"(w="64" h="32")", R"(x="60" w="5" h="1")"},
+        {R"(w="64" h="32")", R"(y="-1" w="5" h="1")"},
+        {R"(w="64" h="32")", R"(w="-5" h="1")"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        const std::string xml = std::string("<seq><img name=\"sheet.png\" ") + c.image +
+                                "/><framelist><frame w=\"1\" h=\"1\"/><frame " + c.frame +
+                                "/></framelist></seq>";
+        EXPECT_EQ(Read(xml), nullptr) << xml;
+        EXPECT_TRUE(log.Contains("frame 1 (")) << xml << log.Text();
+        EXPECT_TRUE(log.Contains("lies outside its image")) << xml << log.Text();
+    }
+    // Frames reaching the image's edges, or in an image of no stated size, are read.
+    for (const char* image : {R"(w="64" h="32")", ""})
+    {
+        const std::string xml = std::string("<seq><img ") + image +
+                                R"(/><framelist><frame x="60" y="30" w="4" h="2"/></framelist></seq>)";
+        EXPECT_NE(Read(xml), nullptr) << xml;
+    }
+}
+
 TEST_F(AnimationXml, TimelinesAndKeyFrames)
 {
     const auto texture = Read(R"X(<seq><img/><framelist><frame/><frame/><frame/></framelist>

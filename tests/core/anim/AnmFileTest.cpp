@@ -1,5 +1,7 @@
 #include "tests/core/anim/AnimFixture.h"
 
+#include <array>
+
 namespace HV50
 {
 namespace
@@ -128,6 +130,25 @@ TEST_F(AnmFile, DamagedFilesFail)
             EXPECT_TRUE(log.Contains(c.message)) << log.Text();
         else
             EXPECT_EQ(log.Text(), "");
+    }
+}
+
+TEST_F(AnmFile, AFrameOutsideItsImageIsRefused)
+{
+    // x, y, width, height of a one-frame file over an image of 30 x 10.
+    for (const std::array<std::int32_t, 4> rect : {std::array<std::int32_t, 4>{0, 0x7FFFFFFF, 10, 0x7FFFFFFF},
+                                                   std::array<std::int32_t, 4>{0x7FFFFFF0, 0, 0x7FFF, 1},
+                                                   std::array<std::int32_t, 4>{25, 0, 6, 10}})
+    {
+        AnmWriter out;
+        out.Tag("ANIM").Int(0).Int(2).String("seq").String("src");
+        out.Tag("IMGN").Int(0).Int(0).Int(30).Int(10).String("sheet.png").String("");
+        out.Tag("FRMS").Int(1);
+        out.Int(0).Int(0).Int(rect[0]).Int(rect[1]).Int(rect[2]).Int(rect[3]).Float(1);
+        out.Float(-10000000.0f).Float(0).Float(0).Float(0).Float(0).Float(0).String("a").Int(0);
+        log.Clear();
+        EXPECT_EQ(Read(out.Bytes()), nullptr) << rect[0] << " " << rect[1];
+        EXPECT_TRUE(log.Contains("frame 0 (")) << log.Text();
     }
 }
 

@@ -137,6 +137,42 @@ TEST(Q3dFileParserTest, InputOverTheLimitIsRefusedUnread)
     EXPECT_FALSE(ParseQ3dFile(one.data(), MaxQ3dFileBytes + 1, file));
 }
 
+// A scene of one mesh "m" holding `count` vertices of the given bytes each.
+std::string MeshOfVertices(int count, const std::string& vertex)
+{
+    std::string mesh = WireBytes::Nested(1, "m");
+    for (int i = 0; i < count; ++i)
+        mesh += WireBytes::Nested(2, vertex);
+    return WireBytes::Nested(3, mesh);
+}
+
+TEST(Q3dFileParserTest, RecordsBeyondWhatTheFileSizeCanHoldAreRefusedBeforeTheParse)
+{
+    const std::string vertex = WireBytes::Nested(1, WireBytes::Vec3(1, 2, 3));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool fits;
+    } cases[] = {
+        {"empty vertices", MeshOfVertices(200000, ""), false},
+        {"empty vertices in a byte string that ends badly", MeshOfVertices(200000, "") + "\x0a", false},
+        {"vertices holding a position", MeshOfVertices(200000, vertex), true},
+        {"a few empty vertices", MeshOfVertices(2000, ""), true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(Q3dRecordsFitSize(data, c.bytes.size()), c.fits) << c.what;
+        HvProtoBuf::Q3dFile file;
+        if (!c.fits)
+            EXPECT_FALSE(Parse(c.bytes, file)) << c.what;
+    }
+    HvProtoBuf::Q3dFile file;
+    ASSERT_TRUE(Parse(MeshOfVertices(200000, vertex), file));
+    EXPECT_EQ(file.meshes(0).vertices_size(), 200000);
+}
+
 TEST(Q3dFileParserTest, GeneratedScenesParse)
 {
     for (const HvProtoBuf::Q3dFile& scene :

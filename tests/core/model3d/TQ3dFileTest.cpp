@@ -8,6 +8,7 @@
 #include "core/model3d/TModel.h"
 #include "core/model3d/TSkinMesh.h"
 #include "tests/core/model3d/Model3dTestSupport.h"
+#include "tests/core/model3d/WireBytes.h"
 #include "tools/modelgen/TestScenes.h"
 
 #include <cstring>
@@ -159,6 +160,19 @@ TEST_F(TQ3dFileTest, FilesOverTheLimitAreRefusedFromTheirLength)
     const std::shared_ptr<TQ3dFile> file = LoadedFile("huge.q3d");
     EXPECT_EQ(file->GetLoadState(), TAsset::LoadFailed);
     EXPECT_TRUE(Logged("TQ3dFile : huge.q3d is larger than the 64 MiB a scene file may hold"));
+}
+
+TEST_F(TQ3dFileTest, AFileOfEmptyRecordsIsRefusedWithALogLine)
+{
+    // One mesh holding two-byte empty vertices, 4 MiB of them.
+    std::string mesh = WireBytes::Nested(1, "m");
+    for (int i = 0; i < (2 << 20); ++i)
+        mesh += WireBytes::Nested(2, "");
+    Asset("empty.q3d", WireBytes::Nested(3, mesh));
+    BuildFileIndex();
+    const std::shared_ptr<TQ3dFile> file = LoadedFile("empty.q3d");
+    EXPECT_EQ(file->GetLoadState(), TAsset::LoadFailed);
+    EXPECT_TRUE(Logged("TQ3dFile : empty.q3d holds more records than a scene file of its size can; refused"));
 }
 
 TEST_F(TQ3dFileTest, CamerasKeepTheirMatrixAsStored)
