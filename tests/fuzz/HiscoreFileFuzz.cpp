@@ -4,6 +4,7 @@
 
 #include "core/base/TCrypt.h"
 #include "core/state/HiscoreFile.h"
+#include "tests/fuzz/FuzzHiscoreKey.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace HV50;
-    static TCrypt cipher("RnV6ek1lS2V5");
+    static TCrypt cipher(kFuzzHiscoreKey);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     THiscoreData fromFile;
