@@ -78,16 +78,38 @@ bool RemoveMetricsHead(const std::string& path, const std::string& head)
     const TPlayerFileLock lock(path, kLockWaitMs);
     if (!lock.IsHeld())
         return false;
-    const std::optional<std::string> whole = ReadWholeFile(path, kMaxMetricsFileBytes + head.size());
-    if (!whole)
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
-    if (whole->compare(0, head.size(), head) != 0)
+    struct stat status
+    {
+    };
+    std::string rest;
+    bool same = false;
+    if (::fstat(file, &status) == 0)
+    {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        same = ReadUpTo(file, head.size()) == head;
+        // A file grown past the cap before there was one keeps only its newest whole records.
+        if (same && size - head.size() > kMaxMetricsFileBytes)
+        {
+            ::lseek(file, static_cast<off_t>(size - kMaxMetricsFileBytes), SEEK_SET);
+            rest = ReadUpTo(file, kMaxMetricsFileBytes);
+            rest.erase(0, rest.find('\n') == std::string::npos ? rest.size() : rest.find('\n') + 1);
+            Log(TString::Printf("Metrics: %s held more than %zu bytes; the oldest records are dropped",
+                                path.c_str(), kMaxMetricsFileBytes));
+        }
+        else if (same)
+            rest = ReadUpTo(file, size - head.size());
+    }
+    ::close(file);
+    if (!same)
     {
         Log(TString::Printf("Metrics: %s no longer starts with the posted records; left as it is",
                             path.c_str()));
         return false;
     }
-    return WriteFileAtomically(path, whole->substr(head.size()));
+    return WriteFileAtomically(path, rest);
 }
 
 } // namespace HV50

@@ -24,6 +24,8 @@ std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t 
 // Removes the head from the start of the file, under the file's lock, keeping everything after
 // it (records appended since the head was read included); the file is replaced atomically. When
 // the file no longer starts with the head (another copy removed it first), nothing is removed.
+// What follows the head is cut to its newest whole records within kMaxMetricsFileBytes (a file
+// may have grown past the cap before there was one).
 // False (logged) when nothing was removed.
 bool RemoveMetricsHead(const std::string& path, const std::string& head);
 

@@ -289,6 +289,18 @@ TEST_F(SharedPlayerFilesTest, TheMetricsFileStopsGrowingAtItsCap)
     EXPECT_FALSE(AppendMetricsLine(path, "c\r\n"));
     EXPECT_TRUE(LogHas("a record is dropped"));
     EXPECT_EQ(FileBytes(path).value_or("").size(), kMaxMetricsFileBytes);
+
+    // A file grown past the cap before there was one: a post leaves its newest whole records.
+    std::string oversized = "posted\r\n";
+    for (int i = 0; oversized.size() <= kMaxMetricsFileBytes + 1000; ++i)
+        oversized += "record " + std::to_string(i) + "\r\n";
+    m_folder.Write("user/metrics.txt", oversized);
+    ASSERT_TRUE(RemoveMetricsHead(path, "posted\r\n"));
+    const std::string kept = FileBytes(path).value_or("");
+    EXPECT_LE(kept.size(), kMaxMetricsFileBytes);
+    EXPECT_GT(kept.size(), kMaxMetricsFileBytes - 100);
+    EXPECT_EQ(kept.compare(0, 7, "record "), 0);
+    EXPECT_EQ(oversized.compare(oversized.size() - kept.size(), kept.size(), kept), 0) << "the newest records";
 }
 
 } // namespace
