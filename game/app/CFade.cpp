@@ -1,5 +1,7 @@
 #include "game/app/CFade.h"
 
+#include "core/base/Log.h"
+#include "core/files/VirtualPaths.h"
 #include "core/sound/TSoundManager.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -30,6 +32,20 @@ void PopFadeDialog()
 void Silence()
 {
     qlCAudioManagerKV::GetInstance()->StopAll();
+}
+
+// Why the target's script gave the player nothing to see; empty when it did.
+TString UnopenedReason(const TString& script, bool ran, TModalWindow& window, CGameApplication* game)
+{
+    if (!FileExists(script))
+        return "no such file";
+    if (!ran)
+        return "the script failed";
+    if (window.GetChildren().IsEmpty())
+        return "the script opened no window";
+    if (game && game->IsLevelUnreadable())
+        return "its scene cannot be shown";
+    return TString();
 }
 
 } // namespace
@@ -159,11 +175,27 @@ void CFade::OpenTarget()
     auto* window = new TModalWindow();
     window->SetName("fadeWindow");
     ParseTarget();
-    windows->RunScriptFile(window, m_nextTarget);
+    CGameApplication* game = GetGameApplication();
+    if (game)
+        game->SetLevelUnreadable(false);
+    const bool ran = windows->RunScriptFile(window, m_nextTarget);
     if (TModalWindow* top = windows->GetTopModal())
         top->AddChild(window, true);
     windows->PushModal(window);
-    AfterTarget();
+    const TString problem = UnopenedReason(m_nextTarget, ran, *window, game);
+    if (problem.IsEmpty())
+    {
+        AfterTarget();
+        return;
+    }
+    // Back to a menu that says so, not into a black screen.
+    Log(TString::Printf("CFade::OpenTarget: %s cannot be opened (%s): back to the menu", m_nextTarget.c_str(),
+                        problem.c_str()));
+    if (game)
+    {
+        game->SetLevelNotice(true);
+        game->QuitToMainMenu();
+    }
 }
 
 void CFade::ParseTarget()

@@ -59,6 +59,12 @@ public:
     const TString& GetStartScene() const { return m_startScene; }
     void SetResetPending(bool pending) { m_resetPending = pending; }
     bool IsResetPending() const { return m_resetPending; }
+    // Set while a level's script runs when its scene cannot be shown, so that the fade takes the
+    // player back to the menu instead of into an empty level.
+    void SetLevelUnreadable(bool unreadable) { m_levelUnreadable = unreadable; }
+    bool IsLevelUnreadable() const { return m_levelUnreadable; }
+    // The menu tells the player once that the level could not be opened.
+    void SetLevelNotice(bool notice) { m_levelNotice = notice; }
     void SetPointerPosition(const qlPoint& position) { m_pointer = position; }
     const qlPoint& GetPointerPosition() const { return m_pointer; }
 
@@ -77,6 +83,8 @@ public:
     void DeleteUser(int index);
     bool IsNameInUse(TString name);
     void QuitToMainMenu();
+    // True once after a level could not be opened.
+    bool TakeLevelNotice();
     void LogHighScore(int score);
     int NumMedalsToSubmit();
     int NumEarnedMedals();
@@ -95,6 +103,8 @@ private:
     void BlankPairs(std::size_t count, const char* keyStem, const char* valueStem, int user);
 
     bool m_resetPending = false;
+    bool m_levelUnreadable = false;
+    bool m_levelNotice = false;
     qlPoint m_pointer;
     TString m_startScene;
     TString m_targetArgument;
