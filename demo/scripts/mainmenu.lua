@@ -83,7 +83,7 @@ MakeDialog{
     Label("levelnotice", "MENU_LEVEL_NOT_OPENED", 344, 20, noticeColour),
   },
 }
--- A level that could not be opened brought the player back here: the menu says so this once.
-SetWindowVisible("levelnotice", TakeLevelNotice())
+-- Shown when a level that could not be opened brings the player back here.
+SetWindowVisible("levelnotice", false)
 -- Escape asks the quit question while the menu is on top; a level over it keeps Escape for its pause.
 RegisterHotkey('Escape', 'quit')

@@ -8,6 +8,7 @@
 #include "game/app/BlackOverlay.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
+#include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIImage.h"
@@ -32,6 +33,18 @@ void PopFadeDialog()
 void Silence()
 {
     qlCAudioManagerKV::GetInstance()->StopAll();
+}
+
+TMainMenu* FindMenu(TWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (window->IsKindOf(TMainMenu::ClassId()))
+        return static_cast<TMainMenu*>(window);
+    for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
+        if (TMainMenu* menu = *it ? FindMenu(*it) : nullptr)
+            return menu;
+    return nullptr;
 }
 
 // Why the target's script gave the player nothing to see; empty when it did.
@@ -188,14 +201,12 @@ void CFade::OpenTarget()
         AfterTarget();
         return;
     }
-    // Back to a menu that says so, not into a black screen.
+    // Back to the menu below it, which says so, not into a black screen.
     Log(TString::Printf("CFade::OpenTarget: %s cannot be opened (%s): back to the menu", m_nextTarget.c_str(),
                         problem.c_str()));
-    if (game)
-    {
-        game->SetLevelNotice(true);
-        game->QuitToMainMenu();
-    }
+    windows->DoPopModal(window->GetIdText());
+    if (TMainMenu* menu = FindMenu(windows->GetTopModal()))
+        menu->ShowLevelNotice();
 }
 
 void CFade::ParseTarget()

@@ -17,7 +17,6 @@
 
 #include <iterator>
 #include <lua.hpp>
-#include <utility>
 
 namespace HV50
 {
@@ -55,7 +54,6 @@ const TGlobal kGlobals[] = {
     {"DeleteUser", Thunk<&CGameApplication::DeleteUser>()},
     {"IsNameInUse", Thunk<&CGameApplication::IsNameInUse>()},
     {"QuitToMainMenu", Thunk<&CGameApplication::QuitToMainMenu>()},
-    {"TakeLevelNotice", Thunk<&CGameApplication::TakeLevelNotice>()},
     {"LogHighScore", Thunk<&CGameApplication::LogHighScore>()},
     {"NumMedalsToSubmit", Thunk<&CGameApplication::NumMedalsToSubmit>()},
     {"NumEarnedMedals", Thunk<&CGameApplication::NumEarnedMedals>()},
@@ -368,11 +366,6 @@ void CGameApplication::QuitToMainMenu()
             return;
         top = next;
     }
-}
-
-bool CGameApplication::TakeLevelNotice()
-{
-    return std::exchange(m_levelNotice, false);
 }
 
 void CGameApplication::LogHighScore(int score)

@@ -63,8 +63,6 @@ public:
     // player back to the menu instead of into an empty level.
     void SetLevelUnreadable(bool unreadable) { m_levelUnreadable = unreadable; }
     bool IsLevelUnreadable() const { return m_levelUnreadable; }
-    // The menu tells the player once that the level could not be opened.
-    void SetLevelNotice(bool notice) { m_levelNotice = notice; }
     void SetPointerPosition(const qlPoint& position) { m_pointer = position; }
     const qlPoint& GetPointerPosition() const { return m_pointer; }
 
@@ -83,8 +81,6 @@ public:
     void DeleteUser(int index);
     bool IsNameInUse(TString name);
     void QuitToMainMenu();
-    // True once after a level could not be opened.
-    bool TakeLevelNotice();
     void LogHighScore(int score);
     int NumMedalsToSubmit();
     int NumEarnedMedals();
@@ -104,7 +100,6 @@ private:
 
     bool m_resetPending = false;
     bool m_levelUnreadable = false;
-    bool m_levelNotice = false;
     qlPoint m_pointer;
     TString m_startScene;
     TString m_targetArgument;
