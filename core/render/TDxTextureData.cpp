@@ -153,6 +153,13 @@ bool TDxTextureData::Create(std::uint32_t width, std::uint32_t height, bool clea
     imageHeight = height;
     storageWidth = static_cast<std::int32_t>(width);
     storageHeight = static_cast<std::int32_t>(height);
+    // An empty picture (the blank behind a sprite that only holds children) has nothing to store:
+    // a device refuses a texture without pixels.
+    if (width == 0 || height == 0)
+    {
+        storageWidth = storageHeight = 0;
+        return true;
+    }
     if (!HasFlag(Slow) && impl != nullptr)
     {
         if (impl->NeedsPow2Textures())

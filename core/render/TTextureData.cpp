@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/TFile.h"
 #include "core/files/VirtualPaths.h"
 #include "core/render/Jp2Codec.h"
 #include "core/render/JpegCodec.h"
@@ -61,6 +62,27 @@ bool DecodeJp2(const TString& file, DecodedImage& image)
 {
     image.release = &FreeJp2Pixels;
     return LoadJp2(file, image.pixels, image.width, image.height, image.hasAlpha);
+}
+
+// Logs why the picture file is not loaded; false for the caller to return.
+bool Refuse(const TString& file, const TString& reason)
+{
+    Log(TString::Printf("TTextureData::LoadFromFile: %s: %s", file.c_str(), reason.c_str()));
+    return false;
+}
+
+// Why a picture file did not decode.
+TString UndecodedReason(const TString& file)
+{
+    TFile opened;
+    if (!opened.Open(file, TFileMode::Read))
+        return "the file cannot be opened";
+    if (opened.GetLength() == 0)
+        return "the file is empty";
+    const char* kind = Contains(file, ".png")   ? "PNG"
+                       : Contains(file, ".jpg") ? "JPEG"
+                                                : "JPEG 2000";
+    return TString::Printf("not a readable %s picture", kind);
 }
 
 // The image's alpha becomes the mask's red channel over the part both cover.
@@ -129,13 +151,13 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
 
     const TString file = TTexture::ResolveFileName(base);
     if (file.IsEmpty())
-        return false;
+        return Refuse(base, "no such picture file");
     TString maskFile;
     if (maskPresent)
     {
         maskFile = TTexture::ResolveFileName(mask);
         if (maskFile.IsEmpty())
-            return false;
+            return Refuse(mask, "no such picture file");
     }
 
     DecodedImage image;
@@ -176,7 +198,7 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
         SetFlag(RetainPixels, true);
     }
     if (!decoded)
-        return false;
+        return Refuse(file, UndecodedReason(file));
 
     if (maskPresent)
     {
@@ -187,7 +209,7 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
         else if (Contains(maskFile, ".jpg"))
             maskDecoded = DecodeJpeg(maskFile, maskImage);
         if (!maskDecoded)
-            return false;
+            return Refuse(maskFile, UndecodedReason(maskFile));
         if (maskImage.pixels != nullptr)
         {
             MergeMask(image, maskImage);
@@ -201,7 +223,9 @@ bool TTextureData::LoadFromFile(const TString& textureName, const TString& maskN
     if ((image.width > GetMaxTextureSize() || image.height > GetMaxTextureSize()) && !HasFlag(Slow))
     {
         if (!GetSettingBool("autoslow"))
-            return false;
+            return Refuse(file, TString::Printf("%u x %u pixels, larger than the largest texture (%u x %u)",
+                                                image.width, image.height, GetMaxTextureSize(),
+                                                GetMaxTextureSize()));
         SetFlag(Slow, true);
     }
 

@@ -24,16 +24,16 @@ std::shared_ptr<TAsset> FindScriptAsset(const TString& fileName)
     return LoadScriptCode(fileName);
 }
 
-// Leaves the stripped bytecode of the function on top of the stack in its place; false (with
-// the message in its place) when the dump fails.
-bool DumpStripped(lua_State* state)
+// Leaves the bytecode of the function on top of the stack in its place; false (with the message
+// in its place) when the dump fails. The line information stays, so that an error names the line
+// of the script it comes from.
+bool Dump(lua_State* state)
 {
     lua_getglobal(state, LUA_STRLIBNAME);
     lua_getfield(state, -1, "dump");
     lua_remove(state, -2);
     lua_insert(state, -2);
-    lua_pushboolean(state, 1);
-    return lua_pcall(state, 2, 1, 0) == 0;
+    return lua_pcall(state, 1, 1, 0) == 0;
 }
 
 } // namespace
@@ -77,7 +77,7 @@ std::shared_ptr<TScriptCode> LoadScriptCode(const TString& file, TString* errorT
 
     const int options = file.FindChar('?');
     const TString name = options < 0 ? file : file.Substr(0, options);
-    if (LoadLuaFile(state.get(), name.c_str()) != 0 || !DumpStripped(state.get()))
+    if (LoadLuaFile(state.get(), name.c_str()) != 0 || !Dump(state.get()))
     {
         const char* message = lua_tostring(state.get(), -1);
         if (errorText)

@@ -9,8 +9,8 @@
 namespace HV50
 {
 
-// A script file compiled once: the bytes of a LuaJIT bytecode chunk without debug information
-// (so errors it raises carry no line numbers). Made loaded; it never goes through the loader.
+// A script file compiled once: the bytes of a LuaJIT bytecode chunk with its line information
+// (errors it raises name the file and line). Made loaded; it never goes through the loader.
 class TScriptCode : public TAsset
 {
 public:

@@ -6,6 +6,7 @@
 
 local inkColour = Color(236, 226, 200)
 local titleColour = Color(244, 200, 96)
+local noticeColour = Color(250, 150, 120)
 
 local function Label(name, key, y, size, colour)
   return Text{
@@ -79,7 +80,10 @@ MakeDialog{
     MenuButton("hiscores", "MENU_HISCORES", 620, OpenDialog("scripts/submit.lua")),
     MenuButton("quit", "MENU_QUIT", 680, function() ReadFile("scripts/quitverify.lua") end),
     Label("quithint", "MENU_QUIT_HINT", 728, 20),
+    Label("levelnotice", "MENU_LEVEL_NOT_OPENED", 344, 20, noticeColour),
   },
 }
+-- Shown when a level that could not be opened brings the player back here.
+SetWindowVisible("levelnotice", false)
 -- Escape asks the quit question while the menu is on top; a level over it keeps Escape for its pause.
 RegisterHotkey('Escape', 'quit')

@@ -18,6 +18,7 @@
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlISprite.h"
+#include "game/framework/qlITexture.h"
 #include "platform/TPlatform.h"
 
 #include <algorithm>
@@ -121,10 +122,38 @@ void CPickableScene::LoadSceneLayers()
 {
     // The loader counts the sub-scenes itself: the current one stays, so a rebuild keeps showing it.
     SceneLayerLoader(m_pictureName, this, m_objects).Load();
-    if (m_pictureName.NotEmpty() && m_objects.empty())
+    if (m_pictureName.IsEmpty())
     {
-        Log(TString::Printf("Scene %s has no layers: the scene stays empty", m_pictureName.c_str()));
+        return;
     }
+    const TString problem = MainBackgroundProblem();
+    if (problem.NotEmpty())
+    {
+        Log(TString::Printf("Scene %s cannot be shown: %s", m_pictureName.c_str(), problem.c_str()));
+        if (CGameApplication* game = GetGameApplication())
+        {
+            game->SetLevelUnreadable(true);
+        }
+    }
+}
+
+TString CPickableScene::MainBackgroundProblem()
+{
+    if (m_objects.empty())
+    {
+        return "it has no layers";
+    }
+    for (const auto& object : m_objects)
+    {
+        if (IsBackgroundObject(*object))
+        {
+            // Waits for the picture's load: the scene shows nothing without it.
+            const std::shared_ptr<qlITexture> texture = object->GetSpriteTexture();
+            const bool shown = texture && texture->GetWidth() > 0 && texture->GetHeight() > 0;
+            return shown ? TString() : TString("its Background picture cannot be read");
+        }
+    }
+    return "it has no Background layer";
 }
 
 bool CPickableScene::IsBackgroundObject(qlCPickableObject& object)

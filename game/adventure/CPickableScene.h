@@ -48,7 +48,8 @@ public:
     void SetPictureName(const TString& pictureName, const TString& levelName);
     TString GetPSDFile() const { return m_pictureName; }
 
-    // Picture loading: appends one object per layer of the picture to the object list.
+    // Picture loading: appends one object per layer of the picture to the object list. A scene
+    // whose main background cannot be shown is logged and reported to the application object.
     void LoadSceneLayers();
 
     // Progress text.
@@ -155,6 +156,8 @@ protected:
     std::size_t NextBackground(std::size_t position) const;
 
 private:
+    // Why the main scene cannot be shown; empty when its background picture is there.
+    TString MainBackgroundProblem();
     void ApplyActFilter();
     void EraseDeactivatedSubScenes();
     void PlaceSubSceneObjects(std::size_t start, bool force);

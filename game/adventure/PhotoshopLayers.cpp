@@ -17,6 +17,8 @@ namespace HV50
 namespace
 {
 
+constexpr char kPhotoshopFormat[] = "PSD";
+
 void InitializeImageLibrary()
 {
     static std::once_flag once;
@@ -78,6 +80,9 @@ std::vector<PhotoshopLayer> DecodePhotoshopLayers(const std::vector<std::uint8_t
         std::list<Magick::Image> images;
         Magick::ReadOptions options;
         options.quiet(true);
+        // Only the Photoshop reader sees the bytes: a file of another kind saved under the
+        // picture's name is refused instead of being handed to whichever reader claims it.
+        MagickCore::CopyMagickString(options.imageInfo()->magick, kPhotoshopFormat, MaxTextExtent);
         Magick::readImages(&images, Magick::Blob(bytes.data(), bytes.size()), options);
         for (Magick::Image& image : images)
         {
@@ -93,7 +98,7 @@ std::vector<PhotoshopLayer> DecodePhotoshopLayers(const std::vector<std::uint8_t
     }
     catch (const Magick::Exception& error)
     {
-        Log(TString::Printf("Scene picture %s: not a layered picture (%s)", source.c_str(), error.what()));
+        Log(TString::Printf("Scene picture %s: not a layered Photoshop picture (%s)", source.c_str(), error.what()));
         layers.clear();
     }
     return layers;

@@ -46,9 +46,18 @@ void SceneLayerLoader::Load()
         return;
     }
     const std::shared_ptr<qlIFile> coords = factory->CreateFile();
-    if (coords && coords->Open(m_splitFolder + "coords.txt", 0))
+    const TString coordsName = m_splitFolder + "coords.txt";
+    if (coords && coords->Open(coordsName, 0))
     {
-        for (const CoordsRecord& record : ReadCoordsFile(*coords))
+        TString problem;
+        const std::vector<CoordsRecord> records = ReadCoordsFile(*coords, &problem);
+        if (problem.NotEmpty())
+        {
+            // The split form is used whole or not at all.
+            Log(TString::Printf("Scene coords file %s cannot be read: %s", coordsName.c_str(), problem.c_str()));
+            return;
+        }
+        for (const CoordsRecord& record : records)
         {
             LoadSplitLayer(record);
         }
@@ -103,7 +112,13 @@ void SceneLayerLoader::LoadSplitLayer(const CoordsRecord& record)
     const TString name = SplitBaseName(record.fileName);
     DivideSubScenes(record.fileName);
     const qlV3d position(static_cast<float>(record.x), static_cast<float>(record.y), 1.0f);
-    const std::shared_ptr<qlITexture> texture = GetEngineFactory()->LoadTexture(m_splitFolder + record.fileName);
+    const TString picture = m_splitFolder + record.fileName;
+    const std::shared_ptr<qlIFile> file = GetEngineFactory()->CreateFile();
+    if (!file || !file->Open(picture, 0))
+    {
+        Log(TString::Printf("Scene layer picture %s cannot be read: no such file", picture.c_str()));
+    }
+    const std::shared_ptr<qlITexture> texture = GetEngineFactory()->LoadTexture(picture);
     qlCPickableObject* object = record.fileName.Find(kBackground) >= 0 ? nullptr : CreateObject(name);
     if (object)
     {

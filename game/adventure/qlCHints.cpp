@@ -27,12 +27,13 @@ constexpr qlPoint kBonusTrailTarget{1000, 740};
 
 int g_liveCount = 0;
 
-// Opens a 2D bracket and closes it, also when the body throws, only when it opened it: drawn
-// inside an open bracket (the HUD's), the body draws in that one.
+// Opens a 2D bracket and closes it, also when the body throws, only when none is open: drawn
+// inside an open bracket (the HUD's), the body draws in that one without asking for another.
 class TwoDimensionalDraw
 {
 public:
-    explicit TwoDimensionalDraw(qlIRenderer* renderer) : m_renderer(renderer && renderer->Begin2d() ? renderer : nullptr)
+    explicit TwoDimensionalDraw(qlIRenderer* renderer)
+        : m_renderer(renderer && !renderer->IsIn2d() && renderer->Begin2d() ? renderer : nullptr)
     {
     }
     ~TwoDimensionalDraw()

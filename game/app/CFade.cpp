@@ -1,11 +1,14 @@
 #include "game/app/CFade.h"
 
+#include "core/base/Log.h"
+#include "core/files/VirtualPaths.h"
 #include "core/sound/TSoundManager.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "game/app/BlackOverlay.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
+#include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIImage.h"
@@ -30,6 +33,32 @@ void PopFadeDialog()
 void Silence()
 {
     qlCAudioManagerKV::GetInstance()->StopAll();
+}
+
+TMainMenu* FindMenu(TWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (window->IsKindOf(TMainMenu::ClassId()))
+        return static_cast<TMainMenu*>(window);
+    for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
+        if (TMainMenu* menu = *it ? FindMenu(*it) : nullptr)
+            return menu;
+    return nullptr;
+}
+
+// Why the target's script gave the player nothing to see; empty when it did.
+TString UnopenedReason(const TString& script, bool ran, TModalWindow& window, CGameApplication* game)
+{
+    if (!FileExists(script))
+        return "no such file";
+    if (!ran)
+        return "the script failed";
+    if (window.GetChildren().IsEmpty())
+        return "the script opened no window";
+    if (game && game->IsLevelUnreadable())
+        return "its scene cannot be shown";
+    return TString();
 }
 
 } // namespace
@@ -159,11 +188,25 @@ void CFade::OpenTarget()
     auto* window = new TModalWindow();
     window->SetName("fadeWindow");
     ParseTarget();
-    windows->RunScriptFile(window, m_nextTarget);
+    CGameApplication* game = GetGameApplication();
+    if (game)
+        game->SetLevelUnreadable(false);
+    const bool ran = windows->RunScriptFile(window, m_nextTarget);
     if (TModalWindow* top = windows->GetTopModal())
         top->AddChild(window, true);
     windows->PushModal(window);
-    AfterTarget();
+    const TString problem = UnopenedReason(m_nextTarget, ran, *window, game);
+    if (problem.IsEmpty())
+    {
+        AfterTarget();
+        return;
+    }
+    // Back to the menu below it, which says so, not into a black screen.
+    Log(TString::Printf("CFade::OpenTarget: %s cannot be opened (%s): back to the menu", m_nextTarget.c_str(),
+                        problem.c_str()));
+    windows->DoPopModal(window->GetIdText());
+    if (TMainMenu* menu = FindMenu(windows->GetTopModal()))
+        menu->ShowLevelNotice();
 }
 
 void CFade::ParseTarget()

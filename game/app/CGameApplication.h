@@ -59,6 +59,10 @@ public:
     const TString& GetStartScene() const { return m_startScene; }
     void SetResetPending(bool pending) { m_resetPending = pending; }
     bool IsResetPending() const { return m_resetPending; }
+    // Set while a level's script runs when its scene cannot be shown, so that the fade takes the
+    // player back to the menu instead of into an empty level.
+    void SetLevelUnreadable(bool unreadable) { m_levelUnreadable = unreadable; }
+    bool IsLevelUnreadable() const { return m_levelUnreadable; }
     void SetPointerPosition(const qlPoint& position) { m_pointer = position; }
     const qlPoint& GetPointerPosition() const { return m_pointer; }
 
@@ -95,6 +99,7 @@ private:
     void BlankPairs(std::size_t count, const char* keyStem, const char* valueStem, int user);
 
     bool m_resetPending = false;
+    bool m_levelUnreadable = false;
     qlPoint m_pointer;
     TString m_startScene;
     TString m_targetArgument;

@@ -171,6 +171,12 @@ void TMainMenu::SetWelcomeName()
     prefs.SetInt("lastHintTime", 0, kCurrentPlayer, true);
 }
 
+void TMainMenu::ShowLevelNotice()
+{
+    m_musicPending = true;
+    ShowChild("levelnotice", true);
+}
+
 void TMainMenu::StartGame(TString target)
 {
     TWindowManager* windows = TWindowManager::Instance();

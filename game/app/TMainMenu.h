@@ -35,6 +35,9 @@ public:
     void SetWelcomeName();
     // Pushes the fade dialog of "scripts/fade.lua" and fades it to black towards the target.
     void StartGame(TString target);
+    // On top again after a level that could not be opened: plays its music again and shows its
+    // "levelnotice" window.
+    void ShowLevelNotice();
     void UpdateGameButtons();
     void ShowChild(const char* name, bool visible);
 

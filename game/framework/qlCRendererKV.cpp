@@ -10,6 +10,11 @@ bool qlCRendererKV::IsDrawing()
     return TRenderer::GetInstance().IsDrawing();
 }
 
+bool qlCRendererKV::IsIn2d()
+{
+    return TRenderer::GetInstance().IsIn2d();
+}
+
 bool qlCRendererKV::Begin2d()
 {
     return TRenderer::GetInstance().Begin2d();

@@ -10,6 +10,7 @@ class qlCRendererKV : public qlIRenderer
 {
 public:
     bool IsDrawing() override;
+    bool IsIn2d() override;
     bool Begin2d() override;
     void End2d() override;
     bool BeginDraw() override;

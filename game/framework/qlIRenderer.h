@@ -8,6 +8,8 @@ class qlIRenderer
 {
 public:
     virtual bool IsDrawing() = 0;
+    // Whether a 2D bracket is open, so that drawing inside one need not open its own.
+    virtual bool IsIn2d() = 0;
     virtual bool Begin2d() = 0;
     virtual void End2d() = 0;
     virtual bool BeginDraw() = 0;

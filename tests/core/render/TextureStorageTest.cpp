@@ -174,6 +174,46 @@ TEST_F(TextureStorageTest, StorageIsRoundedToWhatTheDeviceNeeds)
     }
 }
 
+TEST_F(TextureStorageTest, AnEmptyPictureTakesNoStorageAndIsNoDeviceError)
+{
+    Start(false);
+    const struct
+    {
+        std::uint32_t caps;
+        std::uint32_t width, height;
+        std::int32_t kind;
+    } cases[] = {
+        {0, 0, 0, TSurfaceTexture::KindPlain},
+        {D3DPTEXTURECAPS_POW2, 0, 0, TSurfaceTexture::KindPlain},
+        {0, 16, 0, TSurfaceTexture::KindRenderTarget},
+        {0, 0, 16, TSurfaceTexture::KindSlow},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " kind " << c.kind);
+        device->GetAnswers().textureCaps = c.caps;
+        device->ClearCalls();
+        const std::shared_ptr<TTexture> texture = CreateBlankTexture(c.width, c.height, true, c.kind);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetLoadState(), TAsset::Loaded);
+        std::uint32_t width = 9, height = 9;
+        static_cast<TSurfaceTexture&>(*texture).GetStorageSize(width, height);
+        EXPECT_EQ(width, 0u);
+        EXPECT_EQ(height, 0u);
+        EXPECT_EQ(device->CountCalls("CreateTexture("), 0u);
+        // Drawing it draws nothing, and a reset has nothing to rebuild.
+        ASSERT_TRUE(renderer->BeginDraw());
+        ASSERT_TRUE(renderer->Begin2d());
+        texture->DrawAt(0, 0, 1.0f, 1.0f, 0.0f, 0);
+        renderer->End2d();
+        renderer->EndDraw();
+        texture->Unload();
+        texture->Reload();
+        EXPECT_EQ(device->CountCalls("CreateTexture("), 0u);
+    }
+    EXPECT_FALSE(log.Contains("DX Error")) << log.Text();
+}
+
 TEST_F(TextureStorageTest, SmallPicturesRepeatTheirEdgeIntoLargerStorage)
 {
     Start(false, {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}, D3DPTEXTURECAPS_POW2);

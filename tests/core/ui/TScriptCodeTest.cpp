@@ -19,6 +19,7 @@ protected:
         ScriptTest::SetUp();
         Assets({{"scripts/add.lua", "local a, b = ...\nreturn (a or 1) + (b or 2)\n"},
                 {"scripts/fails.lua", "\n\nerror('deep down')\n"},
+                {"scripts/top.lua", "MakeNothing{ name = 'x' }\n"},
                 {"scripts/syntax.lua", "return +"}});
     }
 };
@@ -55,13 +56,12 @@ TEST_F(TScriptCodeTest, AFileThatDoesNotCompileGivesTheReason)
     EXPECT_EQ(m_manager->FindAsset("scripts/syntax.lua"), nullptr);
 }
 
-TEST_F(TScriptCodeTest, TheCompiledCodeRunsWithoutDebugInformation)
+TEST_F(TScriptCodeTest, TheCompiledCodeRunsAndItsErrorsNameTheirLine)
 {
     const std::shared_ptr<TScriptCode> code = LoadScriptCode("scripts/add.lua");
     ASSERT_NE(code, nullptr);
     const std::string& bytes = code->GetCode();
     EXPECT_EQ(bytes.substr(0, 3), "\x1bLJ");
-    EXPECT_LT(bytes.size(), Compile("local a, b = ...\nreturn (a or 1) + (b or 2)\n", false).size());
 
     TScript script;
     lua_State* state = script.GetState();
@@ -70,12 +70,17 @@ TEST_F(TScriptCodeTest, TheCompiledCodeRunsWithoutDebugInformation)
     ASSERT_EQ(script.RunFunction(1, 1), 0);
     EXPECT_EQ(script.PopNumber(), 42.0);
 
-    // Run as a script: its error raised on line 3 has no line number (0 stands for none).
-    ClearLog();
-    const std::shared_ptr<TScriptCode> fails = LoadScriptCode("scripts/fails.lua");
-    ASSERT_NE(fails, nullptr);
-    EXPECT_FALSE(script.RunScriptCode(*fails, "scripts/fails.lua"));
-    EXPECT_TRUE(Logged("Lua error: [string \"scripts/fails.lua\"]:0: deep down\n")) << LogText();
+    // Run as a script: errors raised on its first and third lines name those lines.
+    for (const auto& [file, line] : {std::pair{"scripts/fails.lua", "scripts/fails.lua:3: deep down\n"},
+                                     std::pair{"scripts/top.lua", "scripts/top.lua:1: attempt to call"}})
+    {
+        SCOPED_TRACE(file);
+        ClearLog();
+        const std::shared_ptr<TScriptCode> fails = LoadScriptCode(file);
+        ASSERT_NE(fails, nullptr);
+        EXPECT_FALSE(script.RunScriptCode(*fails, file));
+        EXPECT_TRUE(Logged(std::string("Lua error: ") + line)) << LogText();
+    }
 }
 
 TEST_F(TScriptCodeTest, TheAssetManagerMakesScriptCodeOfLuaFiles)

@@ -137,17 +137,25 @@ TEST_F(HintsWindowTest, APauseFreezesTheOverlayAndTheReadinessUntilTheTimerRunsA
     EXPECT_TRUE(FrameAt(215001));
 }
 
-TEST_F(HintsWindowTest, InsideAnOpenTwoDimensionalBracketTheFrameStillRunsAndLeavesTheBracketOpen)
+TEST_F(HintsWindowTest, InsideAnOpenTwoDimensionalBracketTheFrameRunsInItWithoutAskingForAnother)
 {
     OpenHints();
-    m_fakes.renderer.drawing = false; // Begin2d refuses, as it does inside an open bracket
+    // The HUD's bracket is open: asking for a second one is what the engine logs as a fault.
+    m_fakes.renderer.drawing = true;
+    m_fakes.renderer.in2d = true;
     m_fakes.renderer.calls.clear();
     EXPECT_TRUE(FrameAt(100001));
-    EXPECT_EQ(m_fakes.renderer.calls, std::vector<std::string>{"Begin2d"});
-    m_fakes.renderer.drawing = true;
-    m_fakes.renderer.calls.clear();
+    EXPECT_EQ(m_fakes.renderer.calls, std::vector<std::string>{});
+    EXPECT_TRUE(m_fakes.renderer.in2d) << "the HUD's bracket stays open";
+    // Drawn on its own, the overlay opens and closes its bracket.
+    m_fakes.renderer.in2d = false;
     FrameAt(100002);
     EXPECT_EQ(m_fakes.renderer.calls, (std::vector<std::string>{"Begin2d", "End2d"}));
+    // A refused bracket is not closed.
+    m_fakes.renderer.drawing = false;
+    m_fakes.renderer.calls.clear();
+    FrameAt(100003);
+    EXPECT_EQ(m_fakes.renderer.calls, std::vector<std::string>{"Begin2d"});
 }
 
 TEST_F(HintsWindowTest, WithoutATimerNothingRechargesAndABonusDoesNothing)

@@ -5,6 +5,7 @@
 #include "tools/demogen/DemoShapes.h"
 #include "tools/demogen/LayeredScenes.h"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -157,6 +158,25 @@ TEST_F(LayeredSceneLoadTest, TheReaderDecodesLabelsAndSignedOffsets)
     // A cut-off picture is no picture.
     bytes.resize(bytes.size() / 3);
     EXPECT_TRUE(DecodePhotoshopLayers(bytes, "test").empty());
+}
+
+TEST(PhotoshopLayersTest, OnlyThePhotoshopReaderSeesTheBytes)
+{
+    // Labelled pictures of other kinds under the scene picture's name: each would give a layer
+    // to a reader that goes by the bytes.
+    for (const char* format : {"MIFF", "PNG", "TIFF"})
+    {
+        SCOPED_TRACE(format);
+        Magick::InitializeMagick(nullptr);
+        Magick::Image image(Magick::Geometry(4, 4), Magick::Color("red"));
+        image.label("pick-cup");
+        image.magick(format);
+        Magick::Blob blob;
+        image.write(&blob);
+        const auto* data = static_cast<const std::uint8_t*>(blob.data());
+        EXPECT_TRUE(DecodePhotoshopLayers(std::vector<std::uint8_t>(data, data + blob.length()), "renamed.psd")
+                        .empty());
+    }
 }
 
 } // namespace

@@ -44,6 +44,36 @@ TEST(CoordsFileTest, FieldsEndAtTheirSeparatorsAndSkipOneCharacterAfterEachComma
     }
 }
 
+TEST(CoordsFileTest, ATextThatIsNoCoordsFileIsToldByLineAndReason)
+{
+    const struct
+    {
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {"bg.jpg, 412, 96\npick-cup.png, -3, 7\n", ""},
+        {"bg.jpg,412, 96\n", ""},
+        {"bg.jpg, 1, 2\r\nb.png, 3, 4\r\n", ""},
+        {"bg.jpg, 1, 2\nb.png, 3, 45", ""},
+        {"ab", ""},
+        {"a.png, 32768, -32768\n", ""},
+        {"no separators here", "line 1: it is not \"name, x, y\""},
+        {"a.png, 1, 2\n\x01\x02junk, 3, 4\n", "line 2: it holds bytes that are not text"},
+        {std::string("a.png, 1, 2\nb.png\0, 3, 4\n", 25), "line 2: it holds bytes that are not text"},
+        {", 1, 2\n", "line 1: it names no picture"},
+        {"a.png, 1x, 2\n", "line 1: x \"1x\" is not a whole number"},
+        {"a.png, 1, \n", "line 1: y \"\" is not a whole number"},
+        {"a.png, 1, 2\n\nb.png, 3, 4\n", "line 2: it is not \"name, x, y\""},
+        {"a.png, 2147483647, -2147483648\n", "line 1: x 2147483647 lies outside the picture"},
+        {"a.png, 1, -99999999999999999999\n", "line 1: y -99999999999999999999 lies outside the picture"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_STREQ(CheckCoordsText(c.text).c_str(), c.problem);
+    }
+}
+
 TEST(SceneLayerLoaderTest, SplitFileNamesBecomeObjectNamesAndPicturesGiveTheirSplitFolder)
 {
     EXPECT_STREQ(SceneLayerLoader::SplitBaseName("inv-lamp&oil.png").c_str(), "inv-lamp/oil");
@@ -105,6 +135,38 @@ TEST_F(SceneLoadTest, AMissingOrCorruptPictureLeavesAnEmptySceneThatCanBeEntered
         scene.ReloadScene(true, true, true);
         scene.SaveProgress();
         EXPECT_EQ(scene.CountObjects(false), 0);
+    }
+}
+
+TEST_F(SceneLoadTest, ASceneWithoutAReadableBackgroundIsReportedToTheApplication)
+{
+    CGameApplication& game = *GetGameApplication();
+    const struct
+    {
+        const char* what;
+        std::string coords;
+        bool backgroundReadable;
+        std::size_t objects;
+        bool unreadable;
+    } cases[] = {
+        {"a whole scene", "Background.png, 512, 384\npick-cup.png, 20, 20\n", true, 2, false},
+        {"an unreadable background", "Background.png, 512, 384\npick-cup.png, 20, 20\n", false, 2, true},
+        {"no background layer", "pick-cup.png, 20, 20\n", true, 1, true},
+        {"a coords file that is none", "Background.png, 512, 384\npick-cup.png, 20\x01, 20\n", true, 0, true},
+        {"a layer beyond the picture", "Background.png, 512, 384\npick-cup.png, 20, 40000\n", true, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fakes.factory.AddTexture("find/castle/split/Background.png", c.backgroundReadable ? 1024 : 0, 768);
+        fakes.factory.AddTexture("find/castle/split/pick-cup.png", 8, 8);
+        (*fakes.factory.files)["find/castle/split/coords.txt"] = c.coords;
+        scene.GetObjects().clear();
+        game.SetLevelUnreadable(false);
+        scene.SetPictureName("", "castle");
+        scene.LoadSceneLayers();
+        EXPECT_EQ(scene.GetObjects().size(), c.objects);
+        EXPECT_EQ(game.IsLevelUnreadable(), c.unreadable);
     }
 }
 

@@ -13,12 +13,21 @@ class FakeRenderer : public qlIRenderer
 {
 public:
     bool IsDrawing() override { return drawing; }
+    bool IsIn2d() override { return in2d; }
+    // Refused inside an open bracket, as the engine refuses it.
     bool Begin2d() override
     {
         calls.push_back("Begin2d");
-        return drawing;
+        if (in2d)
+            return false;
+        in2d = drawing;
+        return in2d;
     }
-    void End2d() override { calls.push_back("End2d"); }
+    void End2d() override
+    {
+        calls.push_back("End2d");
+        in2d = false;
+    }
     bool BeginDraw() override
     {
         calls.push_back("BeginDraw");
@@ -33,6 +42,7 @@ public:
 
     bool canDraw = true;
     bool drawing = false;
+    bool in2d = false;
     std::vector<std::string> calls;
 };
 
