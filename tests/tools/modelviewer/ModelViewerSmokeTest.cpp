@@ -48,8 +48,8 @@ bool ShowsChecker(std::uint32_t pixel, std::uint32_t colour)
     return g > r + 40 && g > b + 40;
 }
 
-// The viewer run headless for a few frames, its last frame read back. One process at a time:
-// a second instance of a game would quit at once.
+// The viewer run headless for a few frames, its last frame read back; "--multiple" lets the
+// runs of the tests go side by side.
 class ModelViewerSmokeTest : public ::testing::Test
 {
 protected:
@@ -68,7 +68,7 @@ protected:
         const std::string command = "cd '" + fs::path(HV50_MODEL_VIEWER).parent_path().string() +
                                     "' && HOME='" + m_folder.string() + "' XDG_DATA_HOME='" +
                                     m_folder.string() + "' '" + HV50_MODEL_VIEWER +
-                                    "' 'options=quitframes=10&quitcode=5&" + options +
+                                    "' --multiple 'options=quitframes=10&quitcode=5&" + options +
                                     "&screenshot=" + shot.string() + "'";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status)) << options;
