@@ -220,6 +220,8 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
     std::vector<std::uint16_t> vertexIndices;
     vertexIndices.reserve(indices.size() / static_cast<std::size_t>(stride));
     std::unordered_map<TVertexKey, std::uint16_t, TVertexKeyHash> vertexNumbers;
+    // Most files make about one vertex per position: no rehashing on the way there.
+    vertexNumbers.reserve(static_cast<std::size_t>(std::min<std::int64_t>(positions->GetCount(), kMaxVertices)));
     std::map<int, std::vector<int>> origins;
 
     const auto indexOf = [&](const TInputSlot& slot, std::size_t tuple, std::int32_t& index)
