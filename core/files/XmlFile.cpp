@@ -33,12 +33,17 @@ std::string TextForTinyXml(const char* text, std::size_t size)
     const std::size_t length = strnlen(text, size);
     std::string result;
     result.reserve(length + kTerminatorPadding);
-    for (std::size_t i = 0; i < length; ++i)
+    // Runs without a carriage return go across whole.
+    for (std::size_t at = 0; at < length;)
     {
-        if (text[i] != '\r')
-            result.push_back(text[i]);
-        else if (i + 1 == length || text[i + 1] != '\n')
+        const void* found = std::memchr(text + at, '\r', length - at);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : length;
+        result.append(text + at, end - at);
+        if (end == length)
+            break;
+        if (end + 1 == length || text[end + 1] != '\n')
             result.push_back('\n');
+        at = end + 1;
     }
     result.append(kTerminatorPadding, '\0');
     return result;

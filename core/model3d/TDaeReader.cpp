@@ -35,6 +35,14 @@ TDaeReader::TDaeReader(const TString& baseName, const TiXmlElement& root, const 
     : m_baseName(baseName), m_textureFolder(TextureFolderFor(baseName, textureFolder)), m_root(root)
 {
     ReadUnit();
+    NoteLeftOutChildren(m_root);
+    for (const TiXmlElement* library = m_root.FirstChildElement("library_controllers"); library;
+         library = library->NextSiblingElement("library_controllers"))
+    {
+        for (const TiXmlElement* controller = library->FirstChildElement("controller"); controller;
+             controller = controller->NextSiblingElement("controller"))
+            NoteLeftOutChildren(*controller);
+    }
     // The up axis is left as the document has it: no axis conversion is made.
     m_success &= ReadGeometries();
     m_success &= ReadVisualScenes();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class TiXmlElement;
@@ -58,6 +60,8 @@ public:
     TModelList& GetModels() { return m_models; }
     TAnimationList& GetAnimations() { return m_animations; }
     bool Succeeded() const { return m_success; }
+    // The names of the elements met that the reader does not read, each logged once.
+    const std::set<std::string>& GetLeftOut() const { return m_leftOut; }
     float GetUnitScale() const { return m_unitScale; }
     const TString& GetTextureFolder() const { return m_textureFolder; }
 
@@ -79,6 +83,8 @@ public:
 
 private:
     void ReadUnit();
+    // Logs the children of the element that the reader does not read, each name once.
+    void NoteLeftOutChildren(const TiXmlElement& parent);
     // Geometry pass.
     bool ReadGeometries();
     bool ReadMesh(const TiXmlElement& mesh, const TString& geometryId);
@@ -125,6 +131,7 @@ private:
     std::map<TString, std::shared_ptr<TSkeleton>> m_skeletons;
     std::map<TString, TDaeSampler> m_samplers;
     bool m_librariesRead = false;
+    std::set<std::string> m_leftOut;
 };
 
 } // namespace HV50

@@ -104,6 +104,7 @@ bool TDaeReader::ReadAnimations()
 bool TDaeReader::ReadAnimation(const TiXmlElement& animation, std::vector<TAnimationChannel>& channels,
                                float& length)
 {
+    NoteLeftOutChildren(animation);
     bool success = true;
     for (const TiXmlElement* source = animation.FirstChildElement("source"); source;
          source = source->NextSiblingElement("source"))

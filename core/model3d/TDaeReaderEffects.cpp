@@ -1,6 +1,7 @@
 // The image, effect and material libraries: textures from the document's texture folder, and
 // common-profile effects with their sampling, material and shade mode.
 
+#include "core/base/Log.h"
 #include "core/model3d/DaeValueReaders.h"
 #include "core/model3d/TDaeReader.h"
 #include "core/render/TSurfaceTexture.h"
@@ -125,16 +126,25 @@ bool TDaeReader::ReadImage(const TiXmlElement& image)
     if (!initFrom)
         return true;
     const TString path = m_textureFolder + TString("/") + FileNameOf(DaeText(initFrom));
-    // A known texture is queued again when not loaded; GetTexture queues the one it makes. A
-    // picture that is not there leaves a blank texture, so the effect still has one.
+    const TString id = DaeAttributeString(&image, "id");
+    // A known texture is queued again when not loaded; GetTexture queues the one it makes.
     std::shared_ptr<TTexture> texture = FindTexture(path);
     if (texture && texture->GetLoadState() != TAsset::Loaded)
         texture->RequestLoad(false);
+    if (!texture && TTexture::ResolveFileName(path).IsEmpty())
+    {
+        // A blank texture would draw the material black: without one it keeps its own colour.
+        Log(TString::Printf("TDaeReader: %s: the picture %s of image %s is missing or of a kind the engine "
+                            "does not read; materials using it draw with their own colour",
+                            m_baseName.c_str(), path.c_str(), id.c_str()));
+        m_images[id] = nullptr;
+        return true;
+    }
     if (!texture)
         texture = GetTexture(path);
     if (!texture)
         texture = CreateBlankTexture(4, 4, false, TSurfaceTexture::KindPlain);
-    m_images[DaeAttributeString(&image, "id")] = texture;
+    m_images[id] = texture;
     return true;
 }
 

@@ -109,6 +109,7 @@ bool TDaeReader::ReadGeometries()
          geometry = geometry->NextSiblingElement("geometry"))
     {
         const TString geometryId = DaeAttributeString(geometry, "id");
+        NoteLeftOutChildren(*geometry);
         for (const TiXmlElement* mesh = geometry->FirstChildElement("mesh"); mesh;
              mesh = mesh->NextSiblingElement("mesh"))
             success &= ReadMesh(*mesh, geometryId);
@@ -118,6 +119,7 @@ bool TDaeReader::ReadGeometries()
 
 bool TDaeReader::ReadMesh(const TiXmlElement& mesh, const TString& geometryId)
 {
+    NoteLeftOutChildren(mesh);
     bool success = true;
     for (const TiXmlElement* source = mesh.FirstChildElement("source"); source;
          source = source->NextSiblingElement("source"))
@@ -148,11 +150,9 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
                                const TString& geometryId, const TDaeAccessor* positions)
 {
     const TString material = DaeAttributeString(&primitive, "material");
+    // Inputs may share an offset: a tuple holds one index per distinct offset, so its length is
+    // the largest offset plus one.
     int stride = 0;
-    for (const TiXmlElement* input = primitive.FirstChildElement("input"); input;
-         input = input->NextSiblingElement("input"))
-        ++stride;
-
     TInputSlot vertex, normal, colour;
     std::map<int, TInputSlot> textureSets;
     for (const TiXmlElement* input = primitive.FirstChildElement("input"); input;
@@ -160,13 +160,13 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
     {
         const std::string_view semantic = DaeAttribute(input, "semantic");
         const int offset = DaeIntAttribute(input, "offset");
-        if (offset < 0 || offset >= stride)
+        if (offset < 0 || offset >= kDaeMaxIndexValues)
         {
-            Log(TString::Printf("TDaeReader: geometry %s: input %.*s has offset %d outside its %d inputs",
-                                geometryId.c_str(), static_cast<int>(semantic.size()), semantic.data(),
-                                offset, stride));
+            Log(TString::Printf("TDaeReader: geometry %s: input %.*s has the offset %d", geometryId.c_str(),
+                                static_cast<int>(semantic.size()), semantic.data(), offset));
             return false;
         }
+        stride = std::max(stride, offset + 1);
         const int set = DaeIntAttribute(input, "set");
         const TInputSlot slot{m_sources.FindFloatAccessor(DaeReference(DaeAttribute(input, "source"))),
                               offset};
@@ -220,6 +220,8 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
     std::vector<std::uint16_t> vertexIndices;
     vertexIndices.reserve(indices.size() / static_cast<std::size_t>(stride));
     std::unordered_map<TVertexKey, std::uint16_t, TVertexKeyHash> vertexNumbers;
+    // Most files make about one vertex per position: no rehashing on the way there.
+    vertexNumbers.reserve(static_cast<std::size_t>(std::min<std::int64_t>(positions->GetCount(), kMaxVertices)));
     std::map<int, std::vector<int>> origins;
 
     const auto indexOf = [&](const TInputSlot& slot, std::size_t tuple, std::int32_t& index)

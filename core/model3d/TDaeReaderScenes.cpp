@@ -150,6 +150,7 @@ void TDaeReader::ReadVisualScene(const TiXmlElement& scene)
 void TDaeReader::ReadNode(const TiXmlElement& node, const TString& sceneId, const TString& skeletonId)
 {
     const TString nodeId = DaeAttributeString(&node, "id");
+    NoteLeftOutChildren(node);
     ForEachChild(node, "instance_controller",
                  [&](const TiXmlElement& instance) { ReadInstance(instance, nodeId, sceneId, skeletonId); });
     ForEachChild(node, "instance_geometry",

@@ -6,6 +6,7 @@
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
+#include "core/render/TTexture.h"
 
 namespace HV50
 {
@@ -26,6 +27,12 @@ const void* T3dEffect::ClassId()
 std::shared_ptr<T3dEffect> T3dEffect::Create()
 {
     return std::make_shared<T3dEffect>();
+}
+
+std::shared_ptr<TTexture> T3dEffect::GetTexture() const
+{
+    std::shared_ptr<TTexture> texture = TBasicEffect::GetTexture();
+    return texture && texture->GetLoadState() == TAsset::LoadFailed ? nullptr : texture;
 }
 
 bool T3dEffect::IsKindOf(const void* classId) const

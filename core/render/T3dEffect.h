@@ -36,6 +36,9 @@ public:
     // not kept in scene files.
     void SaveToMessage(HvProtoBuf::Effect& message) const override;
     void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message) override;
+    // The texture drawn with: one whose picture failed to load gives none, so the material shows
+    // its own colour rather than a blank texture's black.
+    std::shared_ptr<TTexture> GetTexture() const override;
 
     const TMaterial& GetMaterial() const { return m_material; }
     void SetMaterial(const TMaterial& material);

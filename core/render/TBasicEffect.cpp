@@ -2,6 +2,7 @@
 
 #include "core/model3d/schema/effect.pb.h"
 #include "core/render/EffectMessageValues.h"
+#include "core/render/SceneTextureName.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TTexture.h"
 #include "core/render/TextureGetters.h"
@@ -15,8 +16,11 @@ namespace
 {
 
 // The texture of a scene file's effect: first in the scene file's folder, then by the bare name.
+// A name that reaches outside the asset folders gives none.
 std::shared_ptr<TTexture> FindSceneTexture(const TString& scenePath, const TString& name)
 {
+    if (!IsAcceptableSceneTextureName(name))
+        return nullptr;
     const std::string path = scenePath.c_str();
     const std::size_t slash = path.rfind('/');
     // Without a folder the name alone is asked for: "/" + name would be a path from the root.

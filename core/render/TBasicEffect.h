@@ -24,7 +24,8 @@ public:
     void SetDefaults() override;
     // Filter, address modes and texture name, then the TEffect part.
     void SaveToMessage(HvProtoBuf::Effect& message) const override;
-    // Filter, address modes and texture (first in the scene file's folder, then by the bare name),
+    // Filter, address modes and texture (first in the scene file's folder, then by the bare name;
+    // a name reaching outside the asset folders gives none),
     // then the TEffect part.
     void LoadFromMessage(const TString& scenePath, const HvProtoBuf::Effect& message) override;
 

@@ -75,8 +75,11 @@ int PrimitiveCount(const std::string& element, std::size_t indexCount)
     return static_cast<int>(indexCount) - 1;
 }
 
+// The material symbol every primitive carries when the scene is textured.
+constexpr const char* TexturedSymbol = "skin";
+
 // One geometry; every input reads the mesh's own vertex index.
-void Geometry(std::ostringstream& out, const HvProtoBuf::Mesh& mesh)
+void Geometry(std::ostringstream& out, const HvProtoBuf::Mesh& mesh, bool textured)
 {
     const std::string& id = mesh.name();
     const bool coloured = mesh.vertex_type() == HvProtoBuf::VERTEX_COLOR_UV;
@@ -106,7 +109,7 @@ void Geometry(std::ostringstream& out, const HvProtoBuf::Mesh& mesh)
     const auto [element, indices] = PrimitiveOf(mesh);
     out << "<vertices id=\"" << id << "-vertices\"><input semantic=\"POSITION\" source=\"#" << id
         << "-positions\"/></vertices><" << element << " count=\"" << PrimitiveCount(element, indices.size())
-        << "\">"
+        << "\"" << (textured ? std::string(" material=\"") + TexturedSymbol + "\"" : std::string()) << ">"
         << "<input semantic=\"VERTEX\" source=\"#" << id << "-vertices\" offset=\"0\"/><input semantic=\""
         << (coloured ? "COLOR" : "NORMAL") << "\" source=\"#" << id << "-attributes\" offset=\"1\"/>"
         << "<input semantic=\"TEXCOORD\" source=\"#" << id << "-uvs\" offset=\"2\" set=\"0\"/><p>";
@@ -206,7 +209,30 @@ bool IsSkin(const HvProtoBuf::Q3dFile& scene, const std::string& name)
 
 // A model becomes a visual scene of its name: the skeleton's node tree, then one node that
 // instances the model's meshes and skins.
-void VisualScene(std::ostringstream& out, const HvProtoBuf::Q3dFile& scene, const HvProtoBuf::Model& model)
+// The image, effect and material of a textured scene: a phong diffuse sampling the picture.
+void TexturedMaterial(std::ostringstream& out, const std::string& picture)
+{
+    out << "<library_images><image id=\"picture\"><init_from>" << picture
+        << "</init_from></image></library_images><library_effects><effect id=\"skin-effect\"><profile_COMMON>"
+           "<newparam sid=\"picture-surface\"><surface type=\"2D\"><init_from>picture</init_from></surface>"
+           "</newparam><newparam sid=\"picture-sampler\"><sampler2D><source>picture-surface</source>"
+           "<magfilter>LINEAR</magfilter></sampler2D></newparam><technique sid=\"common\"><phong>"
+           "<ambient><color>0.3 0.3 0.3 1</color></ambient><diffuse><texture texture=\"picture-sampler\" "
+           "texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect></library_effects>"
+           "<library_materials><material id=\"skin-material\"><instance_effect url=\"#skin-effect\"/>"
+           "</material></library_materials>";
+}
+
+std::string MaterialBinding(bool textured)
+{
+    return textured ? std::string("<bind_material><technique_common><instance_material symbol=\"") +
+                          TexturedSymbol +
+                          "\" target=\"#skin-material\"/></technique_common></bind_material>"
+                    : std::string();
+}
+
+void VisualScene(std::ostringstream& out, const HvProtoBuf::Q3dFile& scene, const HvProtoBuf::Model& model,
+                 bool textured)
 {
     out << "<visual_scene id=\"" << model.name() << "\">";
     const bool hasSkeleton = model.has_skeleton() && model.skeleton().bones_size() > 0;
@@ -217,7 +243,11 @@ void VisualScene(std::ostringstream& out, const HvProtoBuf::Q3dFile& scene, cons
     {
         if (IsSkin(scene, entry.mesh()) && hasSkeleton)
             out << "<instance_controller url=\"#" << entry.mesh() << "\"><skeleton>#"
-                << model.skeleton().bones(0).id() << "</skeleton></instance_controller>";
+                << model.skeleton().bones(0).id() << "</skeleton>" << MaterialBinding(textured)
+                << "</instance_controller>";
+        else if (textured)
+            out << "<instance_geometry url=\"#" << entry.mesh() << "\">" << MaterialBinding(textured)
+                << "</instance_geometry>";
         else
             out << "<instance_geometry url=\"#" << entry.mesh() << "\"/>";
     }
@@ -259,23 +289,27 @@ void AnimationLibrary(std::ostringstream& out, const HvProtoBuf::SkeletalAnimati
 
 } // namespace
 
-std::string SceneToDae(const HvProtoBuf::Q3dFile& scene)
+std::string SceneToDae(const HvProtoBuf::Q3dFile& scene, const std::string& picture)
 {
+    const bool textured = !picture.empty();
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
            "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"><asset><unit "
            "meter=\"1\"/>"
            "<up_axis>Y_UP</up_axis></asset><library_geometries>";
     for (const HvProtoBuf::Mesh& mesh : scene.meshes())
-        Geometry(out, mesh);
+        Geometry(out, mesh, textured);
     for (const HvProtoBuf::Skin& skin : scene.skins())
-        Geometry(out, skin.mesh());
-    out << "</library_geometries><library_controllers>";
+        Geometry(out, skin.mesh(), textured);
+    out << "</library_geometries>";
+    if (textured)
+        TexturedMaterial(out, picture);
+    out << "<library_controllers>";
     for (const HvProtoBuf::Skin& skin : scene.skins())
         Controller(out, skin);
     out << "</library_controllers><library_visual_scenes>";
     for (const HvProtoBuf::Model& model : scene.models())
-        VisualScene(out, scene, model);
+        VisualScene(out, scene, model, textured);
     out << "</library_visual_scenes>";
     for (const HvProtoBuf::SkeletalAnimation& animation : scene.animations())
         AnimationLibrary(out, animation);
@@ -285,10 +319,10 @@ std::string SceneToDae(const HvProtoBuf::Q3dFile& scene)
     return out.str();
 }
 
-bool WriteDae(const HvProtoBuf::Q3dFile& scene, const std::string& path)
+bool WriteDae(const HvProtoBuf::Q3dFile& scene, const std::string& path, const std::string& picture)
 {
     std::ofstream file(path, std::ios::binary);
-    file << SceneToDae(scene);
+    file << SceneToDae(scene, picture);
     return static_cast<bool>(file);
 }
 

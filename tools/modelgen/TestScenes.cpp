@@ -113,6 +113,24 @@ HvProtoBuf::Q3dFile LitCubeScene()
     return scene;
 }
 
+HvProtoBuf::Q3dFile TexturedCubeScene()
+{
+    HvProtoBuf::Q3dFile scene;
+    HvProtoBuf::Mesh& mesh = *scene.add_meshes();
+    mesh = LitCubeMesh("TexturedCube");
+    // Each face's four corners in turn take the texture's four corners.
+    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < mesh.vertices_size(); ++i)
+    {
+        mesh.mutable_vertices(i)->mutable_uv()->set_x(corners[i % 4][0]);
+        mesh.mutable_vertices(i)->mutable_uv()->set_y(corners[i % 4][1]);
+    }
+    HvProtoBuf::Model& model = *scene.add_models();
+    model.set_name("TexturedCube");
+    model.add_meshes()->set_mesh("TexturedCube");
+    return scene;
+}
+
 HvProtoBuf::Q3dFile BendStripScene()
 {
     HvProtoBuf::Q3dFile scene;

@@ -26,6 +26,9 @@ HvProtoBuf::Mesh LitCubeMesh(const std::string& name);
 HvProtoBuf::Q3dFile ColouredCubeScene();
 // "litcube": the mesh "LitCube".
 HvProtoBuf::Q3dFile LitCubeScene();
+// "texturedcube": the lit cube as the mesh "TexturedCube" with the whole texture on every face,
+// and the model "TexturedCube" showing it.
+HvProtoBuf::Q3dFile TexturedCubeScene();
 
 // The two joints of the bend strip and the strip's length along x.
 constexpr const char* StripJoints[2] = {"Root", "Tip"};

@@ -1,10 +1,11 @@
-// Shows the models of scene files, started the way enginehello starts. The camera circles the
-// models, each file's first animation loops, and Space (or E) cycles the look: lit, toon-shaded,
-// toon-shaded with ink outlines. Escape quits.
+// Shows the models of scene files, started the way enginehello starts, side by side and framed by
+// their bounds. The camera circles the models, each file's first animation loops, and Space (or E)
+// cycles the look: the files' own effects and textures, plain grey lit, toon-shaded, toon-shaded
+// with ink outlines. Escape quits.
 //
 // Options on the command line ("options=a=b&c=d"):
 //   models=<asset names, comma-separated>  default: the generated cube and strip
-//   look=<0..2>                            the look to start with
+//   look=<0..3>                            the look to start with (0: the files' own)
 //   quitframes=<n>&quitcode=<c>            end after n frames with exit code c
 //   screenshot=<path>                      with quitframes: the last frame as a PNG
 #include "core/base/Log.h"

@@ -29,7 +29,39 @@ namespace HV50
 namespace
 {
 
-constexpr float ModelSpacing = 4.0f;
+// The gap between two models of the row, as a share of the largest model's width.
+constexpr float GapShare = 0.25f;
+constexpr float FieldOfView = 0.9f;
+// How far above the row the camera looks down, in radians.
+constexpr float Elevation = 0.35f;
+
+// The box around the vertices of every mesh of the model, as drawn without animation; false when
+// the model has no vertex.
+bool ModelBounds(TModel& model, TVec3& low, TVec3& high)
+{
+    bool found = false;
+    const auto include = [&](const TVec3& p)
+    {
+        low = found ? TVec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)) : p;
+        high = found ? TVec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)) : p;
+        found = true;
+    };
+    TModel::TMeshDataList& entries = model.GetMeshes();
+    for (auto entry = entries.Begin(); !(entry == entries.End()); ++entry)
+    {
+        TMesh* mesh = entry->mesh.get();
+        if (!mesh)
+            continue;
+        const int count = mesh->GetVertexCount();
+        if (const TNormalVertex* vertices = mesh->GetNormalVertices())
+            for (int i = 0; i < count; ++i)
+                include(vertices[i].position);
+        else if (const TColorVertex* vertices = mesh->GetColorVertices())
+            for (int i = 0; i < count; ++i)
+                include(vertices[i].position);
+    }
+    return found;
+}
 
 TMaterial GreyMaterial()
 {
@@ -89,6 +121,7 @@ bool TViewerScene::Open(const TString& assetNames)
         else
             Log(TString::Printf("ModelViewer: %s opens no scene file", name.c_str()));
     }
+    Arrange();
     ApplyLook();
     return !m_models.empty();
 }
@@ -98,18 +131,56 @@ void TViewerScene::AddContainer(const std::shared_ptr<TContainerFile>& container
     m_containers.push_back(container);
     TModelList& models = container->GetModels();
     for (auto model = models.Begin(); !(model == models.End()); ++model)
-        m_models.push_back(*model);
+        AddModel(*model);
     if (models.IsEmpty() && !container->GetMeshes().IsEmpty())
     {
         TModel::TMeshDataList entries;
         TMeshList& meshes = container->GetMeshes();
         for (auto mesh = meshes.Begin(); !(mesh == meshes.End()); ++mesh)
             entries.PushBack({*mesh, TString(), nullptr, true});
-        m_models.push_back(std::make_shared<TSkinnedModel>("meshes", nullptr, entries, TMat4()));
+        AddModel(std::make_shared<TSkinnedModel>("meshes", nullptr, entries, TMat4()));
     }
     TAnimationList& animations = container->GetAnimations();
     if (!animations.IsEmpty())
         m_animations.push_back(std::make_shared<T3dAnimationInstance>(*animations.Begin(), m_clock));
+}
+
+void TViewerScene::AddModel(const std::shared_ptr<TModel>& model)
+{
+    TShownModel shown;
+    shown.model = model;
+    TModel::TMeshDataList& entries = model->GetMeshes();
+    for (auto entry = entries.Begin(); !(entry == entries.End()); ++entry)
+        shown.ownEffects.push_back(entry->effect);
+    ModelBounds(*model, shown.low, shown.high);
+    m_models.push_back(std::move(shown));
+}
+
+void TViewerScene::Arrange()
+{
+    float widest = 0.0f;
+    for (const TShownModel& shown : m_models)
+        widest = std::max(widest, shown.high.x - shown.low.x);
+    const float gap = widest > 0.0f ? GapShare * widest : 1.0f;
+    float x = 0.0f;
+    TVec3 low, high;
+    for (std::size_t i = 0; i < m_models.size(); ++i)
+    {
+        TShownModel& shown = m_models[i];
+        shown.offset = TVec3(x - shown.low.x, 0.0f, 0.0f);
+        const TVec3 placedLow = shown.low + shown.offset;
+        const TVec3 placedHigh = shown.high + shown.offset;
+        low = i == 0 ? placedLow
+                     : TVec3(std::min(low.x, placedLow.x), std::min(low.y, placedLow.y),
+                             std::min(low.z, placedLow.z));
+        high = i == 0 ? placedHigh
+                      : TVec3(std::max(high.x, placedHigh.x), std::max(high.y, placedHigh.y),
+                              std::max(high.z, placedHigh.z));
+        x = placedHigh.x + gap;
+    }
+    m_centre = (low + high) * 0.5f;
+    const float radius = (high - low).Length() * 0.5f;
+    m_radius = radius > 0.0f ? radius : 1.0f;
 }
 
 void TViewerScene::NextLook()
@@ -121,11 +192,12 @@ void TViewerScene::NextLook()
 void TViewerScene::ApplyLook()
 {
     const std::shared_ptr<TEffect>& effect = m_look == Lit ? m_lit : m_look == Toon ? m_toon : m_toonInked;
-    for (const std::shared_ptr<TModel>& model : m_models)
+    for (const TShownModel& shown : m_models)
     {
-        TModel::TMeshDataList& entries = model->GetMeshes();
-        for (auto entry = entries.Begin(); !(entry == entries.End()); ++entry)
-            entry->effect = effect;
+        TModel::TMeshDataList& entries = shown.model->GetMeshes();
+        std::size_t index = 0;
+        for (auto entry = entries.Begin(); !(entry == entries.End()); ++entry, ++index)
+            entry->effect = m_look == Own ? shown.ownEffects[index] : effect;
     }
 }
 
@@ -156,19 +228,25 @@ void TViewerScene::Draw()
         sun.direction = TVec3(-0.4f, -0.7f, 0.6f);
         sun.enabled = true;
         renderer.GetState().SetSceneLights({sun});
-        const float distance = 4.0f + ModelSpacing * static_cast<float>(m_models.size());
-        const TVec3 eye(distance * std::sin(m_angle), 2.5f, -distance * std::cos(m_angle));
         const TRect viewport = renderer.GetViewport();
         const float aspect = static_cast<float>(viewport.right - viewport.left) /
                              static_cast<float>(std::max(1, viewport.bottom - viewport.top));
-        renderer.SetViewMatrix(LookAt(eye, TVec3(), TVec3(0, 1, 0)));
-        renderer.SetProjectionMatrix(Perspective(0.9f, aspect, 0.5f, 100.0f));
-        for (std::size_t i = 0; i < m_models.size(); ++i)
+        // Far enough for the sphere around the models to fit the narrower field of view.
+        const float halfField = std::min(FieldOfView, 2.0f * std::atan(aspect * std::tan(FieldOfView / 2))) / 2;
+        const float distance = 1.05f * m_radius / std::sin(halfField);
+        const TVec3 eye = m_centre + TVec3(distance * std::cos(Elevation) * std::sin(m_angle),
+                                           distance * std::sin(Elevation),
+                                           -distance * std::cos(Elevation) * std::cos(m_angle));
+        renderer.SetViewMatrix(LookAt(eye, m_centre, TVec3(0, 1, 0)));
+        renderer.SetProjectionMatrix(
+            Perspective(FieldOfView, aspect, 0.05f * (distance - m_radius) + 0.001f * distance, distance + 2 * m_radius));
+        for (TShownModel& shown : m_models)
         {
             TMat4 world;
-            world.m[3][0] =
-                ModelSpacing * (static_cast<float>(i) - 0.5f * static_cast<float>(m_models.size() - 1));
-            m_models[i]->Draw(m_models[i]->GetMeshes(), m_animations, world);
+            world.m[3][0] = shown.offset.x;
+            world.m[3][1] = shown.offset.y;
+            world.m[3][2] = shown.offset.z;
+            shown.model->Draw(shown.model->GetMeshes(), m_animations, world);
         }
         renderer.End3d();
     }

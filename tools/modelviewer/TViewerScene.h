@@ -2,6 +2,7 @@
 
 #include "core/base/TClock.h"
 #include "core/base/TString.h"
+#include "core/base/TVec3.h"
 #include "core/model3d/T3dAnimationInstance.h"
 #include "core/model3d/TModel.h"
 
@@ -15,12 +16,14 @@ class TContainerFile;
 class TEffect;
 
 // What the model viewer shows: the models of some scene files (a file without models shows its
-// meshes as one), looping the first animation, in one of three looks.
+// meshes as one) side by side, framed by their bounds, looping the first animation. The first look
+// draws every mesh with its own effect and textures; the others put one look on every mesh.
 class TViewerScene
 {
 public:
     enum Look
     {
+        Own,
         Lit,
         Toon,
         ToonInked,
@@ -39,16 +42,34 @@ public:
     bool SaveScreenshot(const TString& fileName) const;
 
 private:
+    // One model and what the viewer keeps of it.
+    struct TShownModel
+    {
+        std::shared_ptr<TModel> model;
+        // The effect of each mesh entry as the file gave it.
+        std::vector<std::shared_ptr<TEffect>> ownEffects;
+        TVec3 low;
+        TVec3 high;
+        // Where the row places it.
+        TVec3 offset;
+    };
+
     void AddContainer(const std::shared_ptr<TContainerFile>& container);
+    void AddModel(const std::shared_ptr<TModel>& model);
+    // Places the models in a row along x and frames the row.
+    void Arrange();
     void ApplyLook();
 
     std::vector<std::shared_ptr<TContainerFile>> m_containers;
-    std::vector<std::shared_ptr<TModel>> m_models;
+    std::vector<TShownModel> m_models;
+    // The sphere around every model; the camera circles its centre.
+    TVec3 m_centre;
+    float m_radius = 1.0f;
     T3dAnimationInstanceList m_animations;
     std::shared_ptr<TEffect> m_lit;
     std::shared_ptr<TEffect> m_toon;
     std::shared_ptr<TEffect> m_toonInked;
-    Look m_look = Lit;
+    Look m_look = Own;
     float m_angle = 0.0f;
     // The animations run on the viewer's own time, which advances by at most MaxStep a frame, so
     // a stalled frame (a slow start, a loaded machine) does not jump the scene ahead.

@@ -133,5 +133,81 @@ TEST_F(TDaeFileTest, HostileContentStaysPartial)
     EXPECT_TRUE(Logged("geometry huge: a primitive of"));
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Elements the reader does not read are named once per file; a file from which nothing
+// drawable and no animation was read fails with that reason.
+TEST_F(TDaeFileTest, WhatIsLeftOutIsNamedAndAnEmptyResultFails)
+{
+    const std::string polygons =
+        "<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#p-vtx\" offset=\"0\"/><vcount>3</vcount>"
+        "<p>0 1 2</p></polylist>"
+        "<polylist count=\"1\"><input semantic=\"VERTEX\" source=\"#p-vtx\" offset=\"0\"/><vcount>3</vcount>"
+        "<p>2 1 0</p></polylist>"
+        "<polygons count=\"1\"><input semantic=\"VERTEX\" source=\"#p-vtx\" offset=\"0\"/><p>0 1 2</p>"
+        "</polygons>";
+    const std::string polygonGeometry = DaeGeometry("p", "0 0 0 1 0 0 0 1 0", 3, "", polygons);
+    const std::string movedNode =
+        "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><translate>1 2 3</translate>"
+        "<rotate>0 0 1 90</rotate><instance_geometry url=\"#tri\"/></node><node id=\"m\">"
+        "<translate>4 5 6</translate></node></visual_scene></library_visual_scenes>"
+        "<scene><instance_visual_scene url=\"#s\"/></scene>";
+    const std::string animation =
+        "<library_animations><animation id=\"a\">" +
+        DaeFloatSource("a-time", "0", 1, 1, "<param name=\"TIME\" type=\"float\"/>") +
+        DaeFloatSource("a-value", "1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1", 1, 16,
+                       "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+        "<sampler id=\"a-s\"><input semantic=\"INPUT\" source=\"#a-time\"/><input semantic=\"OUTPUT\" "
+        "source=\"#a-value\"/></sampler><channel source=\"#a-s\" target=\"Bone/transform\"/></animation>"
+        "</library_animations>";
+
+    struct Case
+    {
+        std::string body;
+        std::int32_t state;
+        std::vector<std::string> leftOut;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"<library_geometries>" + polygonGeometry + "</library_geometries>", TAsset::LoadFailed,
+         {"polylist", "polygons"},
+         "holds nothing to show: no mesh and no animation was read (left out: <polygons>, <polylist>)"},
+        {"<library_geometries>" + polygonGeometry +
+             kTriangle.substr(std::string("<library_geometries>").size()),
+         TAsset::Loaded, {"polylist", "polygons"}, nullptr},
+        {kTriangle + movedNode, TAsset::Loaded, {"translate", "rotate"}, nullptr},
+        {"<library_cameras/><library_lights/>", TAsset::LoadFailed, {"library_cameras", "library_lights"},
+         "holds nothing to show: no mesh and no animation was read (left out: <library_cameras>, "
+         "<library_lights>)"},
+        {animation, TAsset::Loaded, {}, nullptr},
+        {"", TAsset::LoadFailed, {}, "holds nothing to show: no mesh and no animation was read\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "left" + std::to_string(n++) + ".dae";
+        const std::size_t logged = LogText().size();
+        const auto container = OpenText(name, DaeDocument(c.body));
+        ASSERT_TRUE(container) << name;
+        EXPECT_EQ(container->GetLoadState(), c.state) << name;
+        const std::string log = LogText().substr(logged);
+        for (const std::string& element : c.leftOut)
+            EXPECT_EQ(Occurrences(log, "<" + element + "> is left out"), 1u) << name << "\n" << log;
+        EXPECT_EQ(Occurrences(log, "is left out"), c.leftOut.size()) << name << "\n" << log;
+        if (c.failure)
+        {
+            EXPECT_NE(log.find(std::string("ERROR: Collada File ") + name + " " + c.failure), std::string::npos)
+                << log;
+        }
+        EXPECT_EQ(log.find("holds nothing to show") != std::string::npos, c.failure != nullptr) << log;
+    }
+}
+
 } // namespace
 } // namespace HV50

@@ -59,6 +59,7 @@ protected:
 
 TEST_F(TDaeReaderEffectsTest, SamplersGiveTheTextureItsFilterAndAddressModes)
 {
+    WriteBytes("models/textures/wall.png", "not read by this test");
     Read(DaeDocument(kLibraries));
     EXPECT_EQ(m_reader->GetTextureFolder(), TString("models/textures"));
 
@@ -173,6 +174,40 @@ TEST_F(TDaeReaderEffectsTest, ImagesComeFromTheTextureFolder)
     // A Windows path keeps only its file name.
     EXPECT_EQ(m_reader->FindImage("wall"), FindTexture("textures/wall.png"));
     EXPECT_FALSE(m_reader->FindImage("nothing"));
+}
+
+// A picture that is not there, or of a kind the engine does not read, gives the textured
+// material no texture: it keeps its own colour and the log names the picture.
+TEST_F(TDaeReaderEffectsTest, AMissingOrUnreadablePictureLeavesTheMaterialItsOwnColour)
+{
+    WriteBytes("models/textures/skin.tga", "a picture of a kind the engine does not read");
+    WriteBytes("models/textures/wood.png", "not read by this test");
+    struct TCase
+    {
+        const char* file;
+        bool textured;
+    };
+    const TCase cases[] = {{"gone.png", false}, {"skin.tga", false}, {"wood.png", true}};
+    for (const TCase& c : cases)
+    {
+        const std::string library =
+            std::string("<library_images><image id=\"pic\"><init_from>") + c.file +
+            "</init_from></image></library_images><library_effects>" +
+            Effect("textured",
+                   "<newparam sid=\"surface\"><surface type=\"2D\"><init_from>pic</init_from></surface>"
+                   "</newparam>" +
+                       Sampler("s", ""),
+                   "<phong><diffuse><texture texture=\"s\"/></diffuse></phong>") +
+            "</library_effects>";
+        Read(DaeDocument(library));
+        const auto effect = EffectOf("textured");
+        ASSERT_TRUE(effect) << c.file;
+        EXPECT_EQ(effect->GetTexture() != nullptr, c.textured) << c.file;
+        EXPECT_EQ(effect->GetMaterial().diffuse, TColor(1, 1, 1, 1)) << c.file;
+        const std::string line = std::string("the picture models/textures/") + c.file + " of image pic is missing";
+        EXPECT_EQ(Logged(line), !c.textured) << c.file;
+        EXPECT_TRUE(m_reader->Succeeded()) << c.file;
+    }
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(TDaeReaderGeometryTest, VerticesTakeTheirValuesFromTheInputs)
     EXPECT_FLOAT_EQ(mesh->GetNormalVertices()[2].position.y, 1.0f);
 
     // A colour beside a normal is dropped; alone it makes coloured vertices with alpha 0.
-    Read(OneGeometry(Triangles(1, kVnt + Input("COLOR", "g-col", 1), "0 0 0 0 1 1 1 1 2 2 2 2")));
+    Read(OneGeometry(Triangles(1, kVnt + Input("COLOR", "g-col", 1), "0 0 0 1 1 1 2 2 2")));
     mesh = OnlyMesh();
     ASSERT_TRUE(mesh);
     EXPECT_TRUE(mesh->GetNormalVertices());
@@ -123,6 +123,47 @@ TEST_F(TDaeReaderGeometryTest, VerticesTakeTheirValuesFromTheInputs)
     ASSERT_TRUE(mesh && mesh->GetNormalVertices());
     EXPECT_FLOAT_EQ(mesh->GetNormalVertices()[1].u, 0.25f);
     EXPECT_FLOAT_EQ(mesh->GetNormalVertices()[2].v, 0.0f);
+}
+
+// A tuple holds one index per offset: inputs that share an offset share its index, and the
+// tuple's length is the largest offset plus one, whatever the number or order of the inputs.
+TEST_F(TDaeReaderGeometryTest, InputsSharingAnOffsetShareItsIndex)
+{
+    struct Case
+    {
+        std::string inputs;
+        const char* indices;
+    };
+    const Case cases[] = {
+        {Input("VERTEX", "g-vtx", 0) + Input("NORMAL", "g-nrm", 0) + Input("TEXCOORD", "g-uv", 1),
+         "0 2 1 1 2 0"},
+        {Input("TEXCOORD", "g-uv", 1) + Input("NORMAL", "g-nrm", 0) + Input("VERTEX", "g-vtx", 0),
+         "0 2 1 1 2 0"},
+        // An offset no input uses still takes its place in the tuple.
+        {Input("VERTEX", "g-vtx", 0) + Input("NORMAL", "g-nrm", 0) + Input("TEXCOORD", "g-uv", 2),
+         "0 9 2 1 9 1 2 9 0"},
+    };
+    for (const Case& c : cases)
+    {
+        Read(OneGeometry(Triangles(1, c.inputs, c.indices)));
+        EXPECT_TRUE(m_reader->Succeeded()) << c.inputs;
+        const auto mesh = OnlyMesh();
+        ASSERT_TRUE(mesh && mesh->GetNormalVertices()) << c.inputs;
+        ASSERT_EQ(mesh->GetVertexCount(), 3) << c.inputs;
+        const TNormalVertex* vertices = mesh->GetNormalVertices();
+        // Corner 0: position 0, normal 0, texture coordinate 2 (1, 1).
+        EXPECT_FLOAT_EQ(vertices[0].position.x, 0.0f) << c.inputs;
+        EXPECT_FLOAT_EQ(vertices[0].normal.z, 1.0f) << c.inputs;
+        EXPECT_FLOAT_EQ(vertices[0].u, 1.0f) << c.inputs;
+        // Corner 1: position 1, normal 1, texture coordinate 1 (0.25, 0.75).
+        EXPECT_FLOAT_EQ(vertices[1].position.x, 100.0f) << c.inputs;
+        EXPECT_FLOAT_EQ(vertices[1].normal.y, 1.0f) << c.inputs;
+        EXPECT_FLOAT_EQ(vertices[1].v, 0.25f) << c.inputs;
+        // Corner 2: position 2, normal 2, texture coordinate 0.
+        EXPECT_FLOAT_EQ(vertices[2].position.y, 100.0f) << c.inputs;
+        EXPECT_FLOAT_EQ(vertices[2].normal.x, 1.0f) << c.inputs;
+        EXPECT_FLOAT_EQ(vertices[2].u, 0.0f) << c.inputs;
+    }
 }
 
 TEST_F(TDaeReaderGeometryTest, PrimitiveKindsReadTheirIndexCounts)
@@ -191,7 +232,7 @@ TEST_F(TDaeReaderGeometryTest, BrokenPrimitivesFailAloneWithALogLine)
         {Triangles(1, vertex, "0 1 3"), "has an index outside its source"},
         {Triangles(1, vertex, "0 -1 2"), "has an index outside its source"},
         {Triangles(1, kVnt, "0 0 0 1 5 1 2 2 2"), "has an index outside its source"},
-        {Triangles(1, Input("VERTEX", "g-vtx", 3), "0 1 2"), "outside its 1 inputs"},
+        {Triangles(1, Input("VERTEX", "g-vtx", -1), "0 1 2"), "input VERTEX has the offset -1"},
         {Triangles(2000000000, vertex, "0 1 2"), "index values is refused"},
     };
     for (const Case& c : cases)

@@ -1,15 +1,31 @@
+#include "core/assets/TAssetManager.h"
 #include "core/model3d/schema/effect.pb.h"
 #include "core/render/SceneTextureName.h"
+#include "core/render/TTexture.h"
+#include "core/render/ThreeDEffectCreators.h"
 #include "core/render/TInkingEffect.h"
 #include "core/render/TToonShadingEffect.h"
 #include "tests/core/render/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
+#include <vector>
 
 namespace HV50
 {
 namespace
 {
+
+// A texture that answers its name; nothing is drawn.
+class NamedTexture final : public TTexture
+{
+public:
+    explicit NamedTexture(const char* name) : m_name(name) {}
+    TString GetName() const override { return m_name; }
+
+private:
+    TString m_name;
+};
 
 TMaterial MaterialOf(float level)
 {
@@ -113,6 +129,73 @@ TEST(T3dEffectMessageTest, TextureNamesReachingOutsideTheAssetsAreRefused)
     TToonShadingEffect toon;
     toon.LoadFromMessage("", message);
     EXPECT_EQ(toon.GetTexture(), nullptr);
+}
+
+// Every effect kind a scene file can name a texture in: the name reaches only the asset folders,
+// even when a picture of that name is at hand.
+TEST(T3dEffectMessageTest, EveryEffectKindRefusesTextureNamesOutsideTheAssets)
+{
+    Register3dEffectCreators();
+    TAssetManager manager;
+    const char* names[] = {"skin.png", "../secret.png", "/etc/secret.png", "::data/secret.png",
+                           "models/../../secret.png"};
+    // The manager holds its assets weakly: the test keeps them.
+    std::vector<std::shared_ptr<NamedTexture>> pictures;
+    for (const char* name : names)
+        manager.AddAsset(name, pictures.emplace_back(std::make_shared<NamedTexture>(name)), false);
+
+    struct TKind
+    {
+        const char* what;
+        void (*name)(HvProtoBuf::Effect&, const char*);
+    };
+    const TKind kinds[] = {
+        {"2D",
+         [](HvProtoBuf::Effect& m, const char* n)
+         {
+             m.mutable_effect2d();
+             m.mutable_basic_effect()->set_texture(n);
+         }},
+        {"lit",
+         [](HvProtoBuf::Effect& m, const char* n)
+         {
+             m.mutable_effect3d();
+             m.mutable_basic_effect()->set_texture(n);
+         }},
+        {"inking",
+         [](HvProtoBuf::Effect& m, const char* n)
+         {
+             m.mutable_inking();
+             m.mutable_effect3d();
+             m.mutable_basic_effect()->set_texture(n);
+         }},
+        {"toon", [](HvProtoBuf::Effect& m, const char* n) { m.mutable_toon_shading()->set_texture(n); }},
+    };
+    for (const TKind& kind : kinds)
+    {
+        for (const char* name : names)
+        {
+            LogCapture log;
+            HvProtoBuf::Effect message;
+            kind.name(message, name);
+            const std::shared_ptr<TEffect> effect = TEffect::CreateFromMessage("", message);
+            ASSERT_NE(effect, nullptr) << kind.what;
+            const bool inside = std::string_view(name) == "skin.png";
+            const std::shared_ptr<TTexture> texture = effect->GetTexture();
+            EXPECT_EQ(texture != nullptr, inside) << kind.what << " " << name;
+            if (texture)
+            {
+                EXPECT_STREQ(texture->GetName().c_str(), name) << kind.what;
+            }
+            EXPECT_EQ(log.Contains("leaves the asset folders"), !inside) << kind.what << " " << name;
+        }
+    }
+
+    HvProtoBuf::Effect shade;
+    shade.mutable_toon_shading()->set_shade_texture("../secret.png");
+    TToonShadingEffect toon;
+    toon.LoadFromMessage("", shade);
+    EXPECT_EQ(toon.GetShadingTexture(), nullptr);
 }
 
 } // namespace

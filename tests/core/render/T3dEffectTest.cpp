@@ -2,6 +2,7 @@
 
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
+#include "core/render/TTexture.h"
 #include "tests/core/render/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,25 @@ TEST_F(T3dEffectTest, SettersRaiseTheChangedFlagOnlyOnARealChange)
     EXPECT_TRUE(copy->IsKindOf(T3dEffect::ClassId()));
     EXPECT_TRUE(copy->IsKindOf(TBasicEffect::ClassId()));
     EXPECT_EQ(std::static_pointer_cast<T3dEffect>(copy)->GetLight(2), LightOf(1));
+}
+
+// A lit material whose picture failed to load draws with its own colour, not a blank texture.
+TEST(T3dEffectTextureTest, APictureThatFailedToLoadIsNotDrawnWith)
+{
+    class TPicture final : public TTexture
+    {
+    };
+    const std::pair<std::int32_t, bool> states[] = {
+        {TAsset::NotLoaded, true}, {TAsset::Loaded, true}, {TAsset::LoadFailed, false}};
+    for (const auto& [state, drawn] : states)
+    {
+        const auto picture = std::make_shared<TPicture>();
+        picture->SetLoadState(state);
+        T3dEffect effect;
+        effect.SetTexture(picture);
+        EXPECT_EQ(effect.GetTexture() == picture, drawn) << state;
+        EXPECT_EQ(effect.GetTexture() == nullptr, !drawn) << state;
+    }
 }
 
 } // namespace

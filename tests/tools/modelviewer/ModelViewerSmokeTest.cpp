@@ -1,10 +1,12 @@
 #include "core/render/PngCodec.h"
+#include "tools/modelgen/CheckerPicture.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace HV50
 {
@@ -13,8 +15,41 @@ namespace
 
 namespace fs = std::filesystem;
 
-// The viewer run headless for a few frames, its last frame read back. One process at a time:
-// a second instance of a game would quit at once.
+// A screenshot as 0xRRGGBB values, row by row.
+struct TShot
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return pixels[y * width + x]; }
+};
+
+int Red(std::uint32_t c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(std::uint32_t c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(std::uint32_t c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+
+// Whether a pixel shows one of the checker's colours, however lit: its strongest channel stands
+// well above the others, as neither the background nor a grey surface has it.
+bool ShowsChecker(std::uint32_t pixel, std::uint32_t colour)
+{
+    const int r = Red(pixel), g = Green(pixel), b = Blue(pixel);
+    if (Red(colour) > Green(colour))
+        return r > g + 40 && g > b;
+    return g > r + 40 && g > b + 40;
+}
+
+// The viewer run headless for a few frames, its last frame read back; "--multiple" lets the
+// runs of the tests go side by side.
 class ModelViewerSmokeTest : public ::testing::Test
 {
 protected:
@@ -25,42 +60,99 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    void RunAndCheck(int look)
+    TShot Run(const std::string& options)
     {
         const fs::path shot = m_folder / "shot.png";
+        fs::remove(shot);
         // The viewer finds its assets beside itself; the home folder keeps its player files here.
         const std::string command = "cd '" + fs::path(HV50_MODEL_VIEWER).parent_path().string() +
                                     "' && HOME='" + m_folder.string() + "' XDG_DATA_HOME='" +
                                     m_folder.string() + "' '" + HV50_MODEL_VIEWER +
-                                    "' 'options=quitframes=10&quitcode=5&look=" + std::to_string(look) +
+                                    "' --multiple 'options=quitframes=10&quitcode=5&" + options +
                                     "&screenshot=" + shot.string() + "'";
         const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 5);
+        EXPECT_TRUE(WIFEXITED(status)) << options;
+        EXPECT_EQ(WEXITSTATUS(status), 5) << options;
 
+        TShot result;
         std::uint8_t* pixels = nullptr;
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
         bool alpha = false;
-        ASSERT_TRUE(LoadPng(("::" + shot.string()).c_str(), pixels, width, height, alpha));
-        // The cube sits left of the middle, the strip right of it; both differ from the background
-        // in the corner.
-        const auto at = [&](std::uint32_t x, std::uint32_t y)
-        { return reinterpret_cast<const std::uint32_t*>(pixels)[y * width + x] & 0xFFFFFFu; };
-        const std::uint32_t background = at(2, 2);
-        EXPECT_NE(at(width * 37 / 100, height / 2), background) << "cube, look " << look;
-        EXPECT_NE(at(width * 69 / 100, height * 48 / 100), background) << "strip, look " << look;
-        EXPECT_EQ(at(width / 2, height / 2), background) << "between the models, look " << look;
+        if (!LoadPng(("::" + shot.string()).c_str(), pixels, result.width, result.height, alpha))
+        {
+            ADD_FAILURE() << "no screenshot for " << options;
+            return result;
+        }
+        const auto* bgra = reinterpret_cast<const std::uint32_t*>(pixels);
+        result.pixels.assign(bgra, bgra + result.width * result.height);
+        for (std::uint32_t& pixel : result.pixels)
+            pixel &= 0xFFFFFFu;
         FreePngPixels(pixels);
+        return result;
     }
 
     fs::path m_folder;
 };
 
-TEST_F(ModelViewerSmokeTest, DrawsTheDefaultModelsInEveryLookAndQuitsWithTheGivenCode)
+TEST_F(ModelViewerSmokeTest, FramesTheDefaultModelsInEveryLookAndQuitsWithTheGivenCode)
 {
-    for (int look = 0; look < 3; ++look)
-        RunAndCheck(look);
+    for (int look = 0; look < 4; ++look)
+    {
+        const TShot shot = Run("look=" + std::to_string(look));
+        ASSERT_FALSE(shot.pixels.empty());
+        const std::uint32_t background = shot.At(0, 0);
+        // The columns and rows that hold a drawn pixel.
+        std::uint32_t left = shot.width, right = 0, top = shot.height, bottom = 0;
+        for (std::uint32_t y = 0; y < shot.height; ++y)
+            for (std::uint32_t x = 0; x < shot.width; ++x)
+                if (shot.At(x, y) != background)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_LT(left, right) << "nothing drawn, look " << look;
+        // The row of models fills much of the width and stays inside the picture.
+        EXPECT_GT(right - left, shot.width * 2 / 5) << "look " << look;
+        EXPECT_GT(left, 0u) << "look " << look;
+        EXPECT_LT(right, shot.width - 1) << "look " << look;
+        EXPECT_GT(top, 0u) << "look " << look;
+        EXPECT_LT(bottom, shot.height - 1) << "look " << look;
+        // Two models side by side, the row centred: drawn pixels left of 40 % of the width and
+        // right of 60 %, and the picture balanced about its middle.
+        EXPECT_LT(left, shot.width * 2 / 5) << "look " << look;
+        EXPECT_GT(right, shot.width * 3 / 5) << "look " << look;
+        EXPECT_NEAR(static_cast<double>(left + right) / 2, shot.width / 2.0, shot.width / 8.0) << "look " << look;
+    }
+}
+
+// A textured COLLADA file shows its own texture; the grey look replaces it.
+TEST_F(ModelViewerSmokeTest, ShowsAFileWithItsOwnTextureUnlessAskedForTheGreyLook)
+{
+    struct TCase
+    {
+        int look;
+        bool textured;
+    };
+    for (const TCase c : {TCase{0, true}, TCase{1, false}})
+    {
+        const TShot shot = Run("models=models/texturedcube.dae&look=" + std::to_string(c.look));
+        ASSERT_FALSE(shot.pixels.empty());
+        for (const std::uint32_t colour : TestScenes::CheckerColours)
+        {
+            std::size_t showing = 0;
+            for (const std::uint32_t pixel : shot.pixels)
+                showing += ShowsChecker(pixel, colour) ? 1 : 0;
+            if (c.textured)
+            {
+                EXPECT_GT(showing, shot.pixels.size() / 50) << std::hex << colour;
+            }
+            else
+            {
+                EXPECT_EQ(showing, 0u) << std::hex << colour;
+            }
+        }
+    }
 }
 
 } // namespace
