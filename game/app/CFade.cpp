@@ -6,6 +6,7 @@
 #include "game/app/BlackOverlay.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
+#include "game/app/StoryScore.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIImage.h"
@@ -187,7 +188,10 @@ void CFade::AfterTarget()
     if (!game)
         return;
     if (m_nextTarget == kOutro)
+    {
+        StoryScore::RecordFinishedStory(*game);
         game->SetResetPending(true);
+    }
     else
         game->SetCurrentLevel(m_nextTarget);
 }
