@@ -69,13 +69,14 @@ local function CountDown()
     return
   end
   -- The tide comes in once the opening conversation is over, as the level's play time begins.
+  -- The level opens its conversation as it is first drawn, within the first step.
   SetLabel("shellsCountdown", tostring(kPlaySeconds))
-  while Talking() do
+  repeat
     Pause(kStepMilliseconds)
     if not Shown() and GetWindowDepth() <= depth then
       return
     end
-  end
+  until not Talking()
   while left > 0 do
     -- Whole seconds, rounded up.
     SetLabel("shellsCountdown", tostring((left + 999 - (left + 999) % 1000) / 1000))
