@@ -43,13 +43,13 @@ bool ReachTheOpeningConversation(GameRun::Scenario& scenario, const char* script
     scenario.Do([&]
                 { Windows().DoLuaString(Windows().GetTopModal(), TString("StartGame('") + script + "')"); });
     // The level shows once the fade's own dialog has gone from the top.
-    if (!scenario.WaitUntil(
-            [&]
-            {
-                return GameRun::TopModalName() == "fadeWindow" &&
-                       Windows().GetRootWindow()->FindChild(levelWindow, -1) && OpenConversation();
-            },
-            300, std::string("the opening conversation of ") + levelWindow);
+    return scenario.WaitUntil(
+        [&]
+        {
+            return GameRun::TopModalName() == "fadeWindow" &&
+                   Windows().GetRootWindow()->FindChild(levelWindow, -1) && OpenConversation();
+        },
+        300, std::string("the opening conversation of ") + levelWindow);
 }
 
 // Pages through the opening conversation and closes a first level's tutorial.
