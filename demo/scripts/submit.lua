@@ -38,6 +38,8 @@ MakeDialog{
       TextEdit{name = 'passedit', x = 180, y = 105, w = 240, h = 24, length = 20, password = true,
                label = gPassEdit},
       looks.Toggle('remember', 'SUBMIT_REMEMBER', 180, 140),
+      Text{name = 'submitscorelabel', x = 40, y = 226, w = 120, h = 24, label = 'SUBMIT_SCORE', flags = kVAlignCenter},
+      Text{name = 'submitscore', x = 180, y = 226, w = 240, h = 24, label = '', flags = kVAlignCenter},
       looks.Button{name = 'submittoserver', x = 100, y = 260, label = 'SUBMIT_SEND', default = true,
                    command = Submit},
       looks.Button{name = 'cancel', x = 300, y = 260, label = 'DIALOG_CANCEL', cancel = true, close = true},
@@ -49,6 +51,10 @@ MakeDialog{
   },
 }
 gPassEdit = nil
+-- The score that goes: the player's best finished story not sent yet (none in medals mode).
+SetLabel('submitscore', tostring(gEligibleScore or 0))
+SetWindowVisible('submitscorelabel', not gMedalsMode)
+SetWindowVisible('submitscore', not gMedalsMode)
 SetButtonToggleState('remember', gRemember)
 SwitchModes(false)
 SetWindowVisible('submiterrorok', false)

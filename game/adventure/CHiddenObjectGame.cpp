@@ -185,6 +185,12 @@ void CHiddenObjectGame::OnPause()
     {
         platform->ShowSystemCursor(true);
     }
+    // The cursor set hides the system pointer again on its first update after the pause.
+    CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find();
+    if (CCursorSet* cursor = hud ? hud->GetCursorSet() : nullptr)
+    {
+        cursor->modeChanged = true;
+    }
 }
 
 void CHiddenObjectGame::OnLevelStart()

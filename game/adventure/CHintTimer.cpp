@@ -2,6 +2,7 @@
 
 #include "game/adventure/PlatformTime.h"
 #include "game/adventure/TimedProgress.h"
+#include "game/app/StoryScore.h"
 #include "game/framework/qlIPrefsDB.h"
 
 namespace HV50
@@ -58,6 +59,8 @@ bool CHintTimer::IsCharged(std::uint32_t pauseStart) const
 
 void CHintTimer::StartRecharge()
 {
+    if (m_prefs)
+        StoryScore::CountHint(*m_prefs);
     lastUse = static_cast<int>(PlatformNow());
     if (interval == kLongestInterval)
         return;

@@ -35,7 +35,8 @@ public:
     // The recharge is complete once the elapsed time exceeds the interval.
     bool IsCharged(std::uint32_t pauseStart) const;
 
-    // A hint was used: the recharge starts now, 5 s longer than the last one up to 45 s.
+    // A hint was used: the recharge starts now, 5 s longer than the last one up to 45 s; the
+    // story counts the hint.
     void StartRecharge();
     // A press the scene took: a recharge in progress starts over, the interval stays.
     void RestartRecharge();

@@ -77,7 +77,7 @@ void CPickableObjectGame::Init(qlIWindowStyle* style)
     CGameWindow::Init(style);
     SetPictureName(style->GetString("PSDFile"), GetLevelName());
     m_forcedEmptyScene = style->GetInt("forcedEmptyScene") == 1;
-    IsSubSceneVisited();
+    ReadFirstVisit();
     for (int act = 1; act <= 9; ++act)
     {
         const TString next = style->GetString(TString::Printf("%s%dNextLev", "act", act));

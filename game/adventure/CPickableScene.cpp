@@ -9,6 +9,8 @@
 #include "game/adventure/qlCEmptySceneObject.h"
 #include "game/adventure/qlCHOGToggleObject.h"
 #include "game/adventure/qlCInventoryObject.h"
+#include "game/adventure/qlCMessageObject.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/adventure/qlCSceneObject.h"
 #include "game/app/CGameApplication.h"
@@ -246,6 +248,11 @@ bool CPickableScene::IsSubSceneVisited()
     return visit.subSceneVisited;
 }
 
+void CPickableScene::ReadFirstVisit()
+{
+    m_firstVisit = !IsSubSceneVisited();
+}
+
 void CPickableScene::ReloadPlayerState()
 {
     if (CGameApplication* game = GetGameApplication())
@@ -264,16 +271,18 @@ void CPickableScene::RestartScene()
 
 // --- counting --------------------------------------------------------------------------------
 
+bool CPickableScene::IsCountedKind(qlCPickableObject& object)
+{
+    return !Is<qlCRestoredInventoryObject>(object) && !Is<qlCNavigationObject>(object) &&
+           !Is<qlCSceneObject>(object) && !Is<qlCActionObject>(object) && !Is<qlCMessageObject>(object);
+}
+
 int CPickableScene::CountObjects(bool unfoundOnly)
 {
     int count = 0;
     for (const auto& object : m_objects)
     {
-        if (Is<qlCSceneObject>(*object) || Is<qlCActionObject>(*object))
-        {
-            continue;
-        }
-        if (object->IsActive() && (!unfoundOnly || !object->IsFound()))
+        if (IsCountedKind(*object) && object->IsActive() && (!unfoundOnly || !object->IsFound()))
         {
             ++count;
         }
@@ -528,7 +537,7 @@ bool CPickableScene::HasEnabledUnfinishedObject()
 void CPickableScene::EnterSubScene(int n)
 {
     m_subScene = n;
-    m_firstVisit = !IsSubSceneVisited();
+    ReadFirstVisit();
     UpdateObjectLists();
     if (IsHiddenObjectGame() && m_listFlag && m_firstVisit)
     {

@@ -57,6 +57,8 @@ public:
     void LoadProgress();
     void RestoreAct();
     bool IsSubSceneVisited();
+    // The first-visit flag: the current act and sub-scene are not in the stored progress yet.
+    void ReadFirstVisit();
 
     // Acts and sub-scenes.
     void EnterSubScene(int n);
@@ -83,6 +85,10 @@ public:
     void ThinOutRandomGroups(int k);
     void ClearRandomGroups();
 
+    // What a picture game plays with: carried items restored into the scene, exits, plain
+    // layers (backgrounds included), action objects and message objects are not.
+    static bool IsCountedKind(qlCPickableObject& object);
+    // The active objects of the counted kinds in the whole list; with unfoundOnly, those not found.
     int CountObjects(bool unfoundOnly);
     bool HasUnfinishedObjects(bool countPlainObjects);
     // Rebuilds every object from the picture after the textures were lost, keeping their state.

@@ -8,6 +8,7 @@
 #include "game/app/BlackOverlay.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
+#include "game/app/StoryScore.h"
 #include "game/app/TMainMenu.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCAudioManagerKV.h"
@@ -230,7 +231,10 @@ void CFade::AfterTarget()
     if (!game)
         return;
     if (m_nextTarget == kOutro)
+    {
+        StoryScore::RecordFinishedStory(*game);
         game->SetResetPending(true);
+    }
     else
         game->SetCurrentLevel(m_nextTarget);
 }

@@ -6,6 +6,8 @@
 #include "core/ui/LuaBinding.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
+#include "game/adventure/CGameWindow.h"
+#include "game/adventure/CHiddenObjectGame.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStrings.h"
 #include "game/app/WindowLuaGlobals.h"
@@ -251,15 +253,27 @@ TString CGameApplication::GetSceneString(const TString& key)
     return m_progress->inventory[key];
 }
 
-// The level timer, when the screen holds one, records the pause start and dims its parent.
+// The hidden-object game, when one is open, is told first (it gives the pointer back to the
+// system); then the level timer records the pause start and dims its parent.
 void CGameApplication::PauseTimer()
 {
     TWindowManager* windows = TWindowManager::Instance();
     TWindow* root = windows ? windows->GetRootWindow() : nullptr;
-    TWindow* found = root ? root->FindChild("Timer", -1) : nullptr;
-    if (!found || !found->IsKindOf(CTimer::ClassId()))
+    if (!root)
         return;
-    auto* timer = static_cast<CTimer*>(found);
+    CTimer* timer = nullptr;
+    TWindow* game = root->FindChild("hiddenObjectGame", -1);
+    if (game && game->IsKindOf(CHiddenObjectGame::ClassId()))
+    {
+        static_cast<CHiddenObjectGame*>(game)->OnPause();
+        timer = FindTimerWindow();
+    }
+    else if (TWindow* found = root->FindChild("Timer", -1); found && found->IsKindOf(CTimer::ClassId()))
+    {
+        timer = static_cast<CTimer*>(found);
+    }
+    if (!timer)
+        return;
     timer->SetPauseStart(GetPlatform()->GetTime());
     timer->ShowPauseOverlay();
 }

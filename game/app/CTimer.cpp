@@ -4,6 +4,7 @@
 #include "game/app/BlackOverlay.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
+#include "game/app/StoryScore.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIImage.h"
 #include "game/framework/qlIPlatform.h"
@@ -39,7 +40,12 @@ int Span(std::uint32_t from, std::uint32_t to)
 
 CTimer::CTimer() : m_hintTimer(std::make_unique<CHintTimer>(PlayerPrefs())) {}
 
-CTimer::~CTimer() = default;
+CTimer::~CTimer()
+{
+    // The level's play time joins the story's, which the story's score is made from.
+    if (const std::shared_ptr<qlIPrefsDB> prefs = PlayerPrefs())
+        StoryScore::AddPlayTime(*prefs, m_total);
+}
 
 TWindow* CTimer::Create()
 {

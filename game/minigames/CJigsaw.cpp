@@ -4,7 +4,6 @@
 #include "game/adventure/CEphemeralSprite.h"
 #include "game/adventure/PlatformTime.h"
 #include "game/adventure/qlCPickableObject.h"
-#include "game/adventure/qlCSceneObject.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIFxSprite.h"
@@ -71,9 +70,9 @@ bool CJigsaw::IsKindOf(const void* classId) const
     return classId == ClassId() || CPickableObjectGame::IsKindOf(classId);
 }
 
-bool CJigsaw::IsPiece(const qlCPickableObject& object)
+bool CJigsaw::IsPiece(qlCPickableObject& object)
 {
-    return dynamic_cast<const qlCSceneObject*>(&object) == nullptr;
+    return IsCountedKind(object);
 }
 
 int CJigsaw::ScatterRange(int range, const char* key)

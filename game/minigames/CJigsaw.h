@@ -47,8 +47,9 @@ public:
     void RebuildScene() override;
     void ShowOutroConversation() override;
 
-    // Every layer but the plain ones.
-    static bool IsPiece(const qlCPickableObject& object);
+    // The objects the scene counts: not the plain layers, nor carried items, exits, action or
+    // message objects, which the player could never drop home.
+    static bool IsPiece(qlCPickableObject& object);
     // Scatter ranges must be at least 1; a smaller one is read as 1, with a log line.
     static int ScatterRange(int range, const char* key);
 

@@ -101,9 +101,10 @@ void LengthenRecharge(CHintTimer& timer)
     timer.interval += CHintTimer::kIntervalStep;
 }
 
+// Only the objects the scene counts can be halves of a difference: not exits or carried items.
 bool IsDifference(qlCPickableObject& object)
 {
-    return object.IsActive() && object.IsFindable();
+    return CPickableScene::IsCountedKind(object) && object.IsActive() && object.IsFindable();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
 #include "tools/demogen/DemoBoardPictures.h"
+#include "tools/demogen/DemoCandlePictures.h"
 #include "tools/demogen/DemoFigurePictures.h"
 #include "tools/demogen/DemoHintPictures.h"
 #include "tools/demogen/GalleryPictures.h"
@@ -142,6 +143,8 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
         rewind();
         pixels = DrawLampRoomPicture(kind, width, height, words);
     }
+    if (pixels.empty())
+        pixels = DrawCandlePicture(kind, width, height);
     return pixels;
 }
 

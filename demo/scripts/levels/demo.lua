@@ -1,6 +1,6 @@
--- A placeholder level until the adventure's first level: Finish records a score and fades to the
--- outro, Skip fades to the outro without a score once the level's play time allows it (this level
--- has no play timer, so at once), Main menu goes back to the menu, keeping the level as the
+-- A placeholder level until the adventure's first level: Finish fades to the outro, where the end
+-- of the story records its score, Skip does the same once the level's play time allows it (this
+-- level has no play timer, so at once), Main menu goes back to the menu, keeping the level as the
 -- player's progress.
 
 local inkColour = Color(236, 226, 200)
@@ -24,10 +24,7 @@ MakeDialog{
       name = "leveltitle", label = "LEVEL_TITLE", x = kCenter, y = 200, w = 800, h = 64,
       font = {"__DEFAULT", 48, inkColour}, flags = kHAlignCenter + kVAlignCenter,
     },
-    LevelButton("finish", "LEVEL_FINISH", 380, function()
-      LogHighScore(1000)
-      StartGame("scripts/outro.lua")
-    end),
+    LevelButton("finish", "LEVEL_FINISH", 380, function() StartGame("scripts/outro.lua") end),
     LevelButton("mainmenu", "LEVEL_MENU", 440, function() QuitToMainMenu() end),
     DelayedButton{
       name = "skip", x = kCenter, y = 520, w = 200, h = 56, sound = "audio/click.ogg",

@@ -23,8 +23,6 @@ MakeDialog{
       gridXSize = 3, gridYSize = 3,
       xOrigin = 512, yOrigin = 320,
       tileTexture = "find/mosaic/mosaic.png",
-      animTex0 = "anim/lantern", animTex0X = 760, animTex0Y = 300,
-      particle0 = "fx/sparks.lua", particle0X = 760, particle0Y = 290,
     },
     -- Skip ends the level as a solve would, once the level has been played long enough; its bar
     -- fills meanwhile.

@@ -17,6 +17,9 @@ MakeDialog{
         act1NextLev = "scripts/levels/photo.lua",
         music = "audio/tunes/paintings.ogg",
         ambient = "audio/loops/paintings.ogg",
+        -- A candle on the wall between the two copies, throwing a few sparks as it catches.
+        animTex0 = "anim/lantern", animTex0X = 512, animTex0Y = 300,
+        particle0 = "fx/sparks.lua", particle0X = 512, particle0Y = 286,
         Text{
           name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
           font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,

@@ -41,12 +41,17 @@ MakeDialog{
   },
 }
 
--- The countdown runs in the game's script coroutine, which waits while the level plays. It counts
--- only while its own text is on the top window: the pause dialog over the level holds it (the
+-- The countdown runs in the game's script coroutine, which waits while the level plays. It starts
+-- when the opening conversation ends and counts only while its own text is on the top window: the pause dialog over the level holds it (the
 -- pause opens inside this wait, so the count stands still until it closes), and a window stack
 -- no deeper than the level's once the level has gone ends the count without completing it.
 local function Shown()
   return GetLabel("shellsCountdown") ~= "shellsCountdown_is_not_found"
+end
+
+-- The conversation window's page text is on the screen while a conversation plays.
+local function Talking()
+  return GetLabel("convTxt") ~= "convTxt_is_not_found"
 end
 
 local function CountDown()
@@ -63,6 +68,15 @@ local function CountDown()
   if not depth then
     return
   end
+  -- The tide comes in once the opening conversation is over, as the level's play time begins.
+  -- The level opens its conversation as it is first drawn, within the first step.
+  SetLabel("shellsCountdown", tostring(kPlaySeconds))
+  repeat
+    Pause(kStepMilliseconds)
+    if not Shown() and GetWindowDepth() <= depth then
+      return
+    end
+  until not Talking()
   while left > 0 do
     -- Whole seconds, rounded up.
     SetLabel("shellsCountdown", tostring((left + 999 - (left + 999) % 1000) / 1000))

@@ -6,6 +6,7 @@
 #include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/app/CCursorSet.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
 #include "game/framework/qlIText.h"
@@ -339,6 +340,29 @@ TEST_F(HiddenObjectGameTest, WithoutTheHUDTheScenePicksNothing)
     hud->SetName("elsewhere");
     EXPECT_FALSE(Press(100, 100));
     EXPECT_EQ(game->GetSubScene(), 0);
+}
+
+TEST_F(HiddenObjectGameTest, APauseGivesThePointerBackAndTheCursorSetTakesItAgainOnResume)
+{
+    ASSERT_NE(Open(), nullptr);
+    // The level scripts name the hidden-object game so; the pause looks for it by that name.
+    game->SetName("hiddenObjectGame");
+    CCursorSet* cursor = CHiddenObjectGameGUI::Find()->GetCursorSet();
+    ASSERT_NE(cursor, nullptr);
+    cursor->mode = CCursorSet::kCollect;
+    m_fakes.platform.cursorShown = false;
+    m_fakes.platform.time = 5000;
+    GetGameApplication()->PauseTimer();
+    EXPECT_TRUE(m_fakes.platform.cursorShown) << "the pause dialog is used with the system pointer";
+    CTimer* timer = FindWindow<CTimer>("Timer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->GetPauseStart(), 5000u) << "the level timer is paused as well";
+    EXPECT_TRUE(timer->IsOverlayShown());
+    // Back in the level, the next frame hands the pointer to the game's cursor again.
+    CHiddenObjectGameGUI::Find()->Update();
+    EXPECT_FALSE(m_fakes.platform.cursorShown);
+    EXPECT_EQ(cursor->mode, CCursorSet::kCollect);
+    m_windows->ProcessDeferredDestroy();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/ui/TModalWindow.h"
+#include "core/state/TKvHiscores.h"
 #include "game/app/CFade.h"
+#include "game/app/StoryScore.h"
 #include "tests/game/app/GameWindowTest.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,28 @@ TEST_F(FadeTest, TheOutroMarksTheGameFinishedInsteadOfBecomingTheLevel)
     EXPECT_TRUE(Game().IsResetPending());
     EXPECT_EQ(Game().GetCompletedLevelName(), "a.lua");
     EXPECT_EQ(Prefs().GetString("currLev", "", 0), "a.lua");
+}
+
+TEST_F(FadeTest, TheOutroScoresTheFinishedStory)
+{
+    AddPlayer("Ada");
+    StoryScore::AddPlayTime(Prefs(), 300000);
+    StoryScore::CountHint(Prefs());
+    fade->GoToTarget("scripts/outro.lua");
+    int best = 0;
+    ASSERT_TRUE(Game().GetHiscores().GetPlayerScore(TKvHiscores::Best, &best, nullptr, nullptr));
+    EXPECT_EQ(best, StoryScore::Score(300000, 1));
+    EXPECT_EQ(StoryScore::GetPlayTime(Prefs()), 0);
+    EXPECT_EQ(StoryScore::GetHintsUsed(Prefs()), 0);
+}
+
+TEST_F(FadeTest, ALevelIsNoEndOfTheStory)
+{
+    AddPlayer("Ada");
+    StoryScore::AddPlayTime(Prefs(), 300000);
+    fade->GoToTarget("a.lua");
+    EXPECT_FALSE(Game().GetHiscores().GetPlayerScore(TKvHiscores::Best, nullptr, nullptr, nullptr));
+    EXPECT_EQ(StoryScore::GetPlayTime(Prefs()), 300000);
 }
 
 TEST_F(FadeTest, StartFocusesTheFadeAndFadesWithoutTarget)

@@ -35,22 +35,26 @@ TWindowManager& Windows()
     return *TPlatform::GetInstance()->GetWindowManager();
 }
 
-// From the main menu into the level, then through its opening conversation.
-bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* levelWindow)
+// From the main menu into the level, until its opening conversation shows.
+bool ReachTheOpeningConversation(GameRun::Scenario& scenario, const char* script, const char* levelWindow)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
         return false;
     scenario.Do([&]
                 { Windows().DoLuaString(Windows().GetTopModal(), TString("StartGame('") + script + "')"); });
     // The level shows once the fade's own dialog has gone from the top.
-    if (!scenario.WaitUntil(
-            [&]
-            {
-                return GameRun::TopModalName() == "fadeWindow" &&
-                       Windows().GetRootWindow()->FindChild(levelWindow, -1) && OpenConversation();
-            },
-            300, std::string("the opening conversation of ") + levelWindow))
-        return false;
+    return scenario.WaitUntil(
+        [&]
+        {
+            return GameRun::TopModalName() == "fadeWindow" &&
+                   Windows().GetRootWindow()->FindChild(levelWindow, -1) && OpenConversation();
+        },
+        300, std::string("the opening conversation of ") + levelWindow);
+}
+
+// Pages through the opening conversation and closes a first level's tutorial.
+bool ReadTheOpeningConversation(GameRun::Scenario& scenario)
+{
     for (int page = 0; page < 10 && OpenConversation(); ++page)
     {
         scenario.Do([] { GameRun::ClickOn("convNext"); });
@@ -69,6 +73,12 @@ bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* leve
         scenario.Do([] { GameRun::ClickOn("tutorialOk"); });
     return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30,
                               "the level after its tutorial");
+}
+
+// From the main menu into the level, then through its opening conversation.
+bool OpenLevel(GameRun::Scenario& scenario, const char* script, const char* levelWindow)
+{
+    return ReachTheOpeningConversation(scenario, script, levelWindow) && ReadTheOpeningConversation(scenario);
 }
 
 GameRun::Picture LoadAsset(const std::string& path)
@@ -252,7 +262,7 @@ std::string ReadAsset(const std::string& path)
     return text.str();
 }
 
-TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt)
+TEST(BoardLevels, TheShellBeachTideWaitsForTheIntroEndsOnceCountedDownAndAPauseHoldsIt)
 {
     GameRun game;
     // A shorter tide for the test.
@@ -262,6 +272,7 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     shells.replace(shells.find(minute), minute.size(), "local kPlaySeconds = 6");
     game.Replace("scripts/levels/shells.lua", shells);
     std::vector<std::string> conversations;
+    std::string duringIntro;
     std::string beforePause, afterPause;
     int swapped = 0;
     std::string next;
@@ -271,7 +282,16 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
-            if (!OpenLevel(scenario, "scripts/levels/shells.lua", "shells"))
+            if (!ReachTheOpeningConversation(scenario, "scripts/levels/shells.lua", "shells"))
+                return;
+            // Longer than the whole tide while the intro is read.
+            for (int step = 0; step < 40; ++step)
+            {
+                scenario.Do([] { GameRun::AdvanceClock(250); });
+                scenario.Wait(1);
+            }
+            scenario.Do([&] { duringIntro = Countdown(); });
+            if (!ReadTheOpeningConversation(scenario))
                 return;
             CMatchThree* level = nullptr;
             scenario.Do([&] { level = FindLevelWindow<CMatchThree>("shells"); });
@@ -338,6 +358,7 @@ TEST(BoardLevels, TheShellBeachEndsOnceWhenTheTideHasCountedDownAndAPauseHoldsIt
         },
         3000);
     EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(duringIntro, "6") << "the tide waits while the intro conversation shows";
     EXPECT_EQ(swapped, 3);
     EXPECT_NE(beforePause, "?");
     EXPECT_NE(beforePause, "0");

@@ -9,6 +9,7 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/GameCallbacks.h"
 #include "game/app/GameStartup.h"
+#include "game/app/StoryScore.h"
 #include "game/framework/qlIPrefsDB.h"
 #include "platform/TPlatform.h"
 #include "tests/core/net/LoopbackServer.h"
@@ -256,12 +257,13 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     GameRun game;
     OpenTheDemoLevelFirst(game);
     std::string fromLevel;
+    std::string scoreShown;
     bool waiting = false;
     std::string closedTo;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
-            // A score from the placeholder level: Finish logs it.
+            // A score from the placeholder level: the story it finishes is scored.
             scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
             scenario.Do(
                 []
@@ -277,7 +279,13 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
             scenario.Wait(2);
             scenario.Do([] { GameRun::ClickOn("hiscores"); });
             scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30, "the submission");
-            scenario.Do([] { GameRun::ClickOn("nameedit"); });
+            scenario.Do(
+                [&]
+                {
+                    if (TText* score = Find<TText>("submitscore"); score && score->HasFlags(TWindow::FlagVisible))
+                        scoreShown = score->GetText().c_str();
+                    GameRun::ClickOn("nameedit");
+                });
             scenario.Wait(2);
             scenario.Do([] { GameRun::TypeText("Ada"); });
             scenario.Wait(2);
@@ -295,11 +303,13 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
         600);
     std::filesystem::remove(endpoint);
     EXPECT_EQ(code, 0) << game.Log();
+    // Neither play time (the placeholder has no timer) nor hints were spent on the story.
+    EXPECT_EQ(scoreShown, std::to_string(StoryScore::kFullScore)) << "the dialog shows the score it sends";
     EXPECT_TRUE(waiting);
     EXPECT_EQ(closedTo, "mainmenu") << game.Log();
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_NE(server.Requests()[0].body.find("&action=submit&score="), std::string::npos)
-        << "the level's score";
+        << "the story's score";
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // and the reward screen comes once before the conversation and the photograph's level.
 #include "core/render/PngCodec.h"
 #include "core/ui/TText.h"
+#include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/app/CGameApplication.h"
+#include "game/app/GameStartup.h"
 #include "game/app/CCursorSet.h"
 #include "game/framework/qlIAnimatedSprite.h"
 #include "game/framework/qlIFxSprite.h"
@@ -13,6 +16,8 @@
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/PaintingsPlay.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -185,6 +190,106 @@ TEST(PaintingsLevel, QuickMissesLockTheHintShowsAPairAndEveryDifferenceEndsInOne
                   "Five lies, all found. Behind the false copy hangs my old photograph, torn to pieces."}));
     EXPECT_TRUE(photoNext);
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
+// The candle on the wall between the two copies: its picture's foot stands at (512, 300).
+constexpr int kCandleX = 512;
+constexpr int kCandleFoot = 300;
+
+bool IsWax(std::uint32_t pixel)
+{
+    const int r = static_cast<int>((pixel >> 16) & 0xff), g = static_cast<int>((pixel >> 8) & 0xff),
+              b = static_cast<int>(pixel & 0xff);
+    return std::abs(r - 0xe8) < 12 && std::abs(g - 0xdc) < 12 && std::abs(b - 0xc0) < 12;
+}
+
+bool IsFlame(std::uint32_t pixel)
+{
+    const int r = static_cast<int>((pixel >> 16) & 0xff), g = static_cast<int>((pixel >> 8) & 0xff),
+              b = static_cast<int>(pixel & 0xff);
+    return r >= 0xf0 && g >= 0x70 && b <= 0xb0;
+}
+
+// The wax and flame pixels round the candle's place on the screen.
+std::pair<int, int> CandlePixels(const GameRun::Picture& screen)
+{
+    int wax = 0, flame = 0;
+    for (int y = kCandleFoot - 24; y < kCandleFoot + 4; ++y)
+        for (int x = kCandleX - 12; x < kCandleX + 12; ++x)
+        {
+            const std::uint32_t pixel = screen.pixels[static_cast<std::size_t>(y * screen.width + x)];
+            wax += IsWax(pixel) ? 1 : 0;
+            flame += IsFlame(pixel) ? 1 : 0;
+        }
+    return {wax, flame};
+}
+
+TEST(PaintingsLevel, WithTwoCarriedItemsTheFifthPairEndsTheGalleryUnderItsCandle)
+{
+    GameRun game;
+    int restored = 0;
+    std::string counterAtStart;
+    int candleWax = 0;
+    int candleFlame = 0;
+    bool played = false;
+    PaintingsPlayed seen;
+    bool photoNext = false;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60,
+                                    "the main menu"))
+                return;
+            scenario.Do(
+                []
+                {
+                    GameRun::RunLua("CreateNewUser('Ada')");
+                    // The lens glass and its frame taken in the workshop and never combined.
+                    CGameApplication* app = GetGameApplication();
+                    app->GetProgress().inventory["find/workshop/glass"] = "inv-lens-glass";
+                    app->GetProgress().inventory["find/workshop/glass-frame"] = "inv-lens-glass-frame";
+                    app->SaveProgress();
+                });
+            if (!OpenLevel(scenario, "scripts/levels/paintings.lua"))
+                return;
+            scenario.Do(
+                [&]
+                {
+                    CSpotTheDifference* paintings = FindPaintings();
+                    if (!paintings)
+                        return;
+                    for (const auto& object : paintings->GetObjects())
+                        restored += dynamic_cast<qlCRestoredInventoryObject*>(object.get()) ? 1 : 0;
+                    if (TWindow* counter = FindOnTop("remainingDiffs"))
+                        counterAtStart = static_cast<TText*>(counter)->GetText().c_str();
+                });
+            // Past the sparks the candle throws as it catches; then a flicker's worth of frames.
+            scenario.Wait(330);
+            for (int frame = 0; frame < 20; ++frame)
+            {
+                scenario.Do(
+                    [&]
+                    {
+                        const auto [wax, flame] = CandlePixels(GameRun::ReadScreen());
+                        candleWax = std::max(candleWax, wax);
+                        candleFlame = std::max(candleFlame, flame);
+                    });
+                scenario.Wait(1);
+            }
+            played = PlayPaintings(scenario, &seen);
+            photoNext = scenario.WaitUntil([] { return FindOnTop("photo") != nullptr; }, 200,
+                                           "the photograph's level");
+            scenario.Do([] { TPlatform::Exit(0); });
+        },
+        4000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(restored, 2) << "both carried items are in the scene";
+    EXPECT_EQ(counterAtStart, "Differences 0 of 5") << "carried items are no differences";
+    EXPECT_GE(candleWax, 8) << "the candle stands on the wall";
+    EXPECT_GE(candleFlame, 4) << "and burns";
+    EXPECT_TRUE(played);
+    EXPECT_EQ(seen.rewardScreens, 1) << "the fifth pair ends the gallery";
+    EXPECT_TRUE(photoNext);
 }
 
 } // namespace

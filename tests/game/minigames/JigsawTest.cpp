@@ -1,4 +1,6 @@
 #include "game/adventure/CEphemeralSprite.h"
+#include "game/adventure/CarriedItems.h"
+#include "game/app/GameStartup.h"
 #include "game/minigames/CJigsaw.h"
 #include "tests/game/minigames/PictureGameFixture.h"
 
@@ -164,6 +166,35 @@ TEST_F(JigsawTest, ALostDeviceAfterPiecesMovedKeepsPlacedAndUnplacedApart)
     EXPECT_FALSE(Piece(game, 1)->IsFound());
     EXPECT_FLOAT_EQ(Grey(Piece(game, 1)), 0.7f);
     EXPECT_EQ(At(Piece(game, 1)).x, 800) << "the unplaced piece stays in the tray";
+}
+
+TEST_F(JigsawTest, ACarriedItemAndAnExitAreNoPiecesToPlace)
+{
+    // The carried items live in the application object, which goes before the windows.
+    struct Application
+    {
+        Application() { CreateGameApplication(); }
+        ~Application() { DestroyGameApplication(); }
+    } application;
+    Picture("photo", {{"Background", 512, 384, 1024, 768},
+                      {"pick-piece1", 300, 300, 100, 100},
+                      {"navS-stair", 900, 700, 50, 50},
+                      {"pick-piece2", 400, 300, 100, 100}});
+    m_fakes.platform.randomValues = {0, 0, 100, 300};
+    CJigsaw* game = Open<CJigsaw>("Jigsaw", "levelName = 'photo', act1NextLev = 'scripts/levels/hall.lua', "
+                                            "stackOriginX = 800, stackOriginY = 100, xRange = 150, yRange = 500");
+    ASSERT_NE(game, nullptr);
+    StoreCarriedItem("inventory/lens.png", "inv-lens-glass");
+    RestoreCarriedItems(*game);
+    qlCPickableObject* exit = Object(*game, "navS-stair");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(At(exit).x, 900) << "the exit is not scattered";
+    EXPECT_EQ(At(exit).y, 700);
+    EXPECT_EQ(At(Piece(game, 2)).x, 900) << "the second piece takes the second pair of random values";
+    DropHome(game, 1);
+    DropHome(game, 2);
+    game->Update();
+    EXPECT_NE(game->GetSolvedTime(), 0u) << "both pieces are home";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/minigames/CPairsCards.h"
 
+#include "game/adventure/CarriedItems.h"
 #include "tests/game/adventure/FakePickableObjectOwner.h"
 #include "tests/game/adventure/SceneFixture.h"
 
@@ -154,6 +155,24 @@ TEST_F(PairsCardsTest, TheLevelEndsHalfASecondAfterTheLastPairOrAtOnceOnALoneCar
     fakes.platform.time = solved + 501;
     pairs.Update();
     EXPECT_EQ(pairs.finished, 2);
+}
+
+TEST_F(PairsCardsTest, ACarriedItemAndAnExitInTheSceneDoNotHoldTheEndBack)
+{
+    Deal({"pick-img1a", "pick-img1b", "navN-hall"});
+    StoreCarriedItem("inventory/lens.png", "inv-lens-glass");
+    RestoreCarriedItems(scene);
+    for (const auto& object : scene.GetObjects())
+        object->SetActive(true);
+    PressAt(100);
+    PressAt(200);
+    PressAt(0);
+    ASSERT_TRUE(Object("pick-img1b").IsFound());
+    pairs.Update();
+    ASSERT_NE(pairs.GetSolvedTime(), 0u) << "nothing is left to turn";
+    fakes.platform.time += 501;
+    pairs.Update();
+    EXPECT_EQ(pairs.finished, 1);
 }
 
 } // namespace
