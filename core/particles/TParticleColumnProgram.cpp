@@ -278,12 +278,11 @@ void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
         }
         if (step.kind == TKind::Member)
         {
-            for (int c = 0; c < step.outCount; ++c)
+            for (int l = 0; l < lanes; ++l)
             {
-                float* column = Column(step.out + c);
-                const int at = step.index + c;
-                for (int l = 0; l < lanes; ++l)
-                    column[l] = records[l][at];
+                const float* member = records[l] + step.index;
+                for (int c = 0; c < step.outCount; ++c)
+                    out[static_cast<std::size_t>(c) * kBlock + l] = member[c];
             }
             continue;
         }
@@ -367,17 +366,43 @@ void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
                 std::copy(Column(args[1].offset), Column(args[1].offset) + lanes, Column(step.out + 3));
             break;
         case TOp::Assign:
-            for (int c = 0; c < args[0].count; ++c)
+        {
+            const float* value = Column(args[0].offset);
+            for (int l = 0; l < lanes; ++l)
             {
-                const float* value = Column(args[0].offset + c);
-                const int at = step.index + c;
-                for (int l = 0; l < lanes; ++l)
-                    records[l][at] = value[l];
+                float* target = records[l] + step.index;
+                for (int c = 0; c < args[0].count; ++c)
+                    target[c] = value[static_cast<std::size_t>(c) * kBlock + l];
             }
             break;
+        }
         case TOp::Fade:
         {
             const int n = step.argCount;
+            if (n == 4)
+            {
+                // One stretch, x0 to x1 over d0: the common fade, as straight loops. Components
+                // go in ascending order, each read before a write can reach it, as in the
+                // particle-by-particle run.
+                float* fraction = m_scratch;
+                float* inside = m_scratch + kBlock;
+                const float* d = Column(args[2].offset);
+                for (int l = 0; l < lanes; ++l)
+                {
+                    const float t = std::max(out[l], 0.0f);
+                    inside[l] = t < d[l] ? 1.0f : 0.0f;
+                    fraction[l] = t / d[l];
+                }
+                for (int j = 0; j < step.outCount; ++j)
+                {
+                    const float* y = Column(args[1].offset + j);
+                    const float* z = Column(args[3].offset + j);
+                    float* result = Column(step.out + j);
+                    for (int l = 0; l < lanes; ++l)
+                        result[l] = inside[l] != 0.0f ? y[l] + (z[l] - y[l]) * fraction[l] : z[l];
+                }
+                break;
+            }
             const int last = (n % 2 == 0) ? n - 1 : n - 2;
             for (int l = 0; l < lanes; ++l)
             {

@@ -80,6 +80,8 @@ private:
     float* m_records[kBlock] = {};
     std::int32_t m_ids[kBlock] = {};
     bool m_alive[kBlock] = {};
+    // Working columns of a step.
+    float m_scratch[2 * kBlock] = {};
 };
 
 } // namespace HV50
