@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace HV50
@@ -24,6 +25,20 @@ constexpr std::chrono::milliseconds kPollInterval{5};
 std::atomic<TLoader*> gInstance{nullptr};
 std::atomic<TMutex*> gDeviceLock{nullptr};
 std::atomic<bool (*)()> gNullRendererCheck{nullptr};
+// Waiters sleep on this between checks of their asset, so a load the loader thread settles wakes
+// them at once.
+std::mutex gSettledMutex;
+std::condition_variable gSettled;
+
+// Wakes the waiters: a load settled or the loader thread ended.
+void NotifySettled()
+{
+    // Taking the mutex orders the change before a waiter's check, so no wake-up is lost.
+    {
+        std::lock_guard<std::mutex> settled(gSettledMutex);
+    }
+    gSettled.notify_all();
+}
 
 bool IsNullRenderer()
 {
@@ -79,6 +94,7 @@ void TLoader::Run(const std::atomic<bool>& stopRequested)
         ProcessNext();
     }
     m_threadLive.store(false);
+    NotifySettled();
 }
 
 void TLoader::ProcessNext()
@@ -132,6 +148,7 @@ void TLoader::ProcessNext()
     asset->SetLoadState(result);
     m_finished.push_back(std::move(asset));
     m_current.reset();
+    NotifySettled();
 }
 
 void TLoader::Request(const std::shared_ptr<TAsset>& asset, bool wait)
@@ -194,7 +211,11 @@ void TLoader::WaitFor(const std::shared_ptr<TAsset>& asset)
             LoadOnCallingThread(asset);
             break;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        // Loads settled by the loader thread wake the wait; the interval bounds it for the rest
+        // (a load another thread made, the null renderer switched on).
+        std::unique_lock<std::mutex> settled(gSettledMutex);
+        gSettled.wait_for(settled, kPollInterval,
+                           [&] { return asset->GetLoadState() != TAsset::NotLoaded || !m_threadLive.load(); });
     }
 }
 

@@ -4,8 +4,8 @@
 #include "core/base/TThreadNumber.h"
 #include "core/files/TAtomicFile.h"
 #include "core/files/TFile.h"
+#include "core/net/CurlLibrary.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 #include <thread>
 #include <utility>
@@ -22,14 +22,6 @@ constexpr char kFormContentType[] = "Content-Type: application/x-www-form-urlenc
 constexpr size_t kMaxResponseBytes = 8u << 20;
 constexpr long kMaxRedirects = 5;
 
-bool InitCurl()
-{
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!ready)
-        Log("THttpRequest: libcurl could not be initialised");
-    return ready;
-}
-
 // The scheme is matched in any letter case, as libcurl matches it.
 bool IsHttps(const std::string& url)
 {
@@ -39,7 +31,7 @@ bool IsHttps(const std::string& url)
 // The caller's header lines, or the form content type when there are none, plus the no-cache
 // pragma for POST and HTTPS requests. The empty "Expect:" stops libcurl from waiting for a
 // "100 Continue" that many servers never send.
-curl_slist* BuildHeaders(const THttpRequest::TOptions& options)
+curl_slist* BuildHeaders(const TCurlLibrary& api, const THttpRequest::TOptions& options)
 {
     const bool https = IsHttps(options.url);
     curl_slist* list = nullptr;
@@ -54,17 +46,17 @@ curl_slist* BuildHeaders(const THttpRequest::TOptions& options)
                 end = options.headers.size();
             if (end > start)
             {
-                list = curl_slist_append(list, options.headers.substr(start, end - start).c_str());
+                list = api.slistAppend(list, options.headers.substr(start, end - start).c_str());
                 any = true;
             }
             start = end + 1;
         }
         if (!any)
-            list = curl_slist_append(list, kFormContentType);
-        list = curl_slist_append(list, "Expect:");
+            list = api.slistAppend(list, kFormContentType);
+        list = api.slistAppend(list, "Expect:");
     }
     if (options.post || https)
-        list = curl_slist_append(list, "Pragma: no-cache");
+        list = api.slistAppend(list, "Pragma: no-cache");
     return list;
 }
 
@@ -97,7 +89,7 @@ THttpRequest::THttpRequest(TOptions options) : m_options(std::move(options)) {}
 
 void THttpRequest::Start(const std::shared_ptr<THttpRequest>& request)
 {
-    if (!InitCurl())
+    if (!Curl())
     {
         request->Finish(THttpStatus::Failed);
         return;
@@ -131,7 +123,8 @@ void THttpRequest::Finish(int32_t status)
 void THttpRequest::Run()
 {
     InitThreadNumber();
-    CURL* curl = curl_easy_init();
+    const TCurlLibrary& api = *Curl();
+    CURL* curl = api.easyInit();
     if (!curl)
     {
         Log("THttpRequest: libcurl cannot create a request");
@@ -141,54 +134,54 @@ void THttpRequest::Run()
     std::string authorities;
     if (!m_options.certificateAuthorities.empty() && !ReadCertificateAuthorities(authorities))
     {
-        curl_easy_cleanup(curl);
+        api.easyCleanup(curl);
         Finish(THttpStatus::Failed);
         return;
     }
-    curl_slist* headers = BuildHeaders(m_options);
+    curl_slist* headers = BuildHeaders(api, m_options);
     const bool https = IsHttps(m_options.url);
     char errorText[CURL_ERROR_SIZE] = "";
 
-    curl_easy_setopt(curl, CURLOPT_URL, m_options.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(curl, CURLOPT_URL, m_options.url.c_str());
+    api.easySetopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     // A request sent over HTTPS never continues in clear text.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    api.easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
     if (!authorities.empty())
     {
         curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        api.easySetopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        api.easySetopt(curl, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.transferTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TCurlCallbacks::OnData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TCurlCallbacks::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.connectTimeoutMs));
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.transferTimeoutMs));
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, &TCurlCallbacks::OnData);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, this);
+    api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &TCurlCallbacks::OnProgress);
+    api.easySetopt(curl, CURLOPT_XFERINFODATA, this);
     if (m_options.post)
     {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_options.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_options.body.size()));
+        api.easySetopt(curl, CURLOPT_POST, 1L);
+        api.easySetopt(curl, CURLOPT_POSTFIELDS, m_options.body.data());
+        api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_options.body.size()));
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = api.easyPerform(curl);
     long httpCode = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpCode);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &httpCode);
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    api.easyGetinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    api.easyCleanup(curl);
+    api.slistFreeAll(headers);
     m_httpCode = static_cast<int32_t>(httpCode);
 
     if (m_abandoned.load())
@@ -226,7 +219,7 @@ void THttpRequest::LogTransferFailure(int result, bool connected, const char* er
     }
     // libcurl's own text names the cause (a certificate problem, a refused redirect ...); its
     // generic text for the code stands in when it wrote none.
-    const char* reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(static_cast<CURLcode>(result));
+    const char* reason = errorText[0] != '\0' ? errorText : Curl()->easyStrerror(static_cast<CURLcode>(result));
     if (!connected)
     {
         const char* way = IsHttps(m_options.url) ? "HTTPS" : m_options.post ? "POST" : "InternetOpenUrl";

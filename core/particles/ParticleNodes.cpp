@@ -94,6 +94,7 @@ class FAssign final : public TNamedNode<FAssign>
 {
 public:
     const char* GetClassName() const override { return "FAssign"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Assign; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 0; }
     bool Evaluate(TParticleView& view, TParticleValueStack& stack) override
     {
@@ -155,11 +156,13 @@ class FAdd final : public FBinary<FAdd, AddOp>
 {
 public:
     const char* GetClassName() const override { return "FAdd"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Add; }
 };
 class FSub final : public FBinary<FSub, SubOp>
 {
 public:
     const char* GetClassName() const override { return "FSub"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Sub; }
 };
 
 // a times or divided by one float.
@@ -187,17 +190,20 @@ class FMul final : public FScale<FMul, MulOp>
 {
 public:
     const char* GetClassName() const override { return "FMul"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Mul; }
 };
 class FDiv final : public FScale<FDiv, DivOp>
 {
 public:
     const char* GetClassName() const override { return "FDiv"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Div; }
 };
 
 class FUnm final : public TNamedNode<FUnm>
 {
 public:
     const char* GetClassName() const override { return "FUnm"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Unm; }
     std::uint8_t GetResultComponents(int n, const std::uint8_t* counts) const override
     {
         return FirstCount(n, counts);
@@ -232,17 +238,20 @@ class FLt final : public FCompare<FLt, false>
 {
 public:
     const char* GetClassName() const override { return "FLt"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Lt; }
 };
 class FLe final : public FCompare<FLe, true>
 {
 public:
     const char* GetClassName() const override { return "FLe"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Le; }
 };
 
 class FIndex final : public TNamedNode<FIndex>
 {
 public:
     const char* GetClassName() const override { return "FIndex"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Index; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 1; }
     bool Evaluate(TParticleView& view, TParticleValueStack& stack) override
     {
@@ -282,6 +291,7 @@ class FVIndex final : public TNamedNode<FVIndex>
 {
 public:
     const char* GetClassName() const override { return "FVIndex"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::VIndex; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 1; }
     bool Evaluate(TParticleView&, TParticleValueStack& stack) override
     {
@@ -320,6 +330,7 @@ class FTimeScale final : public TNamedNode<FTimeScale>
 {
 public:
     const char* GetClassName() const override { return "FTimeScale"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::TimeScale; }
     std::uint8_t GetResultComponents(int n, const std::uint8_t* counts) const override
     {
         return FirstCount(n, counts);
@@ -341,6 +352,7 @@ class FAge final : public TNamedNode<FAge>
 {
 public:
     const char* GetClassName() const override { return "FAge"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Age; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 1; }
     bool Evaluate(TParticleView& view, TParticleValueStack& stack) override
     {
@@ -352,6 +364,7 @@ class FExpire final : public TNamedNode<FExpire>
 {
 public:
     const char* GetClassName() const override { return "FExpire"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Expire; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 1; }
     bool Evaluate(TParticleView& view, TParticleValueStack& stack) override
     {
@@ -370,6 +383,7 @@ class FVec final : public TNamedNode<FVec>
 {
 public:
     const char* GetClassName() const override { return "FVec"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Vec; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 1; }
     bool Evaluate(TParticleView&, TParticleValueStack& stack) override
     {
@@ -387,6 +401,7 @@ class FRange final : public TNamedNode<FRange>
 {
 public:
     const char* GetClassName() const override { return "FRange"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Range; }
     std::uint8_t GetResultComponents(int n, const std::uint8_t* counts) const override
     {
         return FirstCount(n, counts);
@@ -455,6 +470,7 @@ class FFade final : public TNamedNode<FFade>
 {
 public:
     const char* GetClassName() const override { return "FFade"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Fade; }
     std::uint8_t GetResultComponents(int n, const std::uint8_t* counts) const override
     {
         return n > 1 && counts != nullptr ? counts[1] : 0;
@@ -561,6 +577,7 @@ class FAlpha final : public TNamedNode<FAlpha>
 {
 public:
     const char* GetClassName() const override { return "FAlpha"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Alpha; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 4; }
     bool Evaluate(TParticleView&, TParticleValueStack& stack) override
     {
@@ -600,6 +617,7 @@ class FDistance final : public TNamedNode<FDistance>
 {
 public:
     const char* GetClassName() const override { return "FDistance"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Distance; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 1; }
     bool Evaluate(TParticleView&, TParticleValueStack& stack) override
     {
@@ -618,6 +636,7 @@ class F2dRadius final : public TNamedNode<F2dRadius>
 {
 public:
     const char* GetClassName() const override { return "F2dRadius"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Radius2d; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 2; }
     bool Evaluate(TParticleView&, TParticleValueStack& stack) override
     {
@@ -635,6 +654,7 @@ class F2dRotation final : public TNamedNode<F2dRotation>
 {
 public:
     const char* GetClassName() const override { return "F2dRotation"; }
+    TParticleColumnOp GetColumnOp() const override { return TParticleColumnOp::Rotation2d; }
     std::uint8_t GetResultComponents(int, const std::uint8_t*) const override { return 2; }
     bool Evaluate(TParticleView&, TParticleValueStack& stack) override
     {

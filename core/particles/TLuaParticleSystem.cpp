@@ -498,6 +498,7 @@ void TLuaParticleSystem::Accumulate(TProgram& stream)
         stream.steps.push_back(instruction.step);
         stream.instructions.push_back(std::move(instruction));
     }
+    stream.columns.Clear();
     m_pending = {};
 }
 
@@ -719,6 +720,12 @@ void TLuaParticleSystem::EvaluateAnimStream(std::int32_t ms)
         return;
     TParticleView view;
     LayOutView(view, ms > 0 ? static_cast<std::uint32_t>(ms) : 0u);
+    m_ranInColumns = m_columnPasses && m_animStream.columns.Prepare(m_animStream.steps, view.recordFloats);
+    if (m_ranInColumns)
+    {
+        m_animStream.columns.Run(m_collection, view.elapsedMs);
+        return;
+    }
     TParticleValueStack stack;
     stack.SetParameters(m_parameters.data(), static_cast<int>(m_parameters.size()));
     for (std::int32_t record = m_collection.FirstLive(); record != TParticleCollection::kNone;)

@@ -3,6 +3,8 @@
 #include "core/base/TString.h"
 #include "core/base/TVec3.h"
 #include "core/particles/TParticleCollection.h"
+#include "core/particles/TParticleColumnProgram.h"
+#include "core/particles/TParticleStep.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +35,12 @@ class TParticleValueStack;
 // slot (and its owner's bind hook rebinds the owner's globals), and a destroyed system clears
 // it, so no function acts on a system that is gone.
 //
-// Programs run node by node from a flat step array. The two commonest steps, a constant and a
-// member of the record, are carried in the step itself and pushed in place; every other node
-// runs through a virtual call on a raw node pointer. The stack and the view are fixed-size
-// locals of each pass, so passes allocate nothing.
+// The animation pass runs its program over columns of particles (TParticleColumnProgram) when
+// the program has a column form. Otherwise, and always for the init stream, programs run
+// particle by particle from a flat step array: the two commonest steps, a constant and a member
+// of the record, are carried in the step itself and pushed in place; every other node runs
+// through a virtual call on a raw node pointer. The stack and the view are fixed-size locals of
+// each pass, so such passes allocate nothing.
 class TLuaParticleSystem
 {
 public:
@@ -87,29 +91,19 @@ public:
     void CreateParticles(float count);
     void SetNumParticles(double count);
     void EvaluateAnimStream(std::int32_t ms);
+    // Whether animation passes may run in columns (on by default); off, every program runs
+    // particle by particle, which gives the same floats.
+    void SetColumnPasses(bool enabled) { m_columnPasses = enabled; }
+    // Whether the last animation pass ran in columns.
+    bool RanInColumns() const { return m_ranInColumns; }
     // Pushes the compiled value's component count, or nothing; answers the result count.
     int CompileParam(lua_State* state, int index);
     // The node of a registered name, or null after "_ALERT('Type not found: ...')".
     std::shared_ptr<TParticleFunction> CreateNode(const TString& name);
 
 private:
-    // What a step does: run its node, or push its constant or record member without a call.
-    enum class TStepKind : std::uint8_t
-    {
-        Node,
-        Constant,
-        Member
-    };
-    struct TStep
-    {
-        TParticleFunction* node = nullptr;
-        std::uint8_t argCount = 0;
-        TStepKind kind = TStepKind::Node;
-        // Floats of a constant or member, and a member's offset in the record.
-        std::uint8_t count = 0;
-        std::uint8_t offset = 0;
-        float values[4] = {};
-    };
+    using TStep = TParticleStep;
+    using TStepKind = TParticleStep::TKind;
     struct TInstruction
     {
         std::shared_ptr<TParticleFunction> node;
@@ -121,6 +115,7 @@ private:
     {
         std::vector<TInstruction> instructions;
         std::vector<TStep> steps;
+        TParticleColumnProgram columns;
     };
     struct TBinding;
     friend struct TParticleLuaFunctions;
@@ -160,6 +155,8 @@ private:
     float m_alphaScale = 1.0f;
     bool m_finished = false;
     float m_accumulator = 0.0f;
+    bool m_columnPasses = true;
+    bool m_ranInColumns = false;
     std::function<void()> m_bindHook;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TString.h"
+#include "core/particles/ParticleColumnOp.h"
 
 #include <cstdint>
 
@@ -27,6 +28,8 @@ public:
     // Floats of the result, as known when compiling with these argument sizes.
     virtual std::uint8_t GetResultComponents(int argCount, const std::uint8_t* argComponents) const = 0;
     virtual bool Evaluate(TParticleView& view, TParticleValueStack& stack) = 0;
+    // The same computation over columns of particles, when the node has one.
+    virtual TParticleColumnOp GetColumnOp() const { return TParticleColumnOp::None; }
 
     const TString& GetName() const { return m_name; }
     void SetName(const TString& name) { m_name = name; }

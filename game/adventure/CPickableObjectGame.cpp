@@ -105,7 +105,7 @@ void CPickableObjectGame::PostChildrenInit(qlIWindowStyle* style)
     InitObjectsFromStyle(style);
     LoadProgress();
     EnterSubScene(0);
-    SetSize(1024, 768);
+    SetSize(kSceneWidth, kSceneHeight);
     SetFlags(GetFlags() | 0x1000);
     SetMouseTracking(true);
 }

@@ -641,15 +641,34 @@ void CPickableScene::ShowSubScene(bool force)
     {
         return;
     }
-    if (m_subScene != 0)
+    if (m_subScene != 0 && m_objects[p]->OnPick(m_sceneSprite, force, m_actName) &&
+        HidesMainScene(*m_objects[p]))
     {
-        m_objects[p]->OnPick(m_sceneSprite, force, m_actName);
+        // Nothing of the main scene would show through the close-up: none of it is drawn.
+        for (std::size_t i = 1; i < mainEnd; ++i)
+        {
+            TakeOutOfScene(*m_objects[i]);
+        }
+        ShowMainBackground(nullptr);
     }
     PlaceSubSceneObjects(p + 1, force);
     for (std::size_t i = NextBackground(p); i < m_objects.size(); ++i)
     {
         TakeOutOfScene(*m_objects[i]);
     }
+}
+
+bool CPickableScene::HidesMainScene(qlCPickableObject& background)
+{
+    const std::shared_ptr<qlISprite> sprite = background.GetSprite();
+    const std::shared_ptr<qlITexture> texture = background.GetSpriteTexture();
+    if (!sprite || !texture)
+    {
+        return false;
+    }
+    const qlRect rect = sprite->GetRect();
+    return rect.left <= 0 && rect.top <= 0 && rect.right >= kSceneWidth && rect.bottom >= kSceneHeight &&
+           texture->IsOpaque();
 }
 
 void CPickableScene::PlaceSubSceneObjects(std::size_t start, bool force)

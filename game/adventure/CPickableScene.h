@@ -32,6 +32,10 @@ public:
     using RandomGroup = std::deque<qlCPickableObject*>;
     using WorkTest = std::function<bool(qlCPickableObject& object, bool hiddenObjectSubScene)>;
 
+    // The scene window's size; a sub-scene background that covers it opaquely hides the main scene.
+    static constexpr int kSceneWidth = 1024;
+    static constexpr int kSceneHeight = 768;
+
     CPickableScene();
     ~CPickableScene() override;
     CPickableScene(const CPickableScene&) = delete;
@@ -66,6 +70,8 @@ public:
     bool GoToSubScene(int n);
     void UpdateObjectLists();
     void ShowSubScene(bool force);
+    // Whether a placed sub-scene background covers the whole scene with opaque pixels.
+    static bool HidesMainScene(qlCPickableObject& background);
     void FindCurrentRange();
     // The position of sub-scene n's "Background" object; the end of the list when there is none.
     std::size_t FindSubSceneBackground(int n) const;

@@ -78,4 +78,40 @@ bool qlCTextureKV::Lock(qlCColour32KV** cursor, int* pitch)
     return true;
 }
 
+bool qlCTextureKV::IsOpaque()
+{
+    TTexture* texture = m_component.get();
+    if (!texture)
+    {
+        return false;
+    }
+    if (!texture->HasAlpha())
+    {
+        return true;
+    }
+    std::uint32_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    if (!texture->Lock(pixels, pitch, TTexture::LockReadOnly))
+    {
+        return false;
+    }
+    const int width = texture->GetWidth();
+    const int height = texture->GetHeight();
+    bool opaque = pixels != nullptr;
+    for (int y = 0; opaque && y < height; ++y)
+    {
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x)
+        {
+            if ((row[x] >> 24) != 0xFFu)
+            {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    texture->Unlock();
+    return opaque;
+}
+
 } // namespace HV50

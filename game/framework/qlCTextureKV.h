@@ -27,6 +27,8 @@ public:
     std::shared_ptr<TTexture>& GetEngineTexture() override { return m_component; }
     void Unlock() override;
     bool Lock(qlCColour32KV** cursor, int* pitch) override;
+    // A texture without alpha is; one with alpha is when all its alpha bytes are 255.
+    bool IsOpaque() override;
 
 private:
     // The texture, or null after a log line naming the operation.

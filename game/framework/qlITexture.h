@@ -22,6 +22,9 @@ public:
     virtual void Unlock() = 0;
     // Points the cursor's pixels at the first pixel and gives the row pitch in pixels.
     virtual bool Lock(qlCColour32KV** cursor, int* pitch) = 0;
+    // Whether every pixel is fully opaque, so that the texture hides whatever lies beneath it.
+    // False when that cannot be told.
+    virtual bool IsOpaque() { return false; }
     virtual ~qlITexture() = default;
 };
 

@@ -79,6 +79,7 @@ void BM_AnimationPass(benchmark::State& state)
     const int statements = static_cast<int>(state.range(1));
     ParticleRandom().Seed(1);
     const auto system = MakeSystem(particles, statements);
+    system->SetColumnPasses(state.range(2) != 0);
     for (auto _ : state)
         system->EvaluateAnimStream(16);
     state.counters["instructions"] = static_cast<double>(system->GetAnimStreamSize());
@@ -87,9 +88,10 @@ void BM_AnimationPass(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
 }
 // statements 1, 3 and 7 give programs of 13, 25 and 49 instructions; 0 is LÖVE's update.
+// columns 1 runs the pass over columns of particles, 0 particle by particle.
 BENCHMARK(BM_AnimationPass)
-    ->ArgNames({"particles", "statements"})
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 7, 0}})
+    ->ArgNames({"particles", "statements", "columns"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 7, 0}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_InitStream(benchmark::State& state)

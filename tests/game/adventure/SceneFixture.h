@@ -24,6 +24,7 @@ public:
     void SetActNextLevel(const TString& level) override { nextLevel = level; }
     void SaveSubSceneDialogues(TString& progress) override { progress += dialogues; }
     void PlaySoundEffect(const TString& name) override { sounds.emplace_back(name.c_str()); }
+    void ShowMainBackground(const std::shared_ptr<qlITexture>& texture) override { mainBackground = texture; }
     void RebuildScene() override
     {
         ReloadScene(false, false, false);
@@ -34,6 +35,8 @@ public:
     TString nextLevel;
     TString dialogues;
     std::vector<std::string> sounds;
+    // What the picture window beneath the scene was last given to show.
+    std::shared_ptr<qlITexture> mainBackground;
 };
 
 // The framework fakes, an application object over their preferences, and a scene loaded from a

@@ -3,6 +3,7 @@
 #include "tests/game/adventure/SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace HV50
 {
@@ -74,6 +75,56 @@ TEST_F(SubScenesTest, ASubSceneShowsTheMainSceneBehindItAndNoOtherSubScene)
     // A sub-scene the picture lacks is refused, and the scene stays.
     EXPECT_FALSE(scene.GoToSubScene(4));
     EXPECT_EQ(scene.GetSubScene(), 2);
+}
+
+TEST_F(SubScenesTest, AnOpaqueCloseUpOverTheWholeSceneHidesTheMainSceneUntilItCloses)
+{
+    scene.hiddenObject = false;
+    fakes.factory.AddTexture("find/castle/split/pick-m.png", 40, 40);
+    const struct
+    {
+        const char* name;
+        int width;
+        bool transparentPixel;
+        bool hides;
+    } cases[] = {
+        {"opaque over the whole scene", 1024, false, true},
+        {"narrower than the scene", 1000, false, false},
+        {"one transparent pixel", 1024, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto background = fakes.factory.AddTexture("find/castle/split/Background.png", c.width, 768);
+        if (c.transparentPixel)
+        {
+            background->mask.assign(static_cast<std::size_t>(c.width) * 768, 255);
+            background->mask[5000] = 254;
+        }
+        scene.GetObjects().clear();
+        StoredText() = "";
+        (*fakes.factory.files)["find/castle/split/coords.txt"] =
+            "Background.png, 512, 384\npick-m.png, 100, 100\nBackground.png, 512, 384\npick-one.png, 300, 300\n";
+        scene.SetPictureName("", "castle");
+        scene.LoadSceneLayers();
+        auto& mainObject = dynamic_cast<FakeSprite&>(*Object("pick-m").GetSprite());
+        const auto drawsMainObject = [&]
+        {
+            mainObject.calls.clear();
+            scene.GetSceneSprite()->Draw();
+            return std::count(mainObject.calls.begin(), mainObject.calls.end(), "Draw") > 0;
+        };
+
+        ASSERT_TRUE(scene.GoToSubScene(1));
+        EXPECT_EQ(drawsMainObject(), !c.hides);
+        EXPECT_EQ(scene.mainBackground == nullptr, c.hides);
+        EXPECT_TRUE(InSceneSprite(Object("Background", 1)));
+        EXPECT_TRUE(InSceneSprite(Object("pick-one")));
+
+        ASSERT_TRUE(scene.GoToSubScene(0));
+        EXPECT_TRUE(drawsMainObject());
+        EXPECT_EQ(scene.mainBackground, background);
+    }
 }
 
 TEST_F(SubScenesTest, ObjectsOfAnotherActLeaveThePlay)

@@ -39,13 +39,15 @@ function love.run()
     return function()
         for _, count in ipairs(counts) do
             local system = filled(image, count)
+            -- The update rate per second of this process's CPU time, as ParticleBench counts
+            -- it, so that other load on the machine does not enter the figure.
             local updates = 0
-            local start = love.timer.getTime()
+            local start = os.clock()
             repeat
                 system:update(0.016)
                 updates = updates + 1
-            until love.timer.getTime() - start >= UPDATE_SECONDS
-            local updateRate = count * updates / (love.timer.getTime() - start)
+            until os.clock() - start >= UPDATE_SECONDS
+            local updateRate = count * updates / (os.clock() - start)
             -- The updates above carried the particles far below the window (gravity over
             -- minutes of simulated time): draw a fresh system, spread over the window as
             -- ParticleBench's is, so that every quad is rasterised.

@@ -36,4 +36,9 @@ int FakeTexture::AlphaAt(int x, int y) const
                : mask[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
 }
 
+bool FakeTexture::IsOpaque()
+{
+    return std::all_of(mask.begin(), mask.end(), [](std::uint8_t alpha) { return alpha == 255; });
+}
+
 } // namespace HV50

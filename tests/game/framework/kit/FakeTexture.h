@@ -22,6 +22,8 @@ public:
     std::shared_ptr<TTexture>& GetEngineTexture() override { return m_engine; }
     void Unlock() override { locked = false; }
     bool Lock(qlCColour32KV** cursor, int* pitch) override;
+    // Opaque unless the mask has a byte below 255.
+    bool IsOpaque() override;
 
     // 255 without a mask, 0 outside the texture.
     int AlphaAt(int x, int y) const;

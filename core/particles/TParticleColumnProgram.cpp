@@ -1,0 +1,499 @@
+#include "core/particles/TParticleColumnProgram.h"
+
+#include "core/particles/ParticleRandom.h"
+#include "core/particles/TParticleCollection.h"
+#include "core/particles/TParticleFunction.h"
+#include "core/particles/TParticleValueStack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace HV50
+{
+namespace
+{
+
+using TKind = TParticleStep::TKind;
+using TOp = TParticleColumnOp;
+
+// A constant's value truncated toward zero, as the nodes read offsets and indices; false when
+// it does not fit an int with room to spare (the particle-by-particle run then decides).
+bool ConstantInt(float value, int& out)
+{
+    if (!(value > -1073741824.0f && value < 1073741824.0f))
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// The evaluation stack as compiling sees it: entry sizes and places, and which entries are
+// constants pushed by a step of their own.
+struct TStackShape
+{
+    int counts[TParticleValueStack::kMaxEntries + 1] = {};
+    int offsets[TParticleValueStack::kMaxEntries + 1] = {};
+    int producers[TParticleValueStack::kMaxEntries + 1] = {};
+    bool constant[TParticleValueStack::kMaxEntries + 1] = {};
+    float value[TParticleValueStack::kMaxEntries + 1] = {};
+    int base = 0;
+    int top = 0;
+    int floats = 0;
+
+    // The stack's own rule for a result of k floats at base.
+    bool Commit(int k, int producer)
+    {
+        const int offset = offsets[base];
+        if (base >= TParticleValueStack::kMaxEntries || k < 0 || k > TParticleValueStack::kMaxFloats - offset)
+            return false;
+        counts[base] = k;
+        offsets[base + 1] = offset + k;
+        producers[base] = producer;
+        constant[base] = false;
+        floats = std::max(floats, offset + k);
+        base = top = base + 1;
+        return true;
+    }
+};
+
+// Result size of a node over its arguments, or -1 when the node could fail or would not give
+// every particle the same layout.
+int ResultCount(TOp op, int n, const int* c, const bool* constant, const float* value, int recordFloats,
+                int& index)
+{
+    switch (op)
+    {
+    case TOp::Add:
+    case TOp::Sub:
+        return n == 2 && c[1] >= c[0] ? c[0] : -1;
+    case TOp::Mul:
+    case TOp::Div:
+        return n == 2 && c[1] == 1 ? c[0] : -1;
+    case TOp::Unm:
+    case TOp::TimeScale:
+        return n == 1 ? c[0] : -1;
+    case TOp::Lt:
+    case TOp::Le:
+        return n == 2 && c[0] == 1 && c[1] == 1 ? 1 : -1;
+    case TOp::Age:
+        return n == 0 ? 1 : -1;
+    case TOp::Expire:
+        return n == 1 && c[0] == 1 ? 1 : -1;
+    case TOp::Alpha:
+        return n == 2 && c[0] >= 3 && c[1] >= 1 ? 4 : -1;
+    case TOp::Assign:
+        if (n != 3 || c[1] < 1 || !constant[1] || !ConstantInt(value[1], index))
+            return -1;
+        return index >= 0 && index + c[0] <= recordFloats ? 0 : -1;
+    case TOp::Fade:
+    {
+        if (n < 2 || c[0] < 1)
+            return -1;
+        const int last = (n % 2 == 0) ? n - 1 : n - 2;
+        for (int i = 1; i <= last; i += 2)
+            if (c[i] != c[1] || (i + 1 < last && c[i + 1] < 1))
+                return -1;
+        return c[1];
+    }
+    case TOp::Range:
+        return n == 2 && c[0] == c[1] ? c[0] : -1;
+    case TOp::Vec:
+    {
+        int floats = 0;
+        for (int i = 0; i < n; ++i)
+            floats += c[i];
+        return n >= 1 && n <= 4 && floats >= n ? n : -1;
+    }
+    case TOp::Distance:
+        return n == 2 && c[1] >= c[0] ? 1 : -1;
+    case TOp::Rotation2d:
+        return n == 1 && c[0] == 1 ? 2 : -1;
+    case TOp::Radius2d:
+        return (n == 1 || (n == 2 && c[1] == 2)) && c[0] == 1 ? 2 : -1;
+    case TOp::VIndex:
+    {
+        int i = 0;
+        if (n != 2 || c[1] < 1 || !constant[1] || !ConstantInt(value[1], i))
+            return -1;
+        index = i - 1;
+        return index >= 0 && index < c[0] ? 1 : -1;
+    }
+    case TOp::Index:
+    {
+        int offset = 0;
+        int i = 0;
+        if (n != 2 || c[0] != 1 || c[1] != 1 || !constant[0] || !constant[1] || !ConstantInt(value[0], offset) ||
+            !ConstantInt(value[1], i) || offset < 0)
+            return -1;
+        index = (offset & 0xFF) + i - 1;
+        return index >= 0 && index < recordFloats ? 1 : -1;
+    }
+    case TOp::None:
+        break;
+    }
+    return -1;
+}
+
+// Random draws a node takes per particle.
+int Draws(TOp op, int resultCount)
+{
+    return op == TOp::Range ? resultCount : op == TOp::Radius2d ? 1 : 0;
+}
+
+} // namespace
+
+void TParticleColumnProgram::Clear()
+{
+    m_built = false;
+    m_recordFloats = -1;
+    m_steps.clear();
+    m_args.clear();
+    m_draws = 0;
+}
+
+bool TParticleColumnProgram::Prepare(std::span<const TParticleStep> steps, int recordFloats)
+{
+    if (recordFloats == m_recordFloats)
+        return m_built;
+    Clear();
+    m_recordFloats = recordFloats;
+    if (!BuildSteps(steps, recordFloats))
+    {
+        m_steps.clear();
+        m_args.clear();
+        return false;
+    }
+    m_built = true;
+    return true;
+}
+
+bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, int recordFloats)
+{
+    TStackShape stack;
+    for (const TParticleStep& source : steps)
+    {
+        const int here = static_cast<int>(m_steps.size());
+        TStep step;
+        step.kind = source.kind;
+        if (source.kind != TKind::Node)
+        {
+            if (source.kind == TKind::Member && source.offset + source.count > recordFloats)
+                return false;
+            stack.base = stack.top;
+            step.out = static_cast<std::uint16_t>(stack.offsets[stack.base]);
+            step.outCount = source.count;
+            step.index = source.offset;
+            std::copy(source.values, source.values + 4, step.values);
+            const int entry = stack.base;
+            if (!stack.Commit(source.count, here))
+                return false;
+            stack.constant[entry] = source.kind == TKind::Constant;
+            stack.value[entry] = source.values[0];
+            m_steps.push_back(step);
+            continue;
+        }
+        step.op = source.node != nullptr ? source.node->GetColumnOp() : TOp::None;
+        const int n = source.argCount;
+        if (step.op == TOp::None || stack.top < n)
+            return false;
+        stack.base = stack.top - n;
+        const int base = stack.base;
+        step.out = static_cast<std::uint16_t>(stack.offsets[base]);
+        step.argCount = static_cast<std::uint8_t>(n);
+        step.firstArg = static_cast<std::uint32_t>(m_args.size());
+        for (int i = 0; i < n; ++i)
+            m_args.push_back({static_cast<std::uint16_t>(stack.offsets[base + i]),
+                              static_cast<std::uint8_t>(stack.counts[base + i])});
+        const int result = ResultCount(step.op, n, stack.counts + base, stack.constant + base,
+                                       stack.value + base, recordFloats, step.index);
+        if (result < 0)
+            return false;
+        // Arguments read when compiling need no column.
+        const auto compileTimeOnly = [&](int i)
+        {
+            if (stack.constant[base + i])
+                m_steps[stack.producers[base + i]].skip = true;
+        };
+        if (step.op == TOp::Assign)
+        {
+            compileTimeOnly(1);
+            compileTimeOnly(2);
+        }
+        else if (step.op == TOp::VIndex)
+            compileTimeOnly(1);
+        else if (step.op == TOp::Index)
+        {
+            compileTimeOnly(0);
+            compileTimeOnly(1);
+        }
+        step.outCount = static_cast<std::uint8_t>(result);
+        step.random = m_draws;
+        m_draws += Draws(step.op, result);
+        if (step.op != TOp::Assign && !stack.Commit(result, here))
+            return false;
+        stack.top = stack.base;
+        m_steps.push_back(step);
+    }
+    m_columns.assign(static_cast<std::size_t>(stack.floats) * kBlock, 0.0f);
+    m_random.assign(static_cast<std::size_t>(m_draws) * kBlock, 0.0f);
+    return true;
+}
+
+void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t elapsedMs)
+{
+    std::int32_t record = collection.FirstLive();
+    while (record != TParticleCollection::kNone)
+    {
+        int lanes = 0;
+        for (; lanes < kBlock && record != TParticleCollection::kNone; ++lanes)
+        {
+            m_ids[lanes] = record;
+            m_records[lanes] = collection.Record(record);
+            m_alive[lanes] = true;
+            record = collection.NextLive(record);
+        }
+        RunBlock(lanes, elapsedMs);
+        for (int l = 0; l < lanes; ++l)
+            if (!m_alive[l])
+                collection.Remove(m_ids[l]);
+    }
+}
+
+void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
+{
+    TRandom& random = ParticleRandom();
+    for (int l = 0; l < lanes; ++l)
+        for (int r = 0; r < m_draws; ++r)
+            Random(r)[l] = random.RandomFloat();
+    float* const* records = m_records;
+    for (const TStep& step : m_steps)
+    {
+        if (step.skip)
+            continue;
+        float* out = Column(step.out);
+        if (step.kind == TKind::Constant)
+        {
+            for (int c = 0; c < step.outCount; ++c)
+                std::fill(Column(step.out + c), Column(step.out + c) + lanes, step.values[c]);
+            continue;
+        }
+        if (step.kind == TKind::Member)
+        {
+            for (int l = 0; l < lanes; ++l)
+            {
+                const float* member = records[l] + step.index;
+                for (int c = 0; c < step.outCount; ++c)
+                    out[static_cast<std::size_t>(c) * kBlock + l] = member[c];
+            }
+            continue;
+        }
+        const TArg* args = &m_args[step.firstArg];
+        switch (step.op)
+        {
+        case TOp::Add:
+        case TOp::Sub:
+            for (int c = 0; c < step.outCount; ++c)
+            {
+                float* a = Column(step.out + c);
+                const float* b = Column(args[1].offset + c);
+                if (step.op == TOp::Add)
+                    for (int l = 0; l < lanes; ++l)
+                        a[l] = a[l] + b[l];
+                else
+                    for (int l = 0; l < lanes; ++l)
+                        a[l] = a[l] - b[l];
+            }
+            break;
+        case TOp::Mul:
+        case TOp::Div:
+        {
+            const float* s = Column(args[1].offset);
+            for (int c = 0; c < step.outCount; ++c)
+            {
+                float* a = Column(step.out + c);
+                if (step.op == TOp::Mul)
+                    for (int l = 0; l < lanes; ++l)
+                        a[l] = a[l] * s[l];
+                else
+                    for (int l = 0; l < lanes; ++l)
+                        a[l] = a[l] / s[l];
+            }
+            break;
+        }
+        case TOp::Unm:
+            for (int c = 0; c < step.outCount; ++c)
+            {
+                float* a = Column(step.out + c);
+                for (int l = 0; l < lanes; ++l)
+                    a[l] = -a[l];
+            }
+            break;
+        case TOp::TimeScale:
+        {
+            const float scale = static_cast<float>(elapsedMs) / 1000.0f;
+            for (int c = 0; c < step.outCount; ++c)
+            {
+                float* a = Column(step.out + c);
+                for (int l = 0; l < lanes; ++l)
+                    a[l] = a[l] * scale;
+            }
+            break;
+        }
+        case TOp::Lt:
+        case TOp::Le:
+        {
+            const float* b = Column(args[1].offset);
+            if (step.op == TOp::Lt)
+                for (int l = 0; l < lanes; ++l)
+                    out[l] = out[l] < b[l] ? 1.0f : 0.0f;
+            else
+                for (int l = 0; l < lanes; ++l)
+                    out[l] = out[l] <= b[l] ? 1.0f : 0.0f;
+            break;
+        }
+        case TOp::Age:
+            std::fill(out, out + lanes, static_cast<float>(elapsedMs));
+            break;
+        case TOp::Expire:
+            for (int l = 0; l < lanes; ++l)
+            {
+                const bool expired = out[l] != 0.0f;
+                m_alive[l] = m_alive[l] && !expired;
+                out[l] = expired ? 1.0f : 0.0f;
+            }
+            break;
+        case TOp::Alpha:
+            if (args[1].offset != step.out + 3)
+                std::copy(Column(args[1].offset), Column(args[1].offset) + lanes, Column(step.out + 3));
+            break;
+        case TOp::Assign:
+        {
+            const float* value = Column(args[0].offset);
+            for (int l = 0; l < lanes; ++l)
+            {
+                float* target = records[l] + step.index;
+                for (int c = 0; c < args[0].count; ++c)
+                    target[c] = value[static_cast<std::size_t>(c) * kBlock + l];
+            }
+            break;
+        }
+        case TOp::Fade:
+        {
+            const int n = step.argCount;
+            if (n == 4)
+            {
+                // One stretch, x0 to x1 over d0: the common fade, as straight loops. Components
+                // go in ascending order, each read before a write can reach it, as in the
+                // particle-by-particle run.
+                float* fraction = m_scratch;
+                float* inside = m_scratch + kBlock;
+                const float* d = Column(args[2].offset);
+                for (int l = 0; l < lanes; ++l)
+                {
+                    const float t = std::max(out[l], 0.0f);
+                    inside[l] = t < d[l] ? 1.0f : 0.0f;
+                    fraction[l] = t / d[l];
+                }
+                for (int j = 0; j < step.outCount; ++j)
+                {
+                    const float* y = Column(args[1].offset + j);
+                    const float* z = Column(args[3].offset + j);
+                    float* result = Column(step.out + j);
+                    for (int l = 0; l < lanes; ++l)
+                        result[l] = inside[l] != 0.0f ? y[l] + (z[l] - y[l]) * fraction[l] : z[l];
+                }
+                break;
+            }
+            const int last = (n % 2 == 0) ? n - 1 : n - 2;
+            for (int l = 0; l < lanes; ++l)
+            {
+                float t = std::max(out[l], 0.0f);
+                int i = 1;
+                float c = 0.0f;
+                while (i + 2 <= last)
+                {
+                    c = Column(args[i + 1].offset)[l];
+                    if (t < c)
+                        break;
+                    t -= c;
+                    i += 2;
+                }
+                if (i >= last)
+                {
+                    for (int j = 0; j < step.outCount; ++j)
+                        Column(step.out + j)[l] = Column(args[i].offset + j)[l];
+                    continue;
+                }
+                const float f = t / c;
+                for (int j = 0; j < step.outCount; ++j)
+                {
+                    const float y = Column(args[i].offset + j)[l];
+                    const float z = Column(args[i + 2].offset + j)[l];
+                    Column(step.out + j)[l] = y + (z - y) * f;
+                }
+            }
+            break;
+        }
+        case TOp::Range:
+            for (int c = 0; c < step.outCount; ++c)
+            {
+                float* a = Column(step.out + c);
+                const float* b = Column(args[1].offset + c);
+                const float* u = Random(step.random + c);
+                for (int l = 0; l < lanes; ++l)
+                    a[l] = a[l] + u[l] * (b[l] - a[l]);
+            }
+            break;
+        case TOp::Vec:
+            // The arguments' first floats already lie where the result goes.
+            break;
+        case TOp::Distance:
+            for (int l = 0; l < lanes; ++l)
+            {
+                float sum = 0.0f;
+                for (int i = 0; i < args[0].count; ++i)
+                {
+                    const float d = Column(args[0].offset + i)[l] - Column(args[1].offset + i)[l];
+                    sum += d * d;
+                }
+                out[l] = std::sqrt(sum);
+            }
+            break;
+        case TOp::Rotation2d:
+        {
+            float* y = Column(step.out + 1);
+            for (int l = 0; l < lanes; ++l)
+            {
+                const float angle = out[l];
+                out[l] = std::cos(angle);
+                y[l] = std::sin(angle);
+            }
+            break;
+        }
+        case TOp::Radius2d:
+        {
+            float* y = Column(step.out + 1);
+            const float* u = Random(step.random);
+            for (int l = 0; l < lanes; ++l)
+            {
+                const float r = out[l];
+                const float angle = u[l] * 2.0f * 3.1415927f;
+                out[l] = r * std::cos(angle);
+                y[l] = r * std::sin(angle);
+            }
+            break;
+        }
+        case TOp::VIndex:
+            if (step.index != 0)
+                std::copy(Column(step.out + step.index), Column(step.out + step.index) + lanes, out);
+            break;
+        case TOp::Index:
+            for (int l = 0; l < lanes; ++l)
+                out[l] = records[l][step.index];
+            break;
+        case TOp::None:
+            break;
+        }
+    }
+}
+
+} // namespace HV50

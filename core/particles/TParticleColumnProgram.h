@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/particles/ParticleColumnOp.h"
+#include "core/particles/TParticleStep.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace HV50
+{
+
+class TParticleCollection;
+
+// A particle program run over the live particles in blocks: each step works on whole columns
+// of the evaluation stack (one float of one entry for every particle of the block), so the
+// arithmetic runs as plain loops the compiler vectorises and nodes are dispatched once per
+// block instead of once per particle.
+//
+// Only programs whose stack layout is the same for every particle take this form: every node
+// has a column form, every argument count and size is fixed when compiling, and nothing can
+// fail at run time. Such a program gives every particle the floats the particle-by-particle
+// run gives it, bit for bit: each particle touches its own record only, the random draws are
+// taken beforehand in the order that run takes them (particle by particle, step by step), and
+// expired particles leave the live list in the same order.
+class TParticleColumnProgram
+{
+public:
+    static constexpr int kBlock = 256;
+
+    // Builds the column form of the steps over records of recordFloats floats, unless it was
+    // built (or found impossible) for that size since the last Clear. False when the steps
+    // need the particle-by-particle run.
+    bool Prepare(std::span<const TParticleStep> steps, int recordFloats);
+    // Forgets the column form; the program's steps changed.
+    void Clear();
+
+    // One pass of elapsedMs over every live particle; expired ones are removed.
+    void Run(TParticleCollection& collection, std::uint32_t elapsedMs);
+
+private:
+    struct TArg
+    {
+        std::uint16_t offset;
+        std::uint8_t count;
+    };
+    struct TStep
+    {
+        TParticleStep::TKind kind = TParticleStep::TKind::Node;
+        TParticleColumnOp op = TParticleColumnOp::None;
+        // First stack float of the result (that of the first argument) and its size.
+        std::uint16_t out = 0;
+        std::uint8_t outCount = 0;
+        std::uint8_t argCount = 0;
+        std::uint32_t firstArg = 0;
+        // The record float a member, assignment or index names; the element a VIndex picks.
+        int index = 0;
+        // First column of the random draws taken for this step.
+        int random = 0;
+        float values[4] = {};
+        // A constant only a compile-time argument reads (an assignment's offset) is not filled.
+        bool skip = false;
+    };
+
+    bool BuildSteps(std::span<const TParticleStep> steps, int recordFloats);
+    void RunBlock(int lanes, std::uint32_t elapsedMs);
+    float* Column(int f) { return m_columns.data() + static_cast<std::size_t>(f) * kBlock; }
+    float* Random(int r) { return m_random.data() + static_cast<std::size_t>(r) * kBlock; }
+    const TArg& Arg(const TStep& step, int i) const { return m_args[step.firstArg + i]; }
+
+    bool m_built = false;
+    // Record size of the last Prepare; -1 after Clear.
+    int m_recordFloats = -1;
+    std::vector<TStep> m_steps;
+    std::vector<TArg> m_args;
+    // Random draws per particle; column r holds draw r of every particle.
+    int m_draws = 0;
+    std::vector<float> m_columns;
+    std::vector<float> m_random;
+    float* m_records[kBlock] = {};
+    std::int32_t m_ids[kBlock] = {};
+    bool m_alive[kBlock] = {};
+    // Working columns of a step.
+    float m_scratch[2 * kBlock] = {};
+};
+
+} // namespace HV50
