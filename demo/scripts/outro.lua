@@ -7,6 +7,8 @@ MakeDialog{
   name = "outro",
   Window{
     name = "theend", x = 0, y = 0, w = 1024, h = 768,
+    -- A picture of its own: the screen must hide the menu that waits below it.
+    Bitmap{name = "dawn", image = "pictures/outro_dawn.png", x = 0, y = 0, w = 1024, h = 768},
     Text{
       name = "outrotitle", label = "OUTRO_TITLE", x = kCenter, y = 240, w = 800, h = 80,
       font = {"__DEFAULT", 64, Color(244, 200, 96)}, flags = kHAlignCenter + kVAlignCenter,

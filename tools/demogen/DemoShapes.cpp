@@ -7,6 +7,7 @@
 #include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/MenuShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
+#include "tools/demogen/ScreenPanelShapes.h"
 #include "tools/demogen/StormShapes.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
         DrawGalleryShape(shape, width, height, pixels) ||
         DrawLampRoomShape(shape, width, height, fill, edge, pixels) ||
         DrawMenuShape(shape, width, height, fill, edge, pixels) ||
+        DrawScreenPanelShape(shape, width, height, fill, edge, pixels) ||
         DrawStormShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);

@@ -18,7 +18,7 @@ MakeDialog{
         music = "audio/tunes/paintings.ogg",
         ambient = "audio/loops/paintings.ogg",
         Text{
-          name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
+          name = "remainingDiffs", label = "", x = 640, y = 58, w = 360, h = 40,
           font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,
         },
       },
