@@ -35,14 +35,14 @@ bool ParseDemoColour(const std::string& text, std::uint32_t& colour)
 bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
                    std::vector<std::uint32_t>& pixels)
 {
-    if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
+    if (DrawScreenPanelShape(shape, width, height, fill, edge, pixels) ||
+        DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
         DrawHallShape(shape, width, height, fill, edge, pixels) ||
         DrawHintShape(shape, width, height, fill, edge, pixels) ||
         DrawGalleryShape(shape, width, height, pixels) ||
         DrawLampRoomShape(shape, width, height, fill, edge, pixels) ||
         DrawMenuShape(shape, width, height, fill, edge, pixels) ||
-        DrawScreenPanelShape(shape, width, height, fill, edge, pixels) ||
         DrawStormShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);

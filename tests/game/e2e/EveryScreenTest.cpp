@@ -339,15 +339,16 @@ bool StartTheGame(GameRun::Scenario& scenario, Album& album)
 bool TheRewardAndTheHandOver(GameRun::Scenario& scenario, Album& album)
 {
     scenario.Do([] { CurrentLevelWindow()->ShowRewardScreen(CurrentLevelWindow()->GetLevelName()); });
-    bool taken = false;
+    // The screen shows for a quarter of a second; its pictures are drawn once they have loaded.
+    int shownFor = 0;
     if (!scenario.WaitUntil(
             [&]
             {
                 TWindow* reward = FindInGame("rewardScreen");
-                if (taken || !reward || !Shown(reward))
-                    return taken;
+                if (!reward || !Shown(reward) || ++shownFor < 5)
+                    return false;
                 album.DialogOnPanel(album.Take("reward"), "rewardPanel", "panel_400x120", "the reward screen");
-                return taken = true;
+                return true;
             },
             120, "the reward screen"))
         return false;
