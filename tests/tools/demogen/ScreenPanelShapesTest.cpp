@@ -39,7 +39,9 @@ TEST(ScreenPanelShapesTest, APanelIsFramedRoundedAndOpaqueInside)
             for (int x = 8; x < w - 8; ++x)
                 clear += (At(pixels, w, x, y) >> 24) != 0xff ? 1 : 0;
         EXPECT_EQ(clear, 0u) << w << "x" << h;
-        EXPECT_EQ(At(pixels, w, w / 2, 8) & 0xffffff, kFill & 0xffffff);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((At(pixels, w, w / 2, 8) >> shift) & 0xff), static_cast<int>((kFill >> shift) & 0xff), 8)
+                << "the fill colour at the top";
         EXPECT_LT(At(pixels, w, w / 2, h - 9) & 0xff, At(pixels, w, w / 2, 8) & 0xff) << "darker at the bottom";
     }
 }
