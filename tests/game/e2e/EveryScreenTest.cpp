@@ -291,7 +291,7 @@ void TakeTheDialogs(GameRun::Scenario& scenario, Album& album)
         scenario.Do([&] { GameRun::ClickOn(dialog.button); });
         if (!scenario.WaitUntil([&] { return FindOnTop(dialog.shownBy) != nullptr; }, 60, dialog.name))
             return;
-        scenario.Wait(20);
+        scenario.Wait(8);
         scenario.Do(
             [&]
             {
@@ -310,7 +310,7 @@ bool StartTheGame(GameRun::Scenario& scenario, Album& album)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
         return false;
-    scenario.Wait(30);
+    scenario.Wait(12);
     scenario.Do([&] { album.menu = album.Take("menu"); });
     scenario.Do([] { GameRun::ClickOn("newGame"); });
     if (!scenario.WaitUntil([] { return FindOnTop("newname") != nullptr; }, 60, "the name question"))
@@ -370,7 +370,7 @@ void TheKeyCard(GameRun::Scenario& scenario, Album& album)
         });
     if (!scenario.WaitUntil([] { return FindOnTop("keycard") != nullptr; }, 60, "the key card"))
         return;
-    scenario.Wait(20);
+    scenario.Wait(8);
     scenario.Do(
         [&]
         {
@@ -386,7 +386,7 @@ void ThePause(GameRun::Scenario& scenario, Album& album, const std::string& leve
     scenario.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
         return;
-    scenario.Wait(20);
+    scenario.Wait(8);
     scenario.Do([&] { album.HidesTheMenu(album.Take(level + "-paused"), level + " paused"); });
     scenario.Do([] { GameRun::ClickOn("resume"); });
     scenario.Wait(10);
