@@ -1,13 +1,22 @@
 -- The player chooser: up to ten players on one radio group, a field for a new player's name
--- whose OK button shows once something is typed, and Select, Delete and Cancel.
+-- whose OK button shows once something is typed, and Select, Delete and Cancel. A player added
+-- here becomes the current one at once; Cancel gives the turn back to the player who had it when
+-- the chooser opened, while that player is still there.
 -- DoModal('scripts/chooseplayer.lua') returns 'select' or 'cancel'.
 
 local looks = ReadFile('scripts/dialoglooks.lua')
 local kShown = 10
+-- The name of the player current as the chooser opened (nil for none), and the names listed last.
+local openedWith
+local listed = {}
 
 -- Called by the chooser window with the current player (-1 for none), the number of players and
 -- the first ten names.
 function UpdatePlayerChoices(current, count, names)
+  if listed.count == nil then
+    openedWith = names[current + 1]
+  end
+  listed = {count = count, names = names}
   for i = 0, kShown - 1 do
     local button = 'button' .. i
     local name = names[i + 1]
@@ -19,9 +28,17 @@ function UpdatePlayerChoices(current, count, names)
 end
 
 local function PlayerButton(i)
-  return Button{name = 'button' .. i, type = kRadio, x = 40 + (i % 2) * 220, y = 60 + (i - i % 2) / 2 * 34,
-                graphics = looks.radio,
-                Text{name = 'label', x = 30, w = 180, h = 24, label = '#', flags = kVAlignCenter}}
+  return looks.Choice({name = 'button' .. i, type = kRadio, x = 40 + (i % 2) * 220, y = 64 + (i - i % 2) / 2 * 34},
+                      '#', looks.radio)
+end
+
+local function KeepTheOpeningPlayer()
+  for i, name in ipairs(listed.names or {}) do
+    if name == openedWith then
+      SetCurrentUser(i - 1)
+      return
+    end
+  end
 end
 
 local function AddPlayer()
@@ -54,8 +71,9 @@ MakeDialog{
     looks.Title('CHOOSER_TITLE', 520),
     Group(buttons),
     looks.Label('CHOOSER_NEW', 40, 240),
+    looks.Field(160, 240, 200),
     TextEdit{name = 'newname', x = 160, y = 240, w = 200, h = 24, length = 16, label = 'Your name',
-             clearinitial = true, enablewindow = 'newok'},
+             font = looks.fieldFont, clearinitial = true, enablewindow = 'newok'},
     looks.Button{name = 'newok', x = 370, y = 236, label = 'DIALOG_OK', command = AddPlayer},
     looks.Button{name = 'select', x = 40, y = 360, label = 'CHOOSER_SELECT', default = true, close = true,
                  command = function()
@@ -64,7 +82,8 @@ MakeDialog{
                    end
                  end},
     looks.Button{name = 'delete', x = 200, y = 360, label = 'CHOOSER_DELETE', command = DeleteSelected},
-    looks.Button{name = 'cancel', x = 360, y = 360, label = 'DIALOG_CANCEL', cancel = true, close = true},
+    looks.Button{name = 'cancel', x = 360, y = 360, label = 'DIALOG_CANCEL', cancel = true, close = true,
+                 command = KeepTheOpeningPlayer},
   },
 }
 SetWindowVisible('newok', false)

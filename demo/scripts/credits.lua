@@ -9,10 +9,11 @@ MakeDialog{
     looks.Backdrop(640, 520),
     looks.Title('CREDITS_TITLE', 640),
     -- Before the credits window, which writes the version into it once its own children are made.
-    Text{name = 'kvversion', x = 20, y = 436, w = 600, h = 24, label = '#', flags = kHAlignCenter},
+    Text{name = 'kvversion', x = 20, y = 436, w = 600, h = 24, label = '#', font = {'__DEFAULT', 16, looks.ink},
+         flags = kHAlignCenter},
     CreditsWindow{name = 'credits', x = 20, y = 50, w = 600, h = 380, file = 'credits.txt',
                   time = 20000, intropause = 1500, columngap = 20, columnwidth = 280,
-                  fontsize = 20, fontcolor = {1, 1, 1, 1}, headercolor = {1, 0.5, 0, 1}},
+                  fontsize = 20, fontcolor = {0.93, 0.89, 0.78, 1}, headercolor = {0.96, 0.78, 0.38, 1}},
     looks.Button{name = 'close', x = 260, y = 470, label = 'DIALOG_CLOSE', default = true, cancel = true,
                  close = true},
   },

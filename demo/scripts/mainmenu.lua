@@ -37,12 +37,13 @@ local function ShowPlayer()
 end
 
 -- A game needs a player: with none (the first start) the chooser asks for a name first, and a
--- chooser left without one starts nothing. Then the menu window's own StartGame fades on.
+-- chooser cancelled or left without one starts nothing. Then the menu window's own StartGame
+-- fades on.
 local function StartGame(target)
   if GetNumUsers() == 0 then
-    DoModal("scripts/chooseplayer.lua")
+    local answer = DoModal("scripts/chooseplayer.lua")
     ShowPlayer()
-    if GetNumUsers() == 0 then
+    if answer ~= "select" or GetNumUsers() == 0 then
       return
     end
   end

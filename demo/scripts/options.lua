@@ -15,10 +15,11 @@ MakeDialog{
     looks.Slider('sfxlevelslider', 180, 120),
     looks.Label('OPTIONS_MUSIC', 40, 160),
     looks.Slider('musiclevelslider', 180, 160),
-    Text{name = 'helptext', x = 40, y = 210, w = 440, h = 48, label = '', flags = kHAlignCenter},
+    Text{name = 'helptext', x = 40, y = 210, w = 440, h = 48, label = '', font = {'__DEFAULT', 18, looks.ink},
+         flags = kHAlignCenter},
     -- The mark lies below the hot area, which lets the pointer's moves through.
     Text{name = 'helpmark', x = 420, y = 120, w = 60, h = 64, label = 'OPTIONS_HELP_AREA',
-         flags = kHAlignCenter + kVAlignCenter},
+         font = {'__DEFAULT', 28, looks.gold}, flags = kHAlignCenter + kVAlignCenter},
     RolloverWindow{name = 'helparea', x = 420, y = 120, w = 60, h = 64,
                    activate = 'helptext', text = GetString('OPTIONS_HELP')},
     looks.Button{name = 'ok', x = 120, y = 280, label = 'DIALOG_OK', default = true, close = true,

@@ -35,6 +35,7 @@ MakeDialog{
   name = "quitverify",
   Window{
     name = "question", x = kCenter, y = kCenter, w = 600, h = 200,
+    Bitmap{name = "backdrop", image = "pictures/panel_600x200.png", w = 600, h = 200},
     Label("asks", "QUIT_QUESTION", kCenter, 40, 600, 32),
     Answer("yes", "QUIT_YES", 100),
     Answer("no", "QUIT_NO", 340),

@@ -80,6 +80,20 @@ void CConversationWindow::Start()
     text->SetText(page);
     text->LayoutText();
     ShowPortrait();
+    RaiseAboveSiblings();
+}
+
+void CConversationWindow::RaiseAboveSiblings()
+{
+    // The level made this window before its scene, boards and HUD; a page read under them
+    // could not be read at all.
+    TWindow* parent = TWindow::GetParent();
+    if (!parent || *parent->GetChildren().Begin() == this)
+    {
+        return;
+    }
+    parent->RemoveChild(this);
+    parent->AddChild(this, false);
 }
 
 void CConversationWindow::ShowPortrait()

@@ -53,6 +53,8 @@ private:
     // The child of the parent as an image binding; one over nothing when it is no image window.
     std::shared_ptr<qlIImage> GetChildAsImage(const TString& name);
     void ShowPortrait();
+    // Makes this window its parent's top-most child, so the page draws over the scene.
+    void RaiseAboveSiblings();
     // Runs the continuation and takes the "Dialogue" window out of the tree.
     void End();
 

@@ -7,6 +7,7 @@
 #include "tools/demogen/LampRoomShapes.h"
 #include "tools/demogen/MenuShapes.h"
 #include "tools/demogen/PictureGameShapes.h"
+#include "tools/demogen/ScreenPanelShapes.h"
 #include "tools/demogen/StormShapes.h"
 
 #include <algorithm>
@@ -34,7 +35,8 @@ bool ParseDemoColour(const std::string& text, std::uint32_t& colour)
 bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
                    std::vector<std::uint32_t>& pixels)
 {
-    if (DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
+    if (DrawScreenPanelShape(shape, width, height, fill, edge, pixels) ||
+        DrawHarbourShape(shape, width, height, fill, edge, pixels) ||
         DrawPictureGameShape(shape, width, height, fill, edge, pixels) ||
         DrawHallShape(shape, width, height, fill, edge, pixels) ||
         DrawHintShape(shape, width, height, fill, edge, pixels) ||

@@ -7,6 +7,7 @@ local titleColour = Color(244, 200, 96)
 MakeDialog{
   Window{
     name = "chartScene", x = 0, y = 0, w = 1024, h = 768,
+    Bitmap{name = "chartWall", image = "pictures/chart_table.png", x = 0, y = 0, w = 1024, h = 768},
     Text{
       name = "title", label = "chart-title", x = 0, y = 50, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,

@@ -7,6 +7,7 @@ local titleColour = Color(244, 200, 96)
 MakeDialog{
   Window{
     name = "doorpuzzleScene", x = 0, y = 0, w = 1024, h = 768,
+    Bitmap{name = "doorpuzzleWall", image = "pictures/door_wall.png", x = 0, y = 0, w = 1024, h = 768},
     Text{
       name = "title", label = "doorpuzzle-title", x = 0, y = 50, w = 600, h = 56,
       font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,

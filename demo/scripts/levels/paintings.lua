@@ -21,7 +21,7 @@ MakeDialog{
         animTex0 = "anim/lantern", animTex0X = 512, animTex0Y = 300,
         particle0 = "fx/sparks.lua", particle0X = 512, particle0Y = 286,
         Text{
-          name = "remainingDiffs", label = "", x = 312, y = 600, w = 400, h = 40,
+          name = "remainingDiffs", label = "", x = 640, y = 58, w = 360, h = 40,
           font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,
         },
       },

@@ -205,6 +205,71 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
+// The chooser's list shows each player's name beside its radio dot, whole. A player added in the
+// chooser is chosen at once; Cancel gives the turn back to the player who had it, Select keeps
+// the new one.
+TEST(Dialogs, ThePlayersListShowsTheNamesAndCancelKeepsTheCurrentPlayer)
+{
+    struct Case
+    {
+        const char* added;
+        const char* closer;
+        const char* current; // after the chooser has closed
+    };
+    const Case cases[] = {{"Cy", "cancel", "Ada"}, {"Dee", "select", "Dee"}};
+    GameRun game;
+    std::vector<std::string> labels;
+    std::vector<std::string> unclipped;
+    std::vector<std::string> addedCurrent;
+    std::vector<std::string> current;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
+            scenario.Do([] { ASSERT_TRUE(GameRun::RunLua("CreateNewUser('Ada') CreateNewUser('Ben') SetCurrentUser(0)")); });
+            for (const Case& test : cases)
+            {
+                scenario.Do([] { GameRun::RunLua("DoModal('scripts/chooseplayer.lua')"); });
+                scenario.WaitUntil([] { return Find<TWindow>("newname") != nullptr; }, 30, "the chooser");
+                scenario.Wait(2);
+                scenario.Do(
+                    [&]
+                    {
+                        for (const char* name : {"button0", "button1"})
+                        {
+                            TWindow* label = Find<TButton>(name)->FindChild("label", -1);
+                            labels.push_back(static_cast<TText*>(label)->GetText().c_str());
+                            const TRect visible = label->GetVisibleRect();
+                            const TRect whole = label->GetScreenRect();
+                            unclipped.push_back(visible.left == whole.left && visible.right == whole.right &&
+                                                        visible.top == whole.top && visible.bottom == whole.bottom
+                                                    ? "whole"
+                                                    : "clipped");
+                        }
+                        GameRun::TypeText(test.added);
+                    });
+                scenario.Wait(2);
+                scenario.Do([] { GameRun::ClickOn("newok"); });
+                scenario.Wait(3);
+                scenario.Do(
+                    [&]
+                    {
+                        addedCurrent.push_back(GetGameApplication()->GetCurrentUserName().c_str());
+                        GameRun::ClickOn(test.closer);
+                    });
+                scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu after the chooser");
+                scenario.Do([&] { current.push_back(GetGameApplication()->GetCurrentUserName().c_str()); });
+            }
+            scenario.Do([] { TPlatform::Exit(0); });
+        });
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(labels, (std::vector<std::string>{"Ada", "Ben", "Ada", "Ben"}));
+    EXPECT_EQ(unclipped, (std::vector<std::string>(4, "whole")));
+    EXPECT_EQ(addedCurrent, (std::vector<std::string>{"Cy", "Dee"}));
+    EXPECT_EQ(current, (std::vector<std::string>{"Ada", "Dee"}));
+    EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
 TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
 {
     GameRun game;

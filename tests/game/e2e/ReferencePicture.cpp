@@ -52,6 +52,11 @@ bool LoadPicture(const std::string& path, GameRun::Picture& picture)
     return Load(path, picture);
 }
 
+bool SavePicture(const std::string& path, const GameRun::Picture& picture)
+{
+    return Save(path, picture);
+}
+
 std::string CompareWithReference(const std::string& name, const GameRun::Picture& actual, int tolerance)
 {
     const std::string reference = std::string(HV50_E2E_REFERENCES) + "/" + name + ".png";

@@ -15,5 +15,7 @@ std::string CompareWithReference(const std::string& name, const GameRun::Picture
 
 // Reads a PNG file (a plain system path) into a picture; false when it cannot be read.
 bool LoadPicture(const std::string& path, GameRun::Picture& picture);
+// Writes the picture as a PNG file (a plain system path); false when it cannot be written.
+bool SavePicture(const std::string& path, const GameRun::Picture& picture);
 
 } // namespace HV50

@@ -1,0 +1,448 @@
+// A picture of every screen and dialog on the demo's path, written beside the test's output
+// (every-screen/NN-name.png) for a person to look at, with what a program can check of them: the
+// first frame of a level or screen shows nothing of the main menu below it, the texts of a dialog
+// and of a conversation lie on their own panel, and every object of a find list lies above the HUD.
+#include "core/ui/TImage.h"
+#include "core/ui/TText.h"
+#include "core/ui/TTextEdit.h"
+#include "game/adventure/CGameWindow.h"
+#include "game/adventure/CHiddenObjectGame.h"
+#include "game/adventure/qlCKeyObject.h"
+#include "game/adventure/qlCPickableObject.h"
+#include "game/framework/qlISprite.h"
+#include "platform/TPlatform.h"
+#include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/InventoryPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/ReferencePicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace HV50
+{
+namespace
+{
+
+// A level's first frame may match the menu's frame by chance here and there, never in a patch.
+constexpr double kMostOfTheMenuAllowed = 0.01;
+// The screen's pixels around a text's letters that show its panel's own picture, at the least.
+constexpr double kLeastPanelAroundText = 0.4;
+// How far a drawn pixel may lie from the panel's picture, or from the line between the panel and
+// the ink where the letters' edges blend them, per channel.
+constexpr int kTolerance = 6;
+constexpr int kBlendTolerance = 40;
+
+std::uint32_t Channel(std::uint32_t colour, int shift)
+{
+    return (colour >> shift) & 0xffu;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>(Channel(a, shift)) - static_cast<int>(Channel(b, shift))) > tolerance)
+            return false;
+    return true;
+}
+
+// The distance of the pixel from the line between the panel's colour and the ink, in channel units.
+int OffTheBlend(std::uint32_t pixel, std::uint32_t panel, std::uint32_t ink)
+{
+    double along = 0.0, length = 0.0;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const double d = static_cast<double>(Channel(ink, shift)) - Channel(panel, shift);
+        along += d * (static_cast<double>(Channel(pixel, shift)) - Channel(panel, shift));
+        length += d * d;
+    }
+    const double t = length > 0.0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
+    double largest = 0.0;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const double expected = Channel(panel, shift) + t * (static_cast<double>(Channel(ink, shift)) - Channel(panel, shift));
+        largest = std::max(largest, std::fabs(Channel(pixel, shift) - expected));
+    }
+    return static_cast<int>(largest);
+}
+
+bool Inside(const TRect& inner, const TRect& outer)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool Overlap(const TRect& a, const TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Describe(const TRect& rect)
+{
+    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+           std::to_string(rect.bottom) + ")";
+}
+
+bool Shown(const TWindow* window)
+{
+    for (; window; window = window->GetParent())
+        if (!window->HasFlags(TWindow::FlagVisible))
+            return false;
+    return true;
+}
+
+void Collect(TWindow* window, std::vector<TWindow*>& into)
+{
+    into.push_back(window);
+    for (auto it = window->GetChildren().Begin(); it != window->GetChildren().End(); ++it)
+        if (*it)
+            Collect(*it, into);
+}
+
+// The pictures taken on the way and what was wrong with them, said once at the end.
+struct Album
+{
+    std::filesystem::path folder = std::filesystem::path(HV50_E2E_OUTPUT) / "every-screen";
+    int taken = 0;
+    std::vector<std::string> names;
+    std::string failures;
+    GameRun::Picture menu;
+
+    Album() { std::filesystem::create_directories(folder); }
+
+    void Fail(const std::string& what) { failures += what + "\n"; }
+
+    // The frame on the screen, written as NN-name.png.
+    GameRun::Picture Take(const std::string& name)
+    {
+        GameRun::Picture frame = GameRun::ReadScreen();
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d-", ++taken);
+        names.push_back(name);
+        if (frame.pixels.empty() || !SavePicture((folder / (number + name + ".png")).string(), frame))
+            Fail("no picture of " + name);
+        return frame;
+    }
+
+    // The frame shows next to nothing of the menu's frame, pixel for pixel.
+    void HidesTheMenu(const GameRun::Picture& frame, const std::string& name)
+    {
+        if (frame.pixels.size() != menu.pixels.size() || frame.pixels.empty())
+            return Fail("no frame of " + name + " to set against the menu");
+        std::size_t same = 0;
+        for (std::size_t at = 0; at < frame.pixels.size(); ++at)
+            same += frame.pixels[at] == menu.pixels[at] ? 1 : 0;
+        const double share = static_cast<double>(same) / static_cast<double>(frame.pixels.size());
+        if (share > kMostOfTheMenuAllowed)
+            Fail(name + " shows the menu through: " + std::to_string(same) + " pixels are the menu's own");
+    }
+
+    // The text's box lies on the panel; around the letters the panel's own picture shows, and the
+    // letters themselves are the one ink blended into it: nothing else is drawn over the text.
+    void TextOnPanel(const GameRun::Picture& frame, const TWindow& text, const TWindow& panel,
+                     const GameRun::Picture& picture, const std::string& where)
+    {
+        const std::string name = where + "'s " + text.GetName().c_str();
+        const TRect box = text.GetScreenRect();
+        const TRect under = panel.GetScreenRect();
+        if (!Inside(box, under))
+            return Fail(name + " " + Describe(box) + " is not on its panel " + Describe(under));
+        if (picture.width != under.right - under.left || picture.height != under.bottom - under.top)
+            return Fail(name + "'s panel " + Describe(under) + " is not drawn at its picture's size");
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> letters; // screen pixel, panel pixel
+        std::size_t panelShown = 0, counted = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+            {
+                const std::uint32_t own =
+                    picture.pixels[static_cast<std::size_t>((y - under.top) * picture.width + (x - under.left))];
+                if ((own >> 24) != 0xff)
+                    continue; // the panel's rounded corners
+                const std::uint32_t drawn = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+                ++counted;
+                if (Near(drawn, own, kTolerance))
+                    ++panelShown;
+                else
+                    letters.emplace_back(drawn, own);
+            }
+        if (counted == 0 || static_cast<double>(panelShown) < kLeastPanelAroundText * static_cast<double>(counted))
+            return Fail(name + " shows its panel at " + std::to_string(panelShown) + " of " + std::to_string(counted) +
+                        " pixels");
+        // The ink: the letter pixel farthest from the panel.
+        std::uint32_t ink = 0;
+        int farthest = -1;
+        for (const auto& [drawn, own] : letters)
+        {
+            int distance = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                distance += std::abs(static_cast<int>(Channel(drawn, shift)) - static_cast<int>(Channel(own, shift)));
+            if (distance > farthest)
+                farthest = distance, ink = drawn;
+        }
+        std::size_t foreign = 0;
+        for (const auto& [drawn, own] : letters)
+            foreign += OffTheBlend(drawn, own, ink) > kBlendTolerance ? 1 : 0;
+        if (foreign > letters.size() / 50 + 4)
+            Fail(name + " has " + std::to_string(foreign) + " pixels of something else drawn over it");
+    }
+
+    // Every text of the dialog on the screen (the panel's parent window) lies on the dialog's
+    // panel, the picture of that name that demogen drew; save the labels of push buttons (on their
+    // own pictures) and the text fields (in their wells).
+    void DialogOnPanel(const GameRun::Picture& frame, const char* panelName, const std::string& pictureName,
+                       const std::string& where)
+    {
+        TWindow* found = FindOnTop(panelName);
+        if (!found || !found->IsKindOf(TImage::ClassId()) || !found->GetParent())
+            return Fail(where + " has no panel " + panelName + ":\n" + GameRun::TopModalTree());
+        GameRun::Picture picture;
+        if (!LoadPicture("assets/pictures/" + pictureName + ".png", picture))
+            return Fail("cannot read the picture " + pictureName);
+        std::vector<TWindow*> windows;
+        Collect(found->GetParent(), windows);
+        int texts = 0;
+        for (TWindow* window : windows)
+        {
+            if (!window->IsKindOf(TText::ClassId()) || window->IsKindOf(TTextEdit::ClassId()) || !Shown(window))
+                continue;
+            bool onAPicture = false;
+            for (TWindow* other : windows)
+                onAPicture = onAPicture || (other != found && other->IsKindOf(TImage::ClassId()) && Shown(other) &&
+                                            Overlap(other->GetScreenRect(), window->GetScreenRect()));
+            if (onAPicture)
+                continue;
+            ++texts;
+            TextOnPanel(frame, *window, *found, picture, where);
+        }
+        if (texts == 0)
+            Fail(where + " shows no text on its panel");
+    }
+};
+
+// Every object of every find list of the scene lies on the screen above the HUD's band.
+void FindListsClearOfTheHud(Album& album, const std::string& level)
+{
+    CHiddenObjectGame* scene = RunningScene();
+    TWindow* band = FindInGame("hudBand");
+    if (!scene || !band)
+        return album.Fail(level + " has no scene or no HUD band");
+    const int free = band->GetScreenRect().top;
+    int listed = 0;
+    for (const auto& object : scene->GetObjects())
+    {
+        if (!object->IsListItem() || !object->GetSprite())
+            continue;
+        ++listed;
+        const qlRect rect = object->GetSprite()->GetRect();
+        if (rect.left < 0 || rect.top < 0 || rect.right > 1024 || rect.bottom > free)
+            album.Fail(level + "'s " + object->GetName().c_str() + " " +
+                       Describe({rect.left, rect.top, rect.right, rect.bottom}) + " is not above the HUD at " +
+                       std::to_string(free));
+    }
+    if (listed == 0)
+        album.Fail(level + " has no find list");
+}
+
+// A level's first frame once it has faded in: it hides the menu, its opening conversation is on
+// its panel, and a hidden-object scene keeps its find lists clear of the HUD.
+bool FirstFrame(GameRun::Scenario& scenario, Album& album, const std::string& level)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && FindOnTop("convNext"); }, 400,
+                            level + "'s opening"))
+        return false;
+    scenario.Wait(45);
+    return scenario.Do(
+        [&]
+        {
+            const GameRun::Picture frame = album.Take(level);
+            album.HidesTheMenu(frame, level);
+            album.DialogOnPanel(frame, "convPanel", "panel_832x136", level + "'s conversation");
+            if (RunningScene())
+                FindListsClearOfTheHud(album, level);
+        });
+}
+
+// The dialog that the menu's button opens, its picture and its texts, then closed by its button.
+struct MenuDialog
+{
+    const char* name;
+    const char* button;
+    const char* shownBy; // a window of the dialog
+    const char* closer;
+    const char* panel; // its picture
+};
+
+void TakeTheDialogs(GameRun::Scenario& scenario, Album& album)
+{
+    for (const MenuDialog& dialog : {
+             MenuDialog{"options", "options", "fullscreen", "cancel", "panel_520x340"},
+             MenuDialog{"players", "changeplayer", "newname", "cancel", "panel_520x420"},
+             MenuDialog{"credits", "credits", "kvversion", "close", "panel_640x520"},
+             MenuDialog{"hiscores", "hiscores", "accountedit", "cancel", "panel_520x360"},
+             MenuDialog{"quit-question", "quit", "asks", "no", "panel_600x200"},
+         })
+    {
+        scenario.Do([&] { GameRun::ClickOn(dialog.button); });
+        if (!scenario.WaitUntil([&] { return FindOnTop(dialog.shownBy) != nullptr; }, 60, dialog.name))
+            return;
+        scenario.Wait(8);
+        scenario.Do(
+            [&]
+            {
+                const GameRun::Picture frame = album.Take(dialog.name);
+                album.DialogOnPanel(frame, "backdrop", dialog.panel, dialog.name);
+                GameRun::ClickOn(dialog.closer);
+            });
+        scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the menu after " +
+                                                                                       std::string(dialog.name));
+        scenario.Wait(3);
+    }
+}
+
+// The first start: the menu, New game's name question, the chooser listing the new player.
+bool StartTheGame(GameRun::Scenario& scenario, Album& album)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    scenario.Wait(12);
+    scenario.Do([&] { album.menu = album.Take("menu"); });
+    scenario.Do([] { GameRun::ClickOn("newGame"); });
+    if (!scenario.WaitUntil([] { return FindOnTop("newname") != nullptr; }, 60, "the name question"))
+        return false;
+    scenario.Wait(10);
+    scenario.Do(
+        [&]
+        {
+            album.DialogOnPanel(album.Take("new-player"), "backdrop", "panel_520x420", "the name question");
+            GameRun::TypeText("Ada");
+        });
+    scenario.Wait(2);
+    scenario.Do([] { GameRun::ClickOn("newok"); });
+    scenario.Wait(4);
+    scenario.Do(
+        [&]
+        {
+            album.DialogOnPanel(album.Take("player-chosen"), "backdrop", "panel_520x420", "the chooser");
+            GameRun::ClickOn("select");
+        });
+    return true;
+}
+
+// The carved door's reward screen, shown as a solved door shows it, then its closing pages and
+// the hall it hands over to.
+bool TheRewardAndTheHandOver(GameRun::Scenario& scenario, Album& album)
+{
+    scenario.Do([] { CurrentLevelWindow()->ShowRewardScreen(CurrentLevelWindow()->GetLevelName()); });
+    // The screen shows for a quarter of a second; its pictures are drawn once they have loaded.
+    int shownFor = 0;
+    if (!scenario.WaitUntil(
+            [&]
+            {
+                TWindow* reward = FindInGame("rewardScreen");
+                if (!reward || !Shown(reward) || ++shownFor < 5)
+                    return false;
+                album.DialogOnPanel(album.Take("reward"), "rewardPanel", "panel_400x120", "the reward screen");
+                return true;
+            },
+            120, "the reward screen"))
+        return false;
+    if (!LeaveTheLevel(scenario))
+        return false;
+    return FirstFrame(scenario, album, "hall") && EnterTheLevel(scenario);
+}
+
+// The key card a found key opens.
+void TheKeyCard(GameRun::Scenario& scenario, Album& album)
+{
+    scenario.Do(
+        [&]
+        {
+            for (const auto& object : RunningScene()->GetObjects())
+                if (auto* key = dynamic_cast<qlCKeyObject*>(object.get()))
+                    return key->ShowKeyItemDialog();
+            album.Fail("the hall has no key to show a card of");
+        });
+    if (!scenario.WaitUntil([] { return FindOnTop("keycard") != nullptr; }, 60, "the key card"))
+        return;
+    scenario.Wait(8);
+    scenario.Do(
+        [&]
+        {
+            album.DialogOnPanel(album.Take("key-card"), "backdrop", "card_560x320", "the key card");
+            GameRun::ClickOn("close");
+        });
+    scenario.Wait(10);
+}
+
+// The pause dialog dims the level, and only the level.
+void ThePause(GameRun::Scenario& scenario, Album& album, const std::string& level)
+{
+    scenario.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
+        return;
+    scenario.Wait(8);
+    scenario.Do([&] { album.HidesTheMenu(album.Take(level + "-paused"), level + " paused"); });
+    scenario.Do([] { GameRun::ClickOn("resume"); });
+    scenario.Wait(10);
+}
+
+TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
+{
+    GameRun game;
+    Album album;
+    const auto path = [&](GameRun::Scenario& scenario)
+    {
+        const auto level = [&](const std::string& name, const std::function<bool()>& then = {})
+        {
+            if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the menu"))
+                return false;
+            scenario.Wait(3);
+            scenario.Do([&] { GameRun::RunLua("StartGame('scripts/levels/" + name + ".lua')"); });
+            if (!FirstFrame(scenario, album, name) || !EnterTheLevel(scenario))
+                return false;
+            if (then && !then())
+                return false;
+            return QuitToTheMenu(scenario);
+        };
+        const bool played =
+            StartTheGame(scenario, album) && FirstFrame(scenario, album, "harbour") && EnterTheLevel(scenario) &&
+            QuitToTheMenu(scenario) &&
+            (TakeTheDialogs(scenario, album), true) && level("shells") &&
+            level("doorpuzzle",
+                  [&]
+                  {
+                      if (!TheRewardAndTheHandOver(scenario, album))
+                          return false;
+                      TheKeyCard(scenario, album);
+                      return true;
+                  }) &&
+            level("flags") && level("mosaic") && level("chest") && level("workshop") &&
+            level("chart", [&] { return ThePause(scenario, album, "chart"), true; }) && level("gears") &&
+            level("paintings") && level("photo") && level("lamproom");
+        if (!played)
+            album.Fail("the path stopped after " + (album.names.empty() ? std::string("nothing") : album.names.back()));
+        scenario.Do([] { GameRun::RunLua("StartGame('scripts/outro.lua')"); });
+        if (scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 300, "the end screen"))
+        {
+            scenario.Wait(40);
+            scenario.Do([&] { album.HidesTheMenu(album.Take("the-end"), "the end screen"); });
+        }
+        scenario.Do([] { TPlatform::Exit(0); });
+    };
+    EXPECT_EQ(game.Run(path, 30000), 0) << game.Log();
+    EXPECT_EQ(album.failures, "");
+    EXPECT_EQ(album.names,
+              (std::vector<std::string>{"menu", "new-player", "player-chosen", "harbour", "options", "players",
+                                        "credits", "hiscores", "quit-question", "shells", "doorpuzzle", "reward",
+                                        "hall", "key-card", "flags", "mosaic", "chest", "workshop", "chart",
+                                        "chart-paused", "gears", "paintings", "photo", "lamproom", "the-end"}));
+}
+
+} // namespace
+} // namespace HV50
