@@ -50,6 +50,23 @@ std::vector<std::uint32_t> Lamp(int width, int height, std::uint32_t body, std::
     return pixels;
 }
 
+// The lamp's silhouette and a pixel round it in one colour: laid over the lamp it tints the lamp
+// itself, and nothing of the band around it.
+std::vector<std::uint32_t> Veil(int width, int height, std::uint32_t colour)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+    const auto lamp = [&](int x, int y)
+    {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               LampAt((x + 0.5f) / width, (y + 0.5f) / height) != LampPart::None;
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (lamp(x, y) || lamp(x - 1, y) || lamp(x + 1, y) || lamp(x, y - 1) || lamp(x, y + 1))
+                pixels[static_cast<std::size_t>(y) * width + x] = colour;
+    return pixels;
+}
+
 } // namespace
 
 std::vector<std::uint32_t> DrawHintPicture(const std::string& kind, int width, int height, std::istream& words)
@@ -62,7 +79,7 @@ std::vector<std::uint32_t> DrawHintPicture(const std::string& kind, int width, i
         second.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
     {
         const std::uint32_t alpha = static_cast<std::uint32_t>(std::stoul(second, nullptr, 16)) << 24;
-        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, (colour & 0xffffff) | alpha);
+        return Veil(width, height, (colour & 0xffffff) | alpha);
     }
     return {};
 }
