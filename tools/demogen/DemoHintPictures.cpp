@@ -2,6 +2,7 @@
 
 #include "tools/demogen/DemoShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace HV50
@@ -50,20 +51,20 @@ std::vector<std::uint32_t> Lamp(int width, int height, std::uint32_t body, std::
     return pixels;
 }
 
-// The lamp's silhouette and a pixel round it in one colour: laid over the lamp it tints the lamp
-// itself, and nothing of the band around it.
+// A round glow: the colour at full alpha over most of the picture, fading out towards its rim so
+// that no edge or corner shows. The game draws it behind the lamp, which stands in its middle.
 std::vector<std::uint32_t> Veil(int width, int height, std::uint32_t colour)
 {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
-    const auto lamp = [&](int x, int y)
-    {
-        return x >= 0 && y >= 0 && x < width && y < height &&
-               LampAt((x + 0.5f) / width, (y + 0.5f) / height) != LampPart::None;
-    };
+    const float alpha = static_cast<float>(colour >> 24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (lamp(x, y) || lamp(x - 1, y) || lamp(x + 1, y) || lamp(x, y - 1) || lamp(x, y + 1))
-                pixels[static_cast<std::size_t>(y) * width + x] = colour;
+        {
+            const float r = std::hypot((x + 0.5f) / width - 0.5f, (y + 0.5f) / height - 0.5f);
+            const float fade = std::clamp((0.5f - r) / 0.06f, 0.0f, 1.0f);
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                (colour & 0xffffff) | static_cast<std::uint32_t>(alpha * fade) << 24;
+        }
     return pixels;
 }
 

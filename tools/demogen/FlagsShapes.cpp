@@ -24,19 +24,6 @@ std::uint32_t& At(std::vector<std::uint32_t>& pixels, int width, int x, int y)
     return pixels[static_cast<std::size_t>(y) * width + x];
 }
 
-// Inside a card of the size with corners rounded by the radius.
-bool InCard(int x, int y, int width, int height, int radius)
-{
-    const int cx = std::clamp(x, radius, width - 1 - radius);
-    const int cy = std::clamp(y, radius, height - 1 - radius);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
-}
-
-int CornerRadius(int width, int height)
-{
-    return std::min(std::max(2, width / 10), std::min(width, height) / 2);
-}
-
 void SignalSky(int width, int height, std::uint32_t sky, std::uint32_t sea, std::vector<std::uint32_t>& pixels)
 {
     const int horizon = height * 82 / 100;
@@ -80,12 +67,9 @@ Cover SignalMast(float u, float v)
 
 void CardBack(int width, int height, std::uint32_t ground, std::uint32_t trim, std::vector<std::uint32_t>& pixels)
 {
-    const int radius = CornerRadius(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            if (!InCard(x, y, width, height, radius))
-                continue;
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
             std::uint32_t colour = Mix(ground, kOpaque, 0.25f * v);
@@ -115,12 +99,9 @@ bool FlagCard(const std::string& pattern, int width, int height, std::uint32_t f
     std::vector<std::uint32_t> flag;
     if (!DrawDemoShape(pattern, flagWidth, flagHeight, fill, edge, flag))
         return false;
-    const int radius = CornerRadius(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            if (!InCard(x, y, width, height, radius))
-                continue;
             const int inset = std::min({x, y, width - 1 - x, height - 1 - y});
             std::uint32_t colour = inset < 2 ? kCardEdge : Mix(kCard, kOpaque, 0.08f * y / height);
             const int fx = x - flagLeft;

@@ -16,7 +16,8 @@ namespace HV50
 //                     in the edge colour
 //   card-<pattern>    a card's face: a flag of one of the plain patterns of DemoShapes.h in the two
 //                     colours, flying from its staff on a light card
-// Cards are opaque but for their rounded corners. False for another shape.
+// Cards are opaque to their corners: the pairs game tells a card by its whole rectangle. False for
+// another shape.
 bool DrawFlagsShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
                     std::vector<std::uint32_t>& pixels);
 

@@ -42,7 +42,7 @@ TEST(ChartAndCardsTest, EverySquareOfTheChartLooksUnlikeEveryOther)
         }
 }
 
-TEST(ChartAndCardsTest, CardsAreSolidButForTheirCornersAndShowTheirFlag)
+TEST(ChartAndCardsTest, CardsAreSolidToTheirCornersAndShowTheirFlag)
 {
     std::vector<std::uint32_t> cross, quarters, back;
     ASSERT_TRUE(DrawFlagsShape("card-cross", 96, 128, 0xffd02020, 0xffffffff, cross));
@@ -50,10 +50,10 @@ TEST(ChartAndCardsTest, CardsAreSolidButForTheirCornersAndShowTheirFlag)
     ASSERT_TRUE(DrawFlagsShape("cardback", 96, 128, 0xff1e2e50, 0xffd8b050, back));
     for (const std::vector<std::uint32_t>* card : {&cross, &quarters, &back})
     {
-        EXPECT_EQ((*card)[0] >> 24, 0u) << "a rounded corner";
+        // Nothing of the scene behind shows through a card, not even at a corner.
         int holes = 0;
-        for (int y = 12; y < 116; ++y)
-            for (int x = 12; x < 84; ++x)
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 96; ++x)
                 holes += ((*card)[static_cast<std::size_t>(y) * 96 + x] >> 24) != 0xff;
         EXPECT_EQ(holes, 0);
     }
