@@ -48,7 +48,8 @@ bool ScreenHas(const char* name)
 
 } // namespace
 
-CHiddenObjectGame::CHiddenObjectGame() : m_newItemShow(std::make_unique<CNewInventoryShow>()) {}
+// The new-item show takes its item pictures from beside this scene's picture.
+CHiddenObjectGame::CHiddenObjectGame() : m_newItemShow(std::make_unique<CNewInventoryShow>(this)) {}
 
 CHiddenObjectGame::~CHiddenObjectGame()
 {

@@ -18,21 +18,15 @@ std::uint32_t Shade(std::uint32_t rgb, float factor)
     return kOpaque | channel(16) | channel(8) | channel(0);
 }
 
-// Three by five pixel glyphs, one row of three bits each from the top.
+// Three by five pixel digits, one row of three bits each from the top.
 const std::uint8_t* Glyph(char c)
 {
     static const std::uint8_t digits[10][5] = {
         {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
         {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
     };
-    static const std::uint8_t letters[8][5] = {
-        {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6},
-        {7, 4, 6, 4, 7}, {7, 4, 6, 4, 4}, {3, 4, 5, 5, 3}, {5, 5, 7, 5, 5},
-    };
     if (c >= '0' && c <= '9')
         return digits[c - '0'];
-    if (c >= 'A' && c <= 'H')
-        return letters[c - 'A'];
     return nullptr;
 }
 
@@ -184,53 +178,89 @@ void CarvedDoor(Canvas& canvas, int columns, int rows)
         }
 }
 
-void SeaChart(Canvas& canvas, int columns, int rows)
+// An old sea chart: the coast with its headland and lighthouse to the east, islands off it, a ship
+// under sail, a compass rose whose rhumb lines cross the whole sea, and a graduated border. The
+// lines, the coast and the border make every part of it differ from every other.
+void SeaChart(Canvas& canvas)
 {
     const float w = static_cast<float>(canvas.width);
     const float h = static_cast<float>(canvas.height);
+    const float size = std::min(w, h);
     const float roseX = w * 0.3f;
     const float roseY = h * 0.62f;
-    const float roseR = std::min(w, h) * 0.16f;
+    const float roseR = size * 0.16f;
+    const float border = size * 0.035f;
+    const auto island = [&](float x, float y, float cx, float cy, float r)
+    {
+        const float angle = std::atan2(y - cy, x - cx);
+        return std::hypot(x - cx, y - cy) < r * (1.0f + 0.25f * std::sin(3.0f * angle) + 0.1f * std::sin(7.0f * angle));
+    };
     canvas.Fill(
-        [&](int x, int y)
+        [&](int px, int py)
         {
+            const float x = static_cast<float>(px);
+            const float y = static_cast<float>(py);
+            // The border: a dark rule, then a band of alternating graduation marks.
+            const float rim = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+            if (rim < 2.0f || (rim >= border - 2.0f && rim < border))
+                return Shade(0x3a2a1a, 1.0f);
+            if (rim < border)
+            {
+                const float along = rim == x || rim == w - 1 - x ? y : x;
+                return static_cast<int>(along / (size * 0.05f)) % 2 ? Shade(0x3a2a1a, 1.0f) : Shade(0xf0e4c4, 1.0f);
+            }
             const float coast = w * (0.62f + 0.12f * std::sin(y * 0.018f) + 0.05f * std::sin(y * 0.061f + 1.0f));
             const float dx = x - roseX;
             const float dy = y - roseY;
             const float r = std::hypot(dx, dy);
             const float angle = std::atan2(dy, dx);
-            // The rose: a ring around a four-pointed star.
+            // The rose: a four-pointed star inside a ring, with a finer star between its points.
             const float star = roseR * (0.25f + 0.75f * std::pow(std::fabs(std::cos(2.0f * angle)), 6.0f));
+            const float minor = roseR * (0.2f + 0.45f * std::pow(std::fabs(std::sin(2.0f * angle)), 8.0f));
             if (r < star)
                 return std::fmod(angle + 2 * kPi, kPi / 2) < kPi / 4 ? Shade(0x8a2a20, 1.0f) : Shade(0x2a2a40, 1.0f);
-            if (std::fabs(r - roseR) < 2.0f)
+            if (r < minor)
+                return Shade(0xc89a3a, 1.0f);
+            if (std::fabs(r - roseR) < 2.0f || std::fabs(r - roseR * 1.08f) < 1.0f)
                 return Shade(0x2a2a40, 1.0f);
+            // The lighthouse on the headland: a white tower with its light.
+            if (std::fabs(x - w * 0.8f) < size * 0.012f && y > h * 0.2f && y < h * 0.26f)
+                return Shade(0xf8f0e0, 1.0f);
+            if (std::hypot(x - w * 0.8f, y - h * 0.19f) < size * 0.018f)
+                return Shade(0xe0a020, 1.0f);
             if (std::fabs(x - coast) < 2.0f)
                 return Shade(0x5a3a1a, 1.0f);
             if (x > coast)
-                return Shade(0xc8b070, 0.9f + 0.1f * std::sin(x * 0.05f) * std::sin(y * 0.07f));
+            {
+                // Land: hatched hills and the coast's shading.
+                const bool hill = std::fmod(x * 0.7f + y * 0.7f, 9.0f) < 1.0f && std::sin(x * 0.04f) * std::sin(y * 0.05f) > 0.2f;
+                return hill ? Shade(0x8a6a3a, 1.0f) : Shade(0xc8b070, 0.85f + 0.15f * std::min(1.0f, (x - coast) / 30.0f));
+            }
+            if (island(x, y, w * 0.12f, h * 0.18f, size * 0.06f) || island(x, y, w * 0.48f, h * 0.2f, size * 0.04f) ||
+                island(x, y, w * 0.5f, h * 0.86f, size * 0.05f))
+                return Shade(0xc8b070, 0.9f);
+            // The ship: a hull and two sails off the islands.
+            const float sx = (x - w * 0.28f) / (size * 0.08f);
+            const float sy = (y - h * 0.3f) / (size * 0.08f);
+            if (sy > 0.3f && sy < 0.6f && std::fabs(sx) < 1.0f - (sy - 0.3f))
+                return Shade(0x5a3a1a, 1.0f);
+            if ((sy > -0.8f && sy < 0.25f && sx > -0.55f && sx < -0.1f) || (sy > -1.0f && sy < 0.25f && sx > 0.05f && sx < 0.55f))
+                return Shade(0xf4ecd8, 1.0f);
+            // Rhumb lines: sixteen bearings from the rose out to the border, the quarters in red.
+            if (r > roseR * 1.1f)
+            {
+                const float bearing = std::fmod(angle + 2 * kPi, kPi / 8);
+                const float off = std::min(bearing, kPi / 8 - bearing) * r;
+                if (off < 0.8f)
+                {
+                    const int line = static_cast<int>(std::lround((angle + 2 * kPi) / (kPi / 8))) % 4;
+                    return line == 0 ? Shade(0xa03020, 1.0f) : line == 2 ? Shade(0x2a6a3a, 1.0f) : Shade(0x4a4a5a, 1.0f);
+                }
+            }
             // Depth lines follow the coast out to sea.
             const bool depth = std::fmod(coast - x, 36.0f) < 1.5f;
             return depth ? Shade(0x6a9ab0, 1.0f) : Shade(0xa8d0d8, 0.95f + 0.05f * std::sin(y * 0.03f));
         });
-    const int cellWidth = canvas.width / columns;
-    const int cellHeight = canvas.height / rows;
-    for (int x = 0; x < canvas.width; ++x)
-        for (int row = 1; row < rows; ++row)
-            if (x % 6 < 3)
-                canvas.Set(x, row * cellHeight, Shade(0x40404a, 1.0f));
-    for (int y = 0; y < canvas.height; ++y)
-        for (int column = 1; column < columns; ++column)
-            if (y % 6 < 3)
-                canvas.Set(column * cellWidth, y, Shade(0x40404a, 1.0f));
-    const int scale = std::max(2, std::min(cellWidth, cellHeight) / 24);
-    for (int column = 0; column < columns; ++column)
-        for (int row = 0; row < rows; ++row)
-        {
-            const std::string label = std::string(1, static_cast<char>('A' + column % 8)) + std::to_string(row + 1);
-            canvas.Text(label, column * cellWidth + 6 * scale, row * cellHeight + 5 * scale, scale,
-                        Shade(0x202030, 1.0f));
-        }
 }
 
 } // namespace
@@ -248,16 +278,15 @@ bool DrawBoardPicture(const std::string& kind, std::istream& arguments, int widt
         if (!(arguments >> first) || !SeaPiece(canvas, first))
             return false;
     }
-    else if (kind == "carveddoor" || kind == "seachart")
+    else if (kind == "carveddoor")
     {
         if (!(arguments >> first >> second) || first < 1 || second < 1 || first > 8 || second > 9 ||
             first > width || second > height)
             return false;
-        if (kind == "carveddoor")
-            CarvedDoor(canvas, first, second);
-        else
-            SeaChart(canvas, first, second);
+        CarvedDoor(canvas, first, second);
     }
+    else if (kind == "seachart")
+        SeaChart(canvas);
     else
         return false;
     pixels = std::move(drawn);

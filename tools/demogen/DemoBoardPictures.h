@@ -15,8 +15,9 @@ namespace HV50
 //                         shape so that they can be told apart without colour
 //   carveddoor <c> <r>    a carved wooden door in c x r panels numbered 1, 2, ... row by row; the
 //                         last panel stays plain, since the sliding game leaves it empty
-//   seachart <c> <r>      a sea chart with a coast line, a compass rose and letters and numbers
-//                         along a c x r grid, so that every tile differs
+//   seachart              an old sea chart: a coast with its lighthouse, islands, a ship, a compass
+//                         rose whose rhumb lines cross the sea and a graduated border, so that
+//                         every part of it differs from every other
 // False for another kind or arguments that do not read; pixels are then left alone.
 bool DrawBoardPicture(const std::string& kind, std::istream& arguments, int width, int height,
                       std::vector<std::uint32_t>& pixels);

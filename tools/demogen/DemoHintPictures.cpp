@@ -2,6 +2,7 @@
 
 #include "tools/demogen/DemoShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace HV50
@@ -50,6 +51,23 @@ std::vector<std::uint32_t> Lamp(int width, int height, std::uint32_t body, std::
     return pixels;
 }
 
+// A round glow: the colour at full alpha over most of the picture, fading out towards its rim so
+// that no edge or corner shows. The game draws it behind the lamp, which stands in its middle.
+std::vector<std::uint32_t> Veil(int width, int height, std::uint32_t colour)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+    const float alpha = static_cast<float>(colour >> 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const float r = std::hypot((x + 0.5f) / width - 0.5f, (y + 0.5f) / height - 0.5f);
+            const float fade = std::clamp((0.5f - r) / 0.06f, 0.0f, 1.0f);
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                (colour & 0xffffff) | static_cast<std::uint32_t>(alpha * fade) << 24;
+        }
+    return pixels;
+}
+
 } // namespace
 
 std::vector<std::uint32_t> DrawHintPicture(const std::string& kind, int width, int height, std::istream& words)
@@ -62,7 +80,7 @@ std::vector<std::uint32_t> DrawHintPicture(const std::string& kind, int width, i
         second.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
     {
         const std::uint32_t alpha = static_cast<std::uint32_t>(std::stoul(second, nullptr, 16)) << 24;
-        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, (colour & 0xffffff) | alpha);
+        return Veil(width, height, (colour & 0xffffff) | alpha);
     }
     return {};
 }

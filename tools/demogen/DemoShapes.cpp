@@ -1,5 +1,7 @@
 #include "tools/demogen/DemoShapes.h"
 
+#include "tools/demogen/CursorShapes.h"
+#include "tools/demogen/FlagsShapes.h"
 #include "tools/demogen/GalleryPictures.h"
 #include "tools/demogen/HallShapes.h"
 #include "tools/demogen/HarbourShapes.h"
@@ -43,7 +45,9 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
         DrawGalleryShape(shape, width, height, pixels) ||
         DrawLampRoomShape(shape, width, height, fill, edge, pixels) ||
         DrawMenuShape(shape, width, height, fill, edge, pixels) ||
-        DrawStormShape(shape, width, height, fill, edge, pixels))
+        DrawStormShape(shape, width, height, fill, edge, pixels) ||
+        DrawCursorShape(shape, width, height, fill, edge, pixels) ||
+        DrawFlagsShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;

@@ -431,13 +431,13 @@ void FadeOut(std::vector<float>& samples, std::size_t length)
 bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& samples, std::string& error)
 {
     std::string kind;
-    if (!(words >> kind) || (kind != "chime" && kind != "thunder"))
+    if (!(words >> kind) || (kind != "chime" && kind != "thunder" && kind != "rattle"))
     {
-        error = "an effect is: effect <chime|thunder>";
+        error = "an effect is: effect <chime|thunder|rattle>";
         return false;
     }
-    Random random(kind == "chime" ? 11u : 13u);
-    const double seconds = kind == "chime" ? 2.2 : 3.5;
+    Random random(kind == "chime" ? 11u : kind == "thunder" ? 13u : 17u);
+    const double seconds = kind == "chime" ? 2.2 : kind == "thunder" ? 3.5 : 0.6;
     // A loop longer than the sound: nothing wraps round.
     Loop loop(static_cast<std::size_t>(seconds * sampleRate) * 2, sampleRate);
     std::vector<float>& out = loop.Samples();
@@ -450,6 +450,30 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
         int at = 0;
         for (const int note : {60, 64, 67, 72, 76, 79})
             PlayNote(loop, 0.11 * at++, 0.2, Frequency(note), 0.35f, kBell);
+    }
+    else if (kind == "rattle")
+    {
+        // A shut padlock shaken on its hasp: a dull knock, then four clanks of metal on metal,
+        // each ringing briefly in its own bright partials.
+        for (std::size_t n = 0; n < static_cast<std::size_t>(0.12 * sampleRate); ++n)
+        {
+            const double t = static_cast<double>(n) / sampleRate;
+            out[n] += static_cast<float>(std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.04));
+        }
+        LowPass dull(2500, sampleRate);
+        const double hits[][2] = {{0.02, 1.0}, {0.1, 0.75}, {0.17, 0.9}, {0.25, 0.55}};
+        for (const auto& [start, level] : hits)
+        {
+            const std::size_t first = static_cast<std::size_t>(start * sampleRate);
+            for (std::size_t n = 0; n < static_cast<std::size_t>(0.09 * sampleRate); ++n)
+            {
+                const double t = static_cast<double>(n) / sampleRate;
+                const float noise = random.Noise();
+                const double ring = std::sin(kTwoPi * 1870.0 * t) + 0.7 * std::sin(kTwoPi * 2930.0 * t) +
+                                    0.4 * std::sin(kTwoPi * 4410.0 * t) + 0.6 * (noise - dull(noise));
+                out[first + n] += static_cast<float>(level * ring * std::exp(-t / 0.018));
+            }
+        }
     }
     else
     {

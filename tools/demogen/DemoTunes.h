@@ -19,7 +19,8 @@ namespace HV50
 //       a loop of waves, wind, rain, storm, room (a quiet indoor draught) or clock (the room
 //       with a ticking clockwork); peaks at kAmbientPeak.
 //   effect <kind>
-//       chime (a warm rising arpeggio over a breath of air) or thunder (a rolling rumble).
+//       chime (a warm rising arpeggio over a breath of air), thunder (a rolling rumble) or
+//       rattle (a shut padlock knocked and shaken on its hasp).
 // Loops are synthesised around a circle, so their last sample runs on into their first without
 // a click. The same recipe gives the same samples. False with the reason in error for a recipe
 // that does not read.

@@ -17,20 +17,11 @@ using namespace figures;
 
 constexpr std::uint32_t Opaque = 0xff000000;
 
-// Within half a width of the segment from (au, av) to (bu, bv).
-bool Bar(float u, float v, float au, float av, float bu, float bv, float half)
-{
-    const float du = bu - au;
-    const float dv = bv - av;
-    const float t = std::clamp(((u - au) * du + (v - av) * dv) / (du * du + dv * dv), 0.0f, 1.0f);
-    return std::hypot(u - (au + t * du), v - (av + t * dv)) <= half;
-}
-
 Cover OilCan(float u, float v)
 {
     if (InDisc(u, v, 0.42f, 0.3f, 0.07f))
         return Detail; // the cap
-    if (Bar(u, v, 0.66f, 0.62f, 0.95f, 0.18f, 0.035f))
+    if (InBar(u, v, 0.66f, 0.62f, 0.95f, 0.18f, 0.035f))
         return Fill; // the spout
     if (InRing(u, v, 0.16f, 0.62f, 0.1f, 0.15f) && u < 0.2f)
         return Detail; // the handle
@@ -41,10 +32,13 @@ Cover OilCan(float u, float v)
 
 Cover Rope(float u, float v)
 {
-    // Three turns of a coil, each strand twisted.
+    // Three turns of a coil, each strand twisted, round a shadowed core: solid to the middle,
+    // where a player clicks it.
     const float r = std::hypot(u - 0.5f, v - 0.5f);
-    if (r > 0.48f || r < 0.16f)
-        return Bar(u, v, 0.5f, 0.04f, 0.62f, 0.0f, 0.04f) ? Fill : None;
+    if (r > 0.48f)
+        return InBar(u, v, 0.5f, 0.04f, 0.62f, 0.0f, 0.04f) ? Fill : None;
+    if (r < 0.16f)
+        return Detail;
     const float angle = std::atan2(v - 0.5f, u - 0.5f);
     const float turn = std::fmod(r * 9.4f, 1.0f);
     if (turn < 0.12f)
@@ -131,14 +125,14 @@ Cover Pulley(float u, float v)
         return Detail; // the hub
     if (InRing(u, v, 0.5f, 0.55f, 0.0f, 0.3f) && (std::fabs(u - 0.5f) < 0.03f || std::fabs(v - 0.55f) < 0.03f))
         return Fill; // the spokes
-    return Bar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
+    return InBar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
 }
 
 Cover LensGlass(float u, float v)
 {
     if (!InDisc(u, v, 0.5f, 0.5f, 0.46f))
         return None;
-    return Bar(u, v, 0.3f, 0.38f, 0.42f, 0.24f, 0.05f) ? Light : Fill; // a glint
+    return InBar(u, v, 0.3f, 0.38f, 0.42f, 0.24f, 0.05f) ? Light : Fill; // a glint
 }
 
 Cover LensFrame(float u, float v)
@@ -156,7 +150,7 @@ Cover FramedLens(float u, float v)
         return Fill;
     if (!InDisc(u, v, 0.5f, 0.54f, 0.34f))
         return None;
-    return Bar(u, v, 0.34f, 0.46f, 0.44f, 0.32f, 0.04f) ? Detail : Light;
+    return InBar(u, v, 0.34f, 0.46f, 0.44f, 0.32f, 0.04f) ? Detail : Light;
 }
 
 Cover Workbench(float u, float v)

@@ -5,6 +5,7 @@
 #include "game/adventure/SceneObjectFactory.h"
 #include "tools/demogen/DemoShapes.h"
 #include "tools/demogen/ExitLint.h"
+#include "tools/demogen/HudLint.h"
 #include "tools/demogen/InventoryLint.h"
 #include "tools/demogen/PictureGameLint.h"
 
@@ -312,6 +313,8 @@ int MakeLayeredScenes(const std::string& descriptionFolder, const std::string& a
         lint.insert(lint.end(), exits.begin(), exits.end());
         const std::vector<std::string> inventory = LintInventory(recipe, descriptionFolder);
         lint.insert(lint.end(), inventory.begin(), inventory.end());
+        const std::vector<std::string> covered = LintHudCover(recipe, descriptionFolder);
+        lint.insert(lint.end(), covered.begin(), covered.end());
         errors.insert(errors.end(), lint.begin(), lint.end());
         if (lint.empty())
             WriteScene(recipe, assetFolder, recipe.photoshop, errors);

@@ -76,8 +76,15 @@ void Gear(Pixels& pixels, int width, int height, std::uint32_t fill, std::uint32
             const float turn = std::atan2(dx, -dy);
             const bool tooth = std::cos(10.0f * turn) > 0.0f;
             std::uint32_t& pixel = pixels[static_cast<std::size_t>(y) * width + x];
-            if (r > 1.0f || (r > 0.8f && !tooth) || r < 0.18f)
+            // The hub is a solid boss with its axle's end: the clicks aimed at a gear's middle land.
+            if (r > 1.0f || (r > 0.8f && !tooth))
                 pixel = 0;
+            else if (r < 0.1f)
+                pixel = Mix(fill, kOpaque | 0xffffff, 0.35f);
+            else if (r < 0.14f)
+                pixel = Mix(edge, kOpaque, 0.4f);
+            else if (r < 0.18f)
+                pixel = fill;
             else if (std::fabs(dx) < radius * 0.09f && dy < 0.0f && r > 0.26f && r < 0.92f)
                 pixel = kMark;
             else if (r > 0.72f || r < 0.26f)

@@ -22,6 +22,30 @@ bool InBox(float u, float v, float left, float top, float right, float bottom)
     return u >= left && u <= right && v >= top && v <= bottom;
 }
 
+bool InBar(float u, float v, float au, float av, float bu, float bv, float half)
+{
+    const float du = bu - au;
+    const float dv = bv - av;
+    const float length = du * du + dv * dv;
+    const float t = length > 0.0f ? std::clamp(((u - au) * du + (v - av) * dv) / length, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(u - (au + t * du), v - (av + t * dv)) <= half;
+}
+
+bool InPolygon(float u, float v, std::initializer_list<std::pair<float, float>> corners)
+{
+    bool inside = false;
+    const std::pair<float, float>* previous = corners.end() - 1;
+    for (const std::pair<float, float>& corner : corners)
+    {
+        if ((corner.second > v) != (previous->second > v) &&
+            u < (previous->first - corner.first) * (v - corner.second) / (previous->second - corner.second) +
+                    corner.first)
+            inside = !inside;
+        previous = &corner;
+    }
+    return inside;
+}
+
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
 {
     t = std::clamp(t, 0.0f, 1.0f);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace HV50::figures
@@ -22,6 +24,10 @@ using Figure = std::function<Cover(float u, float v)>;
 bool InDisc(float u, float v, float cu, float cv, float r);
 bool InRing(float u, float v, float cu, float cv, float inner, float outer);
 bool InBox(float u, float v, float left, float top, float right, float bottom);
+// Within half a width of the segment from (au, av) to (bu, bv).
+bool InBar(float u, float v, float au, float av, float bu, float bv, float half);
+// Inside the polygon of the corners (u, v), by the even-odd rule.
+bool InPolygon(float u, float v, std::initializer_list<std::pair<float, float>> corners);
 
 // From a at 0 to b at 1, channel by channel, opaque; t is held within [0, 1].
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t);

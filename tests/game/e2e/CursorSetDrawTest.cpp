@@ -65,16 +65,17 @@ TEST(CursorSetDraw, TheCollectCursorAndTheEastArrowShowAtThePointer)
              const GameRun::Picture screen = GameRun::ReadScreen();
              ASSERT_EQ(screen.width, 1024);
              const auto at = [&](int x, int y) { return screen.pixels[static_cast<std::size_t>(y * 1024 + x)]; };
-             cursorPixel = at(326, 676);
-             arrowPixel = at(294, 644);
+             cursorPixel = at(297, 672);
+             arrowPixel = at(306, 650);
              awayPixel = at(360, 700);
              TPlatform::Exit(0);
          }},
     });
     EXPECT_EQ(code, 0) << game.Log();
-    // The collect cursor's stripes, the arrow's fill, and the menu's title picture beside them.
-    EXPECT_TRUE(Near(cursorPixel, 0xff50c060u) || Near(cursorPixel, 0xfff0f0f0u)) << std::hex << cursorPixel;
-    EXPECT_TRUE(Near(arrowPixel, 0xfff0e0a0u)) << std::hex << arrowPixel;
+    // The collect cursor's hand below its fingertip at the pointer, the head of the arrow pointing
+    // east from the pointer, and the menu's title picture beside them.
+    EXPECT_TRUE(Near(cursorPixel, 0xfff0d0a0u)) << std::hex << cursorPixel;
+    EXPECT_TRUE(Near(arrowPixel, 0xfff4e0a0u)) << std::hex << arrowPixel;
     // The title picture's own pixel there.
     std::uint8_t* title = nullptr;
     std::uint32_t width = 0, height = 0;

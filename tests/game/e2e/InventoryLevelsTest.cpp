@@ -1,6 +1,8 @@
 // The levels with inventory items, from the menu to their end: the hall's act 1 (the new-item
 // show, holding items, wrong tries, masks with their animation, the list mask opening the shelf)
 // and a new engine on the same player folder showing what was carried and used.
+#include "core/render/TTexture.h"
+#include "core/ui/TImage.h"
 #include "core/ui/TText.h"
 #include "game/adventure/CInventoryRollover.h"
 #include "game/adventure/CarriedItems.h"
@@ -83,7 +85,7 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
     const ManifestLayer& cabinet = *FindLayer(layers, "act1-mmask-cabinet");
     GameRun game;
     std::string popUpText, wrongTry, progress, nextScreen;
-    int popUpInk = 0, shownFrames = 0;
+    int popUpInk = 0, popUpPictureWidth = 0, shownFrames = 0;
     std::size_t soundsBefore = 0, soundsAfter = 0;
     std::string ropeDuringShow, latchAfterWrongTry, hingeAtOnce;
     std::vector<std::string> barAfterOilCan, barInCupboard, barAfterHinge;
@@ -106,6 +108,9 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
                 {
                     popUpText = TextOnTop("description");
                     popUpInk = GameRun::InkWithin("image");
+                    TWindow* image = FindOnTop("image");
+                    if (image && image->IsKindOf(TImage::ClassId()) && static_cast<TImage*>(image)->GetTexture())
+                        popUpPictureWidth = static_cast<int>(static_cast<TImage*>(image)->GetTexture()->GetWidth());
                 });
             ClickLayer(run, layers, "act1-inv-rope");
             if (!run.WaitUntil([] { return FindOnTop("inventoryPopUp") == nullptr; }, 200, "the show to close"))
@@ -159,6 +164,8 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
                 });
             if (!run.WaitUntil([] { return FoundState("pre-oilcan-hinge") == "found"; }, 120, "the hinge done"))
                 return;
+            // The pointer leaves the hinge, so that no cursor covers what is read there.
+            run.Do([] { GameRun::Mouse(SDL_MOUSEMOTION, 5, 5); });
             run.Wait(5);
             run.Do(
                 [&]
@@ -193,6 +200,7 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(popUpText, "The keeper's oil can, still half full. Good for anything that squeaks or sticks.");
     EXPECT_GT(popUpInk, 200) << "the show's picture";
+    EXPECT_EQ(popUpPictureWidth, 64) << "the oil can's picture from beside the hall's scene";
     EXPECT_EQ(ropeDuringShow, "open") << "a press went through the show";
     // One item shows for 2500 ms of game time (16 ms frames).
     EXPECT_NEAR(shownFrames * 16, 2500, 100);

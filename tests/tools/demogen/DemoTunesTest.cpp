@@ -55,6 +55,7 @@ const Recipe kRecipes[] = {
     {"ambient 3 clock", kAmbientPeak, 3.0, true},
     {"effect chime", kEffectPeak, 2.2, false},
     {"effect thunder", kEffectPeak, 3.5, false},
+    {"effect rattle", kEffectPeak, 0.6, false},
 };
 
 TEST(DemoTunes, EachRecipeHasItsLengthAndPeaksAtItsKindsLevelMusicBelowTheEffects)

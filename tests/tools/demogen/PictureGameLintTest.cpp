@@ -74,7 +74,6 @@ TEST(PictureGameShapesTest, GearsShowTheirMarkUpAndKeysTheirNumber)
     std::vector<std::uint32_t> gear;
     ASSERT_TRUE(DrawPictureGameShape("gear", 100, 100, 0xff808080, 0xff404040, gear));
     EXPECT_EQ(gear[0], 0u) << "transparent outside";
-    EXPECT_EQ(gear[50 * 100 + 50], 0u) << "the hub hole";
     EXPECT_EQ(gear[25 * 100 + 50], 0xfffff4c0u) << "the mark above the hub";
     EXPECT_NE(gear[75 * 100 + 50], 0xfffff4c0u) << "and none below it";
 
