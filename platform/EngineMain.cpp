@@ -2,6 +2,7 @@
 
 #include "compat/CompatLog.h"
 #include "compat/DeviceFramework.h"
+#include "compat/TerminationSignals.h"
 #include "compat/Window.h"
 #include "core/assets/TLoader.h"
 #include "core/base/Log.h"
@@ -127,6 +128,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         std::fputs(TCommandLine::GetHelpText().c_str(), stdout);
         return 0;
     }
+    CatchTerminationSignals();
     const bool hostWindow = commandLine.Has("-wnd=");
     const bool cheat = commandLine.Has("--cheat");
     allowMultiple = allowMultiple || hostWindow || commandLine.Has("--multiple");
@@ -171,7 +173,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         InitLog(nullptr);             // a hosted game keeps no log
     SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
     for (const TString& word : commandLine.GetUnknownSwitches())
-        Log(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
+        LogError(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
     if (!CheckDisplay())
         return 1;
 

@@ -522,7 +522,11 @@ TEST_F(EngineProgram, SecondCopyRunsOnlyWithMultiple)
     const pid_t first = Start({});
     ASSERT_TRUE(WaitForLogLine("EngineHello: init"));
 
-    EXPECT_EQ(Run({"options=quitframes=2&quitcode=4"}), 0);
+    const pid_t second = Start({"options=quitframes=2&quitcode=4"});
+    EXPECT_EQ(Wait(second), 0);
+    EXPECT_EQ(Errors(second), "Another copy of Engine Hello is already running; it has no window on a display, so "
+                              "nothing was brought forward. Start with --multiple to run one more.\n")
+        << "the offscreen driver shows the first copy's window nowhere";
     EXPECT_EQ(Run({"--multiple", "options=quitframes=2&quitcode=4"}), 4);
 
     // The first copy still runs; a termination request closes its window, and the game ends.
@@ -695,7 +699,9 @@ TEST_F(EngineProgram, HelpListsTheSwitchesAndUnknownOnesAreNamed)
         EXPECT_NE(output.find(name), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(DataHome() / kPublisher)) << "asking for help makes nothing";
 
-    EXPECT_EQ(Run({"-fullscreen", "options=quitframes=2&quitcode=0"}), 0);
+    const pid_t unknown = Start({"-fullscreen", "options=quitframes=2&quitcode=0"});
+    EXPECT_EQ(Wait(unknown), 0);
+    EXPECT_EQ(Errors(unknown), "Unknown switch ignored: -fullscreen (--help lists the switches)\n");
     EXPECT_GE(
         FindLogLine(LogLines(kGameName), "Unknown switch ignored: -fullscreen (--help lists the switches)"),
         0);
