@@ -129,6 +129,10 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         return 0;
     }
     CatchTerminationSignals();
+    // Named before anything else, also when a second copy is about to hand over and exit; the log
+    // keeps the lines until it opens.
+    for (const TString& word : commandLine.GetUnknownSwitches())
+        LogError(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
     const bool hostWindow = commandLine.Has("-wnd=");
     const bool cheat = commandLine.Has("--cheat");
     allowMultiple = allowMultiple || hostWindow || commandLine.Has("--multiple");
@@ -172,8 +176,6 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     else
         InitLog(nullptr);             // a hosted game keeps no log
     SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
-    for (const TString& word : commandLine.GetUnknownSwitches())
-        LogError(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
     if (!CheckDisplay())
         return 1;
 

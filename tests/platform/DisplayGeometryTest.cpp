@@ -82,8 +82,9 @@ TEST(DisplayGeometryTest, FullScreenShowsTheWholeGameScaledToTheDisplay)
             if (letterbox)
             {
                 EXPECT_NEAR(width / height, double(kGameWidth) / kGameHeight, 0.01) << "the shape is kept";
-                EXPECT_NEAR(left, display.width - (left + width), 1.0) << "the bars are even";
-                EXPECT_NEAR(top, display.height - (top + height), 1.0);
+                // Even, but for the odd back-buffer pixel the centring leaves over.
+                EXPECT_NEAR(left, display.width - (left + width), scaleX + 0.5) << "the bars are even";
+                EXPECT_NEAR(top, display.height - (top + height), scaleY + 0.5);
             }
             else
             {
