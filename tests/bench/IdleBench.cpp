@@ -10,6 +10,7 @@
 
 #include "compat/DeviceFramework.h"
 #include "core/files/LoadSettings.h"
+#include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "game/app/GameCallbacks.h"
 #include "game/app/GameStartup.h"
