@@ -7,10 +7,14 @@
 #include "compat/MessageQueue.h"
 #include "compat/SdlAdapter.h"
 #include "compat/SingleInstanceLock.h"
+#include "compat/TerminationSignals.h"
 
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
 
 namespace HV50
 {
@@ -47,6 +51,27 @@ double SteadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+void SleepSeconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// The refresh rate of the display the window is on; 0 when the display does not say.
+int DisplayRefreshRate(SDL_Window* window)
+{
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_DisplayMode mode{};
+    return SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+// Frames nobody sees (the offscreen and dummy drivers) are not paced: there is no display to keep
+// step with.
+bool ShowsFrames()
+{
+    const std::string driver = Window::GetVideoDriver();
+    return driver != "offscreen" && driver != "dummy";
+}
+
 std::unique_ptr<D3DDevice> CreateGLDevice(SDL_Window* window, std::uint32_t width, std::uint32_t height)
 {
     return GLDevice::Create(window, width, height);
@@ -67,6 +92,7 @@ DeviceFramework::DeviceFramework()
     : m_callbacks(std::make_unique<Callbacks>())
     , m_deviceFactory(&CreateGLDevice)
     , m_clock(&SteadySeconds)
+    , m_pacer(&SteadySeconds, &SleepSeconds)
 {
 }
 
@@ -228,6 +254,7 @@ D3DResult DeviceFramework::CreateDeviceFromSettings(const DeviceSettings& reques
     SDL_Window* sdlWindow = m_window->GetSdlWindow();
     m_window->SetBackBufferSize(static_cast<int>(settings.backBufferWidth),
                                 static_cast<int>(settings.backBufferHeight));
+    m_window->SetKeepShape(settings.keepShape);
     if (m_window->IsFullScreen() != !settings.windowed)
         m_window->SetFullScreen(!settings.windowed);
     SDL_SetWindowGrab(sdlWindow, m_clipCursorInFullScreen && !settings.windowed ? SDL_TRUE : SDL_FALSE);
@@ -246,7 +273,10 @@ D3DResult DeviceFramework::CreateDeviceFromSettings(const DeviceSettings& reques
         KeepLoadedLibraries();
     }
     SDL_GL_MakeCurrent(sdlWindow, static_cast<SDL_GLContext>(m_glContext));
-    SDL_GL_SetSwapInterval(settings.presentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    const bool vsync = settings.presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    m_pacer.SetEnabled(vsync && ShowsFrames());
+    m_pacer.SetRefreshRate(DisplayRefreshRate(sdlWindow));
 
     D3DResult result = D3D_OK;
     if (changing)
@@ -289,6 +319,8 @@ D3DResult DeviceFramework::CreateDeviceFromSettings(const DeviceSettings& reques
             }
         }
     }
+    if (auto* device = dynamic_cast<GLDevice*>(m_device.get()))
+        device->SetKeepShape(settings.keepShape);
     m_settings = settings;
     m_lossPending = false;
     m_lossNoticed = false;
@@ -317,12 +349,19 @@ void DeviceFramework::WatchInstanceLock(SingleInstanceLock* lock)
 int DeviceFramework::MainLoop()
 {
     MessageQueue& queue = MessageQueue::Instance();
+    bool endingOnSignal = false;
     for (;;)
     {
+        if (const int signal = TerminationSignal(); signal != 0 && !endingOnSignal)
+        {
+            endingOnSignal = true;
+            CompatLog("Ending on signal %d (%s)", signal, strsignal(signal));
+            PostQuitMessage(0);
+        }
         if (m_adapter)
             m_adapter->Pump();
-        if (m_instanceLock && m_instanceLock->TakeShowRequest() && m_window)
-            m_window->BringToFront();
+        if (m_instanceLock)
+            m_instanceLock->AnswerShowRequests([this] { return BringWindowToFront(); });
         if (m_callbacks->beforeMessage.function)
             m_callbacks->beforeMessage.function(m_callbacks->beforeMessage.context);
 
@@ -348,6 +387,16 @@ int DeviceFramework::MainLoop()
         m_callbacks->loopEnd.function(m_callbacks->loopEnd.context);
     EndDevice();
     return m_exitCode;
+}
+
+bool DeviceFramework::BringWindowToFront()
+{
+    // A window on a driver that draws into memory has no display to come forward on.
+    const std::string driver = Window::GetVideoDriver();
+    if (!m_window || driver == "offscreen" || driver == "dummy")
+        return false;
+    m_window->BringToFront();
+    return true;
 }
 
 void DeviceFramework::Dispatch(const WinMessage& message)
@@ -389,6 +438,7 @@ void DeviceFramework::RenderFrame()
         m_callbacks->frameRender.function(m_device.get(), now, elapsed, m_callbacks->frameRender.context);
     if (m_device->Present() == D3DERR_DEVICELOST)
         m_lossPending = true;
+    m_pacer.AfterSwap();
 }
 
 void DeviceFramework::DeliverLost()

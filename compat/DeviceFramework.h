@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compat/D3DTypes.h"
+#include "compat/FramePacer.h"
 #include "compat/WinMessages.h"
 #include "compat/Window.h"
 
@@ -39,6 +40,9 @@ struct DeviceSettings
     std::uint32_t presentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
     std::uint32_t behaviorFlags = 0;
     std::uint32_t presentFlags = 0;
+    // Full screen on a display of another shape than the back buffer: the picture keeps its
+    // shape with bars, or is stretched over the display.
+    bool keepShape = true;
 };
 
 // The application framework the engine's shell runs in: it owns the main window, its OpenGL
@@ -121,7 +125,8 @@ public:
     // Test hook: the next frame finds the device lost, so that the engine's restore path runs.
     void SimulateDeviceLoss();
 
-    // Answers the single-instance lock's show requests by raising the window.
+    // Answers the single-instance lock's show requests by raising the window, and tells the
+    // asker whether there was a window on a display to raise.
     void WatchInstanceLock(SingleInstanceLock* lock);
 
     HWND GetHWND() const { return m_window.get(); }
@@ -131,11 +136,14 @@ public:
     int GetWindowWidth() const;
     int GetWindowHeight() const;
     void GetDesktopResolution(int& width, int& height) const;
+    // Whether frames wait out the refresh interval after their swap, and how long that is.
+    const FramePacer& GetFramePacer() const { return m_pacer; }
 
 private:
     struct Callbacks;
 
     void Dispatch(const WinMessage& message);
+    bool BringWindowToFront();
     void RenderFrame();
     bool RecoverLostDevice();
     void DeliverLost();
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<D3DDevice> m_device;
     DeviceSettings m_settings;
     SingleInstanceLock* m_instanceLock = nullptr;
+    FramePacer m_pacer;
 
     bool m_deviceIsReset = false; // between the reset and the lost callback
     bool m_lossPending = false;

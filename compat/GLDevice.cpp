@@ -510,7 +510,7 @@ D3DResult GLDevice::Present()
     SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
     const int width = static_cast<int>(backBuffer_->GetWidth());
     const int height = static_cast<int>(backBuffer_->GetHeight());
-    const ViewRect view = FitBackBuffer(width, height, windowWidth, windowHeight);
+    const ViewRect view = ShowBackBuffer(width, height, windowWidth, windowHeight, keepShape_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -1512,8 +1512,8 @@ void GLDevice::SetCursorPosition(int32_t x, int32_t y, uint32_t)
     const int height = static_cast<int>(backBuffer_->GetHeight());
     int windowX = 0;
     int windowY = 0;
-    BackBufferToWindow(FitBackBuffer(width, height, windowWidth, windowHeight), width, height, x, y, windowX,
-                       windowY);
+    BackBufferToWindow(ShowBackBuffer(width, height, windowWidth, windowHeight, keepShape_), width, height, x, y,
+                       windowX, windowY);
     SDL_WarpMouseInWindow(window_, windowX, windowY);
 }
 

@@ -43,6 +43,10 @@ public:
     // Reset, so that the engine's restore paths run.
     void SimulateDeviceLoss() { lossPending_ = true; }
 
+    // How Present shows a back buffer of another shape than the window: fitted with bars (the
+    // default) or stretched over the window.
+    void SetKeepShape(bool keepShape) { keepShape_ = keepShape; }
+
     D3DResult GetDeviceCaps(D3DCaps* caps) override;
     D3DResult GetAdapterIdentifier(D3DAdapterIdentifier* identifier) override;
     D3DResult CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, D3DFORMAT adapterFormat,
@@ -175,6 +179,7 @@ private:
     float vertexConstants_[GLProgramCache::VertexConstantCount][4] = {};
     float pixelConstants_[GLProgramCache::PixelConstantCount][4] = {};
 
+    bool keepShape_ = true;
     bool windowShown_ = true; // false when nothing can show the window: Present copies nothing
     bool lossPending_ = false;
     bool lost_ = false;

@@ -3,6 +3,7 @@
 #include "compat/CompatLog.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace HV50
 {
@@ -131,34 +133,52 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
     return Result::Acquired;
 }
 
-bool SingleInstanceLock::AskHolderToShow(const std::string& name)
+SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& name, int waitMilliseconds)
 {
     if (!IsPlainFileName(name))
-        return false;
+        return ShowAnswer::NoHolder;
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0)
-        return false;
+        return ShowAnswer::NoHolder;
     sockaddr_un address;
     const socklen_t length = SocketAddress(name, address);
-    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), length) != 0)
+    {
+        close(client);
+        return ShowAnswer::NoHolder;
+    }
+    ShowAnswer answer = ShowAnswer::NoAnswer;
+    pollfd reply{client, POLLIN, 0};
+    char shown = 0;
+    if (poll(&reply, 1, std::max(0, waitMilliseconds)) == 1 && read(client, &shown, 1) == 1)
+        answer = shown == '1' ? ShowAnswer::Shown : ShowAnswer::NotShown;
     close(client);
-    return connected;
+    return answer;
 }
 
-bool SingleInstanceLock::TakeShowRequest()
+bool SingleInstanceLock::AnswerShowRequests(const std::function<bool()>& show)
 {
     if (m_listener < 0)
         return false;
-    bool requested = false;
+    std::vector<int> askers;
     for (;;)
     {
-        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0)
             break;
-        close(connection);
-        requested = true;
+        askers.push_back(connection);
     }
-    return requested;
+    if (askers.empty())
+        return false;
+    const char answer = show() ? '1' : '0';
+    for (const int asker : askers)
+    {
+        // An asker that gave up waiting has closed its end: the answer is dropped, not signalled.
+        if (send(asker, &answer, 1, MSG_NOSIGNAL) != 1)
+            CompatLog("SingleInstanceLock: an answer to a show request was lost: %s", std::strerror(errno));
+        close(asker);
+    }
+    return true;
 }
 
 } // namespace HV50

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace HV50
@@ -27,11 +28,22 @@ public:
     // The name must be a plain file name (no "/").
     Result Acquire(const std::string& name);
 
-    // From a second copy: asks the holder of the lock to show its window.
-    static bool AskHolderToShow(const std::string& name);
+    // What the holder made of a second copy's request to show its window.
+    enum class ShowAnswer
+    {
+        NoHolder, // nobody listens for requests under the name
+        Shown,    // the holder brought its window forward
+        NotShown, // the holder has no window on a display to bring forward
+        NoAnswer, // the holder took no request within the wait (it may be starting up)
+    };
 
-    // For the holder: true when at least one request arrived since the last call.
-    bool TakeShowRequest();
+    // From a second copy: asks the holder of the lock to show its window and waits up to the
+    // given time for its answer.
+    static ShowAnswer AskHolderToShow(const std::string& name, int waitMilliseconds);
+
+    // For the holder: when requests arrived since the last call, runs show once, tells every
+    // asker what it answered, and returns true.
+    bool AnswerShowRequests(const std::function<bool()>& show);
 
     static std::string RuntimeFolder();
 

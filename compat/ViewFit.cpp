@@ -45,6 +45,14 @@ ViewRect FitBackBuffer(int backBufferWidth, int backBufferHeight, int windowWidt
     return view;
 }
 
+ViewRect ShowBackBuffer(int backBufferWidth, int backBufferHeight, int windowWidth, int windowHeight,
+                        bool keepShape)
+{
+    if (keepShape)
+        return FitBackBuffer(backBufferWidth, backBufferHeight, windowWidth, windowHeight);
+    return {0, 0, windowWidth > 0 ? windowWidth : 0, windowHeight > 0 ? windowHeight : 0};
+}
+
 void WindowToBackBuffer(const ViewRect& view, int backBufferWidth, int backBufferHeight, int windowX,
                         int windowY, int& x, int& y)
 {

@@ -15,6 +15,11 @@ struct ViewRect
 
 ViewRect FitBackBuffer(int backBufferWidth, int backBufferHeight, int windowWidth, int windowHeight);
 
+// Where a back buffer shows in a window: fitted with its shape kept (bars where the shapes
+// differ), or stretched over the whole window. Never cropped.
+ViewRect ShowBackBuffer(int backBufferWidth, int backBufferHeight, int windowWidth, int windowHeight,
+                        bool keepShape);
+
 // A window pixel in back-buffer pixels (may fall outside the back buffer, as a captured pointer does).
 void WindowToBackBuffer(const ViewRect& view, int backBufferWidth, int backBufferHeight, int windowX,
                         int windowY, int& x, int& y);

@@ -38,10 +38,14 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, 
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullScreen)
+    // A full-screen window starts over the whole display (see SetFullScreen).
+    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width,
+                   height};
+    if (fullScreen && SDL_GetDisplayBounds(0, &place) == 0)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    else if (fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* sdlWindow = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                             width, height, flags);
+    SDL_Window* sdlWindow = SDL_CreateWindow(titleUtf8.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!sdlWindow)
     {
         CompatLog("Window::Create: SDL_CreateWindow failed: %s", SDL_GetError());
@@ -101,15 +105,37 @@ void Window::SetIcon(const BgraImage& icon)
 
 bool Window::SetFullScreen(bool fullScreen)
 {
+    // SDL takes a full-screen window for as large as the display at once; a window manager that
+    // ignores the request (or no window manager at all) would leave it at its old size, showing
+    // a part of the picture. Covering the display first makes both agree.
+    if (fullScreen)
+        CoverDisplay();
     if (SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     {
         CompatLog("Window::SetFullScreen(%d): %s", fullScreen ? 1 : 0, SDL_GetError());
+        if (fullScreen)
+            SDL_SetWindowBordered(m_window, SDL_TRUE);
         return false;
     }
     m_fullScreen = fullScreen;
     if (!fullScreen)
+    {
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
         ResizeWindowed(m_backBufferWidth, m_backBufferHeight);
+        Centre();
+    }
     return true;
+}
+
+void Window::CoverDisplay()
+{
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+        return;
+    SDL_SetWindowBordered(m_window, SDL_FALSE);
+    SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+    SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
 }
 
 void Window::SetBackBufferSize(int width, int height)
@@ -157,7 +183,7 @@ ViewRect Window::GetView() const
     int width = 0;
     int height = 0;
     GetPixelSize(width, height);
-    return FitBackBuffer(m_backBufferWidth, m_backBufferHeight, width, height);
+    return ShowBackBuffer(m_backBufferWidth, m_backBufferHeight, width, height, m_keepShape);
 }
 
 void Window::GetCursorPos(int& x, int& y) const

@@ -55,7 +55,8 @@ public:
     void SetTitle(const std::string& titleUtf8);
     void SetIcon(const BgraImage& icon);
 
-    // Full screen covers the desktop; windowed uses the back-buffer size.
+    // Full screen covers the whole display, also where no window manager carries the request out;
+    // windowed uses the back-buffer size.
     bool SetFullScreen(bool fullScreen);
     bool IsFullScreen() const { return m_fullScreen; }
 
@@ -63,8 +64,10 @@ public:
     void SetBackBufferSize(int width, int height);
     int GetClientWidth() const { return m_backBufferWidth; }
     int GetClientHeight() const { return m_backBufferHeight; }
-    // Where the back buffer shows inside the window's own pixels.
+    // Where the back buffer shows inside the window's own pixels: with its shape kept (the
+    // default) or stretched over the window.
     ViewRect GetView() const;
+    void SetKeepShape(bool keepShape) { m_keepShape = keepShape; }
     void GetPixelSize(int& width, int& height) const;
 
     // The pointer in client pixels: the last position reported to the window, or set by SetCursorPos.
@@ -91,11 +94,14 @@ private:
     // Sets the windowed size; re-centres unless the window is no longer where it was placed.
     void ResizeWindowed(int width, int height);
     void Centre();
+    // A borderless window over the display, as large as it is.
+    void CoverDisplay();
 
     SDL_Window* m_window = nullptr;
     bool m_fullScreen = false;
     int m_backBufferWidth = 0;
     int m_backBufferHeight = 0;
+    bool m_keepShape = true;
     bool m_placed = false; // centred in a window at least once; then m_placedX/Y say where
     int m_placedX = 0;
     int m_placedY = 0;

@@ -2,6 +2,7 @@
 
 #include "compat/CompatLog.h"
 #include "compat/DeviceFramework.h"
+#include "compat/TerminationSignals.h"
 #include "compat/Window.h"
 #include "core/assets/TLoader.h"
 #include "core/base/Log.h"
@@ -127,6 +128,11 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         std::fputs(TCommandLine::GetHelpText().c_str(), stdout);
         return 0;
     }
+    CatchTerminationSignals();
+    // Named before anything else, also when a second copy is about to hand over and exit; the log
+    // keeps the lines until it opens.
+    for (const TString& word : commandLine.GetUnknownSwitches())
+        LogError(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
     const bool hostWindow = commandLine.Has("-wnd=");
     const bool cheat = commandLine.Has("--cheat");
     allowMultiple = allowMultiple || hostWindow || commandLine.Has("--multiple");
@@ -170,8 +176,6 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     else
         InitLog(nullptr);             // a hosted game keeps no log
     SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
-    for (const TString& word : commandLine.GetUnknownSwitches())
-        Log(TString::Printf("Unknown switch ignored: %s (--help lists the switches)", word.c_str()));
     if (!CheckDisplay())
         return 1;
 

@@ -62,6 +62,34 @@ constexpr const char* kSourceName = "platformdata";
 std::uint32_t g_loggedPixelShaderVersion = 0;
 bool g_pixelShaderVersionLogged = false;
 
+// A copy still starting up answers once its main loop runs.
+constexpr int kShowAnswerWaitMilliseconds = 2000;
+
+// The second copy's one line on stderr before it exits: that a copy runs, and what became of the
+// request to bring it forward.
+void ReportRunningCopy(SingleInstanceLock::ShowAnswer answer)
+{
+    const char* outcome = "";
+    switch (answer)
+    {
+    case SingleInstanceLock::ShowAnswer::Shown:
+        outcome = "its window was brought forward";
+        break;
+    case SingleInstanceLock::ShowAnswer::NotShown:
+        outcome = "it has no window on a display, so nothing was brought forward";
+        break;
+    case SingleInstanceLock::ShowAnswer::NoAnswer:
+        outcome = "it did not answer the request to come forward (it may still be starting)";
+        break;
+    case SingleInstanceLock::ShowAnswer::NoHolder:
+        outcome = "it could not be asked to come forward";
+        break;
+    }
+    LogError(TString::Printf("Another copy of %s is already running; %s. Start with --multiple to run "
+                             "one more.",
+                             GetSetting("gamename", "Halvern Application").c_str(), outcome));
+}
+
 TString ExecutablePath()
 {
     std::error_code error;
@@ -133,7 +161,7 @@ void TPlatformData::EnforceSingleInstance(bool allowMultiple)
     const std::string name = InstanceLockName(path).c_str();
     if (m_instanceLock.Acquire(name) == SingleInstanceLock::Result::HeldElsewhere)
     {
-        SingleInstanceLock::AskHolderToShow(name);
+        ReportRunningCopy(SingleInstanceLock::AskHolderToShow(name, kShowAnswerWaitMilliseconds));
         std::exit(0);
     }
     DeviceFramework::Instance().WatchInstanceLock(&m_instanceLock);
@@ -250,6 +278,9 @@ void TPlatformData::ApplyDisplayMode(int width, int height, bool fullScreen, boo
     settings.backBufferHeight = static_cast<std::uint32_t>(m_backBufferHeight);
     settings.backBufferCount = 1;
     settings.windowed = !fullScreen;
+    // Letterbox keeps the picture's shape (its back buffer has the display's, with bars drawn
+    // in); without it the picture is stretched over the display.
+    settings.keepShape = letterbox;
     settings.presentationInterval = fullScreen || GetSettingBool("vsyncwinmode")
                                         ? D3DPRESENT_INTERVAL_ONE
                                         : D3DPRESENT_INTERVAL_IMMEDIATE;

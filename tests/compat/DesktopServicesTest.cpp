@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
-
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace HV50
@@ -106,16 +108,48 @@ TEST_F(SingleInstanceLockTest, OnlyOneHolderAtATime)
     EXPECT_EQ(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0);
 }
 
-TEST_F(SingleInstanceLockTest, SecondCopyAsksTheHolderToShowItsWindow)
+TEST_F(SingleInstanceLockTest, SecondCopyHearsWhetherTheHolderShowedItsWindow)
 {
-    EXPECT_FALSE(SingleInstanceLock::AskHolderToShow(name)) << "nobody holds the lock yet";
+    using Answer = SingleInstanceLock::ShowAnswer;
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 50), Answer::NoHolder) << "nobody holds the lock yet";
     SingleInstanceLock holder;
     ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
-    EXPECT_FALSE(holder.TakeShowRequest());
-    EXPECT_TRUE(SingleInstanceLock::AskHolderToShow(name));
-    EXPECT_TRUE(SingleInstanceLock::AskHolderToShow(name));
-    EXPECT_TRUE(holder.TakeShowRequest());
-    EXPECT_FALSE(holder.TakeShowRequest()) << "both requests were taken at once";
+    EXPECT_FALSE(holder.AnswerShowRequests([] { return true; })) << "nobody asked yet";
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 50), Answer::NoAnswer) << "the holder is busy";
+
+    struct TAnswerCase
+    {
+        bool windowShown;
+        Answer heard;
+    };
+    for (const TAnswerCase test : {TAnswerCase{true, Answer::Shown}, TAnswerCase{false, Answer::NotShown}})
+    {
+        SCOPED_TRACE(test.windowShown);
+        std::atomic<int> asked{0};
+        std::vector<Answer> heard(2, Answer::NoHolder);
+        std::vector<std::thread> copies;
+        for (Answer& answer : heard)
+            copies.emplace_back(
+                [&]
+                {
+                    ++asked;
+                    answer = SingleInstanceLock::AskHolderToShow(name, 5000);
+                });
+        while (asked < 2)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // both have connected
+        int shows = 0;
+        EXPECT_TRUE(holder.AnswerShowRequests(
+            [&]
+            {
+                ++shows;
+                return test.windowShown;
+            }));
+        for (std::thread& copy : copies)
+            copy.join();
+        EXPECT_EQ(shows, 1) << "both requests were taken at once";
+        EXPECT_EQ(heard, std::vector<Answer>(2, test.heard));
+    }
 }
 
 TEST_F(SingleInstanceLockTest, NamesThatAreNoPlainFileNameFail)

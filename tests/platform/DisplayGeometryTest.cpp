@@ -1,5 +1,7 @@
 #include "platform/DisplayGeometry.h"
 
+#include "compat/ViewFit.h"
+
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -33,6 +35,63 @@ TEST(DisplayGeometryTest, LetterboxWidensOrHeightensTheGameToTheDesktopShape)
         EXPECT_EQ(height, c.backBufferHeight) << c.desktopWidth << "x" << c.desktopHeight;
         EXPECT_EQ(CentredViewOffset(width, height, 1024, 768), c.offset);
     }
+}
+
+// A 1024 x 768 game in full screen: the back buffer it asks for, shown over the whole display.
+// The whole game picture is on the display (nothing cropped), it fills the display along at least
+// one side, and with letterbox it keeps its shape (bars where the shapes differ); without, it is
+// stretched over the whole display.
+TEST(DisplayGeometryTest, FullScreenShowsTheWholeGameScaledToTheDisplay)
+{
+    struct TDisplay
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    const TDisplay displays[] = {
+        {"4:3", 1600, 1200},        {"5:4", 1280, 1024},     {"16:9", 1920, 1080},
+        {"16:10", 1680, 1050},      {"smaller 4:3", 800, 600}, {"smaller 16:9", 1024, 576},
+        {"smaller 5:4", 640, 512},
+    };
+    constexpr int kGameWidth = 1024;
+    constexpr int kGameHeight = 768;
+    for (const TDisplay& display : displays)
+        for (const bool letterbox : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << display.name << (letterbox ? " letterboxed" : " stretched"));
+            int backWidth = kGameWidth;
+            int backHeight = kGameHeight;
+            if (letterbox)
+                LetterboxBackBuffer(display.width, display.height, kGameWidth, kGameHeight, backWidth, backHeight);
+            const ViewRect view = ShowBackBuffer(backWidth, backHeight, display.width, display.height, letterbox);
+            const TPoint offset = CentredViewOffset(backWidth, backHeight, kGameWidth, kGameHeight);
+            // The game picture in display pixels.
+            const double scaleX = double(view.width) / backWidth;
+            const double scaleY = double(view.height) / backHeight;
+            const double left = view.x + offset.x * scaleX;
+            const double top = view.y + offset.y * scaleY;
+            const double width = kGameWidth * scaleX;
+            const double height = kGameHeight * scaleY;
+            EXPECT_GE(left, 0.0);
+            EXPECT_GE(top, 0.0);
+            EXPECT_LE(left + width, display.width + 0.5) << "nothing is cropped on the right";
+            EXPECT_LE(top + height, display.height + 0.5) << "nothing is cropped at the bottom";
+            EXPECT_TRUE(width >= display.width - 1 || height >= display.height - 1)
+                << "the picture reaches two opposite edges of the display";
+            if (letterbox)
+            {
+                EXPECT_NEAR(width / height, double(kGameWidth) / kGameHeight, 0.01) << "the shape is kept";
+                // Even, but for the odd back-buffer pixel the centring leaves over.
+                EXPECT_NEAR(left, display.width - (left + width), scaleX + 0.5) << "the bars are even";
+                EXPECT_NEAR(top, display.height - (top + height), scaleY + 0.5);
+            }
+            else
+            {
+                EXPECT_EQ(view.width, display.width);
+                EXPECT_EQ(view.height, display.height);
+            }
+        }
 }
 
 TEST(DisplayGeometryTest, LetterboxKeepsTheGameSizeWithinTheToleranceAndOnAnUnknownDesktop)

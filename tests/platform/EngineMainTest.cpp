@@ -522,12 +522,25 @@ TEST_F(EngineProgram, SecondCopyRunsOnlyWithMultiple)
     const pid_t first = Start({});
     ASSERT_TRUE(WaitForLogLine("EngineHello: init"));
 
-    EXPECT_EQ(Run({"options=quitframes=2&quitcode=4"}), 0);
+    // The first copy answers from its main loop, which a busy machine may not have reached yet.
+    const std::string notYet = "it did not answer the request to come forward";
+    std::string errors;
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || errors.find(notYet) != std::string::npos); ++attempt)
+    {
+        const pid_t second = Start({"options=quitframes=2&quitcode=4"});
+        EXPECT_EQ(Wait(second), 0);
+        errors = Errors(second);
+    }
+    EXPECT_EQ(errors, "Another copy of Engine Hello is already running; it has no window on a display, so "
+                      "nothing was brought forward. Start with --multiple to run one more.\n")
+        << "the offscreen driver shows the first copy's window nowhere";
     EXPECT_EQ(Run({"--multiple", "options=quitframes=2&quitcode=4"}), 4);
 
     // The first copy still runs; a termination request closes its window, and the game ends.
     kill(first, SIGTERM);
     EXPECT_EQ(Wait(first), 0);
+    EXPECT_GE(FindLogLine(LogLines(kGameName), "Ending on signal 15 (Terminated)"), 0);
+    EXPECT_GE(FindLogLine(LogLines(kGameName), "EngineHello: shutdown"), 0);
 }
 
 // Without a usable player folder the log goes to the state folder, and without that to stderr;
@@ -695,7 +708,9 @@ TEST_F(EngineProgram, HelpListsTheSwitchesAndUnknownOnesAreNamed)
         EXPECT_NE(output.find(name), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(DataHome() / kPublisher)) << "asking for help makes nothing";
 
-    EXPECT_EQ(Run({"-fullscreen", "options=quitframes=2&quitcode=0"}), 0);
+    const pid_t unknown = Start({"-fullscreen", "options=quitframes=2&quitcode=0"});
+    EXPECT_EQ(Wait(unknown), 0);
+    EXPECT_EQ(Errors(unknown), "Unknown switch ignored: -fullscreen (--help lists the switches)\n");
     EXPECT_GE(
         FindLogLine(LogLines(kGameName), "Unknown switch ignored: -fullscreen (--help lists the switches)"),
         0);

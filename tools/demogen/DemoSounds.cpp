@@ -85,7 +85,7 @@ int MakeSounds(const std::string& description, const std::string& folder)
             continue;
         }
         if (synthesised)
-            WriteOggSamples(scratch, kChannels, kSampleRate, recipe);
+            WriteOggFrames(scratch, kRecipeChannels, kSampleRate, recipe);
         else
             WriteOggTone(scratch, kChannels, kSampleRate, seconds, frequency);
         std::error_code error;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace HV50
@@ -38,19 +39,40 @@ double Frequency(int midiNote)
     return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0);
 }
 
-// The samples of a loop, written around a circle: what runs past the end comes in at the start.
+// The two channels of a loop, written around a circle: what runs past the end comes in at the
+// start.
 class Loop
 {
 public:
-    Loop(std::size_t length, int sampleRate) : m_samples(length, 0.0f), m_rate(sampleRate) {}
+    Loop(std::size_t length, int sampleRate) : m_left(length, 0.0f), m_right(length, 0.0f), m_rate(sampleRate) {}
 
-    void Add(std::size_t at, float value) { m_samples[at % m_samples.size()] += value; }
+    // Pan from -1 (left) to 1 (right), at equal power.
+    void Add(std::size_t at, float value, float pan)
+    {
+        const double angle = (pan + 1.0) * kTwoPi / 8;
+        m_left[at % m_left.size()] += static_cast<float>(value * std::cos(angle) * std::sqrt(2.0));
+        m_right[at % m_right.size()] += static_cast<float>(value * std::sin(angle) * std::sqrt(2.0));
+    }
     std::size_t At(double seconds) const { return static_cast<std::size_t>(std::lround(seconds * m_rate)); }
     int Rate() const { return m_rate; }
-    std::vector<float>& Samples() { return m_samples; }
+    std::size_t Length() const { return m_left.size(); }
+    std::vector<float>& Left() { return m_left; }
+    std::vector<float>& Right() { return m_right; }
+    // Left and right sample by sample.
+    std::vector<float> Interleaved() const
+    {
+        std::vector<float> samples(m_left.size() * kRecipeChannels);
+        for (std::size_t n = 0; n < m_left.size(); ++n)
+        {
+            samples[2 * n] = m_left[n];
+            samples[2 * n + 1] = m_right[n];
+        }
+        return samples;
+    }
 
 private:
-    std::vector<float> m_samples;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
     int m_rate;
 };
 
@@ -67,7 +89,8 @@ const Voice kPluck{{{1.0, 1.0f}, {2.0, 0.45f}, {3.0, 0.18f}}, 0.004, 0.45, 0.04}
 const Voice kPad{{{1.0, 1.0f}, {1.003, 0.8f}, {2.0, 0.25f}}, 0.35, 0.0, 0.5};
 const Voice kBell{{{1.0, 1.0f}, {2.0, 0.35f}, {3.0, 0.1f}, {4.07, 0.06f}}, 0.006, 0.7, 0.08};
 
-void PlayNote(Loop& loop, double start, double seconds, double frequency, float level, const Voice& voice)
+void PlayNote(Loop& loop, double start, double seconds, double frequency, float level, const Voice& voice,
+              float pan = 0.0f)
 {
     const std::size_t first = loop.At(start);
     const auto length = static_cast<std::size_t>((seconds + voice.release) * loop.Rate());
@@ -83,36 +106,59 @@ void PlayNote(Loop& loop, double start, double seconds, double frequency, float 
         double wave = 0;
         for (const auto& [multiple, partLevel] : voice.partials)
             wave += partLevel * std::sin(kTwoPi * frequency * multiple * t);
-        loop.Add(first + n, static_cast<float>(level * envelope * wave));
+        loop.Add(first + n, static_cast<float>(level * envelope * wave), pan);
     }
 }
 
-void Normalise(std::vector<float>& samples, float peak)
+double RootMeanSquare(const std::vector<float>& samples)
 {
-    float highest = 0;
+    double sum = 0;
     for (const float sample : samples)
-        highest = std::max(highest, std::fabs(sample));
-    if (highest > 0)
-        for (float& sample : samples)
-            sample *= peak / highest;
+        sum += static_cast<double>(sample) * sample;
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
-// Echoes around the loop, delay seconds apart, each quieter by the feedback.
+// Brings the sound to its loudness (the RMS of both channels together); the rare peaks that would
+// then pass kPeakCeiling are rounded off smoothly above a knee instead of being clipped.
+void SetLoudness(std::vector<float>& samples, float loudness)
+{
+    const double rms = RootMeanSquare(samples);
+    if (rms <= 0)
+        return;
+    const float gain = static_cast<float>(loudness / rms);
+    constexpr float knee = kPeakCeiling * 0.8f;
+    constexpr float room = kPeakCeiling - knee;
+    for (float& sample : samples)
+    {
+        const float value = sample * gain;
+        const float size = std::fabs(value);
+        sample = size <= knee ? value : std::copysign(knee + room * std::tanh((size - knee) / room), value);
+    }
+}
+
+// Echoes around the loop, delay seconds apart, each quieter by the feedback and thrown to the
+// other side: the left channel's echo comes back on the right.
 void Echo(Loop& loop, double delay, float feedback, float wet)
 {
-    std::vector<float>& dry = loop.Samples();
-    const std::size_t length = dry.size();
+    std::vector<float>& left = loop.Left();
+    std::vector<float>& right = loop.Right();
+    const std::size_t length = loop.Length();
     const std::size_t lag = loop.At(delay) % length;
-    std::vector<float> echo(length, 0.0f);
+    std::vector<float> echoLeft(length, 0.0f);
+    std::vector<float> echoRight(length, 0.0f);
     // Around the circle a few times, so the echo of the end reaches the start.
     for (int pass = 0; pass < 4; ++pass)
         for (std::size_t n = 0; n < length; ++n)
         {
             const std::size_t from = (n + length - lag) % length;
-            echo[n] = dry[from] + feedback * echo[from];
+            echoLeft[n] = right[from] + feedback * echoRight[from];
+            echoRight[n] = left[from] + feedback * echoLeft[from];
         }
     for (std::size_t n = 0; n < length; ++n)
-        dry[n] += wet * echo[n];
+    {
+        left[n] += wet * echoLeft[n];
+        right[n] += wet * echoRight[n];
+    }
 }
 
 // --- Tunes ---
@@ -264,9 +310,10 @@ bool SynthesiseTune(std::istream& words, int sampleRate, std::vector<float>& sam
         PlayNote(loop, barStart, last ? 4 * beat : 2 * beat, Frequency(midiOf(degree, 2)), 0.5f, kPluck);
         if (!last)
             PlayNote(loop, barStart + 2 * beat, 2 * beat, Frequency(midiOf(degree + 4, 2)), 0.4f, kPluck);
-        // The pad: the chord held through the bar.
+        // The pad: the chord held through the bar, its notes spread from left to right.
         for (const int third : {0, 2, 4})
-            PlayNote(loop, barStart, 4 * beat, Frequency(midiOf(degree + third, 3)), 0.1f, kPad);
+            PlayNote(loop, barStart, 4 * beat, Frequency(midiOf(degree + third, 3)), 0.1f, kPad,
+                     static_cast<float>(third - 2) * 0.35f);
         // The melody; the second time round opens with the first time's opening bar.
         std::vector<Note> notes;
         if (bar == progression.size() && !firstPass.empty())
@@ -280,11 +327,11 @@ bool SynthesiseTune(std::istream& words, int sampleRate, std::vector<float>& sam
             firstPass.push_back(notes);
         for (const Note& note : notes)
             PlayNote(loop, barStart + note.start * eighth, note.length * eighth * 0.95,
-                     Frequency(midiOf(note.step, 4)), 0.4f, kBell);
+                     Frequency(midiOf(note.step, 4)), 0.4f, kBell, static_cast<float>(note.step - 6) * 0.04f);
     }
     Echo(loop, 3 * eighth, 0.3f, 0.25f);
-    samples = std::move(loop.Samples());
-    Normalise(samples, kMusicPeak);
+    samples = loop.Interleaved();
+    SetLoudness(samples, kMusicLoudness);
     return true;
 }
 
@@ -332,22 +379,63 @@ std::vector<float> NoiseLoop(std::size_t length, int sampleRate, std::uint32_t s
     return loop;
 }
 
-// Short decaying pings at the times, around the loop.
+// Short decaying pings at the times, around the loop, each somewhere between left and right.
 void Pings(Loop& loop, const std::vector<double>& times, double frequency, double seconds, float level,
-           Random& random)
+           float spread, Random& random)
 {
     for (const double time : times)
     {
         const std::size_t at = loop.At(time);
         const double pitch = frequency * (0.85 + 0.3 * random.Next());
         const float strength = level * (0.5f + 0.5f * random.Next());
+        const float pan = spread * random.Noise();
         for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * loop.Rate()); ++n)
         {
             const double t = static_cast<double>(n) / loop.Rate();
-            loop.Add(at + n, static_cast<float>(strength * std::exp(-t / (seconds / 5)) *
-                                                std::sin(kTwoPi * pitch * t)));
+            loop.Add(at + n,
+                     static_cast<float>(strength * std::exp(-t / (seconds / 5)) * std::sin(kTwoPi * pitch * t)),
+                     pan);
         }
     }
+}
+
+// The sound of one channel of an ambient loop: a texture with filters of its own. The swells are
+// shared by both channels, the noise under them is not.
+Texture AmbientTexture(const std::string& kind, std::size_t length, int sampleRate, int slow)
+{
+    struct Filters
+    {
+        LowPass low1, low2, band1, band2, rumble1, rumble2, air;
+    };
+    auto f = std::make_shared<Filters>(Filters{LowPass(450, sampleRate), LowPass(450, sampleRate),
+                                               LowPass(900, sampleRate), LowPass(250, sampleRate),
+                                               LowPass(120, sampleRate), LowPass(120, sampleRate),
+                                               LowPass(2500, sampleRate)});
+    const auto wind = [f, length, slow](std::size_t n, float noise)
+    {
+        const float gust = 0.3f + 0.4f * Swell(n, length, slow) + 0.3f * Swell(n, length, slow * 2 + 1, 1.0f);
+        return (f->band1(noise) - f->band2(noise)) * gust * 2.0f;
+    };
+    const auto rain = [f](float noise) { return (noise - f->air(noise)) * 0.12f; };
+    if (kind == "waves")
+        return [f, length, slow](std::size_t n, float noise)
+        {
+            const float swell = Swell(n, length, slow, -1.57f);
+            return f->low2(f->low1(noise)) * (0.3f + swell) * 3.0f +
+                   (noise - f->air(noise)) * 0.1f * swell * swell * swell;
+        };
+    if (kind == "wind")
+        return wind;
+    if (kind == "rain")
+        return [f, rain](std::size_t, float noise) { return rain(noise) + f->low2(f->low1(noise)) * 0.5f; };
+    if (kind == "storm")
+        return [f, wind, rain, length, slow](std::size_t n, float noise)
+        {
+            const float roll = f->rumble2(f->rumble1(noise)) * 6.0f * Swell(n, length, slow, 2.0f);
+            return wind(n, noise) * 1.3f + rain(noise) + roll;
+        };
+    return [f, length, slow](std::size_t n, float noise)
+    { return f->low2(f->low1(noise)) * (0.6f + 0.4f * Swell(n, length, slow)) * 1.5f; };
 }
 
 bool SynthesiseAmbient(std::istream& words, int sampleRate, std::vector<float>& samples, std::string& error)
@@ -363,59 +451,32 @@ bool SynthesiseAmbient(std::istream& words, int sampleRate, std::vector<float>& 
     }
     const auto length = static_cast<std::size_t>(std::lround(seconds * sampleRate));
     const int slow = std::max(1, static_cast<int>(seconds / 5));
-    LowPass low1(450, sampleRate), low2(450, sampleRate), band1(900, sampleRate), band2(250, sampleRate),
-        rumble1(120, sampleRate), rumble2(120, sampleRate), air(2500, sampleRate);
-    Texture texture;
-    const auto wind = [&, length](std::size_t n, float noise)
-    {
-        const float gust = 0.3f + 0.4f * Swell(n, length, slow) + 0.3f * Swell(n, length, slow * 2 + 1, 1.0f);
-        return (band1(noise) - band2(noise)) * gust * 2.0f;
-    };
-    const auto rain = [&](float noise) { return (noise - air(noise)) * 0.12f; };
-    if (kind == "waves")
-        texture = [&, length](std::size_t n, float noise)
-        {
-            const float swell = Swell(n, length, slow, -1.57f);
-            return low2(low1(noise)) * (0.3f + swell) * 3.0f +
-                   (noise - air(noise)) * 0.1f * swell * swell * swell;
-        };
-    else if (kind == "wind")
-        texture = [&](std::size_t n, float noise) { return wind(n, noise); };
-    else if (kind == "rain")
-        texture = [&](std::size_t, float noise) { return rain(noise) + low2(low1(noise)) * 0.5f; };
-    else if (kind == "storm")
-        texture = [&, length](std::size_t n, float noise)
-        {
-            const float roll = rumble2(rumble1(noise)) * 6.0f * Swell(n, length, slow, 2.0f);
-            return wind(n, noise) * 1.3f + rain(noise) + roll;
-        };
-    else
-        texture = [&, length](std::size_t n, float noise)
-        { return low2(low1(noise)) * (0.6f + 0.4f * Swell(n, length, slow)) * 1.5f; };
     Random random(static_cast<std::uint32_t>(length));
     Loop loop(length, sampleRate);
-    loop.Samples() = NoiseLoop(length, sampleRate, static_cast<std::uint32_t>(kind.size() * 7919), texture);
+    const auto seed = static_cast<std::uint32_t>(kind.size() * 7919);
+    loop.Left() = NoiseLoop(length, sampleRate, seed, AmbientTexture(kind, length, sampleRate, slow));
+    loop.Right() = NoiseLoop(length, sampleRate, seed + 104729u, AmbientTexture(kind, length, sampleRate, slow));
     if (kind == "rain" || kind == "storm")
     {
         std::vector<double> drops;
         for (double t = 0; t < seconds; t += 0.05 + 0.2 * random.Next())
             drops.push_back(t);
-        Pings(loop, drops, 3200, 0.03, 0.08f, random);
+        Pings(loop, drops, 3200, 0.03, 0.08f, 0.9f, random);
     }
     if (kind == "clock")
     {
-        // Tick and tock, half a second apart.
+        // Tick and tock, half a second apart, from a clock a little off to one side.
         std::vector<double> ticks, tocks;
         for (double t = 0; t + 0.25 < seconds; t += 1.0)
         {
             ticks.push_back(t);
             tocks.push_back(t + 0.5);
         }
-        Pings(loop, ticks, 2000, 0.02, 0.5f, random);
-        Pings(loop, tocks, 1500, 0.02, 0.4f, random);
+        Pings(loop, ticks, 2000, 0.02, 0.5f, 0.2f, random);
+        Pings(loop, tocks, 1500, 0.02, 0.4f, 0.2f, random);
     }
-    samples = std::move(loop.Samples());
-    Normalise(samples, kAmbientPeak);
+    samples = loop.Interleaved();
+    SetLoudness(samples, kAmbientLoudness);
     return true;
 }
 
@@ -438,18 +499,23 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
     }
     Random random(kind == "chime" ? 11u : kind == "thunder" ? 13u : 17u);
     const double seconds = kind == "chime" ? 2.2 : kind == "thunder" ? 3.5 : 0.6;
+    const auto length = static_cast<std::size_t>(seconds * sampleRate);
     // A loop longer than the sound: nothing wraps round.
-    Loop loop(static_cast<std::size_t>(seconds * sampleRate) * 2, sampleRate);
-    std::vector<float>& out = loop.Samples();
+    Loop loop(length * 2, sampleRate);
     if (kind == "chime")
     {
         LowPass breath(700, sampleRate);
         for (std::size_t n = 0; n < static_cast<std::size_t>(1.2 * sampleRate); ++n)
-            out[n] += breath(random.Noise()) * 0.6f *
-                      static_cast<float>(std::sin(kTwoPi / 2 * n / (1.2 * sampleRate)));
+            loop.Add(n,
+                     breath(random.Noise()) * 0.6f * static_cast<float>(std::sin(kTwoPi / 2 * n / (1.2 * sampleRate))),
+                     0.0f);
+        // The arpeggio rises from left to right.
         int at = 0;
         for (const int note : {60, 64, 67, 72, 76, 79})
-            PlayNote(loop, 0.11 * at++, 0.2, Frequency(note), 0.35f, kBell);
+        {
+            PlayNote(loop, 0.11 * at, 0.2, Frequency(note), 0.35f, kBell, -0.5f + 0.2f * static_cast<float>(at));
+            ++at;
+        }
     }
     else if (kind == "rattle")
     {
@@ -458,7 +524,7 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
         for (std::size_t n = 0; n < static_cast<std::size_t>(0.12 * sampleRate); ++n)
         {
             const double t = static_cast<double>(n) / sampleRate;
-            out[n] += static_cast<float>(std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.04));
+            loop.Add(n, static_cast<float>(std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.04)), 0.0f);
         }
         LowPass dull(2500, sampleRate);
         const double hits[][2] = {{0.02, 1.0}, {0.1, 0.75}, {0.17, 0.9}, {0.25, 0.55}};
@@ -471,27 +537,35 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
                 const float noise = random.Noise();
                 const double ring = std::sin(kTwoPi * 1870.0 * t) + 0.7 * std::sin(kTwoPi * 2930.0 * t) +
                                     0.4 * std::sin(kTwoPi * 4410.0 * t) + 0.6 * (noise - dull(noise));
-                out[first + n] += static_cast<float>(level * ring * std::exp(-t / 0.018));
+                loop.Add(first + n, static_cast<float>(level * ring * std::exp(-t / 0.018)), 0.0f);
             }
         }
     }
     else
     {
-        LowPass low1(160, sampleRate), low2(160, sampleRate), crackle(3000, sampleRate);
-        for (std::size_t n = 0; n < static_cast<std::size_t>(seconds * sampleRate); ++n)
+        // The roll is the same on both sides, the crackle on top of it is not.
+        LowPass low1(160, sampleRate), low2(160, sampleRate), crackleLeft(3000, sampleRate),
+            crackleRight(3000, sampleRate);
+        for (std::size_t n = 0; n < length; ++n)
         {
             const double t = static_cast<double>(n) / sampleRate;
             const float noise = random.Noise();
+            const float other = random.Noise();
             const float roll = static_cast<float>(std::min(1.0, t / 0.08) * std::exp(-t / 1.1) *
                                                   (0.7 + 0.3 * std::sin(kTwoPi * 2.5 * t)));
-            out[n] += low2(low1(noise)) * 8.0f * roll +
-                      (noise - crackle(noise)) * static_cast<float>(std::exp(-t / 0.12));
+            const float rumble = low2(low1(noise)) * 8.0f * roll;
+            const auto crackle = static_cast<float>(std::exp(-t / 0.12));
+            loop.Left()[n] += rumble + (noise - crackleLeft(noise)) * crackle;
+            loop.Right()[n] += rumble + (other - crackleRight(other)) * crackle;
         }
     }
-    out.resize(static_cast<std::size_t>(seconds * sampleRate));
-    FadeOut(out, static_cast<std::size_t>(sampleRate) / 10);
-    samples = std::move(out);
-    Normalise(samples, kEffectPeak);
+    for (std::vector<float>* channel : {&loop.Left(), &loop.Right()})
+    {
+        channel->resize(length);
+        FadeOut(*channel, static_cast<std::size_t>(sampleRate) / 10);
+    }
+    samples = loop.Interleaved();
+    SetLoudness(samples, kEffectLoudness);
     return true;
 }
 

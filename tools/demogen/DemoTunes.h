@@ -14,21 +14,30 @@ namespace HV50
 //       a soft pad on the chord and a bell-like melody on the scale, made up from the seed;
 //       key a note name (C, Eb, Bb...: "#" starts a comment, so sharps go as flats), mode
 //       major, minor, dorian or mixolydian, progression roman numerals joined by "-"
-//       (I-vi-IV-V). Peaks at kMusicPeak, below the effects.
+//       (I-vi-IV-V). The pad's notes spread from left to right, the echo answers from the other
+//       side. As loud as kMusicLoudness.
 //   ambient <seconds> <kind>
 //       a loop of waves, wind, rain, storm, room (a quiet indoor draught) or clock (the room
-//       with a ticking clockwork); peaks at kAmbientPeak.
+//       with a ticking clockwork); each side has noise of its own under shared swells. As loud as
+//       kAmbientLoudness, below the music.
 //   effect <kind>
-//       chime (a warm rising arpeggio over a breath of air), thunder (a rolling rumble) or
-//       rattle (a shut padlock knocked and shaken on its hasp).
-// Loops are synthesised around a circle, so their last sample runs on into their first without
-// a click. The same recipe gives the same samples. False with the reason in error for a recipe
+//       chime (a warm arpeggio rising from left to right over a breath of air), thunder (a
+//       rolling rumble) or rattle (a shut padlock knocked and shaken on its hasp). As loud as
+//       kEffectLoudness, above the music.
+// The samples are stereo, left and right interleaved. Loops are synthesised around a circle, so
+// their last sample runs on into their first without a click. The same recipe gives the same
+// samples. False with the reason in error for a recipe
 // that does not read.
 bool SynthesiseRecipe(const std::string& kind, std::istream& words, int sampleRate,
                       std::vector<float>& samples, std::string& error);
 
-constexpr float kMusicPeak = 0.3f;
-constexpr float kAmbientPeak = 0.2f;
-constexpr float kEffectPeak = 0.5f;
+constexpr int kRecipeChannels = 2;
+
+// Loudness as the RMS of both channels: music at about -20 dBFS, a normal listening level, the
+// ambience 6 dB below it and the effects 6 dB above. No sample passes kPeakCeiling.
+constexpr float kMusicLoudness = 0.1f;
+constexpr float kAmbientLoudness = 0.05f;
+constexpr float kEffectLoudness = 0.2f;
+constexpr float kPeakCeiling = 0.95f;
 
 } // namespace HV50

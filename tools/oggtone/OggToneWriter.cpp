@@ -32,6 +32,16 @@ long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRat
 long WriteOggSamples(const std::filesystem::path& path, int channels, int sampleRate,
                      const std::vector<float>& source)
 {
+    std::vector<float> interleaved;
+    interleaved.reserve(source.size() * static_cast<std::size_t>(channels));
+    for (const float sample : source)
+        interleaved.insert(interleaved.end(), static_cast<std::size_t>(channels), sample);
+    return WriteOggFrames(path, channels, sampleRate, interleaved);
+}
+
+long WriteOggFrames(const std::filesystem::path& path, int channels, int sampleRate,
+                    const std::vector<float>& source)
+{
     std::ofstream output(path, std::ios::binary);
     vorbis_info info;
     vorbis_info_init(&info);
@@ -54,13 +64,13 @@ long WriteOggSamples(const std::filesystem::path& path, int channels, int sample
     ogg_stream_packetin(&stream, &codeHeader);
     WritePages(stream, output, true);
 
-    const auto frames = static_cast<long>(source.size());
+    const auto frames = static_cast<long>(source.size() / static_cast<std::size_t>(channels));
     float** samples = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
     for (long i = 0; i < frames; ++i)
     {
         for (int channel = 0; channel < channels; ++channel)
         {
-            samples[channel][i] = source[static_cast<std::size_t>(i)];
+            samples[channel][i] = source[static_cast<std::size_t>(i * channels + channel)];
         }
     }
     vorbis_analysis_wrote(&dsp, static_cast<int>(frames));

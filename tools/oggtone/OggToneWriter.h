@@ -15,5 +15,9 @@ long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRat
 // arguments give the same bytes. Returns the number of sample frames written.
 long WriteOggSamples(const std::filesystem::path& path, int channels, int sampleRate,
                      const std::vector<float>& samples);
+// Encodes interleaved samples (-1 to 1), one for each channel in turn, into an Ogg Vorbis file.
+// The same arguments give the same bytes. Returns the number of sample frames written.
+long WriteOggFrames(const std::filesystem::path& path, int channels, int sampleRate,
+                    const std::vector<float>& interleaved);
 
 } // namespace HV50
