@@ -22,8 +22,11 @@ protected:
         GameWindowTest::SetUp();
         m_windows->RegisterWindowType("Fade", &CFade::Create);
         Assets({{"scripts/fade.lua", kFadeScript},
-                {"a.lua", "opened = (opened or 0) + 1"},
-                {"scripts/outro.lua", "outro = true"}});
+                // A target shows something: one that opens no window is refused.
+                {"a.lua", "opened = (opened or 0) + 1 MakeDialog{ Window{ name = 'level' } }"},
+                {"scripts/outro.lua", "outro = true MakeDialog{ Window{ name = 'outro' } }"},
+                {"empty.lua", ""},
+                {"failing.lua", "NoSuchFunction()"}});
         menu = new TModalWindow();
         menu->SetName("menu");
         m_windows->PushModal(menu);
@@ -144,6 +147,20 @@ TEST_F(FadeTest, TargetsSplitAtTheFirstDashIntoScriptAndArgument)
     }
     EXPECT_EQ(Eval("opened"), "3");
     EXPECT_EQ(m_windows->GetModalCount(), 3) << "root, menu and the last target";
+}
+
+TEST_F(FadeTest, ATargetThatCannotBeOpenedLeavesTheMenuOnTopAndIsNotTheLevel)
+{
+    for (const char* target : {"missing.lua", "empty.lua", "failing.lua"})
+    {
+        SCOPED_TRACE(target);
+        fade->GoToTarget(target);
+        EXPECT_EQ(Top(), "menu");
+        EXPECT_EQ(Game().GetCompletedLevelName(), "");
+    }
+    fade->GoToTarget("a.lua");
+    EXPECT_EQ(Top(), "fadeWindow");
+    EXPECT_EQ(Game().GetCompletedLevelName(), "a.lua");
 }
 
 TEST_F(FadeTest, TheOutroMarksTheGameFinishedInsteadOfBecomingTheLevel)
