@@ -19,24 +19,6 @@ namespace
 // Records wait this long for another copy's rewrite of the file.
 constexpr int kLockWaitMs = 2000;
 
-// Reads up to count bytes from the descriptor's position; fewer only at the end of the file.
-std::string ReadUpTo(int descriptor, std::size_t count)
-{
-    std::string bytes(count, '\0');
-    std::size_t done = 0;
-    while (done < count)
-    {
-        const ssize_t result = ::read(descriptor, bytes.data() + done, count - done);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            break;
-        done += static_cast<std::size_t>(result);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 } // namespace
 
 bool AppendMetricsLine(const std::string& path, const std::string& line)

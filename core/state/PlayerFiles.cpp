@@ -85,6 +85,23 @@ std::string PlayerFilePath(const TString& name)
     return path.c_str();
 }
 
+std::string ReadUpTo(int descriptor, std::size_t count)
+{
+    std::string bytes(count, '\0');
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t result = ::read(descriptor, bytes.data() + done, count - done);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        done += static_cast<std::size_t>(result);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes)
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -102,19 +119,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
         }
         else
         {
-            std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-            std::size_t done = 0;
-            while (done < bytes.size())
-            {
-                const ssize_t result = ::read(descriptor, bytes.data() + done, bytes.size() - done);
-                if (result < 0 && errno == EINTR)
-                    continue;
-                if (result <= 0)
-                    break;
-                done += static_cast<std::size_t>(result);
-            }
-            bytes.resize(done);
-            content = std::move(bytes);
+            content = ReadUpTo(descriptor, static_cast<std::size_t>(status.st_size));
         }
     }
     ::close(descriptor);

@@ -19,6 +19,9 @@ class TCrypt;
 // created; empty (logged) when it does not resolve.
 std::string PlayerFilePath(const TString& name);
 
+// Reads up to count bytes from the descriptor's position; fewer only at the end of the file.
+std::string ReadUpTo(int descriptor, std::size_t count);
+
 // The whole file, or nothing when it does not open, cannot be read, or holds more than maxBytes
 // (logged).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);

@@ -9,13 +9,12 @@
 //   DISPLAY=:77 love <source>/tests/bench/peer/idle
 
 #include "compat/DeviceFramework.h"
-#include "core/files/LoadSettings.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "game/app/GameCallbacks.h"
-#include "game/app/GameStartup.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "tests/bench/GameInProcess.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -110,12 +109,7 @@ void Report(benchmark::State& state, const char* name, const Span& span)
 
 void BM_IdleMenuAndLevel(benchmark::State& state)
 {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "hv50-idle-bench";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    LoadSettings();
-    SetGameIdentitySettings();
+    const std::filesystem::path data = PrepareGameInProcess("hv50-idle-bench");
     for (auto _ : state)
     {
         Run run;

@@ -5,14 +5,13 @@
 //
 //   cd tests/bench && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./MenuBench
 
-#include "core/files/LoadSettings.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TTexture.h"
 #include "core/render/TextureGetters.h"
 #include "game/app/GameCallbacks.h"
-#include "game/app/GameStartup.h"
 #include "platform/EngineMain.h"
 #include "platform/TPlatform.h"
+#include "tests/bench/GameInProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -93,12 +92,7 @@ void Draw()
 
 void BM_MainMenuBesideFillRateLimit(benchmark::State& state)
 {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "hv50-menu-bench";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    LoadSettings();
-    SetGameIdentitySettings();
+    const std::filesystem::path data = PrepareGameInProcess("hv50-menu-bench");
     for (auto _ : state)
     {
         Run run;

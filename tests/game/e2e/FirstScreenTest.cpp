@@ -78,9 +78,12 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_LT(game.Frames(), 60);
     // Labels 800 and the buttons 240 wide, centred on the 1024 x 768 screen, at the heights
-    // mainmenu.lua gives; a first start has no player, so no greeting and no Players.
+    // mainmenu.lua gives; a first start has no player, so no greeting and no Players, and no level
+    // has failed to open, so no notice.
     EXPECT_EQ(menu, "mainmenu TModalWindow (0,0,1024,768)\n"
                     "  menu TMainMenu (0,0,1024,768)\n"
+                    "    levelnotice TText (112,344,912,380) [That level could not be opened: its files are "
+                    "missing or damaged.] hidden\n"
                     "    quithint TText (112,728,912,764) [or press Escape]\n"
                     "    quit TButton (392,680,632,728)\n"
                     "      quitlabel TText (392,680,632,728) [Quit]\n"
