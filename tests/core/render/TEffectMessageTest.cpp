@@ -6,6 +6,7 @@
 #include "core/render/TBlendMode.h"
 #include "core/render/TTexture.h"
 #include "tests/core/render/LogCapture.h"
+#include "tests/core/render/NamedTexture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -15,17 +16,6 @@ namespace HV50
 
 namespace
 {
-
-// A texture that answers its name; nothing is drawn.
-class NamedTexture final : public TTexture
-{
-public:
-    explicit NamedTexture(const char* name) : m_name(name) {}
-    TString GetName() const override { return m_name; }
-
-private:
-    TString m_name;
-};
 
 struct ClassCase
 {
