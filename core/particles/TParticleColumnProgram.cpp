@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+// The column loops run with the widest vectors the processor has. Results stay those of the
+// particle-by-particle run: the build never fuses a multiply and an add (ISO C++ mode).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define HV50_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define HV50_WIDE_VECTORS
+#endif
+
 namespace HV50
 {
 namespace
@@ -148,6 +156,9 @@ void TParticleColumnProgram::Clear()
     m_steps.clear();
     m_args.clear();
     m_draws = 0;
+    m_recordSlots.clear();
+    m_loadedFloats.clear();
+    m_writtenFloats.clear();
 }
 
 bool TParticleColumnProgram::Prepare(std::span<const TParticleStep> steps, int recordFloats)
@@ -166,9 +177,24 @@ bool TParticleColumnProgram::Prepare(std::span<const TParticleStep> steps, int r
     return true;
 }
 
+void TParticleColumnProgram::UseRecordFloats(int first, int count, bool written)
+{
+    for (int f = first; f < first + count; ++f)
+    {
+        if (m_recordSlots[f] < 0)
+        {
+            m_recordSlots[f] = static_cast<int>(m_loadedFloats.size());
+            m_loadedFloats.push_back(f);
+        }
+        if (written && std::find(m_writtenFloats.begin(), m_writtenFloats.end(), f) == m_writtenFloats.end())
+            m_writtenFloats.push_back(f);
+    }
+}
+
 bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, int recordFloats)
 {
     TStackShape stack;
+    m_recordSlots.assign(static_cast<std::size_t>(std::max(recordFloats, 0)), -1);
     for (const TParticleStep& source : steps)
     {
         const int here = static_cast<int>(m_steps.size());
@@ -176,8 +202,12 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
         step.kind = source.kind;
         if (source.kind != TKind::Node)
         {
-            if (source.kind == TKind::Member && source.offset + source.count > recordFloats)
-                return false;
+            if (source.kind == TKind::Member)
+            {
+                if (source.offset + source.count > recordFloats)
+                    return false;
+                UseRecordFloats(source.offset, source.count, false);
+            }
             stack.base = stack.top;
             step.out = static_cast<std::uint16_t>(stack.offsets[stack.base]);
             step.outCount = source.count;
@@ -217,6 +247,7 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
         {
             compileTimeOnly(1);
             compileTimeOnly(2);
+            UseRecordFloats(step.index, stack.counts[base], true);
         }
         else if (step.op == TOp::VIndex)
             compileTimeOnly(1);
@@ -224,6 +255,7 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
         {
             compileTimeOnly(0);
             compileTimeOnly(1);
+            UseRecordFloats(step.index, 1, false);
         }
         step.outCount = static_cast<std::uint8_t>(result);
         step.random = m_draws;
@@ -235,11 +267,17 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
     }
     m_columns.assign(static_cast<std::size_t>(stack.floats) * kBlock, 0.0f);
     m_random.assign(static_cast<std::size_t>(m_draws) * kBlock, 0.0f);
+    m_recordColumns.assign(m_loadedFloats.size() * kBlock, 0.0f);
+    m_writtenColumns.clear();
+    for (const int f : m_writtenFloats)
+        m_writtenColumns.push_back(static_cast<std::size_t>(m_recordSlots[f]) * kBlock);
     return true;
 }
 
 void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t elapsedMs)
 {
+    m_buffer = collection.Record(0);
+    const std::int64_t floats = collection.GetFloatsPerRecord();
     std::int32_t record = collection.FirstLive();
     while (record != TParticleCollection::kNone)
     {
@@ -247,24 +285,52 @@ void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t 
         for (; lanes < kBlock && record != TParticleCollection::kNone; ++lanes)
         {
             m_ids[lanes] = record;
-            m_records[lanes] = collection.Record(record);
+            m_starts[lanes] = record * floats;
             m_alive[lanes] = true;
             record = collection.NextLive(record);
         }
+        LoadRecords(lanes);
         RunBlock(lanes, elapsedMs);
+        StoreRecords(lanes);
         for (int l = 0; l < lanes; ++l)
             if (!m_alive[l])
                 collection.Remove(m_ids[l]);
     }
 }
 
-void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
+HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes)
+{
+    const std::int64_t* __restrict starts = m_starts;
+    for (std::size_t slot = 0; slot < m_loadedFloats.size(); ++slot)
+    {
+        const float* __restrict field = m_buffer + m_loadedFloats[slot];
+        float* __restrict column = m_recordColumns.data() + slot * kBlock;
+        for (int l = 0; l < lanes; ++l)
+            column[l] = field[starts[l]];
+    }
+}
+
+HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes)
+{
+    // Record by record, so each record's cache lines are written while they are at hand.
+    const std::size_t written = m_writtenFloats.size();
+    const int* __restrict fields = m_writtenFloats.data();
+    const std::size_t* __restrict sources = m_writtenColumns.data();
+    const float* __restrict columns = m_recordColumns.data();
+    for (int l = 0; l < lanes; ++l)
+    {
+        float* __restrict record = m_buffer + m_starts[l];
+        for (std::size_t i = 0; i < written; ++i)
+            record[fields[i]] = columns[sources[i] + l];
+    }
+}
+
+HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
 {
     TRandom& random = ParticleRandom();
     for (int l = 0; l < lanes; ++l)
         for (int r = 0; r < m_draws; ++r)
             Random(r)[l] = random.RandomFloat();
-    float* const* records = m_records;
     for (const TStep& step : m_steps)
     {
         if (step.skip)
@@ -278,12 +344,8 @@ void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
         }
         if (step.kind == TKind::Member)
         {
-            for (int l = 0; l < lanes; ++l)
-            {
-                const float* member = records[l] + step.index;
-                for (int c = 0; c < step.outCount; ++c)
-                    out[static_cast<std::size_t>(c) * kBlock + l] = member[c];
-            }
+            for (int c = 0; c < step.outCount; ++c)
+                std::copy_n(RecordColumn(step.index + c), lanes, Column(step.out + c));
             continue;
         }
         const TArg* args = &m_args[step.firstArg];
@@ -367,13 +429,8 @@ void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
             break;
         case TOp::Assign:
         {
-            const float* value = Column(args[0].offset);
-            for (int l = 0; l < lanes; ++l)
-            {
-                float* target = records[l] + step.index;
-                for (int c = 0; c < args[0].count; ++c)
-                    target[c] = value[static_cast<std::size_t>(c) * kBlock + l];
-            }
+            for (int c = 0; c < args[0].count; ++c)
+                std::copy_n(Column(args[0].offset + c), lanes, RecordColumn(step.index + c));
             break;
         }
         case TOp::Fade:
@@ -487,8 +544,7 @@ void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
                 std::copy(Column(step.out + step.index), Column(step.out + step.index) + lanes, out);
             break;
         case TOp::Index:
-            for (int l = 0; l < lanes; ++l)
-                out[l] = records[l][step.index];
+            std::copy_n(RecordColumn(step.index), lanes, out);
             break;
         case TOp::None:
             break;

@@ -17,6 +17,10 @@ class TParticleCollection;
 // arithmetic runs as plain loops the compiler vectorises and nodes are dispatched once per
 // block instead of once per particle.
 //
+// The record floats the program reads or assigns are moved into columns of their own once per
+// block and the assigned ones written back once at its end, so members and assignments are
+// column copies rather than one strided pass over the records each.
+//
 // Only programs whose stack layout is the same for every particle take this form: every node
 // has a column form, every argument count and size is fixed when compiling, and nothing can
 // fail at run time. Such a program gives every particle the floats the particle-by-particle
@@ -63,8 +67,17 @@ private:
     };
 
     bool BuildSteps(std::span<const TParticleStep> steps, int recordFloats);
+    // Gives record floats first..first+count-1 a record column each; written marks them assigned.
+    void UseRecordFloats(int first, int count, bool written);
     void RunBlock(int lanes, std::uint32_t elapsedMs);
+    void LoadRecords(int lanes);
+    void StoreRecords(int lanes);
     float* Column(int f) { return m_columns.data() + static_cast<std::size_t>(f) * kBlock; }
+    // The column holding record float f of every particle of the block.
+    float* RecordColumn(int f)
+    {
+        return m_recordColumns.data() + static_cast<std::size_t>(m_recordSlots[f]) * kBlock;
+    }
     float* Random(int r) { return m_random.data() + static_cast<std::size_t>(r) * kBlock; }
     const TArg& Arg(const TStep& step, int i) const { return m_args[step.firstArg + i]; }
 
@@ -77,7 +90,17 @@ private:
     int m_draws = 0;
     std::vector<float> m_columns;
     std::vector<float> m_random;
-    float* m_records[kBlock] = {};
+    // Column slot of each record float, -1 when the program never touches it.
+    std::vector<int> m_recordSlots;
+    // Record floats loaded at the start of a block, and those written back at its end.
+    std::vector<int> m_loadedFloats;
+    std::vector<int> m_writtenFloats;
+    // Where each written float's record column starts in m_recordColumns.
+    std::vector<std::size_t> m_writtenColumns;
+    std::vector<float> m_recordColumns;
+    // The collection's records, and where each particle of the block starts in them.
+    float* m_buffer = nullptr;
+    std::int64_t m_starts[kBlock] = {};
     std::int32_t m_ids[kBlock] = {};
     bool m_alive[kBlock] = {};
     // Working columns of a step.
