@@ -312,16 +312,13 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes)
 
 HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes)
 {
-    // Record by record, so each record's cache lines are written while they are at hand.
-    const std::size_t written = m_writtenFloats.size();
-    const int* __restrict fields = m_writtenFloats.data();
-    const std::size_t* __restrict sources = m_writtenColumns.data();
-    const float* __restrict columns = m_recordColumns.data();
-    for (int l = 0; l < lanes; ++l)
+    const std::int64_t* __restrict starts = m_starts;
+    for (std::size_t i = 0; i < m_writtenFloats.size(); ++i)
     {
-        float* __restrict record = m_buffer + m_starts[l];
-        for (std::size_t i = 0; i < written; ++i)
-            record[fields[i]] = columns[sources[i] + l];
+        float* __restrict field = m_buffer + m_writtenFloats[i];
+        const float* __restrict column = m_recordColumns.data() + m_writtenColumns[i];
+        for (int l = 0; l < lanes; ++l)
+            field[starts[l]] = column[l];
     }
 }
 
