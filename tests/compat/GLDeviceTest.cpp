@@ -86,10 +86,35 @@ uint32_t ExpectedBlend(const BlendCase& blend, uint32_t source, uint32_t destina
     return result;
 }
 
-using GLDeviceTest = GLPixelFixture;
+// Every drawing case runs on both of the back buffer's places: its own framebuffer object, and
+// the window itself (shown, of the back buffer's size), which counts rows the other way. That
+// window keeps alpha as the framebuffer object does, so that the same pictures are expected.
+class GLDeviceTest : public GLPixelFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+        {
+            windowWidth = Width;
+            windowHeight = Height;
+            windowAlphaBits = 8;
+        }
+        GLPixelFixture::SetUp();
+        if (GetParam())
+        {
+            device->SimulateShownWindow();
+            ASSERT_TRUE(device->DrawsIntoWindow());
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BackBufferPlaces, GLDeviceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Window" : "Framebuffer"; });
 
 // The state combinations the renderer's blend modes send, over a known destination.
-TEST_F(GLDeviceTest, BlendStatesCombineSourceAndDestinationAsDirect3DDoes)
+TEST_P(GLDeviceTest, BlendStatesCombineSourceAndDestinationAsDirect3DDoes)
 {
     const BlendCase cases[] = {
         {"alpha", 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -123,7 +148,7 @@ TEST_F(GLDeviceTest, BlendStatesCombineSourceAndDestinationAsDirect3DDoes)
     }
 }
 
-TEST_F(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
+TEST_P(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -138,7 +163,7 @@ TEST_F(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
 // given in screen space or through the engine's 2D projection.
 // Present ends the frame without touching the back buffer: its picture can still be read back
 // and drawn on, in a shown window or not.
-TEST_F(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
+TEST_P(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
 {
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->Present(), D3D_OK);
@@ -150,7 +175,7 @@ TEST_F(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
     ExpectPicture(ReadBackBuffer(), expected, 0, "drawn_after_present");
 }
 
-TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
+TEST_P(GLDeviceTest, TexturedQuadLandsTexelExact)
 {
     const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     D3DTexture* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
@@ -187,7 +212,7 @@ TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
 
 // Linear filtering where it changes the picture: a texture drawn twice its size or half a pixel
 // off blends neighbouring texels, also right after a draw that lands texel for texel.
-TEST_F(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
+TEST_P(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
 {
     const std::vector<uint32_t> texels = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
     D3DTexture* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
@@ -228,7 +253,7 @@ TEST_F(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
 }
 
 // Winding is named as seen on the screen with y down: (0,0) (4,0) (0,4) runs clockwise.
-TEST_F(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
+TEST_P(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
 {
     struct Case
     {
@@ -259,7 +284,7 @@ TEST_F(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
     }
 }
 
-TEST_F(GLDeviceTest, AlphaTestKeepsTexelsAtOrAboveTheReference)
+TEST_P(GLDeviceTest, AlphaTestKeepsTexelsAtOrAboveTheReference)
 {
     const std::vector<uint32_t> texels = {0x00FFFFFF, 0x01FFFFFF, 0x7FFFFFFF, 0x80FFFFFF};
     D3DTexture* texture = MakeTexture(4, 1, D3DFMT_A8R8G8B8, texels);
@@ -281,7 +306,7 @@ TEST_F(GLDeviceTest, AlphaTestKeepsTexelsAtOrAboveTheReference)
     texture->Release();
 }
 
-TEST_F(GLDeviceTest, OpaqueFormatSamplesFullAlpha)
+TEST_P(GLDeviceTest, OpaqueFormatSamplesFullAlpha)
 {
     D3DTexture* texture = MakeTexture(1, 1, D3DFMT_X8R8G8B8, {0x00336699});
     device->SetTexture(0, texture);
@@ -292,7 +317,7 @@ TEST_F(GLDeviceTest, OpaqueFormatSamplesFullAlpha)
     texture->Release();
 }
 
-TEST_F(GLDeviceTest, ClearCoversTheViewportAndTheGivenRectanglesWithinIt)
+TEST_P(GLDeviceTest, ClearCoversTheViewportAndTheGivenRectanglesWithinIt)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     const D3DViewport viewport = {3, 2, 5, 4, 0.0f, 1.0f};
@@ -310,7 +335,7 @@ TEST_F(GLDeviceTest, ClearCoversTheViewportAndTheGivenRectanglesWithinIt)
     EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
 }
 
-TEST_F(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
+TEST_P(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
 {
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -337,7 +362,7 @@ TEST_F(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
     ExpectPicture(ReadBackBuffer(), expected, 0, "viewport");
 }
 
-TEST_F(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
+TEST_P(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
 {
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -363,7 +388,7 @@ TEST_F(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
     EXPECT_EQ(ReadBackBuffer().At(1, 1), 0xFFFFFFFFu);
 }
 
-TEST_F(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst)
+TEST_P(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst)
 {
     D3DTexture* target = nullptr;
     ASSERT_EQ(
@@ -405,7 +430,7 @@ TEST_F(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst
 
 // The loader thread fills pixel buffers without OpenGL; the device uploads at the next bind,
 // and again after each later change.
-TEST_F(GLDeviceTest, TexturePixelsWrittenOnAnotherThreadAppearAtTheNextDraw)
+TEST_P(GLDeviceTest, TexturePixelsWrittenOnAnotherThreadAppearAtTheNextDraw)
 {
     D3DTexture* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
@@ -433,7 +458,7 @@ TEST_F(GLDeviceTest, TexturePixelsWrittenOnAnotherThreadAppearAtTheNextDraw)
     texture->Release();
 }
 
-TEST_F(GLDeviceTest, SimulatedLossAnswersOnceAtSceneStartAndHoldsUntilReset)
+TEST_P(GLDeviceTest, SimulatedLossAnswersOnceAtSceneStartAndHoldsUntilReset)
 {
     D3DTexture* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFFFFFFFF});
     device->SetTexture(0, texture);
@@ -458,7 +483,7 @@ TEST_F(GLDeviceTest, SimulatedLossAnswersOnceAtSceneStartAndHoldsUntilReset)
 
 // A shader pair writes Direct3D clip space; the device turns it into OpenGL's with the same
 // half-pixel convention as the fixed function.
-TEST_F(GLDeviceTest, ShaderPairDrawsWithItsConstants)
+TEST_P(GLDeviceTest, ShaderPairDrawsWithItsConstants)
 {
     D3DVertexShader* vertexShader = nullptr;
     D3DPixelShader* pixelShader = nullptr;
@@ -508,7 +533,7 @@ TEST_F(GLDeviceTest, ShaderPairDrawsWithItsConstants)
     pixelShader->Release();
 }
 
-TEST_F(GLDeviceTest, FormatsAndCapabilitiesMatchWhatTheDeviceDraws)
+TEST_P(GLDeviceTest, FormatsAndCapabilitiesMatchWhatTheDeviceDraws)
 {
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
         EXPECT_EQ(device->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format),
