@@ -4,10 +4,16 @@
 // frame (clear the window, swap). Every frame and step ends with glFinish, so that the software
 // rasteriser's share of it is counted where it was caused.
 //
+// The windowed cases run the empty frame and the bare frame in a shown window on a display and
+// count the process's CPU time (the rasteriser's threads included); they are skipped under the
+// offscreen driver.
+//
 //   SDL_VIDEODRIVER=offscreen ./FrameBench
+//   Xvfb :60 -screen 0 1280x1024x24 & DISPLAY=:60 openbox & DISPLAY=:60 ./FrameBench
 
 #define GL_GLEXT_PROTOTYPES
 #include "compat/D3DDevice.h"
+#include "compat/GLDevice.h"
 #include "tests/bench/BareGlWindow.h"
 #include "tests/bench/BenchDevice.h"
 
@@ -15,6 +21,7 @@
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 namespace HV50
 {
@@ -24,7 +31,13 @@ namespace
 constexpr int ScreenWidth = BenchScreenWidth;
 constexpr int ScreenHeight = BenchScreenHeight;
 
-void BM_EngineEmptyFrame(benchmark::State& state)
+bool ShowsWindows()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+void RunEngineEmptyFrames(benchmark::State& state)
 {
     if (!StartBenchDevice("frame benchmark"))
     {
@@ -46,9 +59,27 @@ void BM_EngineEmptyFrame(benchmark::State& state)
         device.Present();
         glFinish();
     }
+    if (auto* glDevice = dynamic_cast<GLDevice*>(&device))
+        state.counters["drawn_into_window"] = glDevice->DrawsIntoWindow() ? 1 : 0;
     StopBenchDevice();
 }
+
+void BM_EngineEmptyFrame(benchmark::State& state)
+{
+    RunEngineEmptyFrames(state);
+}
 BENCHMARK(BM_EngineEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EngineWindowedFrame(benchmark::State& state)
+{
+    if (!ShowsWindows())
+    {
+        state.SkipWithError("needs a display (not the offscreen driver)");
+        return;
+    }
+    RunEngineEmptyFrames(state);
+}
+BENCHMARK(BM_EngineWindowedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Present's steps on a back buffer like the device's: 0 clear the window, 1 copy turned upright
 // with linear filtering, 2 the same with point sampling, 3 swap, 4 copy as it stands with point
@@ -96,7 +127,7 @@ void BM_PresentStep(benchmark::State& state)
 BENCHMARK(BM_PresentStep)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: a window with an OpenGL context of its own, cleared and swapped.
-void BM_BareSdlGlFrame(benchmark::State& state)
+void RunBareFrames(benchmark::State& state, bool shown)
 {
     BareGlWindow window("bare frame", ScreenWidth, ScreenHeight);
     if (!window.IsOpen())
@@ -104,6 +135,8 @@ void BM_BareSdlGlFrame(benchmark::State& state)
         state.SkipWithError(SDL_GetError());
         return;
     }
+    if (shown)
+        window.Show();
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     for (auto _ : state)
     {
@@ -112,7 +145,23 @@ void BM_BareSdlGlFrame(benchmark::State& state)
         glFinish();
     }
 }
+
+void BM_BareSdlGlFrame(benchmark::State& state)
+{
+    RunBareFrames(state, false);
+}
 BENCHMARK(BM_BareSdlGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSdlGlWindowedFrame(benchmark::State& state)
+{
+    if (!ShowsWindows())
+    {
+        state.SkipWithError("needs a display (not the offscreen driver)");
+        return;
+    }
+    RunBareFrames(state, true);
+}
+BENCHMARK(BM_BareSdlGlWindowedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace HV50

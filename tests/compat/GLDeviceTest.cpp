@@ -1,3 +1,4 @@
+#define GL_GLEXT_PROTOTYPES
 #include "compat/D3DShader.h"
 #include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
@@ -5,6 +6,7 @@
 #include "tests/compat/GLPixelFixture.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -551,6 +553,83 @@ TEST_P(GLDeviceTest, FormatsAndCapabilitiesMatchWhatTheDeviceDraws)
     EXPECT_EQ(caps.MaxPrimitiveCount, 1048575u);
     D3DQuery* query = nullptr;
     EXPECT_EQ(device->CreateQuery(D3DQUERYTYPE_RESOURCEMANAGER, &query), D3DERR_NOTAVAILABLE);
+}
+
+// A shown window of the back buffer's size, so that frames start out drawn straight into it.
+class GLFramePathTest : public GLPixelFixture
+{
+protected:
+    void SetUp() override
+    {
+        windowWidth = Width;
+        windowHeight = Height;
+        GLPixelFixture::SetUp();
+        device->SimulateShownWindow();
+    }
+
+    // A picture with a known top-left: a red 2 x 1 block in the corner over blue.
+    void DrawCornerMark()
+    {
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+        FillScreenRect(0, 0, 2, 1, 0xFFFF0000);
+    }
+    Picture CornerMark(uint32_t width, uint32_t height)
+    {
+        Picture picture = Filled(width, height, 0xFF0000FF);
+        FillRect(picture, 0, 0, 2, 1, 0xFFFF0000);
+        return picture;
+    }
+
+    // What the window shows after Present, row 0 at the top.
+    Picture ReadWindow()
+    {
+        Picture picture = Filled(static_cast<uint32_t>(windowWidth), static_cast<uint32_t>(windowHeight), 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_FRONT);
+        std::vector<uint32_t> rows(picture.pixels.size());
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        for (uint32_t y = 0; y < picture.height; ++y)
+            std::copy_n(rows.begin() + (picture.height - 1 - y) * picture.width, picture.width,
+                        picture.pixels.begin() + y * picture.width);
+        for (uint32_t& pixel : picture.pixels)
+            pixel |= 0xFF000000u;
+        return picture;
+    }
+};
+
+// Frames go straight into the window exactly while it has the back buffer's size: a reset to
+// another size scales them onto it (upright), one back to the window's size draws straight in
+// again, and a window resized under the device moves the next frame off it.
+TEST_F(GLFramePathTest, FramesFollowTheWindowsSizeThroughResetsAndResizes)
+{
+    EXPECT_TRUE(device->DrawsIntoWindow());
+
+    ASSERT_EQ(device->Reset(Width / 2, Height / 2), D3D_OK);
+    EXPECT_FALSE(device->DrawsIntoWindow());
+    EXPECT_EQ(ReadBackBuffer().At(0, 0), 0xFF000000u) << "a new back buffer starts black";
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width / 2, Height / 2), 0, "half_size_frame");
+    ASSERT_EQ(device->Present(), D3D_OK);
+    // Scaled twice over with linear filtering: the mark's middle stays red, the far corners blue.
+    const Picture shown = ReadWindow();
+    EXPECT_EQ(shown.At(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(shown.At(0, Height - 1), 0xFF0000FFu);
+    EXPECT_EQ(shown.At(Width - 1, 0), 0xFF0000FFu);
+
+    ASSERT_EQ(device->Reset(Width, Height), D3D_OK);
+    EXPECT_TRUE(device->DrawsIntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "window_frame");
+    ASSERT_EQ(device->Present(), D3D_OK);
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "window_frame_presented");
+    ExpectPicture(ReadWindow(), CornerMark(Width, Height), 0, "window_shown");
+
+    SDL_SetWindowSize(window, Width * 2, Height * 2);
+    ASSERT_EQ(device->Present(), D3D_OK);
+    EXPECT_FALSE(device->DrawsIntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "resized_frame");
 }
 
 } // namespace
