@@ -1427,7 +1427,8 @@ D3DResult GLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D
 }
 
 // The framebuffer object drawing into a surface, made on first use for a render-target
-// texture (with its own depth buffer); 0 when the surface cannot be drawn into.
+// texture (with its own depth buffer); 0 when the surface cannot be drawn into, and for the
+// back buffer while it is the window's own.
 uint32_t GLDevice::TargetFramebuffer(D3DSurface* surface)
 {
     if (surface == backBuffer_)
