@@ -257,6 +257,9 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, uint32_t backBuff
     GLint drawBuffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     device->windowDrawBuffer_ = static_cast<uint32_t>(drawBuffer);
+    if (versionNumber >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
+        device->clipControl_ =
+            reinterpret_cast<void (*)(uint32_t, uint32_t)>(SDL_GL_GetProcAddress("glClipControl"));
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
     if (!device->CreateBackBuffer(backBufferWidth, backBufferHeight))
         return nullptr;
@@ -403,6 +406,24 @@ void GLDevice::SimulateShownWindow()
 bool GLDevice::TargetFlipsRows() const
 {
     return drawsIntoWindow_ && renderTarget_ == backBuffer_;
+}
+
+// -1 where the transforms turn the picture upside down for the window themselves (no clip
+// control), else 1.
+float GLDevice::ClipRowSign() const
+{
+    return TargetFlipsRows() && clipControl_ == nullptr ? -1.0f : 1.0f;
+}
+
+// With clip control, the window's rows are turned over by the clip origin.
+void GLDevice::ApplyRowOrder()
+{
+    if (clipControl_ == nullptr)
+        return;
+    const uint32_t origin = TargetFlipsRows() ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    if (origin != clipOrigin_)
+        clipControl_(origin, GL_NEGATIVE_ONE_TO_ONE);
+    clipOrigin_ = origin;
 }
 
 // The OpenGL row where a rectangle of the render area starting at row `top` begins.
@@ -970,7 +991,7 @@ void GLDevice::ApplyTransforms(bool pretransformed)
     const auto width = static_cast<float>(RenderAreaWidth());
     const auto height = static_cast<float>(RenderAreaHeight());
     // Drawing into the window turns the picture upside down in OpenGL's terms.
-    const float rowSign = TargetFlipsRows() ? -1.0f : 1.0f;
+    const float rowSign = ClipRowSign();
     if (pretransformed)
     {
         // Screen-space vertices: pixels of the whole render area, depth used as it is.
@@ -1011,13 +1032,14 @@ void GLDevice::ApplyRasterStates()
     renderStates_[D3DRS_ANTIALIASEDLINEENABLE] != 0 ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
 
     // Direct3D names the winding as seen with y down. Framebuffer objects keep y down in
-    // OpenGL's window coordinates, where the same triangle counts as the opposite winding; the
-    // window flips y back, and with it the winding.
+    // OpenGL's window coordinates, where the same triangle counts as the opposite winding;
+    // transforms that flip y back for the window flip the winding too (the upper-left clip
+    // origin keeps it).
     const uint32_t cull = renderStates_[D3DRS_CULLMODE];
     if (cull == D3DCULL_CW || cull == D3DCULL_CCW)
     {
         glEnable(GL_CULL_FACE);
-        glFrontFace((cull == D3DCULL_CW) != TargetFlipsRows() ? GL_CW : GL_CCW);
+        glFrontFace((cull == D3DCULL_CW) != (ClipRowSign() < 0.0f) ? GL_CW : GL_CCW);
         glCullFace(GL_BACK);
     }
     else
@@ -1266,7 +1288,7 @@ bool GLDevice::ApplyShaders()
     glUniform4fv(program->vsConstants, GLProgramCache::VertexConstantCount, &vertexConstants_[0][0]);
     glUniform4fv(program->psConstants, GLProgramCache::PixelConstantCount, &pixelConstants_[0][0]);
     glUniform4f(program->clipAdjust, 1.0f / static_cast<float>(viewport_.Width),
-                1.0f / static_cast<float>(viewport_.Height), TargetFlipsRows() ? -1.0f : 1.0f, 0.0f);
+                1.0f / static_cast<float>(viewport_.Height), ClipRowSign(), 0.0f);
     for (uint32_t stage = 0; stage < D3DMaxTextureStages; ++stage)
     {
         glUniform1i(program->samplers[stage], static_cast<GLint>(stage));
@@ -1335,6 +1357,7 @@ D3DResult GLDevice::Draw(uint32_t primitiveType, uint32_t primitiveCount, const 
     DeleteReleasedObjects();
     if (TargetFlipsRows())
         windowPresented_ = false;
+    ApplyRowOrder();
 
     const bool shaders = vertexShader_ != nullptr && pixelShader_ != nullptr && useDeclaration_;
     if (shaders)

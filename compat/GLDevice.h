@@ -137,6 +137,8 @@ private:
     bool WindowFitsBackBuffer() const;
     void ChooseFramePath();
     bool TargetFlipsRows() const;
+    float ClipRowSign() const;
+    void ApplyRowOrder();
     int32_t TargetRow(int32_t top, int32_t height) const;
     void ResetStates();
     void DeleteReleasedObjects();
@@ -177,6 +179,10 @@ private:
     bool drawsIntoWindow_ = false;
     bool windowPresented_ = false;  // the window's frame was swapped and nothing drawn since
     uint32_t windowDrawBuffer_ = 0; // the window's buffer that frames are drawn into
+    // OpenGL's clip control where the driver has it: it turns the window's rows over with the
+    // rasteriser's edge rule, so that edges on pixel centres fall as in a framebuffer object.
+    void (*clipControl_)(uint32_t origin, uint32_t depth) = nullptr;
+    uint32_t clipOrigin_ = 0;
 
     D3DSurface* renderTarget_ = nullptr;
     D3DSurface* depthStencil_ = nullptr;

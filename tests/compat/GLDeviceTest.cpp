@@ -364,6 +364,25 @@ TEST_P(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
     ExpectPicture(ReadBackBuffer(), expected, 0, "viewport");
 }
 
+// Edges that run through pixel centres keep Direct3D's top-left rule: a quad over (2, 3) ..
+// (5, 6) covers the pixels from (2, 3) up to, not including, column 5 and row 6, whichever way
+// the target counts its rows.
+TEST_P(GLDeviceTest, EdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const uint32_t white = 0xFFFFFFFF;
+    const ScreenVertex quad[4] = {{2, 3, 0.5f, 1, white, 0, 0},
+                                  {5, 3, 0.5f, 1, white, 0, 0},
+                                  {5, 6, 0.5f, 1, white, 0, 0},
+                                  {2, 6, 0.5f, 1, white, 0, 0}};
+    ASSERT_EQ(device->SetFVF(ScreenFvf), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    Picture expected = Filled(Width, Height, 0xFF000000);
+    FillRect(expected, 2, 3, 5, 6, white);
+    ExpectPicture(ReadBackBuffer(), expected, 0, "top_left_rule");
+}
+
 TEST_P(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
 {
     device->SetRenderState(D3DRS_LIGHTING, 0);
