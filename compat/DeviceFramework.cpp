@@ -222,7 +222,15 @@ bool DeviceFramework::CreateWindow(const std::string& titleUtf8, const BgraImage
 {
     if (m_window)
         return true;
+    // Frames may be drawn straight into the window, whose depth buffer (chosen with the window)
+    // should then be as fine as the back buffer's own; a display without one gets SDL's 16 bits.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     m_window = Window::Create(titleUtf8, width, height, fullScreen, icon);
+    if (!m_window)
+    {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        m_window = Window::Create(titleUtf8, width, height, fullScreen, icon);
+    }
     if (!m_window)
         return false;
     m_adapter = std::make_unique<SdlAdapter>(*m_window, MessageQueue::Instance());

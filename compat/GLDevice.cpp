@@ -253,6 +253,13 @@ std::unique_ptr<GLDevice> GLDevice::Create(SDL_Window* window, uint32_t backBuff
     // The offscreen video driver's windows are never shown.
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     device->windowShown_ = videoDriver == nullptr || std::strcmp(videoDriver, "offscreen") != 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    device->windowDrawBuffer_ = static_cast<uint32_t>(drawBuffer);
+    if (versionNumber >= 45 || SDL_GL_ExtensionSupported("GL_ARB_clip_control"))
+        device->clipControl_ =
+            reinterpret_cast<void (*)(uint32_t, uint32_t)>(SDL_GL_GetProcAddress("glClipControl"));
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &device->maxTextureSize_);
     if (!device->CreateBackBuffer(backBufferWidth, backBufferHeight))
         return nullptr;
@@ -289,6 +296,36 @@ bool GLDevice::CreateBackBuffer(uint32_t width, uint32_t height)
 {
     if (width == 0 || height == 0)
         return false;
+    backBuffer_ = D3DSurface::CreateBackBuffer(width, height);
+    autoDepthStencil_ = D3DSurface::CreateDepthStencil(width, height, D3DFMT_D16);
+    drawsIntoWindow_ = WindowFitsBackBuffer();
+    if (!drawsIntoWindow_ && !CreateBackFramebuffer())
+    {
+        DestroyBackBuffer();
+        return false;
+    }
+    ClearBackBuffer();
+    return true;
+}
+
+// A back buffer starts black with its depth at the far end, wherever it is drawn.
+void GLDevice::ClearBackBuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    windowPresented_ = false;
+}
+
+// The back buffer's own framebuffer object, of its size; false (logged) when it cannot be made.
+bool GLDevice::CreateBackFramebuffer()
+{
+    const uint32_t width = backBuffer_->GetWidth();
+    const uint32_t height = backBuffer_->GetHeight();
     glGenRenderbuffers(1, &backColour_);
     glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width),
@@ -305,15 +342,9 @@ bool GLDevice::CreateBackBuffer(uint32_t width, uint32_t height)
         TakeGLError("back buffer") != D3D_OK)
     {
         CompatLog("GL device: cannot create a %ux%u back buffer", width, height);
-        DestroyBackBuffer();
+        DestroyBackFramebuffer();
         return false;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    backBuffer_ = D3DSurface::CreateBackBuffer(width, height);
-    autoDepthStencil_ = D3DSurface::CreateDepthStencil(width, height, D3DFMT_D16);
     return true;
 }
 
@@ -321,6 +352,12 @@ void GLDevice::DestroyBackBuffer()
 {
     Assign<D3DSurface>(backBuffer_, nullptr);
     Assign<D3DSurface>(autoDepthStencil_, nullptr);
+    DestroyBackFramebuffer();
+    drawsIntoWindow_ = false;
+}
+
+void GLDevice::DestroyBackFramebuffer()
+{
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (backFramebuffer_ != 0)
         glDeleteFramebuffers(1, &backFramebuffer_);
@@ -329,6 +366,70 @@ void GLDevice::DestroyBackBuffer()
     if (backDepth_ != 0)
         glDeleteRenderbuffers(1, &backDepth_);
     backFramebuffer_ = backColour_ = backDepth_ = 0;
+}
+
+bool GLDevice::WindowFitsBackBuffer() const
+{
+    if (!windowShown_ || backBuffer_ == nullptr)
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    return static_cast<uint32_t>(width) == backBuffer_->GetWidth() &&
+           static_cast<uint32_t>(height) == backBuffer_->GetHeight();
+}
+
+// Follows the window's size between frames: straight into the window while it has the back
+// buffer's size, else into the back buffer's framebuffer object. Should that object fail,
+// frames go on into the window and the next frame tries again.
+void GLDevice::ChooseFramePath()
+{
+    const bool fits = WindowFitsBackBuffer();
+    if (fits == drawsIntoWindow_)
+        return;
+    if (fits)
+        DestroyBackFramebuffer();
+    else if (!CreateBackFramebuffer())
+        return;
+    drawsIntoWindow_ = fits;
+    ClearBackBuffer();
+    BindRenderTarget();
+}
+
+void GLDevice::SimulateShownWindow()
+{
+    windowShown_ = true;
+    ChooseFramePath();
+}
+
+// The window counts rows from the bottom; framebuffer objects keep the picture's top row first.
+bool GLDevice::TargetFlipsRows() const
+{
+    return drawsIntoWindow_ && renderTarget_ == backBuffer_;
+}
+
+// -1 where the transforms turn the picture upside down for the window themselves (no clip
+// control), else 1.
+float GLDevice::ClipRowSign() const
+{
+    return TargetFlipsRows() && clipControl_ == nullptr ? -1.0f : 1.0f;
+}
+
+// With clip control, the window's rows are turned over by the clip origin.
+void GLDevice::ApplyRowOrder()
+{
+    if (clipControl_ == nullptr)
+        return;
+    const uint32_t origin = TargetFlipsRows() ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    if (origin != clipOrigin_)
+        clipControl_(origin, GL_NEGATIVE_ONE_TO_ONE);
+    clipOrigin_ = origin;
+}
+
+// The OpenGL row where a rectangle of the render area starting at row `top` begins.
+int32_t GLDevice::TargetRow(int32_t top, int32_t height) const
+{
+    return TargetFlipsRows() ? static_cast<int32_t>(RenderAreaHeight()) - top - height : top;
 }
 
 // Direct3D's state after creation or a reset.
@@ -497,6 +598,14 @@ D3DResult GLDevice::Present()
     if (lost_)
         return D3DERR_DEVICELOST;
     DeleteReleasedObjects();
+    if (drawsIntoWindow_)
+    {
+        const D3DResult result = TakeGLError("Present");
+        SDL_GL_SwapWindow(window_);
+        windowPresented_ = true;
+        ChooseFramePath();
+        return result;
+    }
     if (!windowShown_)
     {
         // Nothing can show the window: the frame ends in the back buffer, which keeps it for
@@ -530,6 +639,8 @@ D3DResult GLDevice::Present()
                       unscaled ? GL_NEAREST : GL_LINEAR);
     const D3DResult result = TakeGLError("Present");
     SDL_GL_SwapWindow(window_);
+    windowPresented_ = true;
+    ChooseFramePath();
     BindRenderTarget();
     return result;
 }
@@ -544,6 +655,8 @@ D3DResult GLDevice::Clear(uint32_t count, const D3DRect* rects, uint32_t flags, 
     if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthStencil_ == nullptr)
         return D3DERR_INVALIDCALL;
     DeleteReleasedObjects();
+    if (TargetFlipsRows())
+        windowPresented_ = false;
     const D3DRect viewportRect = {static_cast<int32_t>(viewport_.X), static_cast<int32_t>(viewport_.Y),
                                   static_cast<int32_t>(viewport_.X + viewport_.Width),
                                   static_cast<int32_t>(viewport_.Y + viewport_.Height)};
@@ -573,7 +686,8 @@ D3DResult GLDevice::Clear(uint32_t count, const D3DRect* rects, uint32_t flags, 
     {
         if (area.right <= area.left || area.bottom <= area.top)
             continue;
-        glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        glScissor(area.left, TargetRow(area.top, area.bottom - area.top), area.right - area.left,
+                  area.bottom - area.top);
         glClear(buffers);
     }
     return TakeGLError("Clear");
@@ -876,27 +990,31 @@ void GLDevice::ApplyTransforms(bool pretransformed)
 {
     const auto width = static_cast<float>(RenderAreaWidth());
     const auto height = static_cast<float>(RenderAreaHeight());
+    // Drawing into the window turns the picture upside down in OpenGL's terms.
+    const float rowSign = ClipRowSign();
     if (pretransformed)
     {
         // Screen-space vertices: pixels of the whole render area, depth used as it is.
         glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         glDepthRange(0.0, 1.0);
-        const float pixels[16] = {
-            2.0f / width,         0,     0,   0, 0, 2.0f / height, 0, 0, 0, 0, 2.0f, 0, 1.0f / width - 1.0f,
-            1.0f / height - 1.0f, -1.0f, 1.0f};
+        const float rowScale = rowSign * 2.0f / height;
+        const float rowShift = rowSign * (1.0f / height - 1.0f);
+        const float pixels[16] = {2.0f / width,        0,        0,     0,   0, rowScale, 0, 0, 0, 0, 2.0f, 0,
+                                  1.0f / width - 1.0f, rowShift, -1.0f, 1.0f};
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(pixels);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         return;
     }
-    glViewport(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
+    glViewport(static_cast<GLint>(viewport_.X),
+               TargetRow(static_cast<int32_t>(viewport_.Y), static_cast<int32_t>(viewport_.Height)),
                static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
     glDepthRange(viewport_.MinZ, viewport_.MaxZ);
     const auto viewportWidth = static_cast<float>(viewport_.Width);
     const auto viewportHeight = static_cast<float>(viewport_.Height);
-    const float clip[16] = {1,  0, 0, 0, 0, -1, 0, 0, 0, 0, 2, 0, 1.0f / viewportWidth, 1.0f / viewportHeight,
-                            -1, 1};
+    const float clip[16] = {
+        1, 0, 0, 0, 0, -rowSign, 0, 0, 0, 0, 2, 0, 1.0f / viewportWidth, rowSign / viewportHeight, -1, 1};
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(clip);
     // A row-vector matrix read column by column is the column-vector matrix OpenGL wants.
@@ -913,23 +1031,20 @@ void GLDevice::ApplyRasterStates()
     glShadeModel(renderStates_[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
     renderStates_[D3DRS_ANTIALIASEDLINEENABLE] != 0 ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
 
-    // Direct3D names the winding as seen with y down; pictures here keep y down in OpenGL's
-    // window coordinates, where the same triangle counts as the opposite winding.
-    switch (renderStates_[D3DRS_CULLMODE])
+    // Direct3D names the winding as seen with y down. Framebuffer objects keep y down in
+    // OpenGL's window coordinates, where the same triangle counts as the opposite winding;
+    // transforms that flip y back for the window flip the winding too (the upper-left clip
+    // origin keeps it).
+    const uint32_t cull = renderStates_[D3DRS_CULLMODE];
+    if (cull == D3DCULL_CW || cull == D3DCULL_CCW)
     {
-    case D3DCULL_CW:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
+        glFrontFace((cull == D3DCULL_CW) != (ClipRowSign() < 0.0f) ? GL_CW : GL_CCW);
         glCullFace(GL_BACK);
-        break;
-    case D3DCULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_BACK);
-        break;
-    default:
+    }
+    else
+    {
         glDisable(GL_CULL_FACE);
-        break;
     }
 
     const bool depth = renderStates_[D3DRS_ZENABLE] != 0 && depthStencil_ != nullptr;
@@ -966,8 +1081,9 @@ void GLDevice::ApplyRasterStates()
     if (renderStates_[D3DRS_SCISSORTESTENABLE] != 0)
     {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
-                  std::max(0, scissor_.bottom - scissor_.top));
+        const int32_t height = std::max(0, scissor_.bottom - scissor_.top);
+        glScissor(scissor_.left, TargetRow(scissor_.top, height), std::max(0, scissor_.right - scissor_.left),
+                  height);
     }
     else
     {
@@ -1172,7 +1288,7 @@ bool GLDevice::ApplyShaders()
     glUniform4fv(program->vsConstants, GLProgramCache::VertexConstantCount, &vertexConstants_[0][0]);
     glUniform4fv(program->psConstants, GLProgramCache::PixelConstantCount, &pixelConstants_[0][0]);
     glUniform4f(program->clipAdjust, 1.0f / static_cast<float>(viewport_.Width),
-                1.0f / static_cast<float>(viewport_.Height), 0.0f, 0.0f);
+                1.0f / static_cast<float>(viewport_.Height), ClipRowSign(), 0.0f);
     for (uint32_t stage = 0; stage < D3DMaxTextureStages; ++stage)
     {
         glUniform1i(program->samplers[stage], static_cast<GLint>(stage));
@@ -1239,6 +1355,9 @@ D3DResult GLDevice::Draw(uint32_t primitiveType, uint32_t primitiveCount, const 
     if (count == 0)
         return D3D_OK;
     DeleteReleasedObjects();
+    if (TargetFlipsRows())
+        windowPresented_ = false;
+    ApplyRowOrder();
 
     const bool shaders = vertexShader_ != nullptr && pixelShader_ != nullptr && useDeclaration_;
     if (shaders)
@@ -1331,11 +1450,12 @@ D3DResult GLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D
 }
 
 // The framebuffer object drawing into a surface, made on first use for a render-target
-// texture (with its own depth buffer); 0 when the surface cannot be drawn into.
+// texture (with its own depth buffer); 0 when the surface cannot be drawn into, and for the
+// back buffer while it is the window's own.
 uint32_t GLDevice::TargetFramebuffer(D3DSurface* surface)
 {
     if (surface == backBuffer_)
-        return backFramebuffer_;
+        return drawsIntoWindow_ ? 0 : backFramebuffer_;
     if (surface->GetKind() != D3DSurface::Kind::TextureLevel)
         return 0;
     D3DBaseTexture* texture = surface->GetTexture();
@@ -1387,7 +1507,7 @@ D3DResult GLDevice::GetRenderTarget(uint32_t index, D3DSurface** surface)
 // whole area.
 D3DResult GLDevice::SetRenderTarget(uint32_t index, D3DSurface* surface)
 {
-    if (index != 0 || surface == nullptr || TargetFramebuffer(surface) == 0)
+    if (index != 0 || surface == nullptr || (surface != backBuffer_ && TargetFramebuffer(surface) == 0))
         return D3DERR_INVALIDCALL;
     Assign(renderTarget_, surface);
     BindRenderTarget();
@@ -1424,15 +1544,29 @@ D3DResult GLDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* de
         destination->GetWidth() != renderTarget->GetWidth() ||
         destination->GetHeight() != renderTarget->GetHeight())
         return D3DERR_INVALIDCALL;
+    const bool fromWindow = renderTarget == backBuffer_ && drawsIntoWindow_;
     const GLuint framebuffer = TargetFramebuffer(renderTarget);
-    if (framebuffer == 0)
+    if (framebuffer == 0 && !fromWindow)
         return D3DERR_INVALIDCALL;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    // Once swapped, the window's frame is the one on show.
+    if (fromWindow)
+        glReadBuffer(windowPresented_ ? GL_FRONT : windowDrawBuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // Row 0 of the framebuffer is the picture's top row, as in the surface.
-    glReadPixels(0, 0, static_cast<GLsizei>(renderTarget->GetWidth()),
-                 static_cast<GLsizei>(renderTarget->GetHeight()), GL_BGRA, GL_UNSIGNED_BYTE,
-                 destination->GetPlainPixels());
+    // Row 0 of a framebuffer object is the picture's top row, as in the surface; the window's
+    // is the bottom row.
+    const uint32_t width = renderTarget->GetWidth();
+    const uint32_t height = renderTarget->GetHeight();
+    uint8_t* pixels = destination->GetPlainPixels();
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels);
+    if (fromWindow)
+    {
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (uint32_t row = 0; row < height / 2; ++row)
+            std::swap_ranges(pixels + row * rowBytes, pixels + (row + 1) * rowBytes,
+                             pixels + (height - 1 - row) * rowBytes);
+    }
     BindRenderTarget();
     if (destination->GetFormat() == D3DFMT_X8R8G8B8)
     {
@@ -1512,8 +1646,8 @@ void GLDevice::SetCursorPosition(int32_t x, int32_t y, uint32_t)
     const int height = static_cast<int>(backBuffer_->GetHeight());
     int windowX = 0;
     int windowY = 0;
-    BackBufferToWindow(ShowBackBuffer(width, height, windowWidth, windowHeight, keepShape_), width, height, x, y,
-                       windowX, windowY);
+    BackBufferToWindow(ShowBackBuffer(width, height, windowWidth, windowHeight, keepShape_), width, height, x,
+                       y, windowX, windowY);
     SDL_WarpMouseInWindow(window_, windowX, windowY);
 }
 

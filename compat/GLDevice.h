@@ -1,9 +1,11 @@
 #pragma once
 
 // The drawing device over OpenGL 2.1 (compatibility profile, fixed function; GLSL only for the
-// engine's shader pairs). Frames and render targets are framebuffer objects holding pictures
-// with row 0 at the top; Present scales the back buffer onto the window (letterboxed, flipped
-// the right way up) and swaps, or only finishes the frame when nothing can show the window.
+// engine's shader pairs). Render targets are framebuffer objects holding pictures with row 0 at
+// the top. Frames are drawn straight into the window (rows flipped, as the window counts them
+// from the bottom) while it has the back buffer's size; otherwise into a framebuffer object of
+// the back buffer's size that Present scales onto the window (letterboxed, the right way up).
+// Where nothing can show the window, frames stay in that framebuffer object for reading back.
 // OpenGL is called from the creating thread only: textures made or filled elsewhere are
 // uploaded when next bound, and released ones are deleted at the next call on this thread.
 //
@@ -42,6 +44,14 @@ public:
     // Test hook: the next BeginScene answers D3DERR_DEVICELOST and the device stays lost until
     // Reset, so that the engine's restore paths run.
     void SimulateDeviceLoss() { lossPending_ = true; }
+
+    // Test hook: treat the window as shown even where the video driver shows none, so that
+    // frames take the window's paths (straight in, or scaled onto it) and Present swaps.
+    void SimulateShownWindow();
+
+    // Whether frames are drawn straight into the window (else into the back buffer's own
+    // framebuffer object).
+    bool DrawsIntoWindow() const { return drawsIntoWindow_; }
 
     // How Present shows a back buffer of another shape than the window: fitted with bars (the
     // default) or stretched over the window.
@@ -121,6 +131,15 @@ private:
     GLDevice(SDL_Window* window, bool hasProvokingVertex);
     bool CreateBackBuffer(uint32_t width, uint32_t height);
     void DestroyBackBuffer();
+    void ClearBackBuffer();
+    bool CreateBackFramebuffer();
+    void DestroyBackFramebuffer();
+    bool WindowFitsBackBuffer() const;
+    void ChooseFramePath();
+    bool TargetFlipsRows() const;
+    float ClipRowSign() const;
+    void ApplyRowOrder();
+    int32_t TargetRow(int32_t top, int32_t height) const;
     void ResetStates();
     void DeleteReleasedObjects();
     uint32_t TargetFramebuffer(D3DSurface* surface);
@@ -150,12 +169,20 @@ private:
     GLProgramCache programs_;
     std::unordered_map<uint32_t, SamplerCache> samplerCaches_; // by GL texture name
 
-    // The back buffer: a framebuffer object with colour and depth renderbuffers.
+    // The back buffer: the window's own framebuffer while drawsIntoWindow_, else a framebuffer
+    // object with colour and depth renderbuffers.
     D3DSurface* backBuffer_ = nullptr;
     D3DSurface* autoDepthStencil_ = nullptr;
     uint32_t backFramebuffer_ = 0;
     uint32_t backColour_ = 0;
     uint32_t backDepth_ = 0;
+    bool drawsIntoWindow_ = false;
+    bool windowPresented_ = false;  // the window's frame was swapped and nothing drawn since
+    uint32_t windowDrawBuffer_ = 0; // the window's buffer that frames are drawn into
+    // OpenGL's clip control where the driver has it: it turns the window's rows over with the
+    // rasteriser's edge rule, so that edges on pixel centres fall as in a framebuffer object.
+    void (*clipControl_)(uint32_t origin, uint32_t depth) = nullptr;
+    uint32_t clipOrigin_ = 0;
 
     D3DSurface* renderTarget_ = nullptr;
     D3DSurface* depthStencil_ = nullptr;

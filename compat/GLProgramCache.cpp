@@ -15,8 +15,9 @@ namespace
 {
 
 // The engine's vertex shader runs as d3dShaderMain; the device's main then turns Direct3D clip
-// space into OpenGL's: y flipped (pictures keep row 0 at the top), z from 0..w to -w..w, and
-// the half-pixel shift of Direct3D 9 rasterisation (d3dClipAdjust = 1/width, 1/height).
+// space into OpenGL's: y flipped (framebuffer objects keep row 0 at the top) and flipped back
+// for the window (d3dClipAdjust.z = -1 there, else 1), z from 0..w to -w..w, and the half-pixel
+// shift of Direct3D 9 rasterisation (d3dClipAdjust.xy = 1/width, 1/height).
 const char* const VertexPrelude = "#version 120\n"
                                   "uniform vec4 vsConstants[32];\n"
                                   "uniform vec4 d3dClipAdjust;\n"
@@ -26,8 +27,8 @@ const char* const VertexEpilogue = "\n#undef main\n"
                                    "{\n"
                                    "    d3dShaderMain();\n"
                                    "    vec4 p = gl_Position;\n"
-                                   "    gl_Position = vec4(p.x + p.w * d3dClipAdjust.x, -p.y + p.w * "
-                                   "d3dClipAdjust.y, 2.0 * p.z - p.w, p.w);\n"
+                                   "    gl_Position = vec4(p.x + p.w * d3dClipAdjust.x, d3dClipAdjust.z * (-p.y + p.w * "
+                                   "d3dClipAdjust.y), 2.0 * p.z - p.w, p.w);\n"
                                    "}\n";
 const char* const PixelPrelude = "#version 120\n"
                                  "uniform vec4 psConstants[8];\n";

@@ -1,7 +1,7 @@
 #pragma once
 
-// A hidden window with an OpenGL 2.1 context of its own, current while it lives and swapped
-// without waiting for the display: the peers' programs draw into it.
+// A window (hidden until shown) with an OpenGL 2.1 context of its own, current while it lives
+// and swapped without waiting for the display: the peers' programs draw into it.
 
 #include <SDL2/SDL.h>
 
@@ -33,6 +33,7 @@ public:
     BareGlWindow& operator=(const BareGlWindow&) = delete;
 
     bool IsOpen() const { return m_context != nullptr; }
+    void Show() { SDL_ShowWindow(m_window); }
     void Swap() { SDL_GL_SwapWindow(m_window); }
 
 private:

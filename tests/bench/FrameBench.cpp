@@ -4,17 +4,32 @@
 // frame (clear the window, swap). Every frame and step ends with glFinish, so that the software
 // rasteriser's share of it is counted where it was caused.
 //
+// The windowed cases run the empty frame and a typical one (a full-window backdrop and sixty
+// blended 32 × 32 discs), the engine's and the bare program's, in a shown window on a display
+// and count the process's CPU time (the rasteriser's threads included); they are skipped under
+// the offscreen driver. LÖVE's peer of them is tests/bench/peer/frame.
+//
 //   SDL_VIDEODRIVER=offscreen ./FrameBench
+//   Xvfb :60 -screen 0 1280x1024x24 & DISPLAY=:60 openbox & DISPLAY=:60 ./FrameBench
 
 #define GL_GLEXT_PROTOTYPES
 #include "compat/D3DDevice.h"
+#include "compat/GLDevice.h"
+#include "core/render/QuadBuilder.h"
+#include "core/render/T2dEffect.h"
 #include "tests/bench/BareGlWindow.h"
 #include "tests/bench/BenchDevice.h"
+#include "tests/bench/BenchTexture.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
+#include <array>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace HV50
 {
@@ -24,7 +39,73 @@ namespace
 constexpr int ScreenWidth = BenchScreenWidth;
 constexpr int ScreenHeight = BenchScreenHeight;
 
-void BM_EngineEmptyFrame(benchmark::State& state)
+constexpr int DiscSize = 32;
+constexpr int DiscCount = 60;
+
+// The typical frame's pictures and places, as the LÖVE peer draws them.
+std::uint32_t BackdropTexel(int x, int y)
+{
+    const auto channel = [](float value) { return static_cast<std::uint32_t>(value * 255.0f + 0.5f); };
+    return 0xFF000000u | channel(0.05f + 0.1f * static_cast<float>(y) / ScreenHeight) << 16 |
+           channel(0.08f) << 8 | channel(0.15f + 0.2f * static_cast<float>(x) / ScreenWidth);
+}
+
+std::uint32_t DiscTexel(int x, int y)
+{
+    const float d = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f) / 16.0f;
+    const auto alpha = static_cast<std::uint32_t>(255.0f * std::fmax(0.0f, 1.0f - d));
+    return alpha << 24 | 0xFFE699u;
+}
+
+float DiscX(int i)
+{
+    return static_cast<float>(40 + (i % 12) * 80);
+}
+
+float DiscY(int i)
+{
+    return static_cast<float>(420 + (i / 12) * 60);
+}
+
+// The windowed cases: an empty frame (typical:0) and a typical one (typical:1), the process's
+// CPU time per frame beside the wall time.
+void WindowedCases(benchmark::internal::Benchmark* registration)
+{
+    registration->ArgName("typical")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+}
+
+bool ShowsWindows()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// The typical frame's 2D block: the backdrop, then the discs at 80 % opacity.
+void DrawTypicalScene(TRenderer& renderer, const std::shared_ptr<TTexture>& backdrop,
+                      const std::shared_ptr<TTexture>& disc)
+{
+    const TVec2 uv[2] = {{0, 0}, {1, 1}};
+    TVertexColorUv quad[4];
+    const auto draw = [&](const std::shared_ptr<TTexture>& texture, float x, float y, float width,
+                          float height, float alpha)
+    {
+        const TVec2 corners[4] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+        BuildSpriteQuad(quad, corners, uv, alpha, 1.0f, 1.0f, 1.0f);
+        renderer.GetDefault2dEffect()->SetTexture(texture);
+        renderer.DrawVertices(D3DPT_TRIANGLEFAN, TVertexArray::CreateColorUv2d(quad, 4));
+    };
+    draw(backdrop, 0, 0, ScreenWidth, ScreenHeight, 1.0f);
+    for (int i = 0; i < DiscCount; ++i)
+        draw(disc, DiscX(i), DiscY(i), DiscSize, DiscSize, 0.8f);
+}
+
+// Empty frames, or typical ones when `typical`.
+void RunEngineFrames(benchmark::State& state, bool typical)
 {
     if (!StartBenchDevice("frame benchmark"))
     {
@@ -34,21 +115,48 @@ void BM_EngineEmptyFrame(benchmark::State& state)
     }
     TRenderer& renderer = TRenderer::GetInstance();
     D3DDevice& device = *DeviceFramework::Instance().GetDevice();
-    for (auto _ : state)
+    const auto backdrop = std::make_shared<BenchTexture>(device, ScreenWidth, ScreenHeight, BackdropTexel);
+    const auto disc = std::make_shared<BenchTexture>(device, DiscSize, DiscSize, DiscTexel);
+    const auto frame = [&]
     {
         if (renderer.BeginDraw())
         {
             device.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0);
             if (renderer.Begin2d())
+            {
+                if (typical)
+                    DrawTypicalScene(renderer, backdrop, disc);
                 renderer.End2d();
+            }
             renderer.EndDraw();
         }
         device.Present();
         glFinish();
-    }
+    };
+    frame(); // uploads the pictures and warms the driver
+    for (auto _ : state)
+        frame();
+    if (auto* glDevice = dynamic_cast<GLDevice*>(&device))
+        state.counters["drawn_into_window"] = glDevice->DrawsIntoWindow() ? 1 : 0;
     StopBenchDevice();
 }
+
+void BM_EngineEmptyFrame(benchmark::State& state)
+{
+    RunEngineFrames(state, false);
+}
 BENCHMARK(BM_EngineEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EngineWindowedFrame(benchmark::State& state)
+{
+    if (!ShowsWindows())
+    {
+        state.SkipWithError("needs a display (not the offscreen driver)");
+        return;
+    }
+    RunEngineFrames(state, state.range(0) != 0);
+}
+BENCHMARK(BM_EngineWindowedFrame)->Apply(WindowedCases);
 
 // Present's steps on a back buffer like the device's: 0 clear the window, 1 copy turned upright
 // with linear filtering, 2 the same with point sampling, 3 swap, 4 copy as it stands with point
@@ -95,8 +203,26 @@ void BM_PresentStep(benchmark::State& state)
 }
 BENCHMARK(BM_PresentStep)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The peer: a window with an OpenGL context of its own, cleared and swapped.
-void BM_BareSdlGlFrame(benchmark::State& state)
+// A picture of the given texels as an OpenGL texture, filtered linearly.
+GLuint UploadBareTexture(int width, int height, std::uint32_t (*texel)(int, int))
+{
+    std::vector<std::uint32_t> texels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            texels.push_back(texel(x, y));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    return texture;
+}
+
+// The peer: a window with an OpenGL context of its own, cleared and swapped; when `typical`,
+// the backdrop and the discs drawn in between from one vertex array, blended, as a Lua
+// framework's renderer draws them.
+void RunBareFrames(benchmark::State& state, bool shown, bool typical)
 {
     BareGlWindow window("bare frame", ScreenWidth, ScreenHeight);
     if (!window.IsOpen())
@@ -104,15 +230,82 @@ void BM_BareSdlGlFrame(benchmark::State& state)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
-    for (auto _ : state)
+    if (shown)
+        window.Show();
+    const GLuint backdrop = UploadBareTexture(ScreenWidth, ScreenHeight, BackdropTexel);
+    const GLuint disc = UploadBareTexture(DiscSize, DiscSize, DiscTexel);
+    struct Vertex
+    {
+        float x, y, u, v;
+        std::uint8_t colour[4];
+    };
+    std::vector<Vertex> vertices;
+    const auto addQuad = [&vertices](float x0, float y0, float x1, float y1, std::uint8_t alpha)
+    {
+        for (const auto& [x, y, u, v] : {std::array<float, 4>{x0, y0, 0, 0},
+                                         {x1, y0, 1, 0},
+                                         {x1, y1, 1, 1},
+                                         {x0, y0, 0, 0},
+                                         {x1, y1, 1, 1},
+                                         {x0, y1, 0, 1}})
+            vertices.push_back({x, y, u, v, {255, 255, 255, alpha}});
+    };
+    addQuad(0, 0, ScreenWidth, ScreenHeight, 255);
+    for (int i = 0; i < DiscCount; ++i)
+        addQuad(DiscX(i), DiscY(i), DiscX(i) + DiscSize, DiscY(i) + DiscSize, 204);
+    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, ScreenWidth, ScreenHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), vertices[0].colour);
+    glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f);
+    const auto frame = [&]
     {
         glClear(GL_COLOR_BUFFER_BIT);
+        if (typical)
+        {
+            glBindTexture(GL_TEXTURE_2D, backdrop);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glBindTexture(GL_TEXTURE_2D, disc);
+            glDrawArrays(GL_TRIANGLES, 6, static_cast<GLsizei>(vertices.size() - 6));
+        }
         window.Swap();
         glFinish();
-    }
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    glDeleteTextures(1, &backdrop);
+    glDeleteTextures(1, &disc);
+}
+
+void BM_BareSdlGlFrame(benchmark::State& state)
+{
+    RunBareFrames(state, false, false);
 }
 BENCHMARK(BM_BareSdlGlFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSdlGlWindowedFrame(benchmark::State& state)
+{
+    if (!ShowsWindows())
+    {
+        state.SkipWithError("needs a display (not the offscreen driver)");
+        return;
+    }
+    RunBareFrames(state, true, state.range(0) != 0);
+}
+BENCHMARK(BM_BareSdlGlWindowedFrame)->Apply(WindowedCases);
 
 } // namespace
 } // namespace HV50

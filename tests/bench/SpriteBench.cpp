@@ -9,7 +9,6 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include "compat/D3DRecordingDevice.h"
-#include "compat/D3DTexture.h"
 #include "compat/DeviceFramework.h"
 #include "core/base/TRandom.h"
 #include "core/render/QuadBuilder.h"
@@ -18,6 +17,7 @@
 #include "core/render/TTexture.h"
 #include "tests/bench/BareGlWindow.h"
 #include "tests/bench/BenchDevice.h"
+#include "tests/bench/BenchTexture.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -46,37 +46,11 @@ std::uint32_t SpriteTexel(int x, int y)
 }
 
 // The sprite picture in device storage.
-class SpriteTexture final : public TTexture
+std::shared_ptr<TTexture> MakeSpriteTexture()
 {
-public:
-    explicit SpriteTexture(D3DDevice& device)
-    {
-        SetLoadState(Loaded);
-        if (device.CreateTexture(SpriteSize, SpriteSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                 &m_texture) != D3D_OK)
-            return;
-        D3DLockedRect locked{};
-        if (m_texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
-            return;
-        for (int y = 0; y < SpriteSize; ++y)
-        {
-            auto* row =
-                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (int x = 0; x < SpriteSize; ++x)
-                row[x] = SpriteTexel(x, y);
-        }
-        m_texture->UnlockRect(0);
-    }
-    ~SpriteTexture() override
-    {
-        if (m_texture != nullptr)
-            m_texture->Release();
-    }
-    D3DBaseTexture* GetD3DTexture() const override { return m_texture; }
-
-private:
-    D3DTexture* m_texture = nullptr;
-};
+    return std::make_shared<BenchTexture>(*DeviceFramework::Instance().GetDevice(), SpriteSize, SpriteSize,
+                                          SpriteTexel);
+}
 
 struct Sprite
 {
@@ -127,8 +101,7 @@ int64_t CountDrawCalls(int count)
             int64_t calls = -1;
             if (StartBenchDevice("sprite benchmark"))
             {
-                const auto texture =
-                    std::make_shared<SpriteTexture>(*DeviceFramework::Instance().GetDevice());
+                const auto texture = MakeSpriteTexture();
                 recorder->ClearCalls();
                 DrawFrame(Scatter(count), texture);
                 calls = static_cast<int64_t>(recorder->CountCalls("DrawPrimitiveUP"));
@@ -154,7 +127,7 @@ void BM_TexturedSprites(benchmark::State& state)
         StopBenchDevice();
         return;
     }
-    const auto texture = std::make_shared<SpriteTexture>(*DeviceFramework::Instance().GetDevice());
+    const auto texture = MakeSpriteTexture();
     const std::vector<Sprite> sprites = Scatter(count);
     DrawFrame(sprites, texture); // uploads the texture and warms the driver
     for (auto _ : state)

@@ -1,3 +1,4 @@
+#define GL_GLEXT_PROTOTYPES
 #include "compat/D3DShader.h"
 #include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
@@ -5,6 +6,7 @@
 #include "tests/compat/GLPixelFixture.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -86,10 +88,35 @@ uint32_t ExpectedBlend(const BlendCase& blend, uint32_t source, uint32_t destina
     return result;
 }
 
-using GLDeviceTest = GLPixelFixture;
+// Every drawing case runs on both of the back buffer's places: its own framebuffer object, and
+// the window itself (shown, of the back buffer's size), which counts rows the other way. That
+// window keeps alpha as the framebuffer object does, so that the same pictures are expected.
+class GLDeviceTest : public GLPixelFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+        {
+            windowWidth = Width;
+            windowHeight = Height;
+            windowAlphaBits = 8;
+        }
+        GLPixelFixture::SetUp();
+        if (GetParam())
+        {
+            device->SimulateShownWindow();
+            ASSERT_TRUE(device->DrawsIntoWindow());
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BackBufferPlaces, GLDeviceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "Window" : "Framebuffer"; });
 
 // The state combinations the renderer's blend modes send, over a known destination.
-TEST_F(GLDeviceTest, BlendStatesCombineSourceAndDestinationAsDirect3DDoes)
+TEST_P(GLDeviceTest, BlendStatesCombineSourceAndDestinationAsDirect3DDoes)
 {
     const BlendCase cases[] = {
         {"alpha", 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -123,7 +150,7 @@ TEST_F(GLDeviceTest, BlendStatesCombineSourceAndDestinationAsDirect3DDoes)
     }
 }
 
-TEST_F(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
+TEST_P(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -138,7 +165,7 @@ TEST_F(GLDeviceTest, UntexturedDrawPassesVertexColourAndAlpha)
 // given in screen space or through the engine's 2D projection.
 // Present ends the frame without touching the back buffer: its picture can still be read back
 // and drawn on, in a shown window or not.
-TEST_F(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
+TEST_P(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
 {
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->Present(), D3D_OK);
@@ -150,7 +177,7 @@ TEST_F(GLDeviceTest, PresentLeavesTheFrameInTheBackBuffer)
     ExpectPicture(ReadBackBuffer(), expected, 0, "drawn_after_present");
 }
 
-TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
+TEST_P(GLDeviceTest, TexturedQuadLandsTexelExact)
 {
     const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     D3DTexture* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
@@ -187,7 +214,7 @@ TEST_F(GLDeviceTest, TexturedQuadLandsTexelExact)
 
 // Linear filtering where it changes the picture: a texture drawn twice its size or half a pixel
 // off blends neighbouring texels, also right after a draw that lands texel for texel.
-TEST_F(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
+TEST_P(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
 {
     const std::vector<uint32_t> texels = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
     D3DTexture* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
@@ -228,7 +255,7 @@ TEST_F(GLDeviceTest, LinearFilteringBlendsWhereTexelsAndPixelsDoNotLineUp)
 }
 
 // Winding is named as seen on the screen with y down: (0,0) (4,0) (0,4) runs clockwise.
-TEST_F(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
+TEST_P(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
 {
     struct Case
     {
@@ -259,7 +286,7 @@ TEST_F(GLDeviceTest, CullModeRemovesTrianglesOfItsWinding)
     }
 }
 
-TEST_F(GLDeviceTest, AlphaTestKeepsTexelsAtOrAboveTheReference)
+TEST_P(GLDeviceTest, AlphaTestKeepsTexelsAtOrAboveTheReference)
 {
     const std::vector<uint32_t> texels = {0x00FFFFFF, 0x01FFFFFF, 0x7FFFFFFF, 0x80FFFFFF};
     D3DTexture* texture = MakeTexture(4, 1, D3DFMT_A8R8G8B8, texels);
@@ -281,7 +308,7 @@ TEST_F(GLDeviceTest, AlphaTestKeepsTexelsAtOrAboveTheReference)
     texture->Release();
 }
 
-TEST_F(GLDeviceTest, OpaqueFormatSamplesFullAlpha)
+TEST_P(GLDeviceTest, OpaqueFormatSamplesFullAlpha)
 {
     D3DTexture* texture = MakeTexture(1, 1, D3DFMT_X8R8G8B8, {0x00336699});
     device->SetTexture(0, texture);
@@ -292,7 +319,7 @@ TEST_F(GLDeviceTest, OpaqueFormatSamplesFullAlpha)
     texture->Release();
 }
 
-TEST_F(GLDeviceTest, ClearCoversTheViewportAndTheGivenRectanglesWithinIt)
+TEST_P(GLDeviceTest, ClearCoversTheViewportAndTheGivenRectanglesWithinIt)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     const D3DViewport viewport = {3, 2, 5, 4, 0.0f, 1.0f};
@@ -310,7 +337,7 @@ TEST_F(GLDeviceTest, ClearCoversTheViewportAndTheGivenRectanglesWithinIt)
     EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
 }
 
-TEST_F(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
+TEST_P(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
 {
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -337,7 +364,26 @@ TEST_F(GLDeviceTest, ViewportPlacesAndScissorCutsTheDrawing)
     ExpectPicture(ReadBackBuffer(), expected, 0, "viewport");
 }
 
-TEST_F(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
+// Edges that run through pixel centres keep Direct3D's top-left rule: a quad over (2, 3) ..
+// (5, 6) covers the pixels from (2, 3) up to, not including, column 5 and row 6, whichever way
+// the target counts its rows.
+TEST_P(GLDeviceTest, EdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const uint32_t white = 0xFFFFFFFF;
+    const ScreenVertex quad[4] = {{2, 3, 0.5f, 1, white, 0, 0},
+                                  {5, 3, 0.5f, 1, white, 0, 0},
+                                  {5, 6, 0.5f, 1, white, 0, 0},
+                                  {2, 6, 0.5f, 1, white, 0, 0}};
+    ASSERT_EQ(device->SetFVF(ScreenFvf), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    Picture expected = Filled(Width, Height, 0xFF000000);
+    FillRect(expected, 2, 3, 5, 6, white);
+    ExpectPicture(ReadBackBuffer(), expected, 0, "top_left_rule");
+}
+
+TEST_P(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
 {
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -363,7 +409,7 @@ TEST_F(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
     EXPECT_EQ(ReadBackBuffer().At(1, 1), 0xFFFFFFFFu);
 }
 
-TEST_F(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst)
+TEST_P(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst)
 {
     D3DTexture* target = nullptr;
     ASSERT_EQ(
@@ -405,7 +451,7 @@ TEST_F(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst
 
 // The loader thread fills pixel buffers without OpenGL; the device uploads at the next bind,
 // and again after each later change.
-TEST_F(GLDeviceTest, TexturePixelsWrittenOnAnotherThreadAppearAtTheNextDraw)
+TEST_P(GLDeviceTest, TexturePixelsWrittenOnAnotherThreadAppearAtTheNextDraw)
 {
     D3DTexture* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
@@ -433,7 +479,7 @@ TEST_F(GLDeviceTest, TexturePixelsWrittenOnAnotherThreadAppearAtTheNextDraw)
     texture->Release();
 }
 
-TEST_F(GLDeviceTest, SimulatedLossAnswersOnceAtSceneStartAndHoldsUntilReset)
+TEST_P(GLDeviceTest, SimulatedLossAnswersOnceAtSceneStartAndHoldsUntilReset)
 {
     D3DTexture* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFFFFFFFF});
     device->SetTexture(0, texture);
@@ -458,7 +504,7 @@ TEST_F(GLDeviceTest, SimulatedLossAnswersOnceAtSceneStartAndHoldsUntilReset)
 
 // A shader pair writes Direct3D clip space; the device turns it into OpenGL's with the same
 // half-pixel convention as the fixed function.
-TEST_F(GLDeviceTest, ShaderPairDrawsWithItsConstants)
+TEST_P(GLDeviceTest, ShaderPairDrawsWithItsConstants)
 {
     D3DVertexShader* vertexShader = nullptr;
     D3DPixelShader* pixelShader = nullptr;
@@ -508,7 +554,7 @@ TEST_F(GLDeviceTest, ShaderPairDrawsWithItsConstants)
     pixelShader->Release();
 }
 
-TEST_F(GLDeviceTest, FormatsAndCapabilitiesMatchWhatTheDeviceDraws)
+TEST_P(GLDeviceTest, FormatsAndCapabilitiesMatchWhatTheDeviceDraws)
 {
     for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8})
         EXPECT_EQ(device->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format),
@@ -526,6 +572,83 @@ TEST_F(GLDeviceTest, FormatsAndCapabilitiesMatchWhatTheDeviceDraws)
     EXPECT_EQ(caps.MaxPrimitiveCount, 1048575u);
     D3DQuery* query = nullptr;
     EXPECT_EQ(device->CreateQuery(D3DQUERYTYPE_RESOURCEMANAGER, &query), D3DERR_NOTAVAILABLE);
+}
+
+// A shown window of the back buffer's size, so that frames start out drawn straight into it.
+class GLFramePathTest : public GLPixelFixture
+{
+protected:
+    void SetUp() override
+    {
+        windowWidth = Width;
+        windowHeight = Height;
+        GLPixelFixture::SetUp();
+        device->SimulateShownWindow();
+    }
+
+    // A picture with a known top-left: a red 2 x 1 block in the corner over blue.
+    void DrawCornerMark()
+    {
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+        FillScreenRect(0, 0, 2, 1, 0xFFFF0000);
+    }
+    Picture CornerMark(uint32_t width, uint32_t height)
+    {
+        Picture picture = Filled(width, height, 0xFF0000FF);
+        FillRect(picture, 0, 0, 2, 1, 0xFFFF0000);
+        return picture;
+    }
+
+    // What the window shows after Present, row 0 at the top.
+    Picture ReadWindow()
+    {
+        Picture picture = Filled(static_cast<uint32_t>(windowWidth), static_cast<uint32_t>(windowHeight), 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_FRONT);
+        std::vector<uint32_t> rows(picture.pixels.size());
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        for (uint32_t y = 0; y < picture.height; ++y)
+            std::copy_n(rows.begin() + (picture.height - 1 - y) * picture.width, picture.width,
+                        picture.pixels.begin() + y * picture.width);
+        for (uint32_t& pixel : picture.pixels)
+            pixel |= 0xFF000000u;
+        return picture;
+    }
+};
+
+// Frames go straight into the window exactly while it has the back buffer's size: a reset to
+// another size scales them onto it (upright), one back to the window's size draws straight in
+// again, and a window resized under the device moves the next frame off it.
+TEST_F(GLFramePathTest, FramesFollowTheWindowsSizeThroughResetsAndResizes)
+{
+    EXPECT_TRUE(device->DrawsIntoWindow());
+
+    ASSERT_EQ(device->Reset(Width / 2, Height / 2), D3D_OK);
+    EXPECT_FALSE(device->DrawsIntoWindow());
+    EXPECT_EQ(ReadBackBuffer().At(0, 0), 0xFF000000u) << "a new back buffer starts black";
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width / 2, Height / 2), 0, "half_size_frame");
+    ASSERT_EQ(device->Present(), D3D_OK);
+    // Scaled twice over with linear filtering: the mark's middle stays red, the far corners blue.
+    const Picture shown = ReadWindow();
+    EXPECT_EQ(shown.At(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(shown.At(0, Height - 1), 0xFF0000FFu);
+    EXPECT_EQ(shown.At(Width - 1, 0), 0xFF0000FFu);
+
+    ASSERT_EQ(device->Reset(Width, Height), D3D_OK);
+    EXPECT_TRUE(device->DrawsIntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "window_frame");
+    ASSERT_EQ(device->Present(), D3D_OK);
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "window_frame_presented");
+    ExpectPicture(ReadWindow(), CornerMark(Width, Height), 0, "window_shown");
+
+    SDL_SetWindowSize(window, Width * 2, Height * 2);
+    ASSERT_EQ(device->Present(), D3D_OK);
+    EXPECT_FALSE(device->DrawsIntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "resized_frame");
 }
 
 } // namespace

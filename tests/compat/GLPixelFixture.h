@@ -64,6 +64,10 @@ protected:
     void ExpectPicture(const Picture& actual, const Picture& expected, int tolerance,
                        const std::string& name);
 
+    // The window SetUp makes: by default larger than the back buffer, which it never shows.
+    int windowWidth = 64;
+    int windowHeight = 48;
+    int windowAlphaBits = 0;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GLDevice> device;
