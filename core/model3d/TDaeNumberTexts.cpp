@@ -99,11 +99,13 @@ bool TDaeNumberTexts::Parse(TiXmlDocument& document, std::string_view text)
     std::string shortened;
     if (!Shorten(text, shortened))
         return ParseXmlText(document, text);
-    // Only the lists differ, and they hold nothing TinyXML could stop at: a failure is the whole
-    // text's failure.
-    if (!ParseXmlText(document, shortened))
+    if (ParseXmlText(document, shortened) && Attach(document))
+        return true;
+    // The markup is the same, so a text refused by the XML limits would be refused whole; any
+    // other failure is parsed whole, for its error and whatever it read up to there.
+    if (document.ErrorId() == TiXmlBase::TIXML_ERROR)
         return false;
-    return Attach(document) || ParseXmlText(document, text);
+    return ParseXmlText(document, text);
 }
 
 bool TDaeNumberTexts::Shorten(std::string_view text, std::string& shortened)
