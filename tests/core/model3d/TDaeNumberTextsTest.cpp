@@ -79,20 +79,30 @@ TEST(TDaeNumberTextsTest, ListsKeptOutReadTheWordsOfTheWholeParse)
         std::string body;
         int keptOut;
     } cases[] = {
-        {"blanks of every kind", "<float_array id=\"a\" count=\"12\">\r\n  0.5\t-1.25e2  +3\n4.0E-1 5 6 7 8 9 10 11 12 \r\n</float_array>", 1},
-        {"every list element", "<int_array>" + kLongList + "</int_array><p>" + kLongList + "</p><v>" + kLongList +
-                                   "</v><vcount>" + kLongList + "</vcount><float_array>" + kLongList + "</float_array>", 5},
+        {"blanks of every kind",
+         "<float_array id=\"a\" count=\"12\">\r\n  0.5\t-1.25e2  +3\n4.0E-1 5 6 7 8 9 10 11 12 "
+         "\r\n</float_array>",
+         1},
+        {"every list element",
+         "<int_array>" + kLongList + "</int_array><p>" + kLongList + "</p><v>" + kLongList + "</v><vcount>" +
+             kLongList + "</vcount><float_array>" + kLongList + "</float_array>",
+         5},
         {"numbers that do not read", "<p>1.2.3 4e -- 5- +-6 7 8 9 10 11 12 13 14 15 16</p>", 1},
-        {"an attribute holding '>' and quotes", "<float_array id='a>\"b' name=\"c'>\">" + kLongList + "</float_array>", 1},
-        {"an entity in the list", "<p>1 2 3 4 5 6 7 8 9 10 11 &amp; 12 13 14 15</p><p>" + kLongList + "</p>", 1},
-        {"CDATA in the list", "<p><![CDATA[" + kLongList + "]]></p><p>" + kLongList + " <![CDATA[ 1 2 ]]></p>", 0},
+        {"an attribute holding '>' and quotes",
+         "<float_array id='a>\"b' name=\"c'>\">" + kLongList + "</float_array>", 1},
+        {"an entity in the list", "<p>1 2 3 4 5 6 7 8 9 10 11 &amp; 12 13 14 15</p><p>" + kLongList + "</p>",
+         1},
+        {"CDATA in the list",
+         "<p><![CDATA[" + kLongList + "]]></p><p>" + kLongList + " <![CDATA[ 1 2 ]]></p>", 0},
         {"a comment in the list", "<p>" + kLongList + "<!-- 1 2 --> 3 4</p>", 0},
         {"a child element in the list", "<p>" + kLongList + "<q/>7</p>", 0},
         {"words that are no numbers", "<float_array>" + kLongList + " nan inf</float_array>", 0},
         {"a short list", "<p>1 2 3</p><p>   </p><p/>", 0},
         {"another element's text", "<float>" + kLongList + "</float><P>" + kLongList + "</P>", 0},
-        {"lists inside a comment and CDATA", "<!-- <p>" + kLongList + "</p> --><extra><![CDATA[<p>" + kLongList +
-                                                 "</p>]]></extra><node name=\"<p>" + kLongList + "</p>\"/>", 0},
+        {"lists inside a comment and CDATA",
+         "<!-- <p>" + kLongList + "</p> --><extra><![CDATA[<p>" + kLongList +
+             "</p>]]></extra><node name=\"<p>" + kLongList + "</p>\"/>",
+         0},
         {"a character reference anywhere", "<node name=\"&#65;\"/><p>" + kLongList + "</p>", 0},
         {"the reference's lead byte anywhere", "<node name=\"\x01\"/><p>" + kLongList + "</p>", 0},
     };
@@ -121,10 +131,10 @@ TEST(TDaeNumberTextsTest, ListsKeptOutReadTheWordsOfTheWholeParse)
 TEST(TDaeNumberTextsTest, ACutDocumentFailsAsTheWholeParseDoes)
 {
     // Cut at every byte, through the markup and through the lists.
-    const std::string text =
-        Document("<library_geometries><geometry id=\"g\"><mesh><source id=\"s\"><float_array id=\"f\" count=\"12\">" +
-                 kLongList + "</float_array></source><triangles><p>" + kLongList +
-                 "</p></triangles></mesh></geometry></library_geometries>");
+    const std::string text = Document(
+        "<library_geometries><geometry id=\"g\"><mesh><source id=\"s\"><float_array id=\"f\" count=\"12\">" +
+        kLongList + "</float_array></source><triangles><p>" + kLongList +
+        "</p></triangles></mesh></geometry></library_geometries>");
     int keptOut = 0;
     for (std::size_t length = 1; length <= text.size(); ++length)
     {
