@@ -4,7 +4,10 @@
 #include "core/files/XmlShape.h"
 #include "core/model3d/DaeValueReaders.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -156,6 +159,27 @@ TEST(TDaeNumberTextsTest, ACutDocumentFailsAsTheWholeParseDoes)
     EXPECT_TRUE(kept.parsed);
     EXPECT_EQ(kept.elements, whole.elements);
     EXPECT_EQ(kept.keptOut, 2);
+}
+
+TEST(TDaeNumberTextsTest, ExportedSamplesReadTheWordsOfTheWholeParse)
+{
+    // Documents as exporters write them: lists on one line or across many, in long files.
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(HV50_DAE_SAMPLES))
+        GTEST_SKIP() << "the public COLLADA samples are not installed at " << HV50_DAE_SAMPLES;
+    int keptOut = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(HV50_DAE_SAMPLES))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const TReading whole = ReadWhole(text);
+        const TReading kept = ReadKeepingListsOut(text);
+        EXPECT_EQ(kept.parsed, whole.parsed) << entry.path();
+        EXPECT_EQ(kept.errorId, whole.errorId) << entry.path();
+        EXPECT_EQ(kept.elements, whole.elements) << entry.path();
+        keptOut += kept.keptOut;
+    }
+    EXPECT_GT(keptOut, 0);
 }
 
 TEST(TDaeNumberTextsTest, TheXmlLimitsStillHold)
