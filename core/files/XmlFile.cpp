@@ -64,8 +64,15 @@ bool LoadXmlFile(TiXmlDocument& document, const TString& name, TiXmlEncoding enc
 
 bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding)
 {
+    std::string text;
+    return ReadXmlText(document, file, text, encoding) && ParseXmlText(document, text, encoding);
+}
+
+bool ReadXmlText(TiXmlDocument& document, TFile& file, std::string& text, TiXmlEncoding encoding)
+{
     document.Clear();
     document.ClearError();
+    text.clear();
     const int32_t length = file.GetLength();
     if (length <= 0)
         return Fail(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, encoding);
@@ -73,7 +80,14 @@ bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding)
     file.Seek(0, 1);
     if (file.Read(bytes.data(), bytes.size()) != bytes.size())
         return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
-    return LoadXmlBytes(document, bytes.data(), bytes.size(), encoding);
+    if (!IsZxml(bytes.data(), bytes.size()))
+    {
+        text = std::move(bytes);
+        return true;
+    }
+    if (!UnpackZxml(bytes.data(), bytes.size(), text, document.Value()))
+        return Fail(document, TiXmlBase::TIXML_ERROR_OPENING_FILE, encoding);
+    return true;
 }
 
 bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size, TiXmlEncoding encoding)

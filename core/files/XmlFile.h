@@ -28,6 +28,12 @@ bool LoadXmlFile(TiXmlDocument& document, const TString& name,
 // faults are also logged).
 bool LoadXmlFile(TiXmlDocument& document, TFile& file, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
+// The plain XML text of the whole of an open file, unpacked when the file is ZXML, for a reader
+// that prepares the text before ParseXmlText. Records the same errors as LoadXmlFile when the
+// file is empty, short or damaged, and returns false.
+bool ReadXmlText(TiXmlDocument& document, TFile& file, std::string& text,
+                 TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
 // The same from a file's bytes already in memory.
 bool LoadXmlBytes(TiXmlDocument& document, const void* data, std::size_t size,
                   TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);

@@ -66,6 +66,9 @@ const std::map<std::string, int>& TypeComponentCounts()
 
 std::string_view DaeText(const TiXmlElement* element)
 {
+    // A number list kept out of the parse (TDaeNumberTexts.h).
+    if (const void* list = element ? element->GetUserData() : nullptr)
+        return *static_cast<const std::string_view*>(list);
     const char* text = element ? element->GetText() : nullptr;
     return text ? std::string_view(text) : std::string_view();
 }

@@ -20,6 +20,7 @@ namespace HV50
 constexpr std::int64_t kDaeMaxIndexValues = std::int64_t(16) << 20;
 
 // The element's text; empty for a missing element, an empty one or one opening with a comment.
+// A number list kept out of the parse reads as its original text: the same words.
 std::string_view DaeText(const TiXmlElement* element);
 // The attribute's text; empty when missing.
 std::string_view DaeAttribute(const TiXmlElement* element, const char* name);

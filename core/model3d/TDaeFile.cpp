@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/files/TFile.h"
 #include "core/files/XmlFile.h"
+#include "core/model3d/TDaeNumberTexts.h"
 #include "core/model3d/TDaeReader.h"
 
 #include <set>
@@ -62,7 +63,10 @@ bool TDaeFile::ReadDocument()
     TiXmlDocument document;
     // No row and column tracking: it costs a fifth of the parse, and nothing here reports them.
     document.SetTabSize(0);
-    const bool parsed = LoadXmlFile(document, file);
+    // The text holds the number lists that the parse kept out (TDaeNumberTexts.h).
+    std::string text;
+    TDaeNumberTexts lists;
+    const bool parsed = ReadXmlText(document, file, text) && lists.Parse(document, text);
     if (!parsed)
         Log(TString::Printf("TDaeFile: %s does not parse: %s", m_fileName.c_str(), document.ErrorDesc()));
     const TiXmlElement* root = parsed ? document.RootElement() : nullptr;

@@ -77,8 +77,15 @@ bool TDaeReader::GetGeometryRecords(const TString& geometryId, TDaeMeshRecords& 
 
 const std::map<int, std::vector<int>>* TDaeReader::FindVertexOrigins(const TMesh* mesh) const
 {
-    const auto found = m_vertexOrigins.find(mesh);
-    return found == m_vertexOrigins.end() ? nullptr : &found->second;
+    if (const auto found = m_vertexOrigins.find(mesh); found != m_vertexOrigins.end())
+        return &found->second;
+    const auto positions = m_vertexPositions.find(mesh);
+    if (positions == m_vertexPositions.end())
+        return nullptr;
+    std::map<int, std::vector<int>>& origins = m_vertexOrigins[mesh];
+    for (std::size_t vertex = 0; vertex < positions->second.size(); ++vertex)
+        origins[positions->second[vertex]].push_back(static_cast<int>(vertex));
+    return &origins;
 }
 
 std::shared_ptr<TTexture> TDaeReader::FindImage(const TString& id) const

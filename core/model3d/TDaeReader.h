@@ -124,7 +124,10 @@ private:
     const TiXmlElement& m_root;
     std::map<TString, std::shared_ptr<TTexture>> m_images;
     std::map<TString, std::shared_ptr<T3dEffect>> m_effects;
-    std::map<const TMesh*, std::map<int, std::vector<int>>> m_vertexOrigins;
+    // The source position of each vertex, by vertex number; turned into origins by position only
+    // for the meshes a skin asks for.
+    std::map<const TMesh*, std::vector<int>> m_vertexPositions;
+    mutable std::map<const TMesh*, std::map<int, std::vector<int>>> m_vertexOrigins;
     std::map<TString, TDaeMeshRecords> m_geometryRecords;
     std::map<TString, TDaeMeshRecords> m_controllerRecords;
     std::map<TString, TDaeMeshRecords> m_sceneRecords;

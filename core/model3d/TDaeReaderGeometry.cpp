@@ -222,7 +222,7 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
     std::unordered_map<TVertexKey, std::uint16_t, TVertexKeyHash> vertexNumbers;
     // Most files make about one vertex per position: no rehashing on the way there.
     vertexNumbers.reserve(static_cast<std::size_t>(std::min<std::int64_t>(positions->GetCount(), kMaxVertices)));
-    std::map<int, std::vector<int>> origins;
+    std::vector<int> vertexPositions;
 
     const auto indexOf = [&](const TInputSlot& slot, std::size_t tuple, std::int32_t& index)
     {
@@ -258,7 +258,7 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
                     geometryId.c_str(), kMaxVertices));
                 return false;
             }
-            origins[key.position].push_back(entry->second);
+            vertexPositions.push_back(key.position);
             TVec3 position(m_unitScale * Component(positions, key.position, 0),
                            m_unitScale * Component(positions, key.position, 1),
                            m_unitScale * Component(positions, key.position, 2));
@@ -289,7 +289,7 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
             ? std::make_shared<TMeshImpl>(geometryId, std::move(colourVertices), vertexIndices, primitiveType)
             : std::make_shared<TMeshImpl>(geometryId, std::move(normalVertices), vertexIndices,
                                           primitiveType);
-    m_vertexOrigins[mesh.get()] = std::move(origins);
+    m_vertexPositions[mesh.get()] = std::move(vertexPositions);
     m_geometryRecords[geometryId].push_back(TDaeMeshRecord{mesh, material, TString(), TString()});
     m_meshes.PushBack(mesh);
     return true;
