@@ -1,7 +1,9 @@
 #include "core/model3d/TDaeReader.h"
+#include "core/render/PngCodec.h"
 #include "core/render/TextureGetters.h"
 #include "tests/core/model3d/DaeTestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -49,6 +51,18 @@ const std::string kLibraries =
 class TDaeReaderEffectsTest : public DaeReaderTest
 {
 protected:
+    // A picture the texture loader reads, as an asset. (A texture that fails to load leaves its
+    // effect untextured as soon as the loader thread gets to it.)
+    void WritePicture(const std::string& relative)
+    {
+        const std::uint8_t pixels[2 * 2 * 4] = {0x80, 0x40, 0x20, 0xFF, 0x80, 0x40, 0x20, 0xFF,
+                                                0x80, 0x40, 0x20, 0xFF, 0x80, 0x40, 0x20, 0xFF};
+        const std::filesystem::path file = m_folder.Path() / "assets" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_TRUE(SavePng(("::" + file.string()).c_str(), pixels, 2, 2, 8));
+        BuildFileIndex();
+    }
+
     std::shared_ptr<T3dEffect> EffectOf(const char* id)
     {
         std::shared_ptr<T3dEffect> effect;
@@ -59,7 +73,7 @@ protected:
 
 TEST_F(TDaeReaderEffectsTest, SamplersGiveTheTextureItsFilterAndAddressModes)
 {
-    WriteBytes("models/textures/wall.png", "not read by this test");
+    WritePicture("models/textures/wall.png");
     Read(DaeDocument(kLibraries));
     EXPECT_EQ(m_reader->GetTextureFolder(), TString("models/textures"));
 
@@ -163,8 +177,8 @@ TEST_F(TDaeReaderEffectsTest, ImagesComeFromTheTextureFolder)
 {
     // The image file exists in the texture folder beside the document: its texture is the one
     // the texture system knows under that path.
-    WriteBytes("textures/plain.png", "not read by this test");
-    WriteBytes("textures/wall.png", "not read by this test");
+    WritePicture("textures/plain.png");
+    WritePicture("textures/wall.png");
     Read(DaeDocument(kLibraries), "scene");
     EXPECT_EQ(m_reader->GetTextureFolder(), TString("textures"));
     std::shared_ptr<T3dEffect> unused;
@@ -181,7 +195,7 @@ TEST_F(TDaeReaderEffectsTest, ImagesComeFromTheTextureFolder)
 TEST_F(TDaeReaderEffectsTest, AMissingOrUnreadablePictureLeavesTheMaterialItsOwnColour)
 {
     WriteBytes("models/textures/skin.tga", "a picture of a kind the engine does not read");
-    WriteBytes("models/textures/wood.png", "not read by this test");
+    WritePicture("models/textures/wood.png");
     struct TCase
     {
         const char* file;
