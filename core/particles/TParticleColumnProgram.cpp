@@ -141,6 +141,30 @@ int ResultCount(TOp op, int n, const int* c, const bool* constant, const float* 
     return -1;
 }
 
+// The first argument a node reads by its column offset alone, never by its place on the stack
+// (the node's result goes where its first argument lies); the node's count when none is.
+int ReadsInPlaceFrom(TOp op)
+{
+    switch (op)
+    {
+    case TOp::Assign:
+        return 0;
+    case TOp::Add:
+    case TOp::Sub:
+    case TOp::Mul:
+    case TOp::Div:
+    case TOp::Lt:
+    case TOp::Le:
+    case TOp::Alpha:
+    case TOp::Fade:
+    case TOp::Range:
+    case TOp::Distance:
+        return 1;
+    default:
+        return 255;
+    }
+}
+
 // Random draws a node takes per particle.
 int Draws(TOp op, int resultCount)
 {
@@ -156,9 +180,9 @@ void TParticleColumnProgram::Clear()
     m_steps.clear();
     m_args.clear();
     m_draws = 0;
-    m_recordSlots.clear();
     m_loadedFloats.clear();
     m_writtenFloats.clear();
+    m_constants.clear();
 }
 
 bool TParticleColumnProgram::Prepare(std::span<const TParticleStep> steps, int recordFloats)
@@ -181,20 +205,39 @@ void TParticleColumnProgram::UseRecordFloats(int first, int count, bool written)
 {
     for (int f = first; f < first + count; ++f)
     {
-        if (m_recordSlots[f] < 0)
-        {
-            m_recordSlots[f] = static_cast<int>(m_loadedFloats.size());
-            m_loadedFloats.push_back(f);
-        }
-        if (written && std::find(m_writtenFloats.begin(), m_writtenFloats.end(), f) == m_writtenFloats.end())
-            m_writtenFloats.push_back(f);
+        std::vector<int>& floats = written ? m_writtenFloats : m_loadedFloats;
+        if (std::find(floats.begin(), floats.end(), f) == floats.end())
+            floats.push_back(f);
+        if (written)
+            UseRecordFloats(f, 1, false);
     }
+}
+
+void TParticleColumnProgram::ReadInPlace(TArg& arg, int producer, int lastAssign)
+{
+    TStep& push = m_steps[producer];
+    if (push.skip)
+        return;
+    if (push.kind == TKind::Member && lastAssign < producer)
+    {
+        arg.area = TArea::Record;
+        arg.offset = static_cast<std::uint16_t>(push.index);
+    }
+    else if (push.kind == TKind::Constant)
+    {
+        arg.area = TArea::Constant;
+        arg.offset = static_cast<std::uint16_t>(m_constants.size());
+        m_constants.insert(m_constants.end(), push.values, push.values + push.outCount);
+    }
+    else
+        return;
+    push.skip = true;
 }
 
 bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, int recordFloats)
 {
     TStackShape stack;
-    m_recordSlots.assign(static_cast<std::size_t>(std::max(recordFloats, 0)), -1);
+    int lastAssign = -1;
     for (const TParticleStep& source : steps)
     {
         const int here = static_cast<int>(m_steps.size());
@@ -249,6 +292,10 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
             compileTimeOnly(2);
             UseRecordFloats(step.index, stack.counts[base], true);
         }
+        for (int i = ReadsInPlaceFrom(step.op); i < n; ++i)
+            ReadInPlace(m_args[step.firstArg + i], stack.producers[base + i], lastAssign);
+        if (step.op == TOp::Assign)
+            lastAssign = here;
         else if (step.op == TOp::VIndex)
             compileTimeOnly(1);
         else if (step.op == TOp::Index)
@@ -265,12 +312,16 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
         stack.top = stack.base;
         m_steps.push_back(step);
     }
-    m_columns.assign(static_cast<std::size_t>(stack.floats) * kBlock, 0.0f);
+    // Arguments read in place learn where their area begins.
+    m_recordBase = stack.floats;
+    const int constantBase = m_recordBase + recordFloats;
+    for (TArg& arg : m_args)
+        arg.offset = static_cast<std::uint16_t>(
+            arg.offset + (arg.area == TArea::Record ? m_recordBase : arg.area == TArea::Constant ? constantBase : 0));
+    m_columns.assign(static_cast<std::size_t>(constantBase + static_cast<int>(m_constants.size())) * kBlock, 0.0f);
+    for (std::size_t c = 0; c < m_constants.size(); ++c)
+        std::fill_n(Column(constantBase + static_cast<int>(c)), kBlock, m_constants[c]);
     m_random.assign(static_cast<std::size_t>(m_draws) * kBlock, 0.0f);
-    m_recordColumns.assign(m_loadedFloats.size() * kBlock, 0.0f);
-    m_writtenColumns.clear();
-    for (const int f : m_writtenFloats)
-        m_writtenColumns.push_back(static_cast<std::size_t>(m_recordSlots[f]) * kBlock);
     return true;
 }
 
@@ -301,10 +352,10 @@ void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t 
 HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes)
 {
     const std::int64_t* __restrict starts = m_starts;
-    for (std::size_t slot = 0; slot < m_loadedFloats.size(); ++slot)
+    for (const int f : m_loadedFloats)
     {
-        const float* __restrict field = m_buffer + m_loadedFloats[slot];
-        float* __restrict column = m_recordColumns.data() + slot * kBlock;
+        const float* __restrict field = m_buffer + f;
+        float* __restrict column = RecordColumn(f);
         for (int l = 0; l < lanes; ++l)
             column[l] = field[starts[l]];
     }
@@ -313,10 +364,10 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes)
 HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes)
 {
     const std::int64_t* __restrict starts = m_starts;
-    for (std::size_t i = 0; i < m_writtenFloats.size(); ++i)
+    for (const int f : m_writtenFloats)
     {
-        float* __restrict field = m_buffer + m_writtenFloats[i];
-        const float* __restrict column = m_recordColumns.data() + m_writtenColumns[i];
+        float* __restrict field = m_buffer + f;
+        const float* __restrict column = RecordColumn(f);
         for (int l = 0; l < lanes; ++l)
             field[starts[l]] = column[l];
     }

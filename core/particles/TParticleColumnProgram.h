@@ -43,10 +43,19 @@ public:
     void Run(TParticleCollection& collection, std::uint32_t elapsedMs);
 
 private:
+    // Where an argument's columns lie: on the stack, among the record columns (a member only
+    // read) or among the constant columns (a constant only read), which are filled once.
+    enum class TArea : std::uint8_t
+    {
+        Stack,
+        Record,
+        Constant
+    };
     struct TArg
     {
         std::uint16_t offset;
         std::uint8_t count;
+        TArea area = TArea::Stack;
     };
     struct TStep
     {
@@ -67,17 +76,17 @@ private:
     };
 
     bool BuildSteps(std::span<const TParticleStep> steps, int recordFloats);
-    // Gives record floats first..first+count-1 a record column each; written marks them assigned.
+    // Marks record floats first..first+count-1 as loaded for each block, and as written back.
     void UseRecordFloats(int first, int count, bool written);
+    // Lets argument i of the node being built read a member or constant where it lies instead
+    // of from a stack copy, when nothing can change it in between; its push is then skipped.
+    void ReadInPlace(TArg& arg, int producer, int lastAssign);
     void RunBlock(int lanes, std::uint32_t elapsedMs);
     void LoadRecords(int lanes);
     void StoreRecords(int lanes);
     float* Column(int f) { return m_columns.data() + static_cast<std::size_t>(f) * kBlock; }
     // The column holding record float f of every particle of the block.
-    float* RecordColumn(int f)
-    {
-        return m_recordColumns.data() + static_cast<std::size_t>(m_recordSlots[f]) * kBlock;
-    }
+    float* RecordColumn(int f) { return Column(m_recordBase + f); }
     float* Random(int r) { return m_random.data() + static_cast<std::size_t>(r) * kBlock; }
     const TArg& Arg(const TStep& step, int i) const { return m_args[step.firstArg + i]; }
 
@@ -90,14 +99,12 @@ private:
     int m_draws = 0;
     std::vector<float> m_columns;
     std::vector<float> m_random;
-    // Column slot of each record float, -1 when the program never touches it.
-    std::vector<int> m_recordSlots;
     // Record floats loaded at the start of a block, and those written back at its end.
     std::vector<int> m_loadedFloats;
     std::vector<int> m_writtenFloats;
-    // Where each written float's record column starts in m_recordColumns.
-    std::vector<std::size_t> m_writtenColumns;
-    std::vector<float> m_recordColumns;
+    // The columns after the stack's: one per record float, then the constants read in place.
+    int m_recordBase = 0;
+    std::vector<float> m_constants;
     // The collection's records, and where each particle of the block starts in them.
     float* m_buffer = nullptr;
     std::int64_t m_starts[kBlock] = {};
