@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <thread>
+
 namespace HV50
 {
 
@@ -78,19 +80,24 @@ bool MixerOutput::OpenDevice()
 
 void MixerOutput::BeginClose()
 {
-    if (m_device == 0 || m_closing.joinable())
+    if (m_device == 0)
     {
         return;
     }
-    m_closing = std::thread(SDL_CloseAudioDevice, m_device);
+    // The thread keeps the mixer for a callback still under way; at the program's end it may
+    // still be waiting when the process exits, which ends it.
+    std::thread([device = m_device, mixer = m_mixer] { SDL_CloseAudioDevice(device); }).detach();
     m_device = 0;
+    m_closing = true;
 }
 
 void MixerOutput::Close()
 {
-    if (m_closing.joinable())
+    if (m_closing)
     {
-        m_closing.join();
+        // The audio system stays up for the close under way; the process's end takes it down.
+        m_init = AudioInit::None;
+        return;
     }
     if (m_device != 0)
     {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 namespace HV50
 {
@@ -21,9 +20,9 @@ public:
     // Opens the default output device and starts it. When none opens (a machine without a
     // sound card), SDL's dummy driver takes its place so that sound time still passes.
     bool Open();
-    // Starts closing the device on a thread of its own and returns: SDL lets the device drain
-    // for two callbacks' time before it closes. Nothing is heard afterwards; the destructor
-    // waits for the close to finish.
+    // For the program's end: starts closing the device on a thread of its own and returns, as
+    // SDL lets the device drain for two callbacks' time before it closes. Nothing is heard
+    // afterwards; nothing waits for the close to finish.
     void BeginClose();
 
 private:
@@ -39,7 +38,7 @@ private:
 
     std::shared_ptr<Mixer> m_mixer;
     std::uint32_t m_device = 0;
-    std::thread m_closing;
+    bool m_closing = false;
     AudioInit m_init = AudioInit::None;
 };
 
