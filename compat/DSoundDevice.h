@@ -31,8 +31,7 @@ public:
     // than two channels are refused, not down-mixed. `outer` must be null.
     DSResult CreateSoundBuffer(const DSBUFFERDESC* description, DSoundBuffer** buffer, void* outer);
 
-    // For the program's end: the output starts closing, and Release does not wait for it
-    // (MixerOutput::BeginClose).
+    // Starts closing the output ahead of Release, which then waits less (MixerOutput::BeginClose).
     void BeginClosingOutput();
     // Closes the output; returns the remaining reference count (always 0).
     std::uint32_t Release();

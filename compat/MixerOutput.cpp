@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 
-#include <thread>
-
 namespace HV50
 {
 
@@ -80,24 +78,19 @@ bool MixerOutput::OpenDevice()
 
 void MixerOutput::BeginClose()
 {
-    if (m_device == 0)
+    if (m_device == 0 || m_closing.joinable())
     {
         return;
     }
-    // The thread keeps the mixer for a callback still under way; at the program's end it may
-    // still be waiting when the process exits, which ends it.
-    std::thread([device = m_device, mixer = m_mixer] { SDL_CloseAudioDevice(device); }).detach();
+    m_closing = std::thread(SDL_CloseAudioDevice, m_device);
     m_device = 0;
-    m_closing = true;
 }
 
 void MixerOutput::Close()
 {
-    if (m_closing)
+    if (m_closing.joinable())
     {
-        // The audio system stays up for the close under way; the process's end takes it down.
-        m_init = AudioInit::None;
-        return;
+        m_closing.join();
     }
     if (m_device != 0)
     {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace HV50
 {
@@ -20,9 +21,9 @@ public:
     // Opens the default output device and starts it. When none opens (a machine without a
     // sound card), SDL's dummy driver takes its place so that sound time still passes.
     bool Open();
-    // For the program's end: starts closing the device on a thread of its own and returns, as
-    // SDL lets the device drain for two callbacks' time before it closes. Nothing is heard
-    // afterwards; nothing waits for the close to finish.
+    // Starts closing the device on a thread of its own and returns: SDL lets the device drain
+    // for two callbacks' time before it closes. Nothing is heard afterwards; the destructor
+    // waits for the close to finish.
     void BeginClose();
 
 private:
@@ -38,7 +39,7 @@ private:
 
     std::shared_ptr<Mixer> m_mixer;
     std::uint32_t m_device = 0;
-    bool m_closing = false;
+    std::thread m_closing;
     AudioInit m_init = AudioInit::None;
 };
 

@@ -47,9 +47,9 @@ public:
     // The one manager; null before it is made and after it is destroyed.
     static TSoundManager* GetInstance();
 
-    // At the end of the program: the audio output starts closing, and neither the rest of the
-    // shutdown nor the destructor waits for the device's drain of some tens of milliseconds.
-    // Nothing is heard afterwards; the manager itself goes on working until it is destroyed.
+    // At the end of the game: the audio output starts closing while the rest of the shutdown
+    // runs (the device drains for some tens of milliseconds). Nothing is heard afterwards; the
+    // manager itself goes on working until it is destroyed.
     void BeginClosingOutput();
 
     // Pauses (true) or resumes every playing instance; a repeated value changes nothing.

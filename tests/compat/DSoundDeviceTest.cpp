@@ -138,7 +138,7 @@ TEST(DSoundDeviceTest, WithoutAnOutputDeviceTheDummyDriverKeepsTimeGoing)
     EXPECT_TRUE(WaitForCursor(*buffer, 4 * 4410)); // a tenth of a second
 }
 
-TEST(DSoundDeviceTest, ClosingTheOutputAheadStopsItsTime)
+TEST(DSoundDeviceTest, ClosingTheOutputAheadStopsItsTimeAndReleaseStillEnds)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     DevicePtr device = CreateDevice();
@@ -159,23 +159,8 @@ TEST(DSoundDeviceTest, ClosingTheOutputAheadStopsItsTime)
         stopped = PlayCursor(*buffer) == before;
     }
     EXPECT_TRUE(stopped);
-}
-
-// SDL lets a closing device drain for two callbacks' time (46 ms): the program's end does not
-// wait for it.
-TEST(DSoundDeviceTest, ReleaseAfterClosingAheadDoesNotWaitForTheDrain)
-{
-    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
-    DevicePtr device = CreateDevice();
-    ASSERT_TRUE(device);
-    BufferPtr buffer = CreateStream(*device, 2, 44100);
-    buffer->Play(0, 0, DSBPLAY_LOOPING);
-    ASSERT_TRUE(WaitForCursor(*buffer, 4 * 441));
     buffer.reset();
-    const auto start = std::chrono::steady_clock::now();
-    device->BeginClosingOutput();
-    device.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    device.reset(); // waits for the close begun above
 }
 
 TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)
