@@ -39,7 +39,7 @@ D3DBaseTexture::D3DBaseTexture(const Description& description, std::shared_ptr<D
             Level& entry = levels_[face * levelCount_ + level];
             entry.width = std::max(1u, description.width >> level);
             entry.height = std::max(1u, description.height >> level);
-            entry.pixels.assign(static_cast<size_t>(entry.width) * entry.height * bytesPerPixel_, 0);
+            entry.pixels = ZeroedBytes(static_cast<size_t>(entry.width) * entry.height * bytesPerPixel_);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "compat/D3DReleaseQueue.h"
 #include "compat/D3DResource.h"
 #include "compat/D3DTypes.h"
+#include "compat/ZeroedBytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -69,7 +70,7 @@ private:
     {
         uint32_t width = 0;
         uint32_t height = 0;
-        std::vector<uint8_t> pixels;
+        ZeroedBytes pixels; // zero until the first lock writes it
         bool locked = false;
         bool readOnlyLock = false;
         bool changed = true;

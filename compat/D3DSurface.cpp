@@ -29,7 +29,7 @@ D3DSurface* D3DSurface::CreatePlain(uint32_t width, uint32_t height, D3DFORMAT f
 {
     auto* surface = new D3DSurface(Kind::Plain, {format, D3DRTYPE_SURFACE, 0, pool, width, height});
     surface->pitch_ = width * D3DFormatBytesPerPixel(format);
-    surface->pixels_.assign(static_cast<size_t>(surface->pitch_) * height, 0);
+    surface->pixels_ = ZeroedBytes(static_cast<size_t>(surface->pitch_) * height);
     return surface;
 }
 

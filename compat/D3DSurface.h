@@ -5,9 +5,9 @@
 
 #include "compat/D3DResource.h"
 #include "compat/D3DTypes.h"
+#include "compat/ZeroedBytes.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace HV50
 {
@@ -56,7 +56,7 @@ private:
     D3DBaseTexture* texture_ = nullptr;
     uint32_t face_ = 0;
     uint32_t level_ = 0;
-    std::vector<uint8_t> pixels_;
+    ZeroedBytes pixels_;
     uint32_t pitch_ = 0;
     bool locked_ = false;
 };

@@ -47,6 +47,14 @@ DSResult DirectSoundCreate8(const void* deviceId, DSoundDevice** device, void* o
     return DS_OK;
 }
 
+void DSoundDevice::BeginClosingOutput()
+{
+    if (m_output)
+    {
+        m_output->BeginClose();
+    }
+}
+
 std::uint32_t DSoundDevice::Release()
 {
     delete this;

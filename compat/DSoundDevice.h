@@ -31,6 +31,8 @@ public:
     // than two channels are refused, not down-mixed. `outer` must be null.
     DSResult CreateSoundBuffer(const DSBUFFERDESC* description, DSoundBuffer** buffer, void* outer);
 
+    // Starts closing the output ahead of Release, which then waits less (MixerOutput::BeginClose).
+    void BeginClosingOutput();
     // Closes the output; returns the remaining reference count (always 0).
     std::uint32_t Release();
 

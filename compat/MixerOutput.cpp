@@ -76,8 +76,22 @@ bool MixerOutput::OpenDevice()
     return true;
 }
 
+void MixerOutput::BeginClose()
+{
+    if (m_device == 0 || m_closing.joinable())
+    {
+        return;
+    }
+    m_closing = std::thread(SDL_CloseAudioDevice, m_device);
+    m_device = 0;
+}
+
 void MixerOutput::Close()
 {
+    if (m_closing.joinable())
+    {
+        m_closing.join();
+    }
     if (m_device != 0)
     {
         SDL_CloseAudioDevice(m_device);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace HV50
 {
@@ -20,6 +21,10 @@ public:
     // Opens the default output device and starts it. When none opens (a machine without a
     // sound card), SDL's dummy driver takes its place so that sound time still passes.
     bool Open();
+    // Starts closing the device on a thread of its own and returns: SDL lets the device drain
+    // for two callbacks' time before it closes. Nothing is heard afterwards; the destructor
+    // waits for the close to finish.
+    void BeginClose();
 
 private:
     enum class AudioInit
@@ -34,6 +39,7 @@ private:
 
     std::shared_ptr<Mixer> m_mixer;
     std::uint32_t m_device = 0;
+    std::thread m_closing;
     AudioInit m_init = AudioInit::None;
 };
 

@@ -215,6 +215,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         TRenderer& renderer = TRenderer::GetInstance();
         renderer.PushViewport(renderer.GetViewport());
         framework.MainLoop(); // its end sets "shutdown" before the device goes
+        if (TSoundManager* sound = TSoundManager::GetInstance())
+            sound->BeginClosingOutput();
     }
     else
     {

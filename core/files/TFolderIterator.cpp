@@ -23,6 +23,13 @@ void TFolderIterator::Open(const TString& folder)
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        // The listing names most entries' kind itself; links (and file systems that do not say)
+        // are looked up, which also drops dangling links.
+        if (entry->d_type == DT_REG || entry->d_type == DT_DIR)
+        {
+            m_entries.push_back({name, entry->d_type == DT_DIR});
+            continue;
+        }
         struct stat info;
         if (stat((path + name).c_str(), &info) != 0)
             continue; // a dangling link or an entry removed meanwhile

@@ -25,7 +25,8 @@ void TDrawCache::EnsureCapacity()
         return;
     // The batch lives in the old buffer: it reaches the device before the buffer goes.
     Flush();
-    m_vertices.assign(static_cast<size_t>(wanted), 0);
+    m_vertices = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<size_t>(wanted));
+    m_capacity = static_cast<std::int32_t>(wanted);
     UpdateMaxVertices();
 }
 
@@ -49,7 +50,7 @@ void TDrawCache::UpdateMaxVertices()
 
 bool TDrawCache::Accepts(const TVertexArray& array)
 {
-    if (m_vertices.empty())
+    if (m_capacity == 0)
         EnsureCapacity();
     SetVertexFormat(array.GetFormat());
     if (TVertexArray::StrideOf(array.GetFormat()) == 0 || array.GetData() == nullptr || array.GetCount() <= 0)
@@ -142,7 +143,7 @@ void TDrawCache::DrawAtOnce(std::uint32_t primitiveType, const TVertexArray& arr
 {
     Flush();
     CopyVertices(array, 0);
-    const TVertexArray copy = TVertexArray::CopyOver(array, m_vertices.data());
+    const TVertexArray copy = TVertexArray::CopyOver(array, m_vertices.get());
     TTextureTracker::GetInstance().Touch(m_impl.GetTexture());
     if (indices != nullptr)
         m_impl.DrawIndexed(primitiveType, copy, indices, indexCount);
@@ -152,7 +153,7 @@ void TDrawCache::DrawAtOnce(std::uint32_t primitiveType, const TVertexArray& arr
 
 void TDrawCache::CopyVertices(const TVertexArray& array, std::int32_t byteOffset)
 {
-    std::uint8_t* const first = m_vertices.data() + byteOffset;
+    std::uint8_t* const first = m_vertices.get() + byteOffset;
     const std::int32_t bytes = array.GetCount() * m_stride;
     std::memcpy(first, array.GetData(), static_cast<size_t>(bytes));
 
@@ -176,7 +177,7 @@ void TDrawCache::Flush()
     if (!m_pending)
         return;
     m_pending = false;
-    const TVertexArray batch(m_format, m_vertices.data(), m_vertexCount);
+    const TVertexArray batch(m_format, m_vertices.get(), m_vertexCount);
     TTextureTracker::GetInstance().Touch(m_impl.GetTexture());
     if (m_indexed)
     {

@@ -3,6 +3,7 @@
 #include "core/render/TVertexArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace HV50
@@ -35,7 +36,7 @@ public:
                               const std::uint16_t* indices, std::int32_t indexCount);
     void Flush();
 
-    std::int32_t GetCapacity() const { return static_cast<std::int32_t>(m_vertices.size()); }
+    std::int32_t GetCapacity() const { return m_capacity; }
     std::int32_t GetMaxVertexCount() const { return m_maxVertices; }
 
 private:
@@ -51,7 +52,9 @@ private:
     void UpdateMaxVertices();
 
     TRendererImpl& m_impl;
-    std::vector<std::uint8_t> m_vertices;
+    // Only the vertices of a batch are read, and each is written first: the buffer is not cleared.
+    std::unique_ptr<std::uint8_t[]> m_vertices;
+    std::int32_t m_capacity = 0;
     std::int32_t m_format = TVertexArray::NoFormat;
     std::int32_t m_stride = 0;
     std::int32_t m_maxVertices = 0;

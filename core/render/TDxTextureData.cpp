@@ -241,13 +241,7 @@ bool TDxTextureData::LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*
                                                        D3DPOOL_SYSTEMMEM, &m_readBack),
                    __LINE__))
             return false;
-        D3DLockedRect locked{};
-        if (Check(m_readBack->LockRect(&locked, nullptr, 0), __LINE__))
-        {
-            std::memset(locked.pBits, 0,
-                        static_cast<std::size_t>(locked.Pitch) * static_cast<std::size_t>(storageHeight));
-            Check(m_readBack->UnlockRect(), __LINE__);
-        }
+        // No clearing: every read-back below overwrites the whole surface before it is locked.
     }
     D3DSurface* level = nullptr;
     if (!Check(m_texture->GetSurfaceLevel(0, &level), __LINE__))

@@ -45,6 +45,12 @@ TSoundManager* TSoundManager::GetInstance()
     return gManager.load();
 }
 
+void TSoundManager::BeginClosingOutput()
+{
+    if (IDirectSound8* device = TSoundManagerData::GetDirectSound())
+        device->BeginClosingOutput();
+}
+
 void TSoundManager::SetMute(bool muted)
 {
     if (m_muted.load() == muted)

@@ -47,6 +47,11 @@ public:
     // The one manager; null before it is made and after it is destroyed.
     static TSoundManager* GetInstance();
 
+    // At the end of the game: the audio output starts closing while the rest of the shutdown
+    // runs (the device drains for some tens of milliseconds). Nothing is heard afterwards; the
+    // manager itself goes on working until it is destroyed.
+    void BeginClosingOutput();
+
     // Pauses (true) or resumes every playing instance; a repeated value changes nothing.
     void SetMute(bool muted);
     bool IsMuted() const { return m_muted.load(); }

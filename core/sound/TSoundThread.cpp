@@ -3,7 +3,6 @@
 #include "core/sound/TSoundManager.h"
 
 #include <chrono>
-#include <thread>
 
 namespace HV50
 {
@@ -18,12 +17,25 @@ TSoundThread::~TSoundThread()
     Join();
 }
 
+void TSoundThread::RequestStop()
+{
+    {
+        // Raised under the lock, so that the flag cannot change between the thread's check and
+        // its wait.
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        TThread::RequestStop();
+    }
+    m_wake.notify_all();
+}
+
 void TSoundThread::Run(const std::atomic<bool>& stopRequested)
 {
-    while (!stopRequested.load())
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    while (!m_wake.wait_for(lock, kPollInterval, [&] { return stopRequested.load(); }))
     {
-        std::this_thread::sleep_for(kPollInterval);
+        lock.unlock();
         m_manager.Poll();
+        lock.lock();
     }
 }
 

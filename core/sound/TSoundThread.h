@@ -2,23 +2,31 @@
 
 #include "core/base/TThread.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace HV50
 {
 
 class TSoundManager;
 
-// Polls the sound manager every 30 ms until asked to stop.
+// Polls the sound manager every 30 ms until asked to stop. A stop request wakes it at once, so
+// that shutdown does not wait out the rest of an interval.
 class TSoundThread : public TThread
 {
 public:
     explicit TSoundThread(TSoundManager& manager) : m_manager(manager) {}
     ~TSoundThread() override;
 
+    void RequestStop() override;
+
 protected:
     void Run(const std::atomic<bool>& stopRequested) override;
 
 private:
     TSoundManager& m_manager;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
 };
 
 } // namespace HV50

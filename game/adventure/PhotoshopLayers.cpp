@@ -1,15 +1,13 @@
 #include "game/adventure/PhotoshopLayers.h"
 
 #include "core/base/Log.h"
+#include "game/adventure/photoshop/PhotoshopDecoder.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIFile.h"
 
-#include <Magick++.h>
-
-#include <cstring>
-#include <list>
-#include <mutex>
+#include <dlfcn.h>
+#include <utility>
 
 namespace HV50
 {
@@ -17,12 +15,58 @@ namespace HV50
 namespace
 {
 
-constexpr char kPhotoshopFormat[] = "PSD";
-
-void InitializeImageLibrary()
+// The decoder module, opened at the first picture and kept for the life of the process; null
+// (logged once) when it cannot be loaded.
+HV50DecodePhotoshop OpenDecoder()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    void* module = dlopen(HV50_PHOTOSHOP_MODULE, RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+    {
+        Log(TString::Printf("Scene pictures: cannot load the Photoshop decoder: %s", dlerror()));
+        return nullptr;
+    }
+    auto decode = reinterpret_cast<HV50DecodePhotoshop>(dlsym(module, kDecodePhotoshopSymbol));
+    if (!decode)
+        Log(TString::Printf("Scene pictures: %s lacks %s", HV50_PHOTOSHOP_MODULE, kDecodePhotoshopSymbol));
+    return decode;
+}
+
+HV50DecodePhotoshop Decoder()
+{
+    static const HV50DecodePhotoshop decode = OpenDecoder();
+    return decode;
+}
+
+struct TDecoding
+{
+    std::vector<PhotoshopLayer>& layers;
+    const TString& source;
+};
+
+void TakeLayer(void* context, const HV50PhotoshopLayer* layer)
+{
+    PhotoshopLayer taken;
+    taken.label = TString(layer->label);
+    taken.x = layer->x;
+    taken.y = layer->y;
+    taken.pageWidth = layer->pageWidth;
+    taken.pageHeight = layer->pageHeight;
+    taken.columns = layer->columns;
+    taken.rows = layer->rows;
+    taken.rgba.assign(layer->rgba, layer->rgba + static_cast<std::size_t>(layer->columns) * layer->rows * 4);
+    static_cast<TDecoding*>(context)->layers.push_back(std::move(taken));
+}
+
+void TakeReport(void* context, const char* message, int failed)
+{
+    TDecoding& decoding = *static_cast<TDecoding*>(context);
+    if (!failed)
+    {
+        Log(TString::Printf("Scene picture %s: %s", decoding.source.c_str(), message));
+        return;
+    }
+    Log(TString::Printf("Scene picture %s: not a layered Photoshop picture (%s)", decoding.source.c_str(), message));
+    decoding.layers.clear();
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const TString& path)
@@ -41,29 +85,6 @@ std::vector<std::uint8_t> ReadWholeFile(const TString& path)
     return bytes;
 }
 
-PhotoshopLayer ToLayer(Magick::Image& image)
-{
-    PhotoshopLayer layer;
-    layer.label = TString(image.label().c_str());
-    const Magick::Geometry page = image.page();
-    // The library gives an offset's magnitude and keeps its sign in a flag.
-    layer.x = static_cast<int>(page.xNegative() ? -page.xOff() : page.xOff());
-    layer.y = static_cast<int>(page.yNegative() ? -page.yOff() : page.yOff());
-    layer.pageWidth = static_cast<unsigned>(page.width());
-    layer.pageHeight = static_cast<unsigned>(page.height());
-    layer.columns = static_cast<unsigned>(image.columns());
-    layer.rows = static_cast<unsigned>(image.rows());
-    image.quiet(true);
-    image.depth(8);
-    image.magick("RGBA");
-    Magick::Blob blob;
-    image.write(&blob);
-    // A short export leaves the rest of the layer transparent.
-    layer.rgba.assign(static_cast<std::size_t>(layer.columns) * layer.rows * 4, 0);
-    std::memcpy(layer.rgba.data(), blob.data(), std::min(blob.length(), layer.rgba.size()));
-    return layer;
-}
-
 } // namespace
 
 std::vector<PhotoshopLayer> DecodePhotoshopLayers(const std::vector<std::uint8_t>& bytes, const TString& source)
@@ -74,33 +95,14 @@ std::vector<PhotoshopLayer> DecodePhotoshopLayers(const std::vector<std::uint8_t
         Log(TString::Printf("Scene picture %s: cannot be read", source.c_str()));
         return layers;
     }
-    InitializeImageLibrary();
-    try
+    const HV50DecodePhotoshop decode = Decoder();
+    if (!decode)
     {
-        std::list<Magick::Image> images;
-        Magick::ReadOptions options;
-        options.quiet(true);
-        // Only the Photoshop reader sees the bytes: a file of another kind saved under the
-        // picture's name is refused instead of being handed to whichever reader claims it.
-        MagickCore::CopyMagickString(options.imageInfo()->magick, kPhotoshopFormat, MaxTextExtent);
-        Magick::readImages(&images, Magick::Blob(bytes.data(), bytes.size()), options);
-        for (Magick::Image& image : images)
-        {
-            if (!image.label().empty())
-            {
-                layers.push_back(ToLayer(image));
-            }
-        }
+        Log(TString::Printf("Scene picture %s: no Photoshop decoder to read it", source.c_str()));
+        return layers;
     }
-    catch (const Magick::Warning& warning)
-    {
-        Log(TString::Printf("Scene picture %s: %s", source.c_str(), warning.what()));
-    }
-    catch (const Magick::Exception& error)
-    {
-        Log(TString::Printf("Scene picture %s: not a layered Photoshop picture (%s)", source.c_str(), error.what()));
-        layers.clear();
-    }
+    TDecoding decoding{layers, source};
+    decode(bytes.data(), bytes.size(), &decoding, &TakeLayer, &TakeReport);
     return layers;
 }
 

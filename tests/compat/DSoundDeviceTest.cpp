@@ -138,5 +138,42 @@ TEST(DSoundDeviceTest, WithoutAnOutputDeviceTheDummyDriverKeepsTimeGoing)
     EXPECT_TRUE(WaitForCursor(*buffer, 4 * 4410)); // a tenth of a second
 }
 
+TEST(DSoundDeviceTest, ClosingTheOutputAheadStopsItsTimeAndReleaseStillEnds)
+{
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    DevicePtr device = CreateDevice();
+    ASSERT_TRUE(device);
+    BufferPtr buffer = CreateStream(*device, 2, 44100);
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    ASSERT_TRUE(WaitForCursor(*buffer, 4 * 441));
+
+    device->BeginClosingOutput();
+    device->BeginClosingOutput(); // a second call changes nothing
+    // Once closed, the output takes nothing more from the mixer: the cursor stands still.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool stopped = false;
+    while (!stopped && std::chrono::steady_clock::now() < deadline)
+    {
+        const std::uint32_t before = PlayCursor(*buffer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        stopped = PlayCursor(*buffer) == before;
+    }
+    EXPECT_TRUE(stopped);
+    buffer.reset();
+    device.reset(); // waits for the close begun above
+}
+
+TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)
+{
+    DevicePtr device = CreateHandSteppedDevice();
+    ASSERT_TRUE(device);
+    device->BeginClosingOutput();
+    BufferPtr buffer = CreateStream(*device, 2, 44100);
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    std::vector<std::int16_t> output(2 * 441);
+    device->GetMixer().Mix(output.data(), 441);
+    EXPECT_EQ(PlayCursor(*buffer), 4u * 441);
+}
+
 } // namespace
 } // namespace HV50

@@ -3,7 +3,9 @@
 #include "core/sound/TSoundInstance.h"
 #include "tests/core/sound/SoundTestSupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -18,6 +20,24 @@ constexpr std::size_t kSecond = 44100; // output frames
 double RelativeLevel(float gain)
 {
     return gain == 0 ? 0 : std::pow(10.0, (gain - 1) * 5000 / 2000.0);
+}
+
+// The sound thread polls every 30 ms; ending the manager must not wait out the interval.
+TEST_F(SoundManagerTest, DestroyingTheManagerDoesNotWaitForTheNextPoll)
+{
+    m_manager.reset();
+    std::chrono::steady_clock::duration waited{};
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        m_manager = std::make_unique<TSoundManager>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the thread is in its wait
+        const auto start = std::chrono::steady_clock::now();
+        m_manager.reset();
+        waited += std::chrono::steady_clock::now() - start;
+    }
+    // Waiting out the interval costs about 25 ms a round.
+    EXPECT_LT(waited, std::chrono::milliseconds(kRounds * 10));
 }
 
 TEST_F(SoundManagerTest, MasterAndGroupVolumesSetThePlayingLevel)
