@@ -17,6 +17,7 @@
 #include "compat/GLDevice.h"
 #include "core/render/QuadBuilder.h"
 #include "core/render/T2dEffect.h"
+#include "tests/bench/BareGlSprites.h"
 #include "tests/bench/BareGlWindow.h"
 #include "tests/bench/BenchDevice.h"
 #include "tests/bench/BenchTexture.h"
@@ -203,22 +204,6 @@ void BM_PresentStep(benchmark::State& state)
 }
 BENCHMARK(BM_PresentStep)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A picture of the given texels as an OpenGL texture, filtered linearly.
-GLuint UploadBareTexture(int width, int height, std::uint32_t (*texel)(int, int))
-{
-    std::vector<std::uint32_t> texels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            texels.push_back(texel(x, y));
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    return texture;
-}
-
 // The peer: a window with an OpenGL context of its own, cleared and swapped; when `typical`,
 // the backdrop and the discs drawn in between from one vertex array, blended, as a Lua
 // framework's renderer draws them.
@@ -232,44 +217,13 @@ void RunBareFrames(benchmark::State& state, bool shown, bool typical)
     }
     if (shown)
         window.Show();
-    const GLuint backdrop = UploadBareTexture(ScreenWidth, ScreenHeight, BackdropTexel);
-    const GLuint disc = UploadBareTexture(DiscSize, DiscSize, DiscTexel);
-    struct Vertex
-    {
-        float x, y, u, v;
-        std::uint8_t colour[4];
-    };
-    std::vector<Vertex> vertices;
-    const auto addQuad = [&vertices](float x0, float y0, float x1, float y1, std::uint8_t alpha)
-    {
-        for (const auto& [x, y, u, v] : {std::array<float, 4>{x0, y0, 0, 0},
-                                         {x1, y0, 1, 0},
-                                         {x1, y1, 1, 1},
-                                         {x0, y0, 0, 0},
-                                         {x1, y1, 1, 1},
-                                         {x0, y1, 0, 1}})
-            vertices.push_back({x, y, u, v, {255, 255, 255, alpha}});
-    };
-    addQuad(0, 0, ScreenWidth, ScreenHeight, 255);
+    const GLuint backdrop = UploadBareGlTexture(ScreenWidth, ScreenHeight, BackdropTexel);
+    const GLuint disc = UploadBareGlTexture(DiscSize, DiscSize, DiscTexel);
+    std::vector<BareGlVertex> vertices;
+    AddBareGlQuad(vertices, 0, 0, ScreenWidth, ScreenHeight, 255);
     for (int i = 0; i < DiscCount; ++i)
-        addQuad(DiscX(i), DiscY(i), DiscX(i) + DiscSize, DiscY(i) + DiscSize, 204);
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, ScreenWidth, ScreenHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), vertices[0].colour);
-    glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f);
+        AddBareGlQuad(vertices, DiscX(i), DiscY(i), DiscX(i) + DiscSize, DiscY(i) + DiscSize, 204);
+    SetUpBareGlSprites(ScreenWidth, ScreenHeight, vertices);
     const auto frame = [&]
     {
         glClear(GL_COLOR_BUFFER_BIT);

@@ -15,6 +15,7 @@
 #include "core/render/T2dEffect.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TTexture.h"
+#include "tests/bench/BareGlSprites.h"
 #include "tests/bench/BareGlWindow.h"
 #include "tests/bench/BenchDevice.h"
 #include "tests/bench/BenchTexture.h"
@@ -153,56 +154,11 @@ void BM_BareGlSpriteBatch(benchmark::State& state)
         state.SkipWithError(SDL_GetError());
         return;
     }
-    std::vector<std::uint8_t> rgba;
-    for (int y = 0; y < SpriteSize; ++y)
-        for (int x = 0; x < SpriteSize; ++x)
-        {
-            const std::uint32_t texel = SpriteTexel(x, y);
-            rgba.insert(rgba.end(),
-                        {static_cast<std::uint8_t>(texel >> 16), static_cast<std::uint8_t>(texel >> 8),
-                         static_cast<std::uint8_t>(texel), static_cast<std::uint8_t>(texel >> 24)});
-        }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteSize, SpriteSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, ScreenWidth, ScreenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, ScreenWidth, ScreenHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    struct Vertex
-    {
-        float x, y, u, v;
-        std::uint8_t colour[4];
-    };
-    std::vector<Vertex> vertices;
+    const GLuint texture = UploadBareGlTexture(SpriteSize, SpriteSize, SpriteTexel);
+    std::vector<BareGlVertex> vertices;
     for (const Sprite& s : Scatter(count))
-    {
-        const float x0 = s.x, y0 = s.y, x1 = s.x + SpriteSize, y1 = s.y + SpriteSize;
-        for (const auto& [x, y, u, v] : {std::array<float, 4>{x0, y0, 0, 0},
-                                         {x1, y0, 1, 0},
-                                         {x1, y1, 1, 1},
-                                         {x0, y0, 0, 0},
-                                         {x1, y1, 1, 1},
-                                         {x0, y1, 0, 1}})
-            vertices.push_back({x, y, u, v, {255, 255, 255, 204}});
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), vertices[0].colour);
-    glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f);
+        AddBareGlQuad(vertices, s.x, s.y, s.x + SpriteSize, s.y + SpriteSize, 204);
+    SetUpBareGlSprites(ScreenWidth, ScreenHeight, vertices);
     const auto frame = [&]
     {
         glClear(GL_COLOR_BUFFER_BIT);
