@@ -88,7 +88,6 @@ private:
     // The column holding record float f of every particle of the block.
     float* RecordColumn(int f) { return Column(m_recordBase + f); }
     float* Random(int r) { return m_random.data() + static_cast<std::size_t>(r) * kBlock; }
-    const TArg& Arg(const TStep& step, int i) const { return m_args[step.firstArg + i]; }
 
     bool m_built = false;
     // Record size of the last Prepare; -1 after Clear.
