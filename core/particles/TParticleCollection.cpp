@@ -31,6 +31,7 @@ void TParticleCollection::Reset()
     m_buffer = nullptr;
     m_capacity = m_floats = m_liveCount = 0;
     m_first = kNone;
+    m_consecutive = true;
     m_next.clear();
     m_prev.clear();
     m_free.clear();
@@ -47,6 +48,7 @@ std::int32_t TParticleCollection::TakeFree()
 
 void TParticleCollection::InsertLive(std::int32_t record)
 {
+    m_consecutive = m_liveCount == 0 || (m_consecutive && record + 1 == m_first);
     m_prev[record] = kNone;
     m_next[record] = m_first;
     if (m_first != kNone)
@@ -59,6 +61,7 @@ void TParticleCollection::Remove(std::int32_t record)
 {
     const std::int32_t next = m_next[record];
     const std::int32_t prev = m_prev[record];
+    m_consecutive = m_liveCount == 1 || (m_consecutive && (prev == kNone || next == kNone));
     if (prev != kNone)
         m_next[prev] = next;
     else

@@ -44,6 +44,10 @@ public:
     // removing the current one.
     std::int32_t FirstLive() const { return m_first; }
     std::int32_t NextLive(std::int32_t record) const { return m_next[record]; }
+    // True when the live list runs FirstLive, FirstLive + 1, ... up to GetCount records, so a
+    // walk can count instead of following links. Particles made in one go and removed from
+    // either end of the list keep it so.
+    bool IsConsecutive() const { return m_consecutive; }
     float* Record(std::int32_t record) const
     {
         return m_buffer + static_cast<std::size_t>(record) * m_floats;
@@ -56,6 +60,7 @@ private:
     std::int32_t m_floats = 0;
     std::int32_t m_liveCount = 0;
     std::int32_t m_first = kNone;
+    bool m_consecutive = true;
     std::vector<std::int32_t> m_next;
     std::vector<std::int32_t> m_prev;
     std::vector<std::int32_t> m_free;

@@ -1,6 +1,7 @@
 #include "core/particles/TParticleColumnProgram.h"
 
 #include "core/particles/ParticleRandom.h"
+#include "core/particles/ParticleRecordTiles.h"
 #include "core/particles/TParticleCollection.h"
 #include "core/particles/TParticleFunction.h"
 #include "core/particles/TParticleValueStack.h"
@@ -129,8 +130,8 @@ int ResultCount(TOp op, int n, const int* c, const bool* constant, const float* 
     {
         int offset = 0;
         int i = 0;
-        if (n != 2 || c[0] != 1 || c[1] != 1 || !constant[0] || !constant[1] || !ConstantInt(value[0], offset) ||
-            !ConstantInt(value[1], i) || offset < 0)
+        if (n != 2 || c[0] != 1 || c[1] != 1 || !constant[0] || !constant[1] ||
+            !ConstantInt(value[0], offset) || !ConstantInt(value[1], i) || offset < 0)
             return -1;
         index = (offset & 0xFF) + i - 1;
         return index >= 0 && index < recordFloats ? 1 : -1;
@@ -165,6 +166,20 @@ int ReadsInPlaceFrom(TOp op)
     }
 }
 
+// The span of record floats moved in tiles when records follow one another: from the first to
+// the last of the floats given, unless it is too short to tile or mostly floats not asked for
+// (then last is -1 and the floats move one by one).
+TParticleColumnProgram::TSpan TileSpan(const std::vector<int>& floats)
+{
+    if (floats.empty())
+        return {};
+    const auto [first, last] = std::minmax_element(floats.begin(), floats.end());
+    const int width = *last - *first + 1;
+    if (width < ParticleRecordTiles::kRecords || width > 2 * static_cast<int>(floats.size()))
+        return {};
+    return {*first, *last};
+}
+
 // Random draws a node takes per particle.
 int Draws(TOp op, int resultCount)
 {
@@ -182,6 +197,7 @@ void TParticleColumnProgram::Clear()
     m_draws = 0;
     m_loadedFloats.clear();
     m_writtenFloats.clear();
+    m_tiledLoad = m_tiledStore = false;
     m_constants.clear();
 }
 
@@ -316,19 +332,31 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
     m_recordBase = stack.floats;
     const int constantBase = m_recordBase + recordFloats;
     for (TArg& arg : m_args)
-        arg.offset = static_cast<std::uint16_t>(
-            arg.offset + (arg.area == TArea::Record ? m_recordBase : arg.area == TArea::Constant ? constantBase : 0));
-    m_columns.assign(static_cast<std::size_t>(constantBase + static_cast<int>(m_constants.size())) * kBlock, 0.0f);
+        arg.offset = static_cast<std::uint16_t>(arg.offset + (arg.area == TArea::Record     ? m_recordBase
+                                                              : arg.area == TArea::Constant ? constantBase
+                                                                                            : 0));
+    m_columns.assign(static_cast<std::size_t>(constantBase + static_cast<int>(m_constants.size())) * kBlock,
+                     0.0f);
     for (std::size_t c = 0; c < m_constants.size(); ++c)
         std::fill_n(Column(constantBase + static_cast<int>(c)), kBlock, m_constants[c]);
     m_random.assign(static_cast<std::size_t>(m_draws) * kBlock, 0.0f);
+    m_loadSpan = TileSpan(m_loadedFloats);
+    m_storeSpan = TileSpan(m_writtenFloats);
+    m_tiledLoad = m_loadSpan.last >= 0;
+    // A tiled store writes back every float of its span: all of them must have been loaded.
+    m_tiledStore = m_tiledLoad && m_storeSpan.last >= 0;
     return true;
 }
 
 void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t elapsedMs)
 {
     m_buffer = collection.Record(0);
-    const std::int64_t floats = collection.GetFloatsPerRecord();
+    m_stride = collection.GetFloatsPerRecord();
+    const std::int64_t floats = m_stride;
+    // Records that follow one another are counted rather than walked link by link, and move
+    // in tiles. Removals during the pass take only records already passed.
+    const bool consecutive = collection.IsConsecutive() && ParticleRecordTiles::Available();
+    std::int32_t remaining = collection.GetCount();
     std::int32_t record = collection.FirstLive();
     while (record != TParticleCollection::kNone)
     {
@@ -338,37 +366,45 @@ void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t 
             m_ids[lanes] = record;
             m_starts[lanes] = record * floats;
             m_alive[lanes] = true;
-            record = collection.NextLive(record);
+            record = consecutive ? (--remaining > 0 ? record + 1 : TParticleCollection::kNone)
+                                 : collection.NextLive(record);
         }
-        LoadRecords(lanes);
+        const int tiled = consecutive ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
+        LoadRecords(lanes, m_tiledLoad ? tiled : 0);
         RunBlock(lanes, elapsedMs);
-        StoreRecords(lanes);
+        StoreRecords(lanes, m_tiledStore ? tiled : 0);
         for (int l = 0; l < lanes; ++l)
             if (!m_alive[l])
                 collection.Remove(m_ids[l]);
     }
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes)
+HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes, int tiled)
 {
+    if (tiled > 0)
+        ParticleRecordTiles::Load(m_buffer + m_starts[0], m_stride, tiled, m_loadSpan.first, m_loadSpan.last,
+                                  RecordColumn(0), kBlock);
     const std::int64_t* __restrict starts = m_starts;
     for (const int f : m_loadedFloats)
     {
         const float* __restrict field = m_buffer + f;
         float* __restrict column = RecordColumn(f);
-        for (int l = 0; l < lanes; ++l)
+        for (int l = tiled; l < lanes; ++l)
             column[l] = field[starts[l]];
     }
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes)
+HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes, int tiled)
 {
+    if (tiled > 0)
+        ParticleRecordTiles::Store(m_buffer + m_starts[0], m_stride, tiled, m_storeSpan.first,
+                                   m_storeSpan.last, RecordColumn(0), kBlock);
     const std::int64_t* __restrict starts = m_starts;
     for (const int f : m_writtenFloats)
     {
         float* __restrict field = m_buffer + f;
         const float* __restrict column = RecordColumn(f);
-        for (int l = 0; l < lanes; ++l)
+        for (int l = tiled; l < lanes; ++l)
             field[starts[l]] = column[l];
     }
 }

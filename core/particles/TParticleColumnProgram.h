@@ -19,7 +19,8 @@ class TParticleCollection;
 //
 // The record floats the program reads or assigns are moved into columns of their own once per
 // block and the assigned ones written back once at its end, so members and assignments are
-// column copies rather than one strided pass over the records each.
+// column copies rather than one strided pass over the records each. While the live records
+// follow one another in memory, those moves go eight records at a time (ParticleRecordTiles).
 //
 // Only programs whose stack layout is the same for every particle take this form: every node
 // has a column form, every argument count and size is fixed when compiling, and nothing can
@@ -41,6 +42,13 @@ public:
 
     // One pass of elapsedMs over every live particle; expired ones are removed.
     void Run(TParticleCollection& collection, std::uint32_t elapsedMs);
+
+    // Record floats first..last; empty when last is -1.
+    struct TSpan
+    {
+        int first = 0;
+        int last = -1;
+    };
 
 private:
     // Where an argument's columns lie: on the stack, among the record columns (a member only
@@ -82,8 +90,10 @@ private:
     // of from a stack copy, when nothing can change it in between; its push is then skipped.
     void ReadInPlace(TArg& arg, int producer, int lastAssign);
     void RunBlock(int lanes, std::uint32_t elapsedMs);
-    void LoadRecords(int lanes);
-    void StoreRecords(int lanes);
+    // Moves the floats of lanes 0..lanes-1 between records and columns; the first `tiled`
+    // lanes (a multiple of 8) hold records that follow one another and move in tiles.
+    void LoadRecords(int lanes, int tiled);
+    void StoreRecords(int lanes, int tiled);
     float* Column(int f) { return m_columns.data() + static_cast<std::size_t>(f) * kBlock; }
     // The column holding record float f of every particle of the block.
     float* RecordColumn(int f) { return Column(m_recordBase + f); }
@@ -101,11 +111,17 @@ private:
     // Record floats loaded at the start of a block, and those written back at its end.
     std::vector<int> m_loadedFloats;
     std::vector<int> m_writtenFloats;
+    // The spans of those moved in tiles, when the spans are worth tiling.
+    TSpan m_loadSpan;
+    TSpan m_storeSpan;
+    bool m_tiledLoad = false;
+    bool m_tiledStore = false;
     // The columns after the stack's: one per record float, then the constants read in place.
     int m_recordBase = 0;
     std::vector<float> m_constants;
     // The collection's records, and where each particle of the block starts in them.
     float* m_buffer = nullptr;
+    int m_stride = 0;
     std::int64_t m_starts[kBlock] = {};
     std::int32_t m_ids[kBlock] = {};
     bool m_alive[kBlock] = {};

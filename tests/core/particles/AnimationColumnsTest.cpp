@@ -2,10 +2,10 @@
 #include "core/particles/ParticleRandom.h"
 #include "core/particles/TLuaParticleSystem.h"
 
-#include <gtest/gtest.h>
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,10 +100,12 @@ TEST(AnimationColumnsTest, EveryNodeKindGivesTheFloatsOfTheParticleByParticleRun
         const char* program;
         bool columns;
     } cases[] = {
-        {"velocity, gravity, fade", "pPosition:Anim(pPosition + fTimeScale(pVelocity)); SetUpGravity(100)\n"
-                                    "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 600, 0)))",
+        {"velocity, gravity, fade",
+         "pPosition:Anim(pPosition + fTimeScale(pVelocity)); SetUpGravity(100)\n"
+         "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 600, 0)))",
          true},
-        {"distance, division, difference", "pScale:Anim(fDistance(pPosition, Vec2(5, 7)) / 3 - pScale)", true},
+        {"distance, division, difference", "pScale:Anim(fDistance(pPosition, Vec2(5, 7)) / 3 - pScale)",
+         true},
         {"rotation, random radius", "pUp:Anim(f2dRotation(pScale * 0.5) + f2dRadius(2))", true},
         {"indexing", "pScale:Anim(pPosition[2] + Vec2(3, 4)[1] + fVec(pColor[1], pLife)[2])", true},
         {"random range, negation", "pPosition:Anim(fRange(pPosition, pPosition + Vec2(1, 1)) - -pUp)", true},
@@ -118,6 +120,34 @@ TEST(AnimationColumnsTest, EveryNodeKindGivesTheFloatsOfTheParticleByParticleRun
     };
     for (const auto& c : cases)
         ExpectSameAsParticleByParticle(c.name, setup + c.program + "\n" + age, c.columns);
+}
+
+TEST(AnimationColumnsTest, ParticlesMadeInOneGoGiveTheFloatsOfTheParticleByParticleRun)
+{
+    // Records that follow one another move in tiles: blocks that are not a multiple of eight,
+    // spans of records floats of one tile and of more, and removals from the list's middle
+    // (after which the records no longer follow one another) all keep the floats.
+    const std::string setup = "RequireVelocity(); pLife = Allocate(1); SetNumParticles(700)\n"
+                              "pVelocity:Init(fRange(Vec2(-50, -50), Vec2(50, 50)))\n"
+                              "pPosition:Init(fRange(Vec2(0, 0), Vec2(100, 100)))\n"
+                              "CreateParticles(693)\n"
+                              "pLife:Anim(pLife + fAge())\n";
+    const struct
+    {
+        const char* name;
+        const char* program;
+    } cases[] = {
+        {"the standard update, none expire",
+         "pPosition:Anim(pPosition + fTimeScale(pVelocity)); SetUpGravity(100)\n"
+         "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 600, 0)))"},
+        {"position and colour only",
+         "pColor:Anim(pColor + Color(0, 0, 0, 0)); pPosition:Anim(pPosition * 2)"},
+        {"some expire from the middle",
+         "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 600, 0))); pPosition:Anim(pPosition + pVelocity)\n"
+         "Anim(fExpire(fLess(pLife * 40, fDistance(pPosition, Vec2(50, 50)))))"},
+    };
+    for (const auto& c : cases)
+        ExpectSameAsParticleByParticle(c.name, setup + c.program + "\n", true);
 }
 
 } // namespace
