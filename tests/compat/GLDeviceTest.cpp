@@ -409,6 +409,63 @@ TEST_P(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
     EXPECT_EQ(ReadBackBuffer().At(1, 1), 0xFFFFFFFFu);
 }
 
+// A target starts with no depth buffer of its own until a draw tests depth: clears of the
+// whole target, clears of a part and a fresh back buffer's far depth must all read as if the
+// buffer had been there from the start, in the back buffer and in a render target alike.
+TEST_P(GLDeviceTest, DepthClearsHoldThroughTheFirstDepthTestedDraw)
+{
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture),
+              D3D_OK);
+    D3DSurface* textureLevel = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &textureLevel), D3D_OK);
+    D3DSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetFVF(ScreenFvf);
+    const auto quadAt = [&](float z, uint32_t colour)
+    {
+        const ScreenVertex quad[4] = {{-0.5f, -0.5f, z, 1, colour, 0, 0},
+                                      {3.5f, -0.5f, z, 1, colour, 0, 0},
+                                      {3.5f, 3.5f, z, 1, colour, 0, 0},
+                                      {-0.5f, 3.5f, z, 1, colour, 0, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    };
+    for (D3DSurface* target : {backBuffer, textureLevel})
+    {
+        SCOPED_TRACE(target == backBuffer ? "back buffer" : "render target");
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+        const D3DRect corner = {0, 0, 2, 2};
+        ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+        quadAt(0.6f, 0xFF00FF00);
+        quadAt(0.4f, 0xFF0000FF);
+        Picture expected = Filled(Width, Height, 0xFF000000);
+        FillRect(expected, 0, 0, 4, 4, 0xFF0000FF);
+        FillRect(expected, 0, 0, 2, 2, 0xFF000000);
+        ExpectPicture(Read(target), expected, 0, "depth_clears");
+
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+        quadAt(0.95f, 0xFF00FFFF);
+        FillRect(expected, 0, 0, 4, 4, 0xFF00FFFF);
+        ExpectPicture(Read(target), expected, 0, "depth_clear_after_first_test");
+    }
+    // A new back buffer's depth is at the far end.
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    backBuffer->Release();
+    ASSERT_EQ(device->Reset(Width, Height), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetFVF(ScreenFvf);
+    quadAt(0.9f, 0xFFFF0000);
+    EXPECT_EQ(Read(backBuffer).At(1, 1), 0xFFFF0000u);
+    backBuffer->Release();
+    textureLevel->Release();
+    texture->Release();
+}
+
 TEST_P(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst)
 {
     D3DTexture* target = nullptr;
