@@ -1,5 +1,6 @@
 #include "compat/GLDevice.h"
 
+
 #define GL_GLEXT_PROTOTYPES
 #include "compat/CompatLog.h"
 #include "compat/D3DCubeTexture.h"
@@ -1597,10 +1598,19 @@ D3DResult GLDevice::SetDepthStencilSurface(D3DSurface* surface)
 
 D3DResult GLDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination)
 {
+    if (renderTarget == nullptr)
+        return D3DERR_INVALIDCALL;
+    return GetRenderTargetRows(renderTarget, destination, 0, renderTarget->GetHeight());
+}
+
+D3DResult GLDevice::GetRenderTargetRows(D3DSurface* renderTarget, D3DSurface* destination, uint32_t firstRow,
+                                        uint32_t rowCount)
+{
     if (renderTarget == nullptr || destination == nullptr ||
         destination->GetKind() != D3DSurface::Kind::Plain ||
         destination->GetWidth() != renderTarget->GetWidth() ||
-        destination->GetHeight() != renderTarget->GetHeight())
+        destination->GetHeight() != renderTarget->GetHeight() || firstRow > renderTarget->GetHeight() ||
+        rowCount > renderTarget->GetHeight() - firstRow)
         return D3DERR_INVALIDCALL;
     const bool fromWindow = renderTarget == backBuffer_ && drawsIntoWindow_;
     const GLuint framebuffer = TargetFramebuffer(renderTarget);
@@ -1615,21 +1625,21 @@ D3DResult GLDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* de
     // is the bottom row.
     const uint32_t width = renderTarget->GetWidth();
     const uint32_t height = renderTarget->GetHeight();
-    uint8_t* pixels = destination->GetPlainPixels();
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    uint8_t* pixels = destination->GetPlainPixels() + firstRow * rowBytes;
+    const uint32_t readRow = fromWindow ? height - firstRow - rowCount : firstRow;
+    glReadPixels(0, static_cast<GLint>(readRow), static_cast<GLsizei>(width), static_cast<GLsizei>(rowCount),
+                 GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     if (fromWindow)
     {
-        const size_t rowBytes = static_cast<size_t>(width) * 4;
-        for (uint32_t row = 0; row < height / 2; ++row)
+        for (uint32_t row = 0; row < rowCount / 2; ++row)
             std::swap_ranges(pixels + row * rowBytes, pixels + (row + 1) * rowBytes,
-                             pixels + (height - 1 - row) * rowBytes);
+                             pixels + (rowCount - 1 - row) * rowBytes);
     }
     BindRenderTarget();
     if (destination->GetFormat() == D3DFMT_X8R8G8B8)
     {
-        uint8_t* pixels = destination->GetPlainPixels();
-        const size_t count = static_cast<size_t>(destination->GetWidth()) * destination->GetHeight();
+        const size_t count = static_cast<size_t>(width) * rowCount;
         for (size_t i = 0; i < count; ++i)
             pixels[i * 4 + 3] = 0xFF;
     }

@@ -109,6 +109,9 @@ public:
                                         uint32_t multiSample, uint32_t multiSampleQuality, bool discard,
                                         D3DSurface** surface) override;
     D3DResult GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination) override;
+    // Reads just the rows asked for; the destination's other rows keep what they held.
+    D3DResult GetRenderTargetRows(D3DSurface* renderTarget, D3DSurface* destination, uint32_t firstRow,
+                                  uint32_t rowCount) override;
     D3DResult GetRenderTarget(uint32_t index, D3DSurface** surface) override;
     D3DResult SetRenderTarget(uint32_t index, D3DSurface* surface) override;
     D3DResult GetDepthStencilSurface(D3DSurface** surface) override;
