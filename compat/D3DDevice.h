@@ -103,6 +103,13 @@ public:
     // Copies a render target's pixels into a surface of the same size made by
     // CreateOffscreenPlainSurface.
     virtual D3DResult GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination) = 0;
+    // As GetRenderTargetData where only rows [firstRow, firstRow + rowCount) are wanted: those
+    // rows are copied; a device may copy more.
+    virtual D3DResult GetRenderTargetRows(D3DSurface* renderTarget, D3DSurface* destination,
+                                          uint32_t /*firstRow*/, uint32_t /*rowCount*/)
+    {
+        return GetRenderTargetData(renderTarget, destination);
+    }
 
     // Render targets: index 0 only. The back buffer is the first render target.
     virtual D3DResult GetRenderTarget(uint32_t index, D3DSurface** surface) = 0;

@@ -15,7 +15,8 @@ struct D3DDeviceObjects
 {
     uint32_t texture = 0;
     uint32_t framebuffer = 0;
-    uint32_t depthBuffer = 0;
+    uint32_t depthBuffer = 0; // made at the first draw that tests depth
+    float depthValue = 0.0f;  // the depth everywhere until then (a new buffer reads as zero)
 };
 
 class D3DReleaseQueue

@@ -1,5 +1,6 @@
 #include "compat/GLDevice.h"
 
+
 #define GL_GLEXT_PROTOTYPES
 #include "compat/CompatLog.h"
 #include "compat/D3DCubeTexture.h"
@@ -317,7 +318,9 @@ void GLDevice::ClearBackBuffer()
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    backDepthValue_ = 1.0f;
+    const bool depthMade = drawsIntoWindow_ || backDepth_ != 0;
+    glClear(depthMade ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     windowPresented_ = false;
 }
 
@@ -330,14 +333,9 @@ bool GLDevice::CreateBackFramebuffer()
     glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height));
-    glGenRenderbuffers(1, &backDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
     glGenFramebuffers(1, &backFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
         TakeGLError("back buffer") != D3D_OK)
     {
@@ -673,7 +671,7 @@ D3DResult GLDevice::Clear(uint32_t count, const D3DRect* rects, uint32_t flags, 
     GLbitfield buffers = 0;
     if ((flags & D3DCLEAR_TARGET) != 0)
         buffers |= GL_COLOR_BUFFER_BIT;
-    if ((flags & D3DCLEAR_ZBUFFER) != 0)
+    if ((flags & D3DCLEAR_ZBUFFER) != 0 && !ClearUnmadeDepth(areas, z))
         buffers |= GL_DEPTH_BUFFER_BIT;
     const D3DColorValue value = Unpack(colour);
     glClearColor(value.r, value.g, value.b, value.a);
@@ -1047,7 +1045,7 @@ void GLDevice::ApplyRasterStates()
         glDisable(GL_CULL_FACE);
     }
 
-    const bool depth = renderStates_[D3DRS_ZENABLE] != 0 && depthStencil_ != nullptr;
+    const bool depth = renderStates_[D3DRS_ZENABLE] != 0 && depthStencil_ != nullptr && MakeTargetDepth();
     depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
     glDepthFunc(CompareFunction(renderStates_[D3DRS_ZFUNC]));
     glDepthMask(renderStates_[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
@@ -1450,8 +1448,8 @@ D3DResult GLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, D
 }
 
 // The framebuffer object drawing into a surface, made on first use for a render-target
-// texture (with its own depth buffer); 0 when the surface cannot be drawn into, and for the
-// back buffer while it is the window's own.
+// texture (its depth buffer comes with the first draw that tests depth); 0 when the surface
+// cannot be drawn into, and for the back buffer while it is the window's own.
 uint32_t GLDevice::TargetFramebuffer(D3DSurface* surface)
 {
     if (surface == backBuffer_)
@@ -1469,13 +1467,9 @@ uint32_t GLDevice::TargetFramebuffer(D3DSurface* surface)
         return 0;
     const auto width = static_cast<GLsizei>(texture->GetLevelWidth(0));
     const auto height = static_cast<GLsizei>(texture->GetLevelHeight(0));
-    glGenRenderbuffers(1, &objects.depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, objects.depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glGenFramebuffers(1, &objects.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, objects.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, objects.texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, objects.depthBuffer);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     BindRenderTarget();
     if (!complete || TakeGLError("render target") != D3D_OK)
@@ -1484,6 +1478,71 @@ uint32_t GLDevice::TargetFramebuffer(D3DSurface* surface)
         return 0;
     }
     return objects.framebuffer;
+}
+
+// The depth buffer of the framebuffer object drawn into (none for the window, whose depth
+// buffer always exists) and the value it holds everywhere while it is not made.
+struct GLDevice::TargetDepthBuffer
+{
+    uint32_t* buffer = nullptr;
+    float* value = nullptr;
+};
+
+GLDevice::TargetDepthBuffer GLDevice::TargetDepth()
+{
+    if (renderTarget_ == nullptr || (renderTarget_ == backBuffer_ && drawsIntoWindow_))
+        return {};
+    if (renderTarget_ == backBuffer_)
+        return {&backDepth_, &backDepthValue_};
+    D3DDeviceObjects& objects = renderTarget_->GetTexture()->GetDeviceObjects();
+    return {&objects.depthBuffer, &objects.depthValue};
+}
+
+// Makes the depth buffer of the framebuffer object drawn into, filled with the value it held
+// so far. False (logged) when it cannot be made: the target then goes on without one.
+bool GLDevice::MakeTargetDepth()
+{
+    const TargetDepthBuffer depth = TargetDepth();
+    if (depth.buffer == nullptr || *depth.buffer != 0)
+        return true;
+    glGenRenderbuffers(1, depth.buffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, *depth.buffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, static_cast<GLsizei>(RenderAreaWidth()),
+                          static_cast<GLsizei>(RenderAreaHeight()));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth.buffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
+        TakeGLError("depth buffer") != D3D_OK)
+    {
+        CompatLog("GL device: cannot make a %ux%u depth buffer", RenderAreaWidth(), RenderAreaHeight());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, depth.buffer);
+        *depth.buffer = 0;
+        return false;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(*depth.value);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+// A depth clear while the target's depth buffer is not made: over the whole target it only
+// sets the value the buffer starts with (true: nothing left to clear); over less, the buffer is
+// made for the clear to go into (false).
+bool GLDevice::ClearUnmadeDepth(const std::vector<D3DRect>& areas, float z)
+{
+    const TargetDepthBuffer depth = TargetDepth();
+    if (depth.buffer == nullptr || *depth.buffer != 0)
+        return false;
+    const auto width = static_cast<int32_t>(RenderAreaWidth());
+    const auto height = static_cast<int32_t>(RenderAreaHeight());
+    const auto coversAll = [&](const D3DRect& area)
+    { return area.left <= 0 && area.top <= 0 && area.right >= width && area.bottom >= height; };
+    const bool whole = std::any_of(areas.begin(), areas.end(), coversAll);
+    if (!whole)
+        return !MakeTargetDepth();
+    *depth.value = z;
+    return true;
 }
 
 void GLDevice::BindRenderTarget()
@@ -1527,7 +1586,7 @@ D3DResult GLDevice::GetDepthStencilSurface(D3DSurface** surface)
     return D3D_OK;
 }
 
-// Every framebuffer object carries a depth buffer of its own size; the surface set here only
+// Every framebuffer object has a depth buffer of its own size; the surface set here only
 // switches depth testing on or off (null = none).
 D3DResult GLDevice::SetDepthStencilSurface(D3DSurface* surface)
 {
@@ -1539,10 +1598,19 @@ D3DResult GLDevice::SetDepthStencilSurface(D3DSurface* surface)
 
 D3DResult GLDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination)
 {
+    if (renderTarget == nullptr)
+        return D3DERR_INVALIDCALL;
+    return GetRenderTargetRows(renderTarget, destination, 0, renderTarget->GetHeight());
+}
+
+D3DResult GLDevice::GetRenderTargetRows(D3DSurface* renderTarget, D3DSurface* destination, uint32_t firstRow,
+                                        uint32_t rowCount)
+{
     if (renderTarget == nullptr || destination == nullptr ||
         destination->GetKind() != D3DSurface::Kind::Plain ||
         destination->GetWidth() != renderTarget->GetWidth() ||
-        destination->GetHeight() != renderTarget->GetHeight())
+        destination->GetHeight() != renderTarget->GetHeight() || firstRow > renderTarget->GetHeight() ||
+        rowCount > renderTarget->GetHeight() - firstRow)
         return D3DERR_INVALIDCALL;
     const bool fromWindow = renderTarget == backBuffer_ && drawsIntoWindow_;
     const GLuint framebuffer = TargetFramebuffer(renderTarget);
@@ -1557,21 +1625,21 @@ D3DResult GLDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* de
     // is the bottom row.
     const uint32_t width = renderTarget->GetWidth();
     const uint32_t height = renderTarget->GetHeight();
-    uint8_t* pixels = destination->GetPlainPixels();
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
-                 pixels);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    uint8_t* pixels = destination->GetPlainPixels() + firstRow * rowBytes;
+    const uint32_t readRow = fromWindow ? height - firstRow - rowCount : firstRow;
+    glReadPixels(0, static_cast<GLint>(readRow), static_cast<GLsizei>(width), static_cast<GLsizei>(rowCount),
+                 GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     if (fromWindow)
     {
-        const size_t rowBytes = static_cast<size_t>(width) * 4;
-        for (uint32_t row = 0; row < height / 2; ++row)
+        for (uint32_t row = 0; row < rowCount / 2; ++row)
             std::swap_ranges(pixels + row * rowBytes, pixels + (row + 1) * rowBytes,
-                             pixels + (height - 1 - row) * rowBytes);
+                             pixels + (rowCount - 1 - row) * rowBytes);
     }
     BindRenderTarget();
     if (destination->GetFormat() == D3DFMT_X8R8G8B8)
     {
-        uint8_t* pixels = destination->GetPlainPixels();
-        const size_t count = static_cast<size_t>(destination->GetWidth()) * destination->GetHeight();
+        const size_t count = static_cast<size_t>(width) * rowCount;
         for (size_t i = 0; i < count; ++i)
             pixels[i * 4 + 3] = 0xFF;
     }

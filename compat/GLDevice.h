@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -108,6 +109,9 @@ public:
                                         uint32_t multiSample, uint32_t multiSampleQuality, bool discard,
                                         D3DSurface** surface) override;
     D3DResult GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* destination) override;
+    // Reads just the rows asked for; the destination's other rows keep what they held.
+    D3DResult GetRenderTargetRows(D3DSurface* renderTarget, D3DSurface* destination, uint32_t firstRow,
+                                  uint32_t rowCount) override;
     D3DResult GetRenderTarget(uint32_t index, D3DSurface** surface) override;
     D3DResult SetRenderTarget(uint32_t index, D3DSurface* surface) override;
     D3DResult GetDepthStencilSurface(D3DSurface** surface) override;
@@ -143,6 +147,10 @@ private:
     void ResetStates();
     void DeleteReleasedObjects();
     uint32_t TargetFramebuffer(D3DSurface* surface);
+    struct TargetDepthBuffer;
+    TargetDepthBuffer TargetDepth();
+    bool MakeTargetDepth();
+    bool ClearUnmadeDepth(const std::vector<D3DRect>& areas, float z);
     void BindRenderTarget();
     uint32_t RenderAreaWidth() const;
     uint32_t RenderAreaHeight() const;
@@ -170,12 +178,15 @@ private:
     std::unordered_map<uint32_t, SamplerCache> samplerCaches_; // by GL texture name
 
     // The back buffer: the window's own framebuffer while drawsIntoWindow_, else a framebuffer
-    // object with colour and depth renderbuffers.
+    // object with colour and depth renderbuffers. Framebuffer objects get their depth buffer
+    // at the first draw that tests depth: most frames never do, and a buffer of that size costs
+    // start-up time. Until then the depth is one value everywhere, set by clears of the whole.
     D3DSurface* backBuffer_ = nullptr;
     D3DSurface* autoDepthStencil_ = nullptr;
     uint32_t backFramebuffer_ = 0;
     uint32_t backColour_ = 0;
     uint32_t backDepth_ = 0;
+    float backDepthValue_ = 1.0f;
     bool drawsIntoWindow_ = false;
     bool windowPresented_ = false;  // the window's frame was swapped and nothing drawn since
     uint32_t windowDrawBuffer_ = 0; // the window's buffer that frames are drawn into

@@ -3,6 +3,9 @@
 #include "compat/CompatLog.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace HV50
 {
@@ -11,6 +14,8 @@ namespace
 {
 // About 23 ms per callback: short enough for the 30 ms refill poll to stay ahead.
 constexpr Uint16 kCallbackFrames = 1024;
+// The pause between two callbacks of SDL's dummy driver, in whole milliseconds as it counts.
+constexpr std::chrono::milliseconds kCallbackPeriod(kCallbackFrames * 1000 / Mixer::kSampleRate);
 
 void MixCallback(void* user, Uint8* stream, int length)
 {
@@ -28,14 +33,14 @@ MixerOutput::~MixerOutput()
 
 bool MixerOutput::Open()
 {
-    if (m_device != 0)
+    if (m_device != 0 || m_silent.joinable())
     {
         return true;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
     {
         m_init = AudioInit::Subsystem;
-        if (OpenDevice())
+        if (Start())
         {
             return true;
         }
@@ -46,7 +51,7 @@ bool MixerOutput::Open()
     if (SDL_AudioInit("dummy") == 0)
     {
         m_init = AudioInit::DummyDriver;
-        if (OpenDevice())
+        if (Start())
         {
             return true;
         }
@@ -55,6 +60,46 @@ bool MixerOutput::Open()
     }
     CompatLog("Sound output: no audio driver: %s", SDL_GetError());
     return false;
+}
+
+bool MixerOutput::Start()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr || std::strcmp(driver, "dummy") != 0)
+    {
+        return OpenDevice();
+    }
+    m_silentStop = false;
+    m_silent = std::thread(&MixerOutput::RunSilent, this);
+    return true;
+}
+
+// As SDL's dummy driver does: a callback's worth of sound at once, then one every period.
+void MixerOutput::RunSilent()
+{
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(kCallbackFrames) * Mixer::kChannels);
+    std::unique_lock lock(m_silentMutex);
+    while (!m_silentStop)
+    {
+        lock.unlock();
+        m_mixer->Mix(buffer.data(), kCallbackFrames);
+        lock.lock();
+        m_silentWake.wait_for(lock, kCallbackPeriod, [this] { return m_silentStop; });
+    }
+}
+
+void MixerOutput::StopSilent()
+{
+    if (!m_silent.joinable())
+    {
+        return;
+    }
+    {
+        std::lock_guard lock(m_silentMutex);
+        m_silentStop = true;
+    }
+    m_silentWake.notify_one();
+    m_silent.join();
 }
 
 bool MixerOutput::OpenDevice()
@@ -78,6 +123,7 @@ bool MixerOutput::OpenDevice()
 
 void MixerOutput::BeginClose()
 {
+    StopSilent();
     if (m_device == 0 || m_closing.joinable())
     {
         return;
@@ -88,6 +134,7 @@ void MixerOutput::BeginClose()
 
 void MixerOutput::Close()
 {
+    StopSilent();
     if (m_closing.joinable())
     {
         m_closing.join();

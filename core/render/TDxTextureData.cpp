@@ -223,11 +223,27 @@ bool TDxTextureData::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int3
     if (!Check(m_texture->GetLevelDesc(0, &desc), __LINE__))
         return false;
     m_readOnlyLock = false;
-    return HasFlag(RenderTarget) ? LockRenderTarget(desc, pixels, pitch)
+    return HasFlag(RenderTarget) ? LockRenderTarget(desc, pixels, pitch, 0, desc.Height)
                                  : LockTexture(desc, pixels, pitch, mode);
 }
 
-bool TDxTextureData::LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch)
+bool TDxTextureData::LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t firstRow,
+                              std::uint32_t rowCount)
+{
+    if (m_texture == nullptr)
+        return false;
+    D3DSurfaceDesc desc{};
+    if (!Check(m_texture->GetLevelDesc(0, &desc), __LINE__))
+        return false;
+    m_readOnlyLock = false;
+    if (!HasFlag(RenderTarget))
+        return LockTexture(desc, pixels, pitch, TTexture::LockReadOnly);
+    firstRow = std::min(firstRow, desc.Height);
+    return LockRenderTarget(desc, pixels, pitch, firstRow, std::min(rowCount, desc.Height - firstRow));
+}
+
+bool TDxTextureData::LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch,
+                                      std::uint32_t firstRow, std::uint32_t rowCount)
 {
     D3DDevice* device = Device();
     if (device == nullptr)
@@ -241,12 +257,12 @@ bool TDxTextureData::LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*
                                                        D3DPOOL_SYSTEMMEM, &m_readBack),
                    __LINE__))
             return false;
-        // No clearing: every read-back below overwrites the whole surface before it is locked.
+        // No clearing: every read-back below overwrites the rows that the lock is for.
     }
     D3DSurface* level = nullptr;
     if (!Check(m_texture->GetSurfaceLevel(0, &level), __LINE__))
         return false;
-    const D3DResult copied = device->GetRenderTargetData(level, m_readBack);
+    const D3DResult copied = device->GetRenderTargetRows(level, m_readBack, firstRow, rowCount);
     level->Release();
     if (!Check(copied, __LINE__))
         return false;

@@ -41,6 +41,8 @@ public:
               const std::shared_ptr<TTexture>& destination) override;
     void Clear() override;
     bool Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode) override;
+    bool LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t firstRow,
+                  std::uint32_t rowCount) override;
     void Unlock() override;
     void PreLoad() override;
     D3DBaseTexture* GetDeviceTexture() const override;
@@ -73,7 +75,8 @@ public:
 
 private:
     bool UploadLocked(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels);
-    bool LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch);
+    bool LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch,
+                          std::uint32_t firstRow, std::uint32_t rowCount);
     bool LockTexture(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch,
                      std::int32_t mode);
     // Hands out the conversion buffer filled from the locked storage (left zero with `fill`

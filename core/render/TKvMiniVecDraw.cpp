@@ -890,7 +890,8 @@ void TKvMiniVecDraw::CalibrateText()
     int empty = 0;
     std::uint32_t* pixels = nullptr;
     std::int32_t pitch = 0;
-    if (texture->Lock(pixels, pitch, TTexture::LockReadOnly))
+    // The cells lie in rows 0 to 3: only those come back from the device.
+    if (texture->LockRows(pixels, pitch, 0, 4))
     {
         for (int cell = 0; cell < 128; ++cell)
         {

@@ -273,6 +273,17 @@ void TSurfaceTexture::CopyTo(std::int32_t x, std::int32_t y, const TRect* rect,
 
 bool TSurfaceTexture::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode)
 {
+    return LockData(mode, [&] { return m_data->Lock(pixels, pitch, mode); });
+}
+
+bool TSurfaceTexture::LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t firstRow,
+                               std::uint32_t rowCount)
+{
+    return LockData(LockReadOnly, [&] { return m_data->LockRows(pixels, pitch, firstRow, rowCount); });
+}
+
+bool TSurfaceTexture::LockData(std::int32_t mode, const std::function<bool()>& lockData)
+{
     if (IsLocked())
         return false;
     if (IsMainThread())
@@ -282,7 +293,7 @@ bool TSurfaceTexture::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int
     TMutex* deviceLock = GetDeviceLock();
     if (deviceLock != nullptr)
         deviceLock->Lock();
-    const bool locked = m_data->Lock(pixels, pitch, mode);
+    const bool locked = lockData();
     m_data->SetState(TTextureData::Locked, locked);
     if (locked)
         m_heldDeviceLock = deviceLock;

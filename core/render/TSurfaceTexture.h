@@ -3,6 +3,7 @@
 #include "core/render/TTexture.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace HV50
@@ -63,6 +64,8 @@ public:
     // Keeps the renderer's device lock from a successful Lock to Unlock. A render target can only
     // be read.
     bool Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode) override;
+    bool LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t firstRow,
+                  std::uint32_t rowCount) override;
     void Unlock() override;
     bool IsLocked() const override;
     std::uint32_t GetWidth() const override;
@@ -92,6 +95,8 @@ protected:
 private:
     // Loads and waits while the texture has not been loaded.
     void EnsureLoaded() const;
+    // The steps around a lock of the data: loaded first, the device lock held while locked.
+    bool LockData(std::int32_t mode, const std::function<bool()>& lockData);
     void ClearRenderTarget();
 
     std::unique_ptr<TTextureData> m_data;

@@ -55,6 +55,13 @@ public:
     {
         return false;
     }
+    // A read-only Lock where only rows [firstRow, firstRow + rowCount) are read: a render target
+    // reads back just those rows from the device, and the other rows hold anything.
+    virtual bool LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t /*firstRow*/,
+                          std::uint32_t /*rowCount*/)
+    {
+        return Lock(pixels, pitch, LockReadOnly);
+    }
     virtual void Unlock() {}
     virtual bool IsLocked() const { return false; }
     // The image size in pixels. The queries below that need the image load a surface texture

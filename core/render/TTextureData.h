@@ -63,6 +63,9 @@ public:
     virtual void Clear() = 0;
     // Maps the storage's pixels (pitch in pixels); mode as TTexture::LockMode.
     virtual bool Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode) = 0;
+    // A read-only Lock where only rows [firstRow, firstRow + rowCount) need to be read.
+    virtual bool LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t firstRow,
+                          std::uint32_t rowCount) = 0;
     virtual void Unlock() = 0;
     // Asks the device to make the storage resident.
     virtual void PreLoad() {}

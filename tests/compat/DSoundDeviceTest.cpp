@@ -163,6 +163,22 @@ TEST(DSoundDeviceTest, ClosingTheOutputAheadStopsItsTimeAndReleaseStillEnds)
     device.reset(); // waits for the close begun above
 }
 
+// The dummy driver plays nothing: its output ends without the two callbacks' drain an SDL
+// device waits for (46 ms and more).
+TEST(DSoundDeviceTest, TheDummyDriversOutputEndsWithoutADrain)
+{
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    DevicePtr device = CreateDevice();
+    ASSERT_TRUE(device);
+    BufferPtr buffer = CreateStream(*device, 2, 44100);
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    ASSERT_TRUE(WaitForCursor(*buffer, 4 * 441));
+    buffer.reset();
+    const auto start = std::chrono::steady_clock::now();
+    device.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+}
+
 TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)
 {
     DevicePtr device = CreateHandSteppedDevice();

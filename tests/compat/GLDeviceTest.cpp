@@ -409,6 +409,112 @@ TEST_P(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
     EXPECT_EQ(ReadBackBuffer().At(1, 1), 0xFFFFFFFFu);
 }
 
+// A target starts with no depth buffer of its own until a draw tests depth: clears of the
+// whole target, clears of a part and a fresh back buffer's far depth must all read as if the
+// buffer had been there from the start, in the back buffer and in a render target alike.
+TEST_P(GLDeviceTest, DepthClearsHoldThroughTheFirstDepthTestedDraw)
+{
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture),
+              D3D_OK);
+    D3DSurface* textureLevel = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &textureLevel), D3D_OK);
+    D3DSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetFVF(ScreenFvf);
+    const auto quadAt = [&](float z, uint32_t colour)
+    {
+        const ScreenVertex quad[4] = {{-0.5f, -0.5f, z, 1, colour, 0, 0},
+                                      {3.5f, -0.5f, z, 1, colour, 0, 0},
+                                      {3.5f, 3.5f, z, 1, colour, 0, 0},
+                                      {-0.5f, 3.5f, z, 1, colour, 0, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    };
+    for (D3DSurface* target : {backBuffer, textureLevel})
+    {
+        SCOPED_TRACE(target == backBuffer ? "back buffer" : "render target");
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+        const D3DRect corner = {0, 0, 2, 2};
+        ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+        quadAt(0.6f, 0xFF00FF00);
+        quadAt(0.4f, 0xFF0000FF);
+        Picture expected = Filled(Width, Height, 0xFF000000);
+        FillRect(expected, 0, 0, 4, 4, 0xFF0000FF);
+        FillRect(expected, 0, 0, 2, 2, 0xFF000000);
+        ExpectPicture(Read(target), expected, 0, "depth_clears");
+
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+        quadAt(0.95f, 0xFF00FFFF);
+        FillRect(expected, 0, 0, 4, 4, 0xFF00FFFF);
+        ExpectPicture(Read(target), expected, 0, "depth_clear_after_first_test");
+    }
+    // A new back buffer's depth is at the far end.
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    backBuffer->Release();
+    ASSERT_EQ(device->Reset(Width, Height), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetFVF(ScreenFvf);
+    quadAt(0.9f, 0xFFFF0000);
+    EXPECT_EQ(Read(backBuffer).At(1, 1), 0xFFFF0000u);
+    backBuffer->Release();
+    textureLevel->Release();
+    texture->Release();
+}
+
+// A read-back of some rows brings those rows, top row first wherever the target lies, and
+// leaves the destination's other rows as they were.
+TEST_P(GLDeviceTest, RowReadBackCopiesJustTheRowsAskedFor)
+{
+    D3DTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture),
+              D3D_OK);
+    D3DSurface* textureLevel = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &textureLevel), D3D_OK);
+    D3DSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    D3DSurface* copy = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
+              D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    constexpr uint32_t untouched = 0x12345678;
+    for (D3DSurface* target : {backBuffer, textureLevel})
+    {
+        SCOPED_TRACE(target == backBuffer ? "back buffer" : "render target");
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        for (uint32_t row = 0; row < Height; ++row)
+            FillScreenRect(static_cast<float>(row), static_cast<float>(row), static_cast<float>(row + 1),
+                           static_cast<float>(row + 1), 0xFF000000u | (row + 1) << 16);
+        const Picture drawn = Read(target);
+
+        D3DLockedRect locked{};
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, 0), D3D_OK);
+        std::fill_n(static_cast<uint32_t*>(locked.pBits), Width * Height, untouched);
+        copy->UnlockRect();
+        EXPECT_EQ(device->GetRenderTargetRows(target, copy, Height - 1, 2), D3DERR_INVALIDCALL);
+        ASSERT_EQ(device->GetRenderTargetRows(target, copy, 3, 5), D3D_OK);
+        Picture expected = Filled(Width, Height, untouched);
+        std::copy(drawn.pixels.begin() + 3 * Width, drawn.pixels.begin() + 8 * Width,
+                  expected.pixels.begin() + 3 * Width);
+        ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto* pixels = static_cast<const uint32_t*>(locked.pBits);
+        ExpectPicture({Width, Height, std::vector<uint32_t>(pixels, pixels + Width * Height)}, expected, 0,
+                      "row_read_back");
+        copy->UnlockRect();
+    }
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    copy->Release();
+    backBuffer->Release();
+    textureLevel->Release();
+    texture->Release();
+}
+
 TEST_P(GLDeviceTest, RenderTargetTextureIsDrawnIntoReadBackAndSampledTopRowFirst)
 {
     D3DTexture* target = nullptr;
