@@ -5,8 +5,8 @@
 #include "compat/D3DTexture.h"
 #include "compat/DeviceFramework.h"
 #include "core/base/Log.h"
-#include "core/render/DeviceLock.h"
 #include "core/base/ReportDxError.h"
+#include "core/render/DeviceLock.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TRendererImpl.h"
 #include "core/render/TRendererState.h"
@@ -215,14 +215,19 @@ bool TDxTextureData::UploadLocked(std::uint32_t width, std::uint32_t height, con
     return converted;
 }
 
-bool TDxTextureData::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode)
+bool TDxTextureData::BeginLock(D3DSurfaceDesc& desc)
 {
-    if (m_texture == nullptr)
-        return false;
-    D3DSurfaceDesc desc{};
-    if (!Check(m_texture->GetLevelDesc(0, &desc), __LINE__))
+    if (m_texture == nullptr || !Check(m_texture->GetLevelDesc(0, &desc), __LINE__))
         return false;
     m_readOnlyLock = false;
+    return true;
+}
+
+bool TDxTextureData::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int32_t mode)
+{
+    D3DSurfaceDesc desc{};
+    if (!BeginLock(desc))
+        return false;
     return HasFlag(RenderTarget) ? LockRenderTarget(desc, pixels, pitch, 0, desc.Height)
                                  : LockTexture(desc, pixels, pitch, mode);
 }
@@ -230,12 +235,9 @@ bool TDxTextureData::Lock(std::uint32_t*& pixels, std::int32_t& pitch, std::int3
 bool TDxTextureData::LockRows(std::uint32_t*& pixels, std::int32_t& pitch, std::uint32_t firstRow,
                               std::uint32_t rowCount)
 {
-    if (m_texture == nullptr)
-        return false;
     D3DSurfaceDesc desc{};
-    if (!Check(m_texture->GetLevelDesc(0, &desc), __LINE__))
+    if (!BeginLock(desc))
         return false;
-    m_readOnlyLock = false;
     if (!HasFlag(RenderTarget))
         return LockTexture(desc, pixels, pitch, TTexture::LockReadOnly);
     firstRow = std::min(firstRow, desc.Height);

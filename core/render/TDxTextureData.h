@@ -75,6 +75,8 @@ public:
 
 private:
     bool UploadLocked(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels);
+    // The first level's description for a lock; false when there is no texture to lock.
+    bool BeginLock(D3DSurfaceDesc& desc);
     bool LockRenderTarget(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch,
                           std::uint32_t firstRow, std::uint32_t rowCount);
     bool LockTexture(const D3DSurfaceDesc& desc, std::uint32_t*& pixels, std::int32_t& pitch,

@@ -109,6 +109,17 @@ protected:
             ASSERT_TRUE(device->DrawsIntoWindow());
         }
     }
+
+    // A render-target texture of the back buffer's size with its level, and the back buffer:
+    // the two kinds of target drawing goes into.
+    void MakeTargets(D3DTexture*& texture, D3DSurface*& level, D3DSurface*& backBuffer)
+    {
+        ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                        D3DPOOL_DEFAULT, &texture),
+                  D3D_OK);
+        ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(BackBufferPlaces, GLDeviceTest, ::testing::Values(false, true),
@@ -415,13 +426,9 @@ TEST_P(GLDeviceTest, DepthTestHidesFartherDrawingUnlessSwitchedOff)
 TEST_P(GLDeviceTest, DepthClearsHoldThroughTheFirstDepthTestedDraw)
 {
     D3DTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                    &texture),
-              D3D_OK);
     D3DSurface* textureLevel = nullptr;
-    ASSERT_EQ(texture->GetSurfaceLevel(0, &textureLevel), D3D_OK);
     D3DSurface* backBuffer = nullptr;
-    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(MakeTargets(texture, textureLevel, backBuffer));
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetFVF(ScreenFvf);
     const auto quadAt = [&](float z, uint32_t colour)
@@ -471,13 +478,9 @@ TEST_P(GLDeviceTest, DepthClearsHoldThroughTheFirstDepthTestedDraw)
 TEST_P(GLDeviceTest, RowReadBackCopiesJustTheRowsAskedFor)
 {
     D3DTexture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                    &texture),
-              D3D_OK);
     D3DSurface* textureLevel = nullptr;
-    ASSERT_EQ(texture->GetSurfaceLevel(0, &textureLevel), D3D_OK);
     D3DSurface* backBuffer = nullptr;
-    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(MakeTargets(texture, textureLevel, backBuffer));
     D3DSurface* copy = nullptr;
     ASSERT_EQ(device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
               D3D_OK);
