@@ -18,6 +18,7 @@ MakeDialog{
   name = "pauseDialog",
   Window{
     name = "pause", x = 0, y = 0, w = 1024, h = 768,
+    Bitmap{name = "pausePanel", image = "pictures/panel_440x272.png", x = kCenter, y = 232, w = 440, h = 272},
     Text{
       name = "pauseTitle", label = "PAUSE_TITLE", x = kCenter, y = 260, w = 400, h = 64,
       font = {"__DEFAULT", 48, inkColour}, flags = kHAlignCenter + kVAlignCenter,

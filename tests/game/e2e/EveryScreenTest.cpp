@@ -380,14 +380,20 @@ void TheKeyCard(GameRun::Scenario& scenario, Album& album)
     scenario.Wait(10);
 }
 
-// The pause dialog dims the level, and only the level.
+// The pause dialog dims the level, and only the level; its texts lie on its panel.
 void ThePause(GameRun::Scenario& scenario, Album& album, const std::string& level)
 {
     scenario.Do([] { GameRun::PressKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "pauseDialog"; }, 30, "the pause dialog"))
         return;
     scenario.Wait(8);
-    scenario.Do([&] { album.HidesTheMenu(album.Take(level + "-paused"), level + " paused"); });
+    scenario.Do(
+        [&]
+        {
+            const GameRun::Picture frame = album.Take(level + "-paused");
+            album.HidesTheMenu(frame, level + " paused");
+            album.DialogOnPanel(frame, "pausePanel", "panel_440x272", level + "'s pause dialog");
+        });
     scenario.Do([] { GameRun::ClickOn("resume"); });
     scenario.Wait(10);
 }
