@@ -1,5 +1,6 @@
 #include "tools/demogen/DemoShapes.h"
 
+#include "tools/demogen/ClutterShapes.h"
 #include "tools/demogen/CursorShapes.h"
 #include "tools/demogen/FlagsShapes.h"
 #include "tools/demogen/GalleryPictures.h"
@@ -47,7 +48,8 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
         DrawMenuShape(shape, width, height, fill, edge, pixels) ||
         DrawStormShape(shape, width, height, fill, edge, pixels) ||
         DrawCursorShape(shape, width, height, fill, edge, pixels) ||
-        DrawFlagsShape(shape, width, height, fill, edge, pixels))
+        DrawFlagsShape(shape, width, height, fill, edge, pixels) ||
+        DrawClutterShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const float cx = (static_cast<float>(width) - 1.0f) / 2.0f;

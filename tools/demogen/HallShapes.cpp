@@ -128,6 +128,22 @@ Cover Pulley(float u, float v)
     return InBar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
 }
 
+// The pulley's rope, in a layer of 180 x 235 whose wheel lies where the pulley's does in its own
+// 100 x 110 layer, 40 pixels in from the left: the rope runs in the wheel's groove and down both
+// sides to a sling 120 pixels below the hub, round a crate below it.
+Cover Hoist(float u, float v)
+{
+    const float x = u * 180.0f;
+    const float y = v * 235.0f;
+    const float fromHub = std::hypot(x - 90.0f, y - 60.5f);
+    const float side = std::fabs(x - 90.0f);
+    if ((y <= 60.5f && fromHub >= 35.0f && fromHub <= 41.0f) || (y > 60.5f && y < 125.0f && side >= 35.0f && side <= 41.0f))
+        return Fill; // the rope
+    if (y >= 118.0f && y < 128.0f && side < 72.0f)
+        return Fill; // the sling
+    return (y >= 128.0f && y < 200.0f && side >= 66.0f && side < 72.0f) ? Fill : None;
+}
+
 Cover LensGlass(float u, float v)
 {
     if (!InDisc(u, v, 0.5f, 0.5f, 0.46f))
@@ -139,7 +155,9 @@ Cover LensFrame(float u, float v)
 {
     if (InBox(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
         return Detail; // the bracket
-    return InRing(u, v, 0.5f, 0.54f, 0.34f, 0.45f) ? Fill : None;
+    if (InRing(u, v, 0.5f, 0.54f, 0.34f, 0.45f))
+        return Fill;
+    return InDisc(u, v, 0.5f, 0.54f, 0.34f) ? Faint : None; // the empty middle, clicked as the frame
 }
 
 Cover FramedLens(float u, float v)
@@ -169,7 +187,7 @@ const std::map<std::string, Figure>& Figures()
         {"hinge", Hinge},       {"latch", Latch},         {"cupboard", Cupboard},
         {"cabinet", Cabinet},   {"shelf", Shelf},         {"pulley", Pulley},
         {"lensglass", LensGlass}, {"lensframe", LensFrame}, {"framedlens", FramedLens},
-        {"workbench", Workbench},
+        {"workbench", Workbench}, {"hoist", Hoist},
     };
     return figures;
 }
@@ -217,7 +235,8 @@ std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill
         case Light: return Mix(fill, 0xffffffff, 0.35f);
         case Fill: return Mix(fill, 0xff000000, 0.3f);
         case Detail: return Mix(edge, 0xff000000, 0.3f);
-        case None: break;
+        case None:
+        case Faint: break;
         }
     if (y < height / 12)
         return Mix(edge, 0xff000000, 0.3f);

@@ -187,7 +187,8 @@ Cover Spectacles(float u, float v)
         return Fill; // the bridge
     if ((InBox(u, v, 0.02f, 0.42f, 0.06f, 0.5f) || InBox(u, v, 0.94f, 0.42f, 0.98f, 0.5f)))
         return Detail;
-    return None;
+    // Between the lenses, clicked as the spectacles.
+    return InBox(u, v, 0.27f, 0.3f, 0.73f, 0.8f) ? Faint : None;
 }
 
 Cover Teacup(float u, float v)

@@ -8,6 +8,7 @@
 #include "tools/demogen/HudLint.h"
 #include "tools/demogen/InventoryLint.h"
 #include "tools/demogen/PictureGameLint.h"
+#include "tools/demogen/SceneCover.h"
 
 #include <Magick++.h>
 
@@ -73,34 +74,24 @@ void InitializeImageLibrary()
     std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
 }
 
-struct DrawnLayer
+// The opaque pixel of the layer nearest its centre, on the canvas.
+void FindClickPixel(const SceneLayerRecipe& layer, const std::vector<std::uint32_t>& pixels, int& clickX, int& clickY)
 {
-    std::vector<std::uint32_t> pixels;
-    int clickX = 0;
-    int clickY = 0;
-};
-
-DrawnLayer Draw(const SceneLayerRecipe& layer)
-{
-    DrawnLayer drawn;
-    DrawDemoShape(layer.shape, layer.width, layer.height, layer.fill, layer.edge, drawn.pixels);
-    // The opaque pixel nearest the centre.
     long best = -1;
     for (int y = 0; y < layer.height; ++y)
         for (int x = 0; x < layer.width; ++x)
         {
-            if ((drawn.pixels[static_cast<std::size_t>(y) * layer.width + x] >> 24) != 0xff)
+            if ((pixels[static_cast<std::size_t>(y) * layer.width + x] >> 24) != 0xff)
                 continue;
             const long dx = x - layer.width / 2;
             const long dy = y - layer.height / 2;
             if (best < 0 || dx * dx + dy * dy < best)
             {
                 best = dx * dx + dy * dy;
-                drawn.clickX = layer.x + x;
-                drawn.clickY = layer.y + y;
+                clickX = layer.x + x;
+                clickY = layer.y + y;
             }
         }
-    return drawn;
 }
 
 std::string SplitFileName(const std::string& name, int duplicate)
@@ -111,7 +102,7 @@ std::string SplitFileName(const std::string& name, int duplicate)
     return duplicate == 0 ? file + ".png" : file + "-m" + std::to_string(duplicate) + ".png";
 }
 
-bool WritePhotoshop(const SceneRecipe& recipe, const std::vector<DrawnLayer>& drawn, const std::string& path,
+bool WritePhotoshop(const SceneRecipe& recipe, const LayerPixels& drawn, const std::string& path,
                     std::vector<std::string>& errors)
 {
     InitializeImageLibrary();
@@ -124,7 +115,7 @@ bool WritePhotoshop(const SceneRecipe& recipe, const std::vector<DrawnLayer>& dr
         {
             const SceneLayerRecipe& layer = recipe.layers[i];
             Magick::Image image;
-            image.read(layer.width, layer.height, "BGRA", Magick::CharPixel, drawn[i].pixels.data());
+            image.read(layer.width, layer.height, "BGRA", Magick::CharPixel, drawn[i].data());
             image.depth(8);
             images.front().composite(image, layer.x, layer.y, Magick::OverCompositeOp);
             image.label(layer.name);
@@ -143,7 +134,7 @@ bool WritePhotoshop(const SceneRecipe& recipe, const std::vector<DrawnLayer>& dr
     return true;
 }
 
-bool WriteSplit(const SceneRecipe& recipe, const std::vector<DrawnLayer>& drawn, const std::filesystem::path& folder,
+bool WriteSplit(const SceneRecipe& recipe, const LayerPixels& drawn, const std::filesystem::path& folder,
                 std::vector<std::string>& errors)
 {
     const std::filesystem::path split = folder / "split";
@@ -155,7 +146,7 @@ bool WriteSplit(const SceneRecipe& recipe, const std::vector<DrawnLayer>& drawn,
         const SceneLayerRecipe& layer = recipe.layers[i];
         const std::string file = SplitFileName(layer.name, seen[layer.name]++);
         const std::string path = "::" + (split / file).string();
-        if (!SavePng(TString(path.c_str()), reinterpret_cast<const std::uint8_t*>(drawn[i].pixels.data()),
+        if (!SavePng(TString(path.c_str()), reinterpret_cast<const std::uint8_t*>(drawn[i].data()),
                      static_cast<std::uint32_t>(layer.width), static_cast<std::uint32_t>(layer.height),
                      static_cast<std::uint32_t>(layer.width) * 4))
         {
@@ -273,9 +264,20 @@ std::vector<std::string> LintScene(const SceneRecipe& recipe)
 bool WriteScene(const SceneRecipe& recipe, const std::string& assetFolder, bool photoshop,
                 std::vector<std::string>& errors)
 {
-    std::vector<DrawnLayer> drawn;
-    for (const SceneLayerRecipe& layer : recipe.layers)
-        drawn.push_back(Draw(layer));
+    LayerPixels drawn(recipe.layers.size());
+    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
+    {
+        const SceneLayerRecipe& layer = recipe.layers[i];
+        DrawDemoShape(layer.shape, layer.width, layer.height, layer.fill, layer.edge, drawn[i]);
+    }
+    const LayerPixels unsettled = drawn;
+    SettleSceneCover(recipe, drawn);
+    const std::vector<std::string> hidden = LintHiddenObjects(recipe, unsettled, drawn);
+    if (!hidden.empty())
+    {
+        errors.insert(errors.end(), hidden.begin(), hidden.end());
+        return false;
+    }
     const std::filesystem::path picture = std::filesystem::path(assetFolder) / recipe.picture;
     const std::filesystem::path folder = picture.parent_path();
     std::filesystem::create_directories(folder);
@@ -286,8 +288,10 @@ bool WriteScene(const SceneRecipe& recipe, const std::string& assetFolder, bool 
     for (std::size_t i = 0; i < recipe.layers.size(); ++i)
     {
         const SceneLayerRecipe& layer = recipe.layers[i];
+        int clickX = 0, clickY = 0;
+        FindClickPixel(layer, drawn[i], clickX, clickY);
         manifest << layer.name << " " << subScenes[i] << " " << layer.x + layer.width / 2 << " "
-                 << layer.y + layer.height / 2 << " " << drawn[i].clickX << " " << drawn[i].clickY << "\n";
+                 << layer.y + layer.height / 2 << " " << clickX << " " << clickY << "\n";
     }
     return written && static_cast<bool>(manifest);
 }

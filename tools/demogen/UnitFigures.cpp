@@ -70,8 +70,14 @@ void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32
             cover[static_cast<std::size_t>(y) * width + x] =
                 figure((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
                        (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+    // A faint veil is no part of the outlined figure.
     const auto covered = [&](int x, int y)
-    { return x >= 0 && y >= 0 && x < width && y < height && cover[static_cast<std::size_t>(y) * width + x] != None; };
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return false;
+        const Cover c = cover[static_cast<std::size_t>(y) * width + x];
+        return c != None && c != Faint;
+    };
     const std::uint32_t light = Mix(fill, 0xffffffff, 0.6f);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -79,6 +85,11 @@ void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32
             const Cover c = cover[static_cast<std::size_t>(y) * width + x];
             if (c == None)
                 continue;
+            if (c == Faint)
+            {
+                pixels[static_cast<std::size_t>(y) * width + x] = kFaintAlpha << 24 | (edge & 0xffffffu);
+                continue;
+            }
             bool border = false;
             for (int d = 1; d <= outline && !border; ++d)
                 border = !covered(x - d, y) || !covered(x + d, y) || !covered(x, y - d) || !covered(x, y + d);

@@ -10,14 +10,20 @@ namespace HV50::figures
 {
 
 // What covers a point of the unit square (u right, v down): nothing, the fill colour, the edge
-// colour or a light shade of the fill colour.
+// colour, a light shade of the fill colour, or a faint veil of the edge colour: next to nothing to
+// see, but a pixel the scene's hit test finds, so that a click into a ring or between two lenses
+// lands on the figure.
 enum Cover
 {
     None = 0,
     Fill = 1,
     Detail = 2,
     Light = 3,
+    Faint = 4,
 };
+
+// The alpha of a faint pixel.
+constexpr std::uint32_t kFaintAlpha = 0x30;
 
 using Figure = std::function<Cover(float u, float v)>;
 

@@ -1,0 +1,162 @@
+#include "tools/demogen/SceneCover.h"
+
+#include "core/base/TString.h"
+#include "game/adventure/SceneObjectFactory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace HV50
+{
+
+namespace
+{
+
+// The least share of an object's pixels that must show.
+constexpr double kLeastShown = 1.0 / 3.0;
+
+bool IsPlain(const SceneLayerRecipe& layer)
+{
+    return FindSceneObjectKind(TString(layer.name.c_str())) == nullptr;
+}
+
+bool IsBackground(const SceneLayerRecipe& layer)
+{
+    return layer.name.find("Background") != std::string::npos;
+}
+
+bool IsMask(const SceneLayerRecipe& layer)
+{
+    const SceneObjectKind* kind = FindSceneObjectKind(TString(layer.name.c_str()));
+    return kind && (std::strcmp(kind->className, "qlCPrerequisteInventoryMaskObject") == 0 ||
+                    std::strcmp(kind->className, "qlCPrerequisteListMaskObject") == 0);
+}
+
+// The leading act segment, empty for a layer of every act.
+std::string ActOf(const SceneLayerRecipe& layer)
+{
+    const std::string& name = layer.name;
+    if (name.rfind("act", 0) != 0 || name.size() < 4 || !std::isdigit(static_cast<unsigned char>(name[3])))
+        return {};
+    return name.substr(0, name.find('-'));
+}
+
+// Whether the upper layer is on the screen whenever the lower one is.
+bool ShownWith(const SceneLayerRecipe& upper, const SceneLayerRecipe& lower)
+{
+    const std::string act = ActOf(upper);
+    return act.empty() || act == ActOf(lower);
+}
+
+bool Compatible(const SceneLayerRecipe& a, const SceneLayerRecipe& b)
+{
+    return ActOf(a).empty() || ActOf(b).empty() || ActOf(a) == ActOf(b);
+}
+
+std::uint32_t AlphaAt(const SceneLayerRecipe& layer, const std::vector<std::uint32_t>& pixels, int x, int y)
+{
+    const int lx = x - layer.x;
+    const int ly = y - layer.y;
+    if (lx < 0 || ly < 0 || lx >= layer.width || ly >= layer.height)
+        return 0;
+    return pixels[static_cast<std::size_t>(ly) * layer.width + lx] >> 24;
+}
+
+// The straight-alpha pixel laid over an opaque one.
+std::uint32_t Over(std::uint32_t top, std::uint32_t below)
+{
+    const std::uint32_t alpha = top >> 24;
+    std::uint32_t out = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const std::uint32_t a = (top >> shift) & 0xffu;
+        const std::uint32_t b = (below >> shift) & 0xffu;
+        out |= ((a * alpha + b * (255u - alpha) + 127u) / 255u) << shift;
+    }
+    return out;
+}
+
+// Calls visit(i, x, y, pixel) for every pixel of layer i that lies on the canvas.
+template <typename Visit> void ForEachPixel(const SceneRecipe& recipe, LayerPixels& pixels, std::size_t i, Visit visit)
+{
+    const SceneLayerRecipe& layer = recipe.layers[i];
+    for (int ly = 0; ly < layer.height; ++ly)
+        for (int lx = 0; lx < layer.width; ++lx)
+        {
+            const int x = layer.x + lx;
+            const int y = layer.y + ly;
+            if (x >= 0 && y >= 0 && x < recipe.width && y < recipe.height)
+                visit(x, y, pixels[i][static_cast<std::size_t>(ly) * layer.width + lx]);
+        }
+}
+
+} // namespace
+
+void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels)
+{
+    const std::vector<int> subScenes = LayerSubScenes(recipe);
+    std::size_t backdrop = 0;
+    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
+    {
+        if (i == 0 || subScenes[i] != subScenes[i - 1])
+            backdrop = i;
+        const SceneLayerRecipe& layer = recipe.layers[i];
+        if (!IsMask(layer))
+            continue;
+        ForEachPixel(recipe, pixels, i,
+                     [&](int x, int y, std::uint32_t& pixel)
+                     {
+                         if ((pixel >> 24) == 0xff)
+                             return;
+                         for (std::size_t below = backdrop + 1; below < i; ++below)
+                             if (IsPlain(recipe.layers[below]) && Compatible(recipe.layers[below], layer) &&
+                                 AlphaAt(recipe.layers[below], pixels[below], x, y) != 0)
+                             {
+                                 const SceneLayerRecipe& back = recipe.layers[backdrop];
+                                 pixel = Over(pixel, pixels[backdrop][static_cast<std::size_t>(y - back.y) * back.width +
+                                                                      (x - back.x)]);
+                                 return;
+                             }
+                     });
+    }
+    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
+    {
+        const SceneLayerRecipe& layer = recipe.layers[i];
+        if (IsPlain(layer) || IsBackground(layer))
+            continue;
+        for (std::size_t above = i + 1; above < recipe.layers.size() && subScenes[above] == subScenes[i]; ++above)
+        {
+            const SceneLayerRecipe& cover = recipe.layers[above];
+            if (!IsPlain(cover) || !ShownWith(cover, layer))
+                continue;
+            ForEachPixel(recipe, pixels, i,
+                         [&](int x, int y, std::uint32_t& pixel)
+                         {
+                             if (AlphaAt(cover, pixels[above], x, y) == 0xff)
+                                 pixel = 0;
+                         });
+        }
+    }
+}
+
+std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const LayerPixels& drawn,
+                                           const LayerPixels& settled)
+{
+    std::vector<std::string> errors;
+    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
+    {
+        const SceneLayerRecipe& layer = recipe.layers[i];
+        if (IsPlain(layer) || IsBackground(layer))
+            continue;
+        const auto solid = [](std::uint32_t pixel) { return (pixel >> 24) != 0; };
+        const auto before = std::count_if(drawn[i].begin(), drawn[i].end(), solid);
+        const auto after = std::count_if(settled[i].begin(), settled[i].end(), solid);
+        if (before > 0 && static_cast<double>(after) < kLeastShown * static_cast<double>(before))
+            errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": only " +
+                             std::to_string(after * 100 / before) + "% of it shows; nobody could find it");
+    }
+    return errors;
+}
+
+} // namespace HV50
