@@ -88,7 +88,7 @@ void Straw(Canvas& canvas, std::uint32_t fill, std::uint32_t edge, std::uint32_t
 {
     const float w = static_cast<float>(canvas.width);
     const float h = static_cast<float>(canvas.height);
-    const int count = std::max(8, canvas.width * canvas.height / 420);
+    const int count = std::max(8, canvas.width * canvas.height / 300);
     const float longest = std::min(110.0f, std::max(w, h) / 2.5f);
     for (int i = 0; i < count; ++i)
     {

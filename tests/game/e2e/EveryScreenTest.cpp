@@ -2,6 +2,7 @@
 // (every-screen/NN-name.png) for a person to look at, with what a program can check of them: the
 // first frame of a level or screen shows nothing of the main menu below it, the texts of a dialog
 // and of a conversation lie on their own panel, and every object of a find list lies above the HUD.
+// The hidden-object close-ups are taken too, for a person to see the clutter over their objects.
 #include "core/ui/TImage.h"
 #include "core/ui/TText.h"
 #include "core/ui/TTextEdit.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace HV50
@@ -380,6 +382,33 @@ void TheKeyCard(GameRun::Scenario& scenario, Album& album)
     scenario.Wait(10);
 }
 
+// A hidden-object scene's close-ups, each opened straight from the scene, its opening lines read,
+// taken as level-name and then left again for the scene.
+void TheCloseUps(GameRun::Scenario& scenario, Album& album, const std::string& level,
+                 const std::vector<std::pair<int, std::string>>& closeUps)
+{
+    for (const auto& [subScene, name] : closeUps)
+    {
+        const std::string picture = level + "-" + name;
+        scenario.Do(
+            [&, n = subScene]
+            {
+                if (!RunningScene() || !RunningScene()->GoToSubScene(n))
+                    album.Fail(level + " does not open its " + name);
+            });
+        if (!scenario.WaitUntil([n = subScene] { return RunningScene() && RunningScene()->GetSubScene() == n; }, 60,
+                                picture))
+            return;
+        scenario.Wait(10);
+        PageConversation(scenario);
+        scenario.Wait(10);
+        scenario.Do([&] { album.Take(picture); });
+        scenario.Do([] { RunningScene()->GoToSubScene(0); });
+        scenario.WaitUntil([] { return RunningScene() && RunningScene()->GetSubScene() == 0; }, 60, level);
+        scenario.Wait(5);
+    }
+}
+
 // The pause dialog dims the level, and only the level; its texts lie on its panel.
 void ThePause(GameRun::Scenario& scenario, Album& album, const std::string& level)
 {
@@ -418,7 +447,7 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
         };
         const bool played =
             StartTheGame(scenario, album) && FirstFrame(scenario, album, "harbour") && EnterTheLevel(scenario) &&
-            QuitToTheMenu(scenario) &&
+            (TheCloseUps(scenario, album, "harbour", {{1, "crate"}, {2, "boat"}}), true) && QuitToTheMenu(scenario) &&
             (TakeTheDialogs(scenario, album), true) && level("shells") &&
             level("doorpuzzle",
                   [&]
@@ -426,11 +455,14 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
                       if (!TheRewardAndTheHandOver(scenario, album))
                           return false;
                       TheKeyCard(scenario, album);
+                      TheCloseUps(scenario, album, "hall", {{1, "cupboard"}, {2, "cabinet"}});
                       return true;
                   }) &&
-            level("flags") && level("mosaic") && level("chest") && level("workshop") &&
+            level("flags") && level("mosaic") && level("chest") &&
+            level("workshop", [&] { return TheCloseUps(scenario, album, "workshop", {{1, "rack"}}), true; }) &&
             level("chart", [&] { return ThePause(scenario, album, "chart"), true; }) && level("gears") &&
-            level("paintings") && level("photo") && level("lamproom");
+            level("paintings") && level("photo") &&
+            level("lamproom", [&] { return TheCloseUps(scenario, album, "lamproom", {{1, "locker"}}), true; });
         if (!played)
             album.Fail("the path stopped after " + (album.names.empty() ? std::string("nothing") : album.names.back()));
         scenario.Do([] { GameRun::RunLua("StartGame('scripts/outro.lua')"); });
@@ -444,10 +476,12 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
     EXPECT_EQ(game.Run(path, 30000), 0) << game.Log();
     EXPECT_EQ(album.failures, "");
     EXPECT_EQ(album.names,
-              (std::vector<std::string>{"menu", "new-player", "player-chosen", "harbour", "options", "players",
-                                        "credits", "hiscores", "quit-question", "shells", "doorpuzzle", "reward",
-                                        "hall", "key-card", "flags", "mosaic", "chest", "workshop", "chart",
-                                        "chart-paused", "gears", "paintings", "photo", "lamproom", "the-end"}));
+              (std::vector<std::string>{"menu", "new-player", "player-chosen", "harbour", "harbour-crate",
+                                        "harbour-boat", "options", "players", "credits", "hiscores", "quit-question",
+                                        "shells", "doorpuzzle", "reward", "hall", "key-card", "hall-cupboard",
+                                        "hall-cabinet", "flags", "mosaic", "chest", "workshop", "workshop-rack",
+                                        "chart", "chart-paused", "gears", "paintings", "photo", "lamproom",
+                                        "lamproom-locker", "the-end"}));
 }
 
 } // namespace
