@@ -199,7 +199,8 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         3000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(failure, "");
-    // The crate kept bell, coins, feather and starfish for its list, and the compass it requires.
+    // The crate kept bell, coins, feather and starfish for its list, and the compass it requires;
+    // the straw and the rest of the clutter are kept as they are.
     EXPECT_EQ(
         progress,
         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
@@ -207,9 +208,11 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         "tut-subH-crate 0 1End tutS-hint-button 1 0End BNS-gull 1 0End "
         "Background 1 0End pick-anchor 0 0End pick-bell 1 1End pick-lantern 0 0End pick-coin 1 1End "
         "pick-coin 1 1End pick-feather 1 1End pick-bottle 0 0End pick-starfish 1 1End req-compass 0 1End "
-        "sub0-back 1 0End "
+        "shadow 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End "
+        "straw 1 0End boards 1 0End sub0-back 1 0End "
         "Background 1 0End pick-anchor 1 0End pick-compass 1 0End pick-lantern 1 0End pick-coin 1 0End "
         "pick-coin 1 0End pick-feather 1 0End pick-bottle 1 0End pick-starfish 1 0End req-bell 1 0End "
+        "shadow 1 0End net 1 0End net 1 0End rope 1 0End sack 1 0End drape 1 0End boxes 1 0End rope 1 0End "
         "sub0-back 1 0End subSceneDialogue 1 End ")
         << "the progress text on the way into the boat";
     EXPECT_EQ(conversations,

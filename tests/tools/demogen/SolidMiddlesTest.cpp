@@ -27,5 +27,33 @@ TEST(SolidMiddlesTest, GearsAndTheRopeCoilAreOpaqueAllAroundTheirMiddle)
     }
 }
 
+// An empty ring and a pair of spectacles show next to nothing in their middle, yet every pixel
+// there has the alpha the hit test finds (1 and up), faint enough to let the wall show through.
+TEST(SolidMiddlesTest, TheEmptyLensFrameAndTheSpectaclesBridgeAreFoundByTheHitTest)
+{
+    struct Case
+    {
+        const char* shape;
+        int width, height;
+        int left, top, right, bottom; // the middle, which must hold no hole
+    };
+    for (const Case c : {Case{"lensframe", 100, 100, 30, 35, 70, 70}, Case{"spectacles", 90, 42, 38, 14, 52, 32}})
+    {
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(DrawDemoShape(c.shape, c.width, c.height, 0xffc89a40, 0xff5a3a10, pixels)) << c.shape;
+        int holes = 0, faint = 0;
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x)
+            {
+                const std::uint32_t alpha = pixels[static_cast<std::size_t>(y) * c.width + x] >> 24;
+                holes += alpha == 0 ? 1 : 0;
+                faint += alpha > 0 && alpha < 0x40 ? 1 : 0;
+            }
+        EXPECT_EQ(holes, 0) << c.shape;
+        EXPECT_GT(faint, 0) << c.shape << ": the middle is a veil, not a solid plate";
+        EXPECT_EQ(pixels[0] >> 24, 0u) << c.shape << ": transparent in its corner";
+    }
+}
+
 } // namespace
 } // namespace HV50
