@@ -39,9 +39,7 @@ std::vector<ManifestLayer> ReadSceneManifest(const std::string& folder)
     {
         std::istringstream words(line);
         ManifestLayer layer;
-        int centreX = 0;
-        int centreY = 0;
-        if (words >> layer.name >> layer.subScene >> centreX >> centreY >> layer.x >> layer.y)
+        if (words >> layer.name >> layer.subScene >> layer.centreX >> layer.centreY >> layer.x >> layer.y)
             layers.push_back(layer);
     }
     return layers;

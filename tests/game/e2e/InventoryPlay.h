@@ -24,6 +24,8 @@ struct ManifestLayer
     int subScene = 0;
     int x = 0; // an opaque pixel of the layer on the screen
     int y = 0;
+    int centreX = 0; // the middle of the layer's rectangle
+    int centreY = 0;
 };
 
 // The layers of assets/<folder>/manifest.txt, bottom first; empty when it cannot be read.

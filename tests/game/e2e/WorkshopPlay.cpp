@@ -14,6 +14,18 @@ const std::vector<ManifestLayer>& WorkshopLayers()
     return layers;
 }
 
+// The layers with the empty lens frame clicked in its middle, where the wall shows through it.
+std::vector<ManifestLayer> FrameClickedInItsMiddle(std::vector<ManifestLayer> layers)
+{
+    for (ManifestLayer& layer : layers)
+        if (layer.name == "inv-lens-glass-frame")
+        {
+            layer.x = layer.centreX;
+            layer.y = layer.centreY;
+        }
+    return layers;
+}
+
 } // namespace
 
 bool PlayWorkshopToTheFramedLens(GameRun::Scenario& run)
@@ -21,7 +33,8 @@ bool PlayWorkshopToTheFramedLens(GameRun::Scenario& run)
     const auto& layers = WorkshopLayers();
     return run.WaitUntil([] { return FindBarItem("inv-rope") != nullptr; }, 30, "the carried rope on the bar") &&
            UseItemOnMask(run, layers, "inv-rope", "pre-rope-pulley") &&
-           TakeItem(run, layers, "inv-lens-glass-frame") && TakeItem(run, layers, "inv-lens-glass") &&
+           TakeItem(run, FrameClickedInItsMiddle(layers), "inv-lens-glass-frame") &&
+           TakeItem(run, layers, "inv-lens-glass") &&
            CombineBarItems(run, "inv-lens-glass", "inv-lens-glass-frame");
 }
 
