@@ -96,6 +96,9 @@ template <typename Visit> void ForEachPixel(const SceneRecipe& recipe, LayerPixe
 void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels)
 {
     const std::vector<int> subScenes = LayerSubScenes(recipe);
+    std::vector<bool> plain;
+    for (const SceneLayerRecipe& layer : recipe.layers)
+        plain.push_back(IsPlain(layer));
     std::size_t backdrop = 0;
     for (std::size_t i = 0; i < recipe.layers.size(); ++i)
     {
@@ -110,8 +113,8 @@ void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels)
                          if ((pixel >> 24) == 0xff)
                              return;
                          for (std::size_t below = backdrop + 1; below < i; ++below)
-                             if (IsPlain(recipe.layers[below]) && Compatible(recipe.layers[below], layer) &&
-                                 AlphaAt(recipe.layers[below], pixels[below], x, y) != 0)
+                             if (plain[below] && AlphaAt(recipe.layers[below], pixels[below], x, y) != 0 &&
+                                 Compatible(recipe.layers[below], layer))
                              {
                                  const SceneLayerRecipe& back = recipe.layers[backdrop];
                                  pixel = Over(pixel, pixels[backdrop][static_cast<std::size_t>(y - back.y) * back.width +
@@ -123,12 +126,12 @@ void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels)
     for (std::size_t i = 0; i < recipe.layers.size(); ++i)
     {
         const SceneLayerRecipe& layer = recipe.layers[i];
-        if (IsPlain(layer) || IsBackground(layer))
+        if (plain[i] || IsBackground(layer))
             continue;
         for (std::size_t above = i + 1; above < recipe.layers.size() && subScenes[above] == subScenes[i]; ++above)
         {
             const SceneLayerRecipe& cover = recipe.layers[above];
-            if (!IsPlain(cover) || !ShownWith(cover, layer))
+            if (!plain[above] || !ShownWith(cover, layer))
                 continue;
             ForEachPixel(recipe, pixels, i,
                          [&](int x, int y, std::uint32_t& pixel)
