@@ -412,22 +412,29 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
               "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
               "Background 1 0End sub1-cupboard 1 0End subH2-shelf 1 0End mmask-cabinet 1 0 trig hingelatchEnd "
               "pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End "
-              "storm 0 0End subH3-locker 0 0End key-brass_key 0 0End BNS-moth 0 0End "
+              "drape 1 0End sack 1 0End "
+              "storm 0 0End subH3-locker 0 0End key-brass_key 0 0End sack 0 0End BNS-moth 0 0End "
               "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd "
-              "Background 1 0End inv-screwdriver 0 1 0 1End sub0-back 1 0End "
+              "Background 1 0End inv-screwdriver 0 1 0 1End shadow 1 0End sack 1 0End boxes 1 0End sub0-back 1 0End "
               "Background 1 0End pick-bottle 1 0End pick-bell 1 0End pick-compass 1 0End pick-lantern 1 0End "
-              "pick-coin 1 0End pick-feather 1 0End sub0-back 1 0End "
+              "pick-coin 1 0End pick-feather 1 0End shadow 1 0End books 1 0End boxes 1 0End sack 1 0End "
+              "books 1 0End tools 1 0End boxes 1 0End sub0-back 1 0End "
               "Background 1 0End pick-lantern 0 0End pick-anchor 0 0End pick-bottle 0 0End pick-starfish 0 0End "
               "pick-coin 0 0End pick-coin 0 0End pick-feather 0 0End pick-compass 0 0End pick-bell 0 0End "
-              "sub0-back 0 0End subSceneDialogue 1 End ");
+              "drape 0 0End boxes 0 0End books 0 0End net 0 0End sack 0 0End boxes 0 0End net 0 0End shadow 0 0End "
+              "boxes 0 0End drape 0 0End sub0-back 0 0End subSceneDialogue 1 End ");
     // Saved as the workshop closed: its act token "c1" first (act 1 ended with nothing left), the
-    // pulley rigged, the lens parts taken, the rack's list found but for the bell it left out.
+    // pulley rigged (the rigged wheel, the hoisted crate and its rope shown under the cleared
+    // masks), the lens parts taken, the rack's list found but for the bell it left out, and the
+    // clutter over them kept.
     EXPECT_EQ(savedWorkshop,
               "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-              "Background 1 0End subH1-rack 1 1End pre-rope-pulley 0 1End inv-lens-glass-frame 0 1 0 1End "
-              "mmask-crate 1 0 trig emptyEnd inv-lens-glass 0 1 1 1End "
+              "Background 1 0End subH1-rack 1 1End wheel 1 0End aloft 1 0End hoist 1 0End "
+              "inv-lens-glass-frame 0 1 0 1End mmask-crate 1 0 trig emptyEnd pre-rope-pulley 0 1End "
+              "inv-lens-glass 0 1 1 1End boards 1 0End tools 1 0End straw 1 0End "
               "Background 1 0End pick-lantern 1 1End pick-compass 1 1End pick-bell 0 0End pick-bottle 1 1End "
-              "pick-anchor 1 1End pick-coin 1 1End sub0-back 1 0End End subSceneDialogue 1 End ");
+              "pick-anchor 1 1End pick-coin 1 1End shadow 1 0End rope 1 0End tools 1 0End boxes 1 0End "
+              "boxes 1 0End shadow 1 0End net 1 0End straw 1 0End sub0-back 1 0End End subSceneDialogue 1 End ");
     EXPECT_EQ(findings.levelsPlayed,
               (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
                                         "workshop", "chart", "gears", "hall", "paintings", "photo", "lamproom"}));
