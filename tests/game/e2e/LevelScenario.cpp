@@ -264,8 +264,10 @@ bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending, int frameLi
                     out.pages.push_back(static_cast<TText*>(text)->GetText().c_str());
                 GameRun::ClickOn("convNext");
             });
+        if (handedOver && out.pages.empty())
+            ADD_FAILURE() << "the level ended without its closing line";
         if (handedOver)
-            return true;
+            return !out.pages.empty();
         scenario.Wait(3);
     }
     scenario.Do([] { ADD_FAILURE() << "the level's end never handed over:\n" << GameRun::TopModalTree(); });

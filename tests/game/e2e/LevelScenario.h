@@ -82,7 +82,8 @@ struct LevelEnding
 };
 // From a level's last move to its hand-over: pages every closing conversation (after the
 // reward screen where there is one) until the level's window is no longer on top; the frame
-// limit bounds each wait for the next page. False after a failure.
+// limit bounds each wait for the next page. False after a failure, and when the level handed over
+// without a closing page.
 bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending = nullptr, int frameLimit = 900);
 // The level name of the level window on the screen; empty when none is.
 std::string PlayingLevel();
