@@ -1,6 +1,7 @@
 -- The player chooser: up to ten players on one radio group, a field for a new player's name
 -- whose OK button shows once something is typed, and Select, Delete and Cancel. A player added
--- here becomes the current one at once; Cancel gives the turn back to the player who had it when
+-- here becomes the current one at once; Select (and Enter, in the name field too) adds a name typed
+-- and not added yet before it closes; Cancel gives the turn back to the player who had it when
 -- the chooser opened, while that player is still there.
 -- DoModal('scripts/chooseplayer.lua') returns 'select' or 'cancel'.
 
@@ -41,9 +42,21 @@ local function KeepTheOpeningPlayer()
   end
 end
 
-local function AddPlayer()
+-- The field shows this prompt until the first key or click clears it; it is no name.
+local kPrompt = 'Your name'
+
+-- The name typed into the field, or nil while it holds none.
+local function TypedName()
   local name = GetLabel('newname')
-  if name == '' or IsNameInUse(name) then
+  if name == '' or name == kPrompt then
+    return nil
+  end
+  return name
+end
+
+local function AddPlayer()
+  local name = TypedName()
+  if name == nil or IsNameInUse(name) then
     return
   end
   CreateNewUser(name)
@@ -72,11 +85,14 @@ MakeDialog{
     Group(buttons),
     looks.Label('CHOOSER_NEW', 40, 240),
     looks.Field(160, 240, 200),
-    TextEdit{name = 'newname', x = 160, y = 240, w = 200, h = 24, length = 16, label = 'Your name',
+    TextEdit{name = 'newname', x = 160, y = 240, w = 200, h = 24, length = 16, label = kPrompt,
              font = looks.fieldFont, clearinitial = true, enablewindow = 'newok'},
     looks.Button{name = 'newok', x = 370, y = 236, label = 'DIALOG_OK', command = AddPlayer},
     looks.Button{name = 'select', x = 40, y = 360, label = 'CHOOSER_SELECT', default = true, close = true,
                  command = function()
+                   -- Enter in the name field presses Select: a name typed there and not added
+                   -- yet is added first, and plays.
+                   AddPlayer()
                    if GetNumUsers() > 0 then
                      SetCurrentUser(GetCurrentSelectedUser())
                    end

@@ -1,22 +1,17 @@
--- How to play, shown when the first level begins.
+-- How to play, shown when the first level begins: its text and OK on a dialog panel.
 
-local inkColour = Color(236, 226, 200)
+local looks = ReadFile('scripts/dialoglooks.lua')
 
 MakeDialog{
   name = "tutorialDialog",
   Window{
     name = "tutorial", x = 212, y = 250, w = 600, h = 220,
+    looks.Backdrop(600, 220),
     Text{
       name = "tutorialText", label = "TUTORIAL_TEXT", x = 20, y = 20, w = 560, h = 120,
-      font = {"__DEFAULT", 24, inkColour}, flags = kHAlignCenter + kVAlignCenter,
+      font = {"__DEFAULT", 24, looks.ink}, flags = kHAlignCenter + kVAlignCenter,
     },
-    Button{
-      name = "tutorialOk", x = kCenter, y = 150, w = 120, h = 48, sound = "audio/click.ogg",
-      command = function() CloseWindow() end,
-      Text{
-        name = "tutorialOkLabel", label = "TUTORIAL_OK", x = 0, y = 0, w = 120, h = 48,
-        font = {"__DEFAULT", 24, inkColour}, flags = kHAlignCenter + kVAlignCenter,
-      },
-    },
+    looks.Button{name = "tutorialOk", x = 240, y = 160, label = "TUTORIAL_OK", default = true,
+                 command = function() CloseWindow() end},
   },
 }

@@ -582,6 +582,7 @@ void CHiddenObjectGame::CheckProgress()
     SetSubSceneNumber(0);
     if (!HasUnfinishedObjects(false))
     {
+        ShowMainSceneAtTheEnd();
         OnLuaLevelComplete();
         return;
     }

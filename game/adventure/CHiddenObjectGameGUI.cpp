@@ -363,6 +363,10 @@ void CHiddenObjectGameGUI::CloseTutorialDialogue()
 void CHiddenObjectGameGUI::OnLuaHintDialogueClose()
 {
     CloseTutorialDialogue();
+    if (CTutorialController* tutorial = m_game ? m_game->GetTutorialController() : nullptr)
+    {
+        tutorial->OnStepRead();
+    }
 }
 
 } // namespace HV50

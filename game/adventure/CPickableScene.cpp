@@ -534,10 +534,29 @@ bool CPickableScene::HasEnabledUnfinishedObject()
     return false;
 }
 
+void CPickableScene::WakeActObjects()
+{
+    const std::size_t first = FindSubSceneBackground(m_subScene);
+    const std::size_t last = NextBackground(first);
+    for (std::size_t i = first; i < last; ++i)
+    {
+        qlCPickableObject& object = *m_objects[i];
+        if (IsPlainPickObject(object) && object.GetActTag().NotEmpty() && object.MatchesAct(m_actName) &&
+            !object.IsFound())
+        {
+            object.SetActive(true);
+        }
+    }
+}
+
 void CPickableScene::EnterSubScene(int n)
 {
     m_subScene = n;
     ReadFirstVisit();
+    if (m_firstVisit)
+    {
+        WakeActObjects();
+    }
     UpdateObjectLists();
     if (IsHiddenObjectGame() && m_listFlag && m_firstVisit)
     {
@@ -582,6 +601,14 @@ bool CPickableScene::GoToSubScene(int n)
         HoldItemByName(heldItem);
     }
     return true;
+}
+
+void CPickableScene::ShowMainSceneAtTheEnd()
+{
+    m_subScene = 0;
+    // Nothing is chosen again: the choice belonged to the close-up.
+    m_firstVisit = false;
+    ShowSubScene(false);
 }
 
 void CPickableScene::TakeOutOfScene(qlCPickableObject& object)

@@ -128,6 +128,9 @@ public:
     int GetSubScene() const { return m_subScene; }
     // Only the number: the hidden-object game's way back to the main scene, entered later.
     void SetSubSceneNumber(int n) { m_subScene = n; }
+    // The main scene shown again as it stands when a finished close-up ends the level, so that the
+    // closing conversation plays over it; the lists and flags stay as the close-up left them.
+    void ShowMainSceneAtTheEnd();
     void SetActName(const TString& actName) { m_actName = actName; }
     const std::vector<int>& GetSubSceneNumbers() const { return m_subSceneNumbers; }
     const std::vector<int>& GetHOGSubSceneNumbers() const { return m_hogSubSceneNumbers; }
@@ -171,6 +174,10 @@ private:
     // Why the main scene cannot be shown; empty when its background picture is there.
     TString MainBackgroundProblem();
     void ApplyActFilter();
+    // The act filter leaves an act's own plain objects as they are, and the saves of the acts
+    // before it kept them inactive: the act's first visit of a sub-scene, before it chooses what
+    // to find there, lets its unfound ones take part again.
+    void WakeActObjects();
     void EraseDeactivatedSubScenes();
     void PlaceSubSceneObjects(std::size_t start, bool force);
     void TakeOutOfScene(qlCPickableObject& object);

@@ -163,6 +163,11 @@ void CTutorialController::Update()
     {
         return;
     }
+    // A step on show waits for what it points at, its text read or not: the next one follows it.
+    if (m_steps[m_cursor]->IsEnabled())
+    {
+        return;
+    }
     m_lastBusyTime = PlatformNow();
     while (m_cursor < m_steps.size() && (m_steps[m_cursor]->IsFound() || m_steps[m_cursor]->WasShown()))
     {
@@ -262,6 +267,16 @@ void CTutorialController::OnHintUsed()
             hud->CloseTutorialDialogue();
         }
         step->MarkShown();
+    }
+}
+
+void CTutorialController::OnStepRead()
+{
+    // A step at the hint lamp asks nothing of the scene: read, it is done and guards no clicks.
+    qlCTutorialObject* step = GetCurrentStep();
+    if (step && step->IsEnabled() && step->MatchesTutorialKind(GameStrings::kHint))
+    {
+        step->Dismiss();
     }
 }
 

@@ -43,6 +43,9 @@ public:
     bool AllowClick(qlCPickableObject& object);
     // Collects the steps again after the scene was rebuilt, keeping the place among them.
     void Refresh(ObjectList& objects);
+    // The step's text closed by its button: a step at the hint lamp ends there; the others stay
+    // until the player does what they point at.
+    void OnStepRead();
     // The hint button was used: every hint step is done.
     void OnHintUsed();
     // Per frame while the HUD draws: the current step's highlight.

@@ -27,7 +27,8 @@ namespace
 
 constexpr int kGlobalRow = -1;
 constexpr int kCurrentRow = -2;
-constexpr int kDefaultLevel = 750;
+// Full level: the music, mastered at about -20 dBFS RMS, plays so, the effects stand above it.
+constexpr int kDefaultLevel = 1000;
 
 struct TGlobal
 {

@@ -18,7 +18,8 @@ namespace
 {
 
 constexpr int kCurrentPlayer = -2;
-constexpr int kDefaultLevel = 750;
+// As the application's default: full level.
+constexpr int kDefaultLevel = 1000;
 
 struct TVolumeSlider
 {

@@ -1,6 +1,7 @@
 #include "game/app/qlCRewardWindow.h"
 
 #include "core/base/Log.h"
+#include "core/ui/TWindowManager.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIScreen.h"
@@ -41,6 +42,31 @@ bool qlCRewardWindow::IsKindOf(const void* classId) const
     return classId == ClassId() || qlCWindowKV::IsKindOf(classId);
 }
 
+qlCRewardWindow::~qlCRewardWindow()
+{
+    ListenToPresses(false);
+}
+
+void qlCRewardWindow::ListenToPresses(bool listen)
+{
+    TWindowManager* windows = TWindowManager::Instance();
+    if (!windows)
+        return;
+    if (listen)
+        windows->AddMouseListener(this);
+    else
+        windows->RemoveMouseListener(this);
+}
+
+bool qlCRewardWindow::OnMouseDown(qlPoint* /*point*/)
+{
+    if (!m_continuation)
+        return false;
+    m_delay = 0;
+    m_duration = 0;
+    return true;
+}
+
 void qlCRewardWindow::Setup(const TString& rewardName, qlCWindowKV* owner,
                             std::unique_ptr<CConversationWindow::FncContinue> continuation)
 {
@@ -51,6 +77,7 @@ void qlCRewardWindow::Setup(const TString& rewardName, qlCWindowKV* owner,
     Animate(0, 1);
     m_duration = GetDuration();
     m_delay = GetDelay();
+    ListenToPresses(true);
 }
 
 bool qlCRewardWindow::Update()
@@ -75,6 +102,7 @@ CConversationWindow* qlCRewardWindow::FindDialogue()
 
 void qlCRewardWindow::Finish()
 {
+    ListenToPresses(false);
     SetFlags(GetFlags() & ~kVisible);
     CConversationWindow* dialogue = FindDialogue();
     if (!dialogue && m_owner)

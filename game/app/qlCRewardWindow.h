@@ -10,8 +10,8 @@
 namespace HV50
 {
 
-// The screen shown for a moment when a level is complete. After its delay and display time it
-// hides and hands over to the conversation window "Dialogue" of the screen (made by
+// The screen shown for a moment when a level is complete. After its delay and display time, or a
+// press, it hides and hands over to the conversation window "Dialogue" of the screen (made by
 // "scripts/dialogue.lua" when there is none), which plays the reward's conversation and then
 // runs the level-complete continuation.
 class qlCRewardWindow : public qlCWindowKV
@@ -20,6 +20,7 @@ public:
     // Its class id creates nothing: only subclasses are windows of their own.
     static TWindow* Create();
     static const void* ClassId();
+    ~qlCRewardWindow() override;
     const char* GetClassName() const override { return "qlCRewardWindow"; }
     bool IsKindOf(const void* classId) const override;
 
@@ -33,10 +34,15 @@ public:
                std::unique_ptr<CConversationWindow::FncContinue> continuation);
     // True while the window is shown; false once it has handed over.
     bool Update() override;
+    // A press anywhere on the screen while it is shown ends its display time: the next update
+    // hands over.
+    bool OnMouseDown(qlPoint* point) override;
+    using qlCWindowKV::OnMouseDown;
 
     const TString& GetRewardName() const { return m_rewardName; }
 
 private:
+    void ListenToPresses(bool listen);
     void Finish();
     CConversationWindow* FindDialogue();
 

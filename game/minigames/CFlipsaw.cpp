@@ -64,7 +64,7 @@ void CFlipsaw::Init(qlIWindowStyle* style)
     m_fx2 = factory->CreateFxSprite(kSuccessEffect, 1);
     m_effect1 = std::make_unique<CEphemeralSprite>(m_fx1, m_effectLayer1, GetAnimClock());
     m_effect2 = std::make_unique<CEphemeralSprite>(m_fx2, m_effectLayer2, GetAnimClock());
-    // Nothing is marked in place yet: every tile starts grey, also one home by chance.
+    m_board->MarkTilesAtHome();
     m_board->TintByPlacement();
 }
 

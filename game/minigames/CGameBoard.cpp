@@ -268,6 +268,11 @@ void CGameBoard::SlideTileIntoGap(qlCPickableObject* tile)
     }
 }
 
+void CGameBoard::MarkTilesAtHome()
+{
+    ForEachTile([](qlCPickableObject* tile, int, int) { tile->SetFound(tile->IsAtStartPosition()); });
+}
+
 void CGameBoard::TintByPlacement()
 {
     ForEachTile([](qlCPickableObject* tile, int, int)

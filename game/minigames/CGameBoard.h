@@ -58,6 +58,8 @@ public:
     void SlideRandomTile();
     // Moves the tile into an empty neighbouring cell (left, right, up, down), if any.
     void SlideTileIntoGap(qlCPickableObject* tile);
+    // Marks found every tile that stands at its home cell, and only those.
+    void MarkTilesAtHome();
     // White for tiles marked found, grey for the others.
     void TintByPlacement();
     void Draw();

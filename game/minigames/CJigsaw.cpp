@@ -10,11 +10,15 @@
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIRenderer.h"
 #include "game/framework/qlISprite.h"
+#include "game/framework/qlITexture.h"
 #include "game/framework/qlIWindowManager.h"
 #include "game/framework/qlIWindowStyle.h"
 #include "game/minigames/SceneGameSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace HV50
 {
@@ -106,22 +110,43 @@ void CJigsaw::PostChildrenInit(qlIWindowStyle* style)
 
 void CJigsaw::Scatter()
 {
-    qlIPlatform* platform = GetPlatform();
+    std::vector<qlCPickableObject*> pieces;
+    int side = 1;
     for (const auto& object : GetObjects())
     {
         if (!IsPiece(*object))
         {
             continue;
         }
-        const std::uint32_t x = platform->Random() % static_cast<std::uint32_t>(m_stackRange.x);
-        const std::uint32_t y = platform->Random() % static_cast<std::uint32_t>(m_stackRange.y);
-        MoveSprite(*object, static_cast<float>(static_cast<int>(x) + m_stackOrigin.x),
-                   static_cast<float>(static_cast<int>(y) + m_stackOrigin.y));
+        pieces.push_back(object.get());
+        if (const std::shared_ptr<qlITexture> texture = object->GetSpriteTexture())
+        {
+            side = std::max(side, std::max(texture->GetWidth(), texture->GetHeight()));
+        }
+    }
+    // The tray is cut into square slots a piece fits in either way up; each piece takes a slot of
+    // its own, in an order drawn from the platform's random numbers. A tray with too few slots
+    // deals them again from the first.
+    const int columns = std::max(1, m_stackRange.x / side);
+    const int rows = std::max(1, m_stackRange.y / side);
+    std::vector<int> slots(static_cast<std::size_t>(columns * rows));
+    std::iota(slots.begin(), slots.end(), 0);
+    qlIPlatform* platform = GetPlatform();
+    for (std::size_t n = slots.size(); n > 1; --n)
+    {
+        std::swap(slots[n - 1], slots[platform->Random() % static_cast<std::uint32_t>(n)]);
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+        const int slot = slots[i % slots.size()];
+        const int x = m_stackOrigin.x + (2 * (slot % columns) + 1) * m_stackRange.x / (2 * columns);
+        const int y = m_stackOrigin.y + (2 * (slot / columns) + 1) * m_stackRange.y / (2 * rows);
+        MoveSprite(*pieces[i], static_cast<float>(x), static_cast<float>(y));
         if (m_rotatable)
         {
-            object->SetRotation(static_cast<float>(platform->Random() & 3u) * kQuarterTurn);
+            pieces[i]->SetRotation(static_cast<float>(platform->Random() & 3u) * kQuarterTurn);
         }
-        object->SetSpriteColour(kUnplacedTint);
+        pieces[i]->SetSpriteColour(kUnplacedTint);
     }
 }
 

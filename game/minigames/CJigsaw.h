@@ -13,8 +13,8 @@ class CEphemeralSprite;
 class qlIFxSprite;
 class qlISprite;
 
-// The jigsaw ("Jigsaw"): the layers of a picture are its pieces, scattered grey over a tray at
-// start (turned by quarter turns when the level allows it). A piece dropped near its home, upright,
+// The jigsaw ("Jigsaw"): the layers of a picture are its pieces, dealt grey to the slots of a tray
+// at start, side by side (turned by quarter turns when the level allows it). A piece dropped near its home, upright,
 // snaps in with the level's sound and an effect and takes its colour back; two seconds after the
 // last piece the reward screen follows.
 class CJigsaw : public CPickableObjectGame

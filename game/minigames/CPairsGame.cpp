@@ -5,6 +5,7 @@
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIFxAnimTask.h"
 #include "game/framework/qlIFxSprite.h"
+#include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIRenderer.h"
 #include "game/framework/qlISprite.h"
 
@@ -58,6 +59,39 @@ void CPairsGame::Init(qlIWindowStyle* style)
 void CPairsGame::PostChildrenInit(qlIWindowStyle* style)
 {
     CPickableObjectGame::PostChildrenInit(style);
+    ShuffleCards();
+}
+
+void CPairsGame::ShuffleCards()
+{
+    m_cardPlaces.clear();
+    const ObjectList& objects = GetObjects();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        if (IsCard(*objects[i]) && objects[i]->GetSprite())
+        {
+            m_cardPlaces.emplace_back(i, objects[i]->GetSpritePosition());
+        }
+    }
+    qlIPlatform* platform = GetPlatform();
+    for (std::size_t n = m_cardPlaces.size(); n > 1 && platform; --n)
+    {
+        const std::size_t other = platform->Random() % static_cast<std::uint32_t>(n);
+        std::swap(m_cardPlaces[n - 1].second, m_cardPlaces[other].second);
+    }
+    LayTheCards();
+}
+
+void CPairsGame::LayTheCards()
+{
+    for (auto& [index, place] : m_cardPlaces)
+    {
+        qlCPickableObject* card = At(index);
+        if (card && card->GetSprite())
+        {
+            card->GetSprite()->SetPosition(&place);
+        }
+    }
 }
 
 qlCPickableObject* CPairsGame::FindReverse()
@@ -176,6 +210,7 @@ void CPairsGame::RebuildScene()
     const std::size_t first = IndexOf(GetFirstCard());
     const std::size_t second = IndexOf(GetSecondCard());
     ReloadScene(false, true, false);
+    LayTheCards();
     ReplaceCards(At(first), At(second));
     SetRebuilding(false);
 }

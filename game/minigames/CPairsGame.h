@@ -1,7 +1,11 @@
 #pragma once
 
 #include "game/adventure/CPickableObjectGame.h"
+#include "game/framework/qlV3d.h"
 #include "game/minigames/CPairsCards.h"
+
+#include <utility>
+#include <vector>
 
 namespace HV50
 {
@@ -9,8 +13,9 @@ namespace HV50
 class qlIFxSprite;
 
 // The pairs game ("PairsWindow"): cards of a layered picture, drawn face down as the "reverse"
-// layer until turned. Two turned cards that form a pair stay up after a success effect; when no
-// card is left the reward screen follows.
+// layer until turned, dealt to the picture's card places in a random order each time the level
+// opens. Two turned cards that form a pair stay up after a success effect; when no card is left
+// the reward screen follows.
 class CPairsGame : public CPickableObjectGame, private CPairsCards
 {
 public:
@@ -40,10 +45,16 @@ private:
     void ShowSuccessEffect(qlCPickableObject& first, qlCPickableObject& second) override;
     void FinishLevel() override;
     qlCPickableObject* FindReverse();
+    // Deals the cards to their places in an order drawn from the platform's random numbers, and
+    // lays them there again after the scene has been reloaded.
+    void ShuffleCards();
+    void LayTheCards();
     // The position in the object list; its end for none.
     std::size_t IndexOf(const qlCPickableObject* object);
     qlCPickableObject* At(std::size_t index);
 
+    // Where each card lies, by its position in the object list.
+    std::vector<std::pair<std::size_t, qlV3d>> m_cardPlaces;
     std::shared_ptr<qlIFxSprite> m_effect1;
     std::shared_ptr<qlIFxSprite> m_effect2;
 };

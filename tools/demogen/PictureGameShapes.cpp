@@ -115,9 +115,10 @@ void Key(Pixels& pixels, int width, int height, int number, std::uint32_t fill, 
     PaintNumber(pixels, width, height, number, width / 2, static_cast<int>(bow), std::max(2, width / 12), edge);
 }
 
-// A padlock over the whole frame; open runs from 0 (shut) to 1 (shackle up and swung aside).
+// A padlock over the whole frame; open runs from 0 (shut) to 1 (shackle up and swung aside). Above
+// the body, what is not shackle is the backdrop (0: transparent).
 void Padlock(Pixels& pixels, int stride, int left, int width, int height, int number, float open, std::uint32_t fill,
-             std::uint32_t edge)
+             std::uint32_t edge, std::uint32_t backdrop = 0)
 {
     const int bodyTop = height * 9 / 20;
     const float lift = open * height * 0.18f;
@@ -141,7 +142,7 @@ void Padlock(Pixels& pixels, int stride, int left, int width, int height, int nu
             const float r = std::hypot(dx, y - arcY);
             const bool arc = y <= arcY && r >= inner && r <= outer;
             const bool leg = y > arcY && std::fabs(dx) >= inner && std::fabs(dx) <= outer && (open < 0.6f || dx < 0);
-            pixel = arc || leg ? edge : 0;
+            pixel = arc || leg ? edge : backdrop;
         }
     PaintNumber(pixels, stride, height, number, left + width / 2, (bodyTop + height) / 2, std::max(2, width / 12),
                 kMark);
@@ -266,11 +267,19 @@ bool DrawPictureGamePicture(const std::string& kind, std::istream& arguments, in
     int frames = 0, number = 0;
     if (kind != "unlock" || !(arguments >> frames >> number) || frames < 2 || width % frames != 0 || number < 0)
         return false;
+    // The surface the lock hangs on, where given: the frames cover the shut lock drawn under them.
+    std::uint32_t backdrop = 0;
+    if (std::string colour; arguments >> colour)
+    {
+        if (colour.size() != 6 || colour.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return false;
+        backdrop = kOpaque | static_cast<std::uint32_t>(std::stoul(colour, nullptr, 16));
+    }
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const int frameWidth = width / frames;
     for (int frame = 0; frame < frames; ++frame)
         Padlock(pixels, width, frame * frameWidth, frameWidth, height, number,
-                static_cast<float>(frame) / (frames - 1), kOpaque | 0xb08a3a, kOpaque | 0x5a4020);
+                static_cast<float>(frame) / (frames - 1), kOpaque | 0xb08a3a, kOpaque | 0x5a4020, backdrop);
     return true;
 }
 

@@ -24,7 +24,9 @@ bool DrawPictureGameShape(const std::string& shape, int width, int height, std::
 
 // Level pictures (demo/levelpictures.txt), the arguments read from the line:
 //   photograph            the keeper's whole photograph, the jigsaw's source
-//   unlock <frames> <n>   a row of frames of padlock n whose shackle springs open
+//   unlock <frames> <n> [rrggbb]
+//                         a row of frames of padlock n whose shackle springs open, on that
+//                         backdrop colour where given (else on nothing)
 // False for any other kind or arguments that do not read.
 bool DrawPictureGamePicture(const std::string& kind, std::istream& arguments, int width, int height,
                             std::vector<std::uint32_t>& pixels);

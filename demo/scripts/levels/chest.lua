@@ -6,10 +6,6 @@ local titleColour = Color(244, 200, 96)
 MakeDialog{
   Window{
     name = "chestScene", x = 0, y = 0, w = 1024, h = 768,
-    Text{
-      name = "title", label = "chest-title", x = 0, y = 10, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
     Bitmap{
       name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
       MemoryGame{
@@ -20,6 +16,10 @@ MakeDialog{
         ambient = "audio/loops/chest.ogg",
         unlockAnim = "anims/unlock/unlock",
       },
+    },
+    Text{
+      name = "title", label = "chest-title", x = 0, y = 10, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
     },
   },
 }

@@ -1,15 +1,12 @@
--- The lamp's clockwork: a rotation chain over four gears. Each click turns a gear a quarter turn
--- and, linked, the next gear back; every mark up ends the level with its outro conversation.
+-- The lamp's clockwork: a rotation chain over four gears in a ring. Each click turns a gear a
+-- quarter turn and, linked, the next gear round the ring back (the fourth drives the first);
+-- every mark up ends the level with its outro conversation.
 
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
   Window{
     name = "gearsScene", x = 0, y = 0, w = 1024, h = 768,
-    Text{
-      name = "title", label = "gears-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
     Bitmap{
       name = "sceneImage", x = 0, y = 0, w = 1024, h = 768,
       GridRotateChain{
@@ -22,6 +19,10 @@ MakeDialog{
         neighbour = 1,
         angle = 90,
       },
+    },
+    Text{
+      name = "title", label = "gears-title", x = 0, y = 50, w = 600, h = 56,
+      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
     },
   },
 }

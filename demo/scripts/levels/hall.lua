@@ -24,9 +24,13 @@ MakeDialog{
         incedentalSFX = "audio/sfx/creak.ogg",
       },
     },
-    Text{
-      name = "title", label = "hall-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+    -- The title spans the screen, its words left of the round window at the top of the wall.
+    Window{
+      name = "title", x = 0, y = 50, w = 1024, h = 56,
+      Text{
+        name = "titleText", label = "hall-title", x = 40, y = 0, w = 340, h = 56,
+        font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
+      },
     },
   },
 }

@@ -28,8 +28,9 @@ MakeDialog{
     -- fills meanwhile.
     DelayedButton{
       name = "skip", x = 812, y = 690, w = 200, h = 56, sound = "audio/click.ogg",
-      -- The bar lies inside the button, under its label, in the button's own coordinates.
-      anim = "pictures/skip_bar.png", animX = 100, animY = 48,
+      -- The bar lies inside the button, just under its label and as wide as the word, in the
+      -- button's own coordinates: animX is its middle once full, and it fills from its left end.
+      anim = "pictures/skip_bar.png", animX = 100, animY = 42,
       command = function() levelComplete() end,
       Text{
         name = "skiplabel", label = "LEVEL_SKIP", x = 0, y = 0, w = 200, h = 40,

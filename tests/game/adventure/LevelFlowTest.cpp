@@ -210,7 +210,7 @@ TEST_F(LevelFlowTest, TheRewardScreenHandsTheLevelsEndToItsConversation)
     EXPECT_NE(FindTimerWindow(), nullptr) << "the level goes on until the reward has shown";
 
     // After its display time the reward's conversation, which has no page, completes the level.
-    for (int frame = 0; frame < 30 && FindTimerWindow(); ++frame)
+    for (int frame = 0; frame < 200 && FindTimerWindow(); ++frame)
     {
         m_fakes.platform.time += 16;
         Step(16);

@@ -127,6 +127,29 @@ TEST_F(SubScenesTest, AnOpaqueCloseUpOverTheWholeSceneHidesTheMainSceneUntilItCl
     }
 }
 
+// A close-up whose end ends the level shows the main scene again for the closing conversation.
+TEST_F(SubScenesTest, TheMainSceneShowsAgainWhenAFinishedCloseUpEndsTheLevel)
+{
+    scene.hiddenObject = false;
+    fakes.factory.AddTexture("find/castle/split/pick-m.png", 40, 40);
+    const auto background = fakes.factory.AddTexture("find/castle/split/Background.png", 1024, 768);
+    (*fakes.factory.files)["find/castle/split/coords.txt"] =
+        "Background.png, 512, 384\npick-m.png, 100, 100\nBackground.png, 512, 384\npick-one.png, 300, 300\n";
+    scene.SetPictureName("", "castle");
+    scene.LoadSceneLayers();
+    ASSERT_TRUE(scene.GoToSubScene(1));
+    ASSERT_EQ(scene.mainBackground, nullptr) << "the opaque close-up hides the main scene";
+    const bool listFlag = scene.IsListFlagSet();
+
+    scene.ShowMainSceneAtTheEnd();
+    EXPECT_EQ(scene.GetSubScene(), 0);
+    EXPECT_EQ(scene.mainBackground, background);
+    EXPECT_TRUE(InSceneSprite(Object("pick-m")));
+    EXPECT_FALSE(InSceneSprite(Object("Background", 1)));
+    EXPECT_FALSE(InSceneSprite(Object("pick-one")));
+    EXPECT_EQ(scene.IsListFlagSet(), listFlag);
+}
+
 TEST_F(SubScenesTest, ObjectsOfAnotherActLeaveThePlay)
 {
     scene.hiddenObject = false;
@@ -141,6 +164,32 @@ TEST_F(SubScenesTest, ObjectsOfAnotherActLeaveThePlay)
     // A level without openers has the main scene as its only sub-scene.
     EXPECT_EQ(scene.GetSubSceneNumbers(), std::vector<int>{0});
     EXPECT_EQ(scene.GetHOGSubSceneNumbers(), std::vector<int>{0});
+}
+
+// The plain objects of act 2's close-up were saved inactive while act 1 was played; act 2's first
+// visit lets them take part and chooses among them, a later visit keeps that choice.
+TEST_F(SubScenesTest, ALaterActsCloseUpFindsItsObjectsAfterTheEarlierActsSaves)
+{
+    LoadLayers({"Background", "act2-subH1-box", "Background", "act2-pick-a", "act2-pick-b", "act2-pick-c"});
+    scene.SetRandomObjectCount(2);
+    scene.EnterSubScene(0);
+    ASSERT_FALSE(Object("pick-a").IsActive());
+    scene.SaveProgress();
+    ASSERT_NE(StoredText().Find("pick-a 0 0"), -1) << StoredText().c_str();
+
+    scene.SetActName("act2");
+    fakes.platform.randomValues = {2, 0};
+    ASSERT_TRUE(scene.GoToSubScene(1));
+    EXPECT_TRUE(scene.IsListFlagSet());
+    EXPECT_TRUE(Object("pick-a").IsActive());
+    EXPECT_FALSE(Object("pick-b").IsActive());
+    EXPECT_TRUE(Object("pick-c").IsActive());
+
+    ASSERT_TRUE(scene.GoToSubScene(0));
+    ASSERT_TRUE(scene.GoToSubScene(1));
+    EXPECT_FALSE(scene.IsFirstVisit());
+    EXPECT_TRUE(Object("pick-a").IsActive());
+    EXPECT_FALSE(Object("pick-b").IsActive());
 }
 
 // Kept as the scene works: a hidden-object game whose openers name no sub-scene 0 takes every

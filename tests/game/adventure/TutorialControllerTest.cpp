@@ -166,6 +166,49 @@ TEST_F(TutorialControllerTest, TheHintButtonCompletesEveryHintStep)
     EXPECT_FALSE(other.IsFound());
 }
 
+// The crate's step read and its text closed, the player idles: the step keeps waiting for its
+// click, and the hint lamp's step comes only after it.
+TEST_F(TutorialControllerTest, AStepOnShowHoldsBackTheNextUntilItIsDone)
+{
+    TutorialMode(true);
+    qlCPickableObject& cup = Add("pick-cup");
+    qlCPickableObject& cupStep = Add("tut-pick-cup");
+    qlCPickableObject& hintStep = Add("tutN-hint-button");
+    CTutorialController& tutorial = Build(1000);
+    UpdateAt(5000);
+    ASSERT_TRUE(cupStep.IsEnabled());
+    m_hud->CloseTutorialDialogue();
+    tutorial.OnStepRead();
+    EXPECT_TRUE(cupStep.IsEnabled()) << "read, it still points at the cup";
+
+    UpdateAt(20000);
+    EXPECT_FALSE(hintStep.IsEnabled());
+    EXPECT_EQ(TutorialText(), "<closed>");
+    EXPECT_TRUE(tutorial.AllowClick(cup));
+    EXPECT_TRUE(cupStep.IsFound());
+    UpdateAt(20001);
+    EXPECT_TRUE(hintStep.IsEnabled());
+    EXPECT_EQ(TutorialText(), "Press for a hint.");
+}
+
+// The hint lamp's step asks for nothing in the scene: read, it ends and lets every click through.
+TEST_F(TutorialControllerTest, ReadingTheHintLampsStepEndsIt)
+{
+    TutorialMode(true);
+    qlCPickableObject& door = Add("sub1-door");
+    qlCPickableObject& hintStep = Add("tutN-hint-button");
+    CTutorialController& tutorial = Build(1000);
+    UpdateAt(5000);
+    ASSERT_TRUE(hintStep.IsEnabled());
+    ASSERT_FALSE(tutorial.AllowClick(door));
+
+    tutorial.OnStepRead();
+    EXPECT_TRUE(hintStep.IsFound());
+    EXPECT_FALSE(hintStep.IsEnabled());
+    EXPECT_FALSE(DialogueOpen("tutorialDialogue"));
+    EXPECT_TRUE(tutorial.AllowClick(door));
+}
+
 TEST_F(TutorialControllerTest, AStepThisPlayerSawBeforeIsSkipped)
 {
     // Player 0 has seen the hint tutorial; player 1 has not.

@@ -70,8 +70,8 @@ TEST_F(GameApplicationTest, NewPlayersStartAtDefaultLevelsOrCopyTheCurrentPlayer
     Lua("CreateNewUser('Ada')");
     EXPECT_EQ(Prefs().GetCurrentUser(), 0);
     EXPECT_EQ(Stored("name", 0), "Ada");
-    EXPECT_EQ(Stored("soundlevel", 0), "750");
-    EXPECT_EQ(Stored("musiclevel", 0), "750");
+    EXPECT_EQ(Stored("soundlevel", 0), "1000");
+    EXPECT_EQ(Stored("musiclevel", 0), "1000");
     EXPECT_EQ(Stored("soundoff", 0), "0");
 
     Prefs().SetInt("soundlevel", 300, 0, true);

@@ -73,14 +73,14 @@ protected:
     int deletions = 0;
 };
 
-TEST_F(RewardWindowTest, ItShowsFor250MsThenMakesTheDialogueAndHandsOver)
+TEST_F(RewardWindowTest, ItShowsForThreeSecondsThenMakesTheDialogueAndHandsOver)
 {
     EXPECT_STREQ(reward->GetClassName(), "CRewardWindow");
     EXPECT_TRUE(reward->IsKindOf(qlCRewardWindow::ClassId()));
     EXPECT_TRUE(reward->IsKindOf(qlCWindowKV::ClassId()));
     reward->Setup("rewardA", owner, Continuation());
     ASSERT_NE(reward->GetAnimTaskIfAny(), nullptr) << "updated every frame";
-    fakes.platform.time += 249;
+    fakes.platform.time += 2999;
     EXPECT_TRUE(reward->Update());
     EXPECT_EQ(Dialogue(), nullptr);
     fakes.platform.time += 1;
@@ -105,7 +105,7 @@ TEST_F(RewardWindowTest, AnExistingDialogueIsReusedAndItsOldContinuationDeletedO
     dialogue.SetContinuation(std::make_unique<CountingContinuation>(oldRuns, oldDeletions));
     dialogue.SetConversationName("older");
     reward->Setup("rewardA", owner, Continuation());
-    fakes.platform.time += 300;
+    fakes.platform.time += 3000;
     EXPECT_FALSE(reward->Update());
     EXPECT_EQ(LuaRuns(), 0);
     EXPECT_EQ(dialogue.GetConversationName(), "rewardA");
@@ -123,7 +123,7 @@ TEST_F(RewardWindowTest, WithoutAnyDialogueTheLevelGoesOn)
 {
     Assets({{"scripts/dialogue.lua", "-- makes nothing"}});
     reward->Setup("rewardA", owner, Continuation());
-    fakes.platform.time += 250;
+    fakes.platform.time += 3000;
     ClearLog();
     EXPECT_FALSE(reward->Update());
     EXPECT_TRUE(Logged("no conversation window \"Dialogue\" for rewardA"));
@@ -145,10 +145,25 @@ TEST_F(RewardWindowTest, ADelayStartsTheDisplayTimeLater)
     delayed.Setup("rewardA", owner, Continuation());
     fakes.platform.time += 100;
     EXPECT_TRUE(delayed.Update()) << "the delay is over; the display time starts now";
-    fakes.platform.time += 249;
+    fakes.platform.time += 2999;
     EXPECT_TRUE(delayed.Update());
     fakes.platform.time += 1;
     EXPECT_FALSE(delayed.Update());
+}
+
+TEST_F(RewardWindowTest, APressEndsTheDisplayTimeAndOnlyWhileItIsShown)
+{
+    // A press as the window manager hands it on, to an engine window.
+    TWindow& window = *reward;
+    EXPECT_FALSE(window.OnMouseDown(TPoint{10, 10})) << "nothing shown yet";
+    reward->Setup("rewardA", owner, Continuation());
+    fakes.platform.time += 100;
+    EXPECT_TRUE(reward->Update());
+    EXPECT_TRUE(window.OnMouseDown(TPoint{10, 10}));
+    EXPECT_FALSE(reward->Update()) << "handed over at the next update";
+    ASSERT_NE(Dialogue(), nullptr);
+    EXPECT_EQ(Dialogue()->GetConversationName(), "rewardA");
+    EXPECT_FALSE(window.OnMouseDown(TPoint{10, 10})) << "handed over already";
 }
 
 TEST_F(RewardWindowTest, AReleasedRewardDeletesAContinuationItNeverHandedOver)

@@ -164,7 +164,9 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
                     greyAtStart = 1.0f;
                     for (int x = 0; x < 4; ++x)
                         for (int y = 0; y < 4; ++y)
-                            greyAtStart = std::min(greyAtStart, TileMatch(screen, chart, board, x, y, 0.5f));
+                            greyAtStart = std::min(
+                                greyAtStart,
+                                TileMatch(screen, chart, board, x, y, board->TileAt(x, y)->IsFound() ? 1.0f : 0.5f));
                 });
             const auto afterSwap = [&](int x, int y)
             {
@@ -192,12 +194,11 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
                     {
                         const GameRun::Picture screen = GameRun::ReadScreen();
                         int matched = 0;
-                        // A tile home by chance since the shuffle never took part in a swap: it stays grey.
+                        // Every square lit, also one home since the shuffle.
                         for (int y = 0; y < 512; ++y)
                             for (int x = 0; x < 512; ++x)
                             {
-                                const float brightness =
-                                    board->TileAt(x / 128, y / 128)->IsFound() ? 1.0f : 0.5f;
+                                const float brightness = 1.0f;
                                 matched += Near(screen.pixels[static_cast<std::size_t>((160 + y) * screen.width +
                                                                                        256 + x)],
                                                 chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
@@ -215,7 +216,7 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
         },
         3000);
     EXPECT_EQ(code, 0) << game.Log();
-    EXPECT_GT(greyAtStart, 0.95f) << "every tile starts grey";
+    EXPECT_GT(greyAtStart, 0.95f) << "every tile starts grey but those the shuffle left home, which are lit";
     EXPECT_GT(swaps, 0);
     EXPECT_LE(swaps, 16);
     EXPECT_GT(whiteOnceHome, 0.95f);

@@ -11,6 +11,7 @@
 #include "game/adventure/qlCKeyObject.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/framework/qlISprite.h"
+#include "game/minigames/CJigsaw.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/InventoryPlay.h"
@@ -251,8 +252,32 @@ void FindListsClearOfTheHud(Album& album, const std::string& level)
         album.Fail(level + " has no find list");
 }
 
+// The level's title is drawn over its scene: the title's text (the window "title" or a text in
+// it) shows the warm ink every level's title has.
+void TitleShows(Album& album, const GameRun::Picture& frame, const std::string& level)
+{
+    TWindow* title = FindOnTop("title");
+    std::vector<TWindow*> windows;
+    if (title)
+        Collect(title, windows);
+    const auto text = std::find_if(windows.begin(), windows.end(),
+                                   [](TWindow* window) { return window->IsKindOf(TText::ClassId()) && Shown(window); });
+    if (!title || !Shown(title) || text == windows.end())
+        return album.Fail(level + " shows no title");
+    const TRect box = (*text)->GetScreenRect();
+    int ink = 0;
+    for (int y = std::max(0, box.top); y < std::min(frame.height, box.bottom); ++y)
+        for (int x = std::max(0, box.left); x < std::min(frame.width, box.right); ++x)
+        {
+            const std::uint32_t pixel = frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
+            ink += Channel(pixel, 16) >= 200 && Channel(pixel, 8) >= 170 && Channel(pixel, 0) <= 190 ? 1 : 0;
+        }
+    if (ink < 150)
+        album.Fail(level + "'s title " + Describe(box) + " shows " + std::to_string(ink) + " pixels of its ink");
+}
+
 // A level's first frame once it has faded in: it hides the menu, its opening conversation is on
-// its panel, and a hidden-object scene keeps its find lists clear of the HUD.
+// its panel, its title shows, and a hidden-object scene keeps its find lists clear of the HUD.
 bool FirstFrame(GameRun::Scenario& scenario, Album& album, const std::string& level)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && FindOnTop("convNext"); }, 400,
@@ -265,6 +290,7 @@ bool FirstFrame(GameRun::Scenario& scenario, Album& album, const std::string& le
             const GameRun::Picture frame = album.Take(level);
             album.HidesTheMenu(frame, level);
             album.DialogOnPanel(frame, "convPanel", "panel_832x136", level + "'s conversation");
+            TitleShows(album, frame, level);
             if (RunningScene())
                 FindListsClearOfTheHud(album, level);
         });
@@ -334,6 +360,74 @@ bool StartTheGame(GameRun::Scenario& scenario, Album& album)
             GameRun::ClickOn("select");
         });
     return true;
+}
+
+// The photograph's pieces lie in its tray, none over another.
+bool PiecesApartInTheTray(Album& album)
+{
+    CJigsaw* photo = FindLevelWindow<CJigsaw>("photo");
+    if (!photo)
+        return album.Fail("no photograph level"), false;
+    std::vector<qlRect> pieces;
+    qlRect tray;
+    for (const auto& object : photo->GetObjects())
+    {
+        if (!object->GetSprite())
+            continue;
+        if (CJigsaw::IsPiece(*object))
+            pieces.push_back(object->GetSprite()->GetRect());
+        else if (object->GetName() == "tray")
+            tray = object->GetSprite()->GetRect();
+    }
+    const auto describe = [](const qlRect& r) { return Describe({r.left, r.top, r.right, r.bottom}); };
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
+        const qlRect& a = pieces[i];
+        if (a.left < tray.left || a.top < tray.top || a.right > tray.right || a.bottom > tray.bottom)
+            album.Fail("a photograph piece " + describe(a) + " reaches past the tray " + describe(tray));
+        for (std::size_t j = i + 1; j < pieces.size(); ++j)
+        {
+            const qlRect& b = pieces[j];
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                album.Fail("photograph pieces " + describe(a) + " and " + describe(b) + " overlap");
+        }
+    }
+    if (pieces.size() != 6)
+        album.Fail("the photograph has " + std::to_string(pieces.size()) + " pieces");
+    return true;
+}
+
+// A new player's how-to-play box after the harbour's opening conversation, on its panel; its OK
+// closes it.
+bool TheHowToPlayBox(GameRun::Scenario& scenario, Album& album)
+{
+    for (int frame = 0; frame < 400; frame += 3)
+    {
+        bool box = false;
+        scenario.Do(
+            [&]
+            {
+                box = FindOnTop("tutorialOk") != nullptr;
+                if (!box && FindOnTop("convNext"))
+                    GameRun::ClickOn("convNext");
+            });
+        if (box)
+        {
+            scenario.Wait(8);
+            scenario.Do(
+                [&]
+                {
+                    album.DialogOnPanel(album.Take("how-to-play"), "backdrop", "panel_600x220",
+                                        "the how-to-play box");
+                    GameRun::ClickOn("tutorialOk");
+                });
+            return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the harbour");
+        }
+        if (!scenario.Wait(3))
+            return false;
+    }
+    album.Fail("the harbour shows no how-to-play box");
+    return false;
 }
 
 // The carved door's reward screen, shown as a solved door shows it, then its closing pages and
@@ -446,7 +540,8 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
             return QuitToTheMenu(scenario);
         };
         const bool played =
-            StartTheGame(scenario, album) && FirstFrame(scenario, album, "harbour") && EnterTheLevel(scenario) &&
+            StartTheGame(scenario, album) && FirstFrame(scenario, album, "harbour") &&
+            TheHowToPlayBox(scenario, album) && ReadThePages(scenario) &&
             (TheCloseUps(scenario, album, "harbour", {{1, "crate"}, {2, "boat"}}), true) && QuitToTheMenu(scenario) &&
             (TakeTheDialogs(scenario, album), true) && level("shells") &&
             level("doorpuzzle",
@@ -461,7 +556,14 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
             level("flags") && level("mosaic") && level("chest") &&
             level("workshop", [&] { return TheCloseUps(scenario, album, "workshop", {{1, "rack"}}), true; }) &&
             level("chart", [&] { return ThePause(scenario, album, "chart"), true; }) && level("gears") &&
-            level("paintings") && level("photo") &&
+            level("paintings") &&
+            level("photo",
+                  [&]
+                  {
+                      bool apart = false;
+                      scenario.Do([&] { apart = PiecesApartInTheTray(album); });
+                      return apart;
+                  }) &&
             level("lamproom", [&] { return TheCloseUps(scenario, album, "lamproom", {{1, "locker"}}), true; });
         if (!played)
             album.Fail("the path stopped after " + (album.names.empty() ? std::string("nothing") : album.names.back()));
@@ -476,12 +578,12 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
     EXPECT_EQ(game.Run(path, 30000), 0) << game.Log();
     EXPECT_EQ(album.failures, "");
     EXPECT_EQ(album.names,
-              (std::vector<std::string>{"menu", "new-player", "player-chosen", "harbour", "harbour-crate",
-                                        "harbour-boat", "options", "players", "credits", "hiscores", "quit-question",
-                                        "shells", "doorpuzzle", "reward", "hall", "key-card", "hall-cupboard",
-                                        "hall-cabinet", "flags", "mosaic", "chest", "workshop", "workshop-rack",
-                                        "chart", "chart-paused", "gears", "paintings", "photo", "lamproom",
-                                        "lamproom-locker", "the-end"}));
+              (std::vector<std::string>{"menu", "new-player", "player-chosen", "harbour", "how-to-play",
+                                        "harbour-crate", "harbour-boat", "options", "players", "credits", "hiscores",
+                                        "quit-question", "shells", "doorpuzzle", "reward", "hall", "key-card",
+                                        "hall-cupboard", "hall-cabinet", "flags", "mosaic", "chest", "workshop",
+                                        "workshop-rack", "chart", "chart-paused", "gears", "paintings", "photo",
+                                        "lamproom", "lamproom-locker", "the-end"}));
 }
 
 } // namespace

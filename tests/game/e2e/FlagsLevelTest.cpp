@@ -1,4 +1,4 @@
-// The pairs level played in the running game from its scene's manifest: the card back on
+// The pairs level played in the running game where its cards were dealt: the card back on
 // face-down cards, a wrong pair turned back, every pair found, then the reward screen, the
 // level's outro and the fade to the next screen.
 #include "platform/TPlatform.h"
@@ -15,27 +15,27 @@ namespace
 {
 
 // The 96 x 128 card around its centre as drawn.
-std::vector<std::uint32_t> CardPixels(const GameRun::Picture& screen, const SceneLayer& card)
+std::vector<std::uint32_t> CardPixels(const GameRun::Picture& screen, const std::string& name)
 {
     std::vector<std::uint32_t> pixels;
-    for (int y = card.centreY - 64; y < card.centreY + 64; ++y)
-        for (int x = card.centreX - 48; x < card.centreX + 48; ++x)
+    int centreX = 0;
+    int centreY = 0;
+    if (!CardCentre(name, centreX, centreY))
+        return pixels;
+    for (int y = centreY - 64; y < centreY + 64; ++y)
+        for (int x = centreX - 48; x < centreX + 48; ++x)
             pixels.push_back(screen.pixels[static_cast<std::size_t>(y * screen.width + x)]);
     return pixels;
 }
 
 TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
 {
-    std::map<std::string, SceneLayer> cards;
-    for (const SceneLayer& layer : ReadSceneLayers("flags"))
-        if (layer.name.rfind("pick-img", 0) == 0)
-            cards[layer.name] = layer;
-    ASSERT_EQ(cards.size(), 12u);
     GameRun game;
     bool backsAlike = false;
     bool turnedShowsItself = false;
     bool wrongPairTurnedBack = false;
     int rewardFrame = -1;
+    int firstPageFrame = -1;
     int lastPress = -1;
     std::vector<std::string> outroPages;
     std::string next;
@@ -49,8 +49,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
                 [&]
                 {
                     const GameRun::Picture screen = GameRun::ReadScreen();
-                    backsAlike = CardPixels(screen, cards.at("pick-img1a")) ==
-                                 CardPixels(screen, cards.at("pick-img2b"));
+                    backsAlike = CardPixels(screen, "pick-img1a") ==
+                                 CardPixels(screen, "pick-img2b");
                 });
             // A wrong pair stays up until the next press, then turns back.
             press("pick-img1a");
@@ -58,8 +58,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
                 [&]
                 {
                     const GameRun::Picture screen = GameRun::ReadScreen();
-                    turnedShowsItself = CardPixels(screen, cards.at("pick-img1a")) !=
-                                        CardPixels(screen, cards.at("pick-img2b"));
+                    turnedShowsItself = CardPixels(screen, "pick-img1a") !=
+                                        CardPixels(screen, "pick-img2b");
                 });
             press("pick-img2a");
             press("pick-img3a");
@@ -67,14 +67,15 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
                 [&]
                 {
                     const GameRun::Picture screen = GameRun::ReadScreen();
-                    wrongPairTurnedBack = CardPixels(screen, cards.at("pick-img1a")) ==
-                                              CardPixels(screen, cards.at("pick-img2b")) &&
+                    wrongPairTurnedBack = CardPixels(screen, "pick-img1a") ==
+                                              CardPixels(screen, "pick-img2b") &&
                                           !IsCardFound("pick-img1a") && !IsCardFound("pick-img2a");
                 });
             press("pick-img3b");
             LevelEnding ending;
             EXPECT_TRUE(PlayFlags(scenario, &ending, &lastPress));
             rewardFrame = ending.rewardFrame;
+            firstPageFrame = ending.firstPageFrame;
             outroPages = ending.pages;
             next = WaitForNextScreen(scenario, "flags");
             scenario.Do([] { TPlatform::Exit(0); });
@@ -86,6 +87,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
     EXPECT_TRUE(wrongPairTurnedBack);
     // The last pair's effect, 1.5 s, then more than half a second with every card up.
     EXPECT_GT(rewardFrame - lastPress, 2000 / 16);
+    // "Well done!" stays three seconds before the closing line, when nobody presses.
+    EXPECT_GE(firstPageFrame - rewardFrame, 3000 / 16 - 2);
     EXPECT_EQ(outroPages,
               (std::vector<std::string>{"Every pair is hoisted. The harbour will read our signal at dawn."}));
     EXPECT_EQ(next, "mosaic");

@@ -7,29 +7,52 @@
 
 namespace HV50
 {
+namespace
+{
+
+qlCPickableObject* FindCard(const std::string& name)
+{
+    CPairsGame* game = FindLevelWindow<CPairsGame>("flags");
+    if (!game)
+        return nullptr;
+    for (const auto& object : game->GetObjects())
+        if (object->GetName() == name.c_str())
+            return object.get();
+    return nullptr;
+}
+
+} // namespace
+
+bool CardCentre(const std::string& name, int& x, int& y)
+{
+    qlCPickableObject* card = FindCard(name);
+    if (!card)
+        return false;
+    const qlV3d position = card->GetSpritePosition();
+    x = static_cast<int>(position.x);
+    y = static_cast<int>(position.y);
+    return true;
+}
 
 void PressCard(GameRun::Scenario& scenario, const std::string& name)
 {
-    const std::vector<SceneLayer> layers = ReadSceneLayers("flags");
-    const SceneLayer* card = FindSceneLayer(layers, name);
-    if (!card)
-    {
-        scenario.Do([&] { ADD_FAILURE() << "no card " << name << " in the flags' manifest"; });
-        return;
-    }
-    scenario.Do([&] { GameRun::ClickAt(card->centreX, card->centreY); });
+    scenario.Do(
+        [&]
+        {
+            int x = 0;
+            int y = 0;
+            if (CardCentre(name, x, y))
+                GameRun::ClickAt(x, y);
+            else
+                ADD_FAILURE() << "no card " << name << " in the flags level";
+        });
     scenario.Wait(3);
 }
 
 bool IsCardFound(const std::string& name)
 {
-    CPairsGame* game = FindLevelWindow<CPairsGame>("flags");
-    if (!game)
-        return false;
-    for (const auto& object : game->GetObjects())
-        if (object->GetName() == name.c_str())
-            return object->IsFound();
-    return false;
+    const qlCPickableObject* card = FindCard(name);
+    return card && card->IsFound();
 }
 
 bool PlayFlags(GameRun::Scenario& scenario, LevelEnding* ending, int* lastPressFrame)

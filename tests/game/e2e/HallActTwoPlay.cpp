@@ -71,11 +71,25 @@ bool RechargeWithTheMoth(GameRun::Scenario& run, const std::vector<ManifestLayer
     return run.Wait(60);
 }
 
-bool TakeTheStair(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, HallActTwoSeen& seen)
+const std::vector<ManifestLayer>& HallLayers()
+{
+    static const std::vector<ManifestLayer> layers = ReadSceneManifest("find/hall");
+    return layers;
+}
+
+} // namespace
+
+bool TakeTheKeyAndTheMoth(GameRun::Scenario& run, HallActTwoSeen& seen)
+{
+    return run.WaitUntil(InTheHallsMainScene, 60, "the hall's main scene") && ReadTheKeyCard(run, HallLayers(), seen) &&
+           RechargeWithTheMoth(run, HallLayers(), seen);
+}
+
+bool TakeTheStair(GameRun::Scenario& run, HallActTwoSeen& seen)
 {
     const CHiddenObjectGame* hall = nullptr;
     run.Do([&] { hall = RunningScene(); });
-    if (!ClickLayer(run, layers, "act2-navN-gallery"))
+    if (!ClickLayer(run, HallLayers(), "act2-navN-gallery"))
         return false;
     run.Wait(2);
     run.Do(
@@ -94,15 +108,20 @@ bool TakeTheStair(GameRun::Scenario& run, const std::vector<ManifestLayer>& laye
         300, "the hall left through its exit");
 }
 
-} // namespace
-
 bool PlayHallActTwo(GameRun::Scenario& run, HallActTwoSeen* seen)
 {
-    static const std::vector<ManifestLayer> layers = ReadSceneManifest("find/hall");
     HallActTwoSeen ignored;
     HallActTwoSeen& record = seen ? *seen : ignored;
-    return run.WaitUntil(InTheHallsMainScene, 60, "the hall's main scene") && ReadTheKeyCard(run, layers, record) &&
-           RechargeWithTheMoth(run, layers, record) && TakeTheStair(run, layers, record);
+    if (!TakeTheKeyAndTheMoth(run, record) || !EnterSubScene(run, HallLayers(), "act2-subH3-locker", 3) ||
+        !FindTheListedObjects(run))
+        return false;
+    run.Do(
+        [&]
+        {
+            if (const CHiddenObjectGame* hall = RunningScene())
+                record.nextLevel = hall->GetNextLevel().c_str();
+        });
+    return LeaveThroughTheOutro(run);
 }
 
 } // namespace HV50

@@ -16,14 +16,17 @@ struct HallActTwoSeen
     bool keyFoundAfterCard = false;
     int rechargeAfterBonus = 0;  // the lamp's recharge interval once the moth is taken, in ms
     bool bonusFound = false;
-    std::string nextLevel;       // the level the exit's fade asks for
+    std::string nextLevel;       // the level the act's end or the exit's fade asks for
     bool outroShown = false;     // a conversation opened between the exit and the hall's end
 };
 
-// The lighthouse hall, act 2 (the storm), played from the moment it has faded in to the moment
-// the exit up the stair leaves the hall: the brass key on the stair and its card, the hint lamp
-// used and the moth taken to recharge it, then the lit doorway to the gallery. The storm locker's
-// close-up is left for another visit, so the act is still open when the exit takes the player on.
+// The lighthouse hall, act 2 (the storm), from the moment it has faded in: the brass key on the
+// stair and its card, the hint lamp used and the moth taken to recharge it.
+bool TakeTheKeyAndTheMoth(GameRun::Scenario& run, HallActTwoSeen& seen);
+// Then the lit doorway up the stair, which leaves the hall for the gallery with the act still open.
+bool TakeTheStair(GameRun::Scenario& run, HallActTwoSeen& seen);
+// The whole act: the key and the moth, the storm locker's find list, and the act's closing line,
+// which hands over to the gallery.
 bool PlayHallActTwo(GameRun::Scenario& run, HallActTwoSeen* seen = nullptr);
 
 } // namespace HV50

@@ -2,7 +2,8 @@
 // holds act 1's end): the act's own intro plays; the brass key's card opens with the key's picture
 // and text and closes again; the moth taken while the lamp recharges shortens the recharge; the
 // lit doorway takes the player to the gallery without an outro and the hall's progress is saved.
-// The storm locker is the act's hidden-object close-up.
+// The storm locker is the act's hidden-object close-up; emptied, it ends the act with its closing
+// line, also after act 1 has saved the whole hall as it left it.
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CConversationWindow.h"
@@ -27,18 +28,19 @@ namespace
 // What the hall's act 1 leaves in the progress when it ends in its shelf's close-up.
 constexpr char kActOneDone[] = "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd ";
 
-// A player whose hall act 1 is done, then the hall opened as the level chain opens it: the intro's
-// name read before it is paged, the how-to-play dialog closed, the fade-in waited out.
-bool OpenTheHallInActTwo(GameRun::Scenario& run, std::string& intro)
+// The hall opened as the level chain opens it, its progress as given (none: the hall is new): the
+// intro's name read before it is paged, a new player's how-to-play dialog closed, the fade-in
+// waited out.
+bool OpenTheHallWith(GameRun::Scenario& run, const std::string& progress, std::string& intro)
 {
-    if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
-        return false;
     run.Do(
-        []
+        [&]
         {
-            GameRun::RunLua("CreateNewUser('Ada')");
             CGameApplication* game = GetGameApplication();
-            game->GetProgress().levels["hall"] = kActOneDone;
+            if (progress.empty())
+                game->GetProgress().levels.erase("hall");
+            else
+                game->GetProgress().levels["hall"] = progress.c_str();
             game->SaveProgress();
             GameRun::RunLua("StartGame('scripts/levels/hall.lua')");
         });
@@ -51,12 +53,18 @@ bool OpenTheHallInActTwo(GameRun::Scenario& run, std::string& intro)
             if (dialogue && dialogue->IsKindOf(CConversationWindow::ClassId()))
                 intro = static_cast<CConversationWindow*>(dialogue)->GetConversationName().c_str();
         });
-    if (!PageConversation(run))
-        return false;
-    if (run.WaitUntil([] { return FindOnTop("tutorialOk") != nullptr; }, 60, "the how-to-play dialog"))
-        run.Do([] { GameRun::ClickOn("tutorialOk"); });
-    return run.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && RunningScene(); }, 60, "the hall") &&
+    return EnterTheLevel(run) &&
+           run.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && RunningScene(); }, 60, "the hall") &&
            run.Wait(40);
+}
+
+// A new player whose hall act 1 is done, then the hall.
+bool OpenTheHallInActTwo(GameRun::Scenario& run, std::string& intro)
+{
+    if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+        return false;
+    run.Do([] { GameRun::RunLua("CreateNewUser('Ada')"); });
+    return OpenTheHallWith(run, kActOneDone, intro);
 }
 
 std::string TheHallsProgress()
@@ -85,7 +93,7 @@ TEST(HallActTwo, TheIntroTheKeyCardTheMothAndTheExitToTheGallery)
                     const qlCPickableObject* storm = FindSceneObject("storm");
                     stormPlaced = storm && storm->IsActive() && storm->GetSprite();
                 });
-            played = PlayHallActTwo(run, &seen);
+            played = TakeTheKeyAndTheMoth(run, seen) && TakeTheStair(run, seen);
             run.Do(
                 [&]
                 {
@@ -140,7 +148,7 @@ TEST(HallActTwo, TheStormLockerIsAHiddenObjectCloseUpWithItsOwnDialogue)
                         if (object->GetSubScene() == 3 && object->IsActive() && object->IsListItem())
                             listed.insert(object->GetListName().c_str());
                 });
-            if (!PageConversation(run) || !FindTheListedObjects(run, layers))
+            if (!PageConversation(run) || !FindTheListedObjects(run))
                 return;
             // The key still lies on the stair: the act goes on in the main scene.
             back = BackInTheMainScene(run) && RunningScene()->GetActName() == "act2";
@@ -152,6 +160,40 @@ TEST(HallActTwo, TheStormLockerIsAHiddenObjectCloseUpWithItsOwnDialogue)
     // Five entries to find, chosen from the locker's nine kinds of thing.
     EXPECT_EQ(listed.size(), 5u);
     EXPECT_TRUE(back);
+    EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
+}
+
+// Act 1 saved the hall with every object of act 2 in its records, left out of the play; the act
+// that follows finds its locker's objects all the same and ends with its closing line.
+TEST(HallActTwo, AfterActOnesSavesTheLockerIsEmptiedAndTheActEndsWithItsClosingLine)
+{
+    GameRun game;
+    std::string intro;
+    std::string actOneSaved;
+    HallActTwoSeen seen;
+    bool played = false;
+    const int code = game.Run(
+        [&](GameRun::Scenario& run)
+        {
+            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
+                return;
+            run.Do([] { GameRun::RunLua("CreateNewUser('Ada')"); });
+            if (!OpenTheHallWith(run, "", intro) || !QuitToTheMenu(run))
+                return;
+            run.Do([&] { actOneSaved = TheHallsProgress(); });
+            // Act 1 finished in its shelf's close-up: the act token its end writes.
+            const std::string actOneDone = "c1" + actOneSaved.substr(actOneSaved.find(' '));
+            if (!OpenTheHallWith(run, actOneDone, intro))
+                return;
+            played = PlayHallActTwo(run, &seen);
+            run.Do([] { TPlatform::Exit(0); });
+        },
+        4000);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_NE(actOneSaved.find("pick-anchor 0 0End"), std::string::npos) << actOneSaved;
+    EXPECT_EQ(intro, "hall-act2-pre");
+    EXPECT_TRUE(played);
+    EXPECT_EQ(seen.nextLevel, "scripts/levels/paintings.lua");
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
 

@@ -40,7 +40,7 @@ bool PlayHallAfterTheCupboard(GameRun::Scenario& run)
         !UseItemOnMask(run, layers, "inv-oilcan", "act1-pre-oilcan-hinge") ||
         !UseItemOnMask(run, layers, "inv-screwdriver", "act1-pre-screwdriver-latch") ||
         !TakeItem(run, layers, "act1-inv-rope") || !EnterSubScene(run, layers, "act1-subH2-shelf", 2) ||
-        !FindTheListedObjects(run, layers))
+        !FindTheListedObjects(run))
         return false;
     return LeaveThroughTheOutro(run);
 }

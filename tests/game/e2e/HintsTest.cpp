@@ -1,8 +1,8 @@
 // The hint lamp in the harbour: once the intro and the how-to-play dialog are over, a press of the
 // lamp sparkles on something to find, darkens the lamp under the red veil, and 25 s later (of
 // the run's fixed clock) the lamp works again. Back from the crate, the tutorial points at the
-// lamp until it is used; the gull over the bay then sends its trail to the lamp and recharges it
-// in 20 s instead of the 25 s after any other find.
+// lamp until its text is read; the gull over the bay then sends its trail to the lamp and
+// recharges it in 20 s instead of the 25 s after any other find.
 #include "core/files/TStringTable.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
@@ -293,25 +293,22 @@ TEST(HintsTest, TheTutorialPointsAtTheLampAndTheGullShortensItsRecharge)
                     });
                 run.Wait(1);
             }
+            // Read, the lamp's step asks for nothing more: it goes with its text, and the lamp
+            // works as ever.
             run.Do([] { GameRun::ClickOn("tutorialClose"); });
-            run.Wait(4);
-            // While the step stands, the gull cannot be taken.
-            run.Do([&] { GameRun::ClickAt(gull->x, gull->y); });
-            run.Wait(10);
-            run.Do(
-                [&]
-                {
-                    if (FindSceneObject("BNS-gull")->IsFound())
-                        failure += "the step let the gull be taken\n";
-                    GameRun::ClickOn("hintButton");
-                });
             run.Wait(4);
             run.Do(
                 [&]
                 {
                     qlCPickableObject* step = FindSceneObject("tutS-hint-button");
                     if (!step->IsFound() || step->IsEnabled() || TopFind("tutorialDialogue"))
-                        failure += "the lamp's step stays after the lamp was used\n";
+                        failure += "the lamp's step stays after its text was read\n";
+                    GameRun::ClickOn("hintButton");
+                });
+            run.Wait(4);
+            run.Do(
+                [&]
+                {
                     qlIPrefsDB* prefs = GetGameApplication()->GetPrefsDB().get();
                     if (prefs->GetInt("hintTutorial", 0, prefs->GetCurrentUser()) != 1)
                         failure += "the lamp's step is not remembered for the player\n";

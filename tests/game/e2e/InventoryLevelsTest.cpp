@@ -185,7 +185,7 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
                     triggersAfterLatch = CabinetTriggers();
                 });
             if (!TakeItem(run, layers, "act1-inv-rope") || !EnterSubScene(run, layers, "act1-subH2-shelf", 2) ||
-                !FindTheListedObjects(run, layers) || !LeaveThroughTheOutro(run) ||
+                !FindTheListedObjects(run) || !LeaveThroughTheOutro(run) ||
                 !run.WaitUntil([] { return FindOnTop("flags") != nullptr; }, 200, "the flags"))
                 return;
             run.Do(

@@ -8,10 +8,13 @@
 #include "game/adventure/SBarItem.h"
 #include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/framework/qlISprite.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/LevelScenario.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
@@ -26,6 +29,59 @@ std::string WithoutAct(const std::string& name)
     if (name.rfind("act", 0) == 0 && name.size() > 3 && std::isdigit(static_cast<unsigned char>(name[3])))
         return name.substr(name.find('-') + 1);
     return name;
+}
+
+// The object a click at the point meets first: the topmost one whose hit shape holds it.
+qlCPickableObject* ObjectHitAt(CHiddenObjectGame& scene, int x, int y)
+{
+    auto& objects = scene.GetObjects();
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
+    {
+        qlPoint at(x, y);
+        if ((*object)->HitTest(&at, 1))
+            return object->get();
+    }
+    return nullptr;
+}
+
+// A point where a click meets the object, searched over its picture's rectangle from the centre
+// out, so that whatever covers a part of it is clicked around.
+std::optional<qlPoint> PointOnObject(CHiddenObjectGame& scene, qlCPickableObject& object)
+{
+    const std::shared_ptr<qlISprite> sprite = object.GetSprite();
+    if (!sprite)
+        return std::nullopt;
+    const qlRect rect = sprite->GetRect();
+    const int centreX = (rect.left + rect.right) / 2;
+    const int centreY = (rect.top + rect.bottom) / 2;
+    const int reach = std::max(rect.right - rect.left, rect.bottom - rect.top) / 2 + 1;
+    for (int ring = 0; ring <= reach; ring += 2)
+        for (int dy = -ring; dy <= ring; dy += 2)
+            for (int dx = -ring; dx <= ring; dx += 2)
+            {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring)
+                    continue;
+                if (ObjectHitAt(scene, centreX + dx, centreY + dy) == &object)
+                    return qlPoint(centreX + dx, centreY + dy);
+            }
+    return std::nullopt;
+}
+
+// Where to click the layer's object in the running scene: the manifest's pixel while a click
+// there meets an object of the layer's name, else a point on the hit shape of one.
+qlPoint PointOnLayer(const ManifestLayer& layer)
+{
+    CHiddenObjectGame* scene = RunningScene();
+    const std::string name = WithoutAct(layer.name);
+    if (!scene)
+        return qlPoint(layer.x, layer.y);
+    if (const qlCPickableObject* hit = ObjectHitAt(*scene, layer.x, layer.y); hit && hit->GetName().c_str() == name)
+        return qlPoint(layer.x, layer.y);
+    for (const auto& object : scene->GetObjects())
+        if (object->GetName().c_str() == name && object->GetSubScene() == layer.subScene && object->IsEnabled())
+            if (const std::optional<qlPoint> point = PointOnObject(*scene, *object))
+                return *point;
+    return qlPoint(layer.x, layer.y);
 }
 
 } // namespace
@@ -126,7 +182,12 @@ bool ClickLayer(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers
         ADD_FAILURE() << "no layer " << name << " in the scene's manifest";
         return false;
     }
-    return run.Do([&] { GameRun::ClickAt(layer->x, layer->y); });
+    return run.Do(
+        [&]
+        {
+            const qlPoint point = PointOnLayer(*layer);
+            GameRun::ClickAt(point.x, point.y);
+        });
 }
 
 bool WaitOutTheNewItemShow(GameRun::Scenario& run)
@@ -255,35 +316,46 @@ bool EnterSubScene(GameRun::Scenario& run, const std::vector<ManifestLayer>& lay
     return PageConversation(run);
 }
 
-bool FindTheListedObjects(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers)
+bool FindTheListedObjects(GameRun::Scenario& run)
 {
-    std::vector<const ManifestLayer*> wanted;
-    int subScene = 0;
+    std::vector<const qlCPickableObject*> wanted;
     run.Do(
         [&]
         {
             CHiddenObjectGame* scene = RunningScene();
             if (!scene)
                 return;
-            subScene = scene->GetSubScene();
+            const int subScene = scene->GetSubScene();
             for (const auto& object : scene->GetObjects())
-            {
-                if (object->GetSubScene() != subScene || !object->IsActive() || object->IsFound() ||
-                    !object->IsListItem() || !object->IsFindable())
-                    continue;
-                for (const ManifestLayer& layer : layers)
-                    if (layer.subScene == subScene && WithoutAct(layer.name) == object->GetName().c_str())
-                        wanted.push_back(&layer);
-            }
+                if (object->GetSubScene() == subScene && object->IsActive() && !object->IsFound() &&
+                    object->IsListItem() && object->IsFindable())
+                    wanted.push_back(object.get());
         });
     if (wanted.empty())
     {
         ADD_FAILURE() << "the close-up lists nothing to find";
         return false;
     }
-    for (const ManifestLayer* layer : wanted)
+    for (const qlCPickableObject* object : wanted)
     {
-        run.Do([&] { GameRun::ClickAt(layer->x, layer->y); });
+        bool clicked = false;
+        run.Do(
+            [&]
+            {
+                CHiddenObjectGame* scene = RunningScene();
+                if (!scene || object->IsFound())
+                    return;
+                if (const std::optional<qlPoint> point =
+                        PointOnObject(*scene, const_cast<qlCPickableObject&>(*object)))
+                {
+                    GameRun::ClickAt(point->x, point->y);
+                    clicked = true;
+                }
+                else
+                    ADD_FAILURE() << "no point of " << object->GetName().c_str() << " takes a click";
+            });
+        if (!clicked)
+            return false;
         run.Wait(52); // the find's effect, 800 ms and a little
     }
     return run.WaitUntil([] { return !RunningScene() || RunningScene()->GetSubScene() == 0 || FindOnTop("convNext"); },
@@ -305,8 +377,10 @@ bool LeaveThroughTheOutro(GameRun::Scenario& run)
                 },
                 300, "the outro or the next screen"))
             return false;
+        if (gone && page == 0)
+            ADD_FAILURE() << "the level ended without its closing line";
         if (gone)
-            return true;
+            return page > 0;
         run.Do([] { GameRun::ClickOn("convNext"); });
         run.Wait(4);
     }

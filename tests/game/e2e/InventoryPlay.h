@@ -50,7 +50,8 @@ bool StartLevelFromTheMenu(GameRun::Scenario& run, const char* script);
 // Escape, the pause dialog's Main menu, and the menu: the level window closes and saves.
 bool QuitToTheMenu(GameRun::Scenario& run);
 
-// Clicks the layer's opaque pixel.
+// Clicks the layer's object where a click meets it: the manifest's opaque pixel while nothing
+// covers it there, else a point on the object's hit shape.
 bool ClickLayer(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, const std::string& name);
 // Waits for the new-item show to open, then for it to close.
 bool WaitOutTheNewItemShow(GameRun::Scenario& run);
@@ -71,10 +72,11 @@ bool EnterSubScene(GameRun::Scenario& run, const std::vector<ManifestLayer>& lay
 bool BackInTheMainScene(GameRun::Scenario& run);
 // Pages through the conversation on screen, if one shows.
 bool PageConversation(GameRun::Scenario& run);
-// Clicks every object the find list of the open close-up still waits for, then waits until the
-// close-up has closed.
-bool FindTheListedObjects(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers);
-// Pages through the level's closing conversation and waits until the level's window is gone.
+// Clicks every object the find list of the open close-up still waits for, each on its hit shape,
+// then waits until the close-up has closed.
+bool FindTheListedObjects(GameRun::Scenario& run);
+// Pages through the level's closing conversation and waits until the level's window is gone; a
+// level that goes without a closing page fails.
 bool LeaveThroughTheOutro(GameRun::Scenario& run);
 
 } // namespace HV50

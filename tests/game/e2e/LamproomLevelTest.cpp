@@ -62,7 +62,7 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     GameRun game;
     std::string title, hint, next;
     std::vector<std::string> bar, outro;
-    std::uint32_t darkLens = 0, litLens = 0;
+    std::uint32_t darkLens = 0, litLens = 0, finaleLens = 0;
     bool litAtOnce = true;
     bool lockerDone = false;
     bool newGameShown = false, continueShown = true;
@@ -105,6 +105,8 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
             run.Wait(5);
             run.Do([&] { litLens = LensPixel(); });
             lockerDone = SearchTheStormLocker(run);
+            if (run.WaitUntil([] { return FindOnTop("convNext") != nullptr; }, 200, "the finale"))
+                run.Do([&] { finaleLens = LensPixel(); });
             outro = ReadTheOutro(run, next);
             run.Do([] { GameRun::ClickOn("backtomenu"); });
             if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu"))
@@ -127,6 +129,7 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;
     EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;
     EXPECT_TRUE(lockerDone);
+    EXPECT_GT(Brightness(finaleLens), 180) << "the finale plays over the lit lamp: " << std::hex << finaleLens;
     EXPECT_EQ(outro,
               (std::vector<std::string>{"I see your light! Bringing her in now. Thank you, lighthouse.",
                                         "The lamp burns again and the ferry is safe. You have earned your "

@@ -53,7 +53,7 @@ bool SearchTheStormLocker(GameRun::Scenario& run)
 {
     const auto& layers = LamproomLayers();
     return run.WaitUntil(InMainScene, 30, "the lamp room") && EnterSubScene(run, layers, "subH1-locker", 1) &&
-           FindTheListedObjects(run, layers);
+           FindTheListedObjects(run);
 }
 
 bool PlayLamproom(GameRun::Scenario& run)

@@ -264,8 +264,10 @@ bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending, int frameLi
                     out.pages.push_back(static_cast<TText*>(text)->GetText().c_str());
                 GameRun::ClickOn("convNext");
             });
+        if (handedOver && out.pages.empty())
+            ADD_FAILURE() << "the level ended without its closing line";
         if (handedOver)
-            return true;
+            return !out.pages.empty();
         scenario.Wait(3);
     }
     scenario.Do([] { ADD_FAILURE() << "the level's end never handed over:\n" << GameRun::TopModalTree(); });
@@ -278,12 +280,8 @@ std::string PlayingLevel()
     return level ? level->GetLevelName().c_str() : "";
 }
 
-bool EnterTheLevel(GameRun::Scenario& scenario)
+bool ReadThePages(GameRun::Scenario& scenario)
 {
-    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && FindOnTop("convNext"); },
-                            300, "the level's opening conversation"))
-        return false;
-    // The intro's pages, then a new player's how-to-play dialog, which opens a moment after.
     for (int quiet = 0; quiet < 30;)
     {
         bool clicked = false;
@@ -302,6 +300,15 @@ bool EnterTheLevel(GameRun::Scenario& scenario)
             return false;
     }
     return scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow"; }, 30, "the level");
+}
+
+bool EnterTheLevel(GameRun::Scenario& scenario)
+{
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && FindOnTop("convNext"); },
+                            300, "the level's opening conversation"))
+        return false;
+    // The intro's pages, then a new player's how-to-play dialog, which opens a moment after.
+    return ReadThePages(scenario);
 }
 
 } // namespace HV50

@@ -82,13 +82,17 @@ struct LevelEnding
 };
 // From a level's last move to its hand-over: pages every closing conversation (after the
 // reward screen where there is one) until the level's window is no longer on top; the frame
-// limit bounds each wait for the next page. False after a failure.
+// limit bounds each wait for the next page. False after a failure, and when the level handed over
+// without a closing page.
 bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending = nullptr, int frameLimit = 900);
 // The level name of the level window on the screen; empty when none is.
 std::string PlayingLevel();
 // From a hand-over into the next level: waits for it, pages its opening conversation, closes a
 // how-to-play dialog and waits until the level has faded in. False after a failure.
 bool EnterTheLevel(GameRun::Scenario& scenario);
+// Pages the conversation and closes the tutorial boxes on show until none comes for a while, then
+// waits until the level is back on top. False after a failure.
+bool ReadThePages(GameRun::Scenario& scenario);
 
 template <typename Level> Level* FindLevelWindow(const char* name)
 {

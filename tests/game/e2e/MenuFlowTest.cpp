@@ -153,6 +153,65 @@ TEST(MenuFlow, ANameQuestionLeftWithoutANameStartsNothing)
     EXPECT_EQ(after, "mainmenu");
 }
 
+// At the first start a name typed into the chooser's field and then Entered, or Select clicked
+// with the name still in the field, makes the player and starts the game; Enter on the prompt
+// alone makes nobody and starts nothing.
+TEST(MenuFlow, AFirstNameEnteredOrSelectedStartsTheGameAndThePromptAloneDoesNot)
+{
+    const struct
+    {
+        const char* way;
+        const char* typed;
+        bool byEnter;
+        const char* player;
+        const char* top;
+    } cases[] = {
+        {"Enter in the field", "Ada", true, "Ada", "demolevel"},
+        {"Select", "Ben", false, "Ben", "demolevel"},
+        {"Enter on the prompt", "", true, "", "mainmenu"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        GameRun game;
+        OpenTheDemoLevelFirst(game);
+        std::string top;
+        std::string player;
+        int players = -1;
+        const int code = game.Run(
+            [&](GameRun::Scenario& scenario)
+            {
+                scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
+                scenario.Do([] { GameRun::ClickOn("newGame"); });
+                scenario.WaitUntil([] { return FindOnTop("newname") != nullptr; }, 30, "the name question");
+                scenario.Do([&] { GameRun::TypeText(c.typed); });
+                scenario.Wait(2);
+                scenario.Do(
+                    [&]
+                    {
+                        if (c.byEnter)
+                            GameRun::PressKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+                        else
+                            GameRun::ClickOn("select");
+                    });
+                scenario.WaitUntil([&] { return TopIs(c.top); }, 120, c.top);
+                scenario.Wait(2);
+                scenario.Do(
+                    [&]
+                    {
+                        top = GameRun::TopModalName();
+                        player = GetGameApplication()->GetCurrentUserName().c_str();
+                        players = GetGameApplication()->GetNumUsers();
+                        TPlatform::Exit(0);
+                    });
+            });
+        EXPECT_EQ(code, 0) << game.Log();
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(player, c.player);
+        EXPECT_EQ(players, c.player[0] ? 1 : 0);
+    }
+}
+
 TEST(MenuFlow, TheMainMenuButtonOfTheLevelLeavesTheLevelToContinue)
 {
     GameRun game;

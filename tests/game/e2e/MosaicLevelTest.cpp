@@ -173,15 +173,18 @@ TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
     std::string afterEarlyClick;
     float halfway = -1;
     int barHalfway = -1;
+    int barOutsideTheWord = -1;
     bool delayedAtEnd = true;
     std::string afterSkip;
-    // The columns of the button's foot, 812 to 1012, that show the golden fill of skip_bar.png.
-    const auto barWidth = []
+    // The columns of the button's foot, 812 to 1012, that show the golden fill of skip_bar.png,
+    // and those of them outside the word's 64 columns in the button's middle (878 to 942).
+    const auto barColumns = [](bool outsideTheWordOnly)
     {
         const GameRun::Picture screen = GameRun::ReadScreen();
         int columns = 0;
         for (int x = 812; x < 1012 && !screen.pixels.empty(); ++x)
-            columns += screen.pixels[static_cast<std::size_t>(738 * screen.width + x)] == 0xffe0b040u ? 1 : 0;
+            if (!outsideTheWordOnly || x < 878 || x >= 942)
+                columns += screen.pixels[static_cast<std::size_t>(732 * screen.width + x)] == 0xffe0b040u ? 1 : 0;
         return columns;
     };
     const auto skip = [] { return dynamic_cast<CDelayedButton*>(FindOnTop("skip")); };
@@ -209,7 +212,8 @@ TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
                 [&]
                 {
                     halfway = skip()->RemainingFraction();
-                    barHalfway = barWidth();
+                    barHalfway = barColumns(false);
+                    barOutsideTheWord = barColumns(true);
                     GameRun::AdvanceClock(17500);
                 });
             scenario.Wait(2);
@@ -232,8 +236,9 @@ TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
     EXPECT_TRUE(delayedAtStart);
     EXPECT_EQ(afterEarlyClick, "fadeWindow") << "an early click is ignored";
     EXPECT_NEAR(halfway, 0.5f, 0.05f);
-    // Half of the 200 px bar, within its edge.
-    EXPECT_NEAR(barHalfway, 100, 4);
+    // Half of the 64 px bar, within its edge, under the word.
+    EXPECT_NEAR(barHalfway, 32, 3);
+    EXPECT_EQ(barOutsideTheWord, 0);
     EXPECT_FALSE(delayedAtEnd);
     EXPECT_EQ(afterSkip, "The window is whole again. The ferry can see our light tonight.");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();

@@ -7,6 +7,8 @@
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/LevelScenario.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -128,7 +130,8 @@ bool PlayPaintings(GameRun::Scenario& scenario, PaintingsPlayed* played)
     }
     if (played)
         *played = seen;
-    return !inLevel && seen.rewardScreens > 0;
+    EXPECT_FALSE(seen.outroPages.empty()) << "the gallery ended without its closing line";
+    return !inLevel && seen.rewardScreens > 0 && !seen.outroPages.empty();
 }
 
 } // namespace HV50

@@ -212,8 +212,8 @@ TEST(PictureLevels, PhotoPiecesGoHomeUprightAndTheWholePictureShows)
                (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
     };
     // The photograph's top-left corner on the screen: piece 1's home.
-    const int left = FindSceneLayer(manifest, "pick-piece1")->centreX - 90;
-    const int top = FindSceneLayer(manifest, "pick-piece1")->centreY - 120;
+    const int left = FindSceneLayer(manifest, "pick-piece1")->centreX - 60;
+    const int top = FindSceneLayer(manifest, "pick-piece1")->centreY - 80;
     int greyBefore = 0;
     int colourAfter = 0;
     int matching = 0;

@@ -1,8 +1,9 @@
 // The whole game on a fresh player folder, as a player meets it: the first start makes a player
 // through the menu's own windows, New game opens the first level, and every level of the story is
-// played in its order through its play routine, across the hand-overs, to the game's end screen and
-// the menu after it. On the way: a save and a resume on a new engine, a lost device, the progress
-// text at save points and the hint lamp in every hidden-object scene.
+// played in its order through its play routine, every act to its closing line, across the
+// hand-overs, to the game's end screen and the menu after it. On the way: a save and a resume on a
+// new engine, a lost device, the progress text at save points and the hint lamp in every
+// hidden-object scene.
 #include "compat/DeviceFramework.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -399,7 +400,6 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
     EXPECT_FALSE(left.bar.empty());
     EXPECT_EQ(hallAgain.act, "act2") << "the hall opens in act 2 after act 1 was done:\n" << hallAgain;
-    EXPECT_FALSE(storm.outroShown) << "the exit up the stair leaves the hall without an outro";
     EXPECT_EQ(storm.nextLevel, "scripts/levels/paintings.lua");
     // The framed lens made in the workshop (the frame the glass went into) waits on the bar of the
     // lamp room, and nothing else.

@@ -41,7 +41,7 @@ bool PlayWorkshopToTheFramedLens(GameRun::Scenario& run)
 bool PlayWorkshopAfterTheFramedLens(GameRun::Scenario& run)
 {
     const auto& layers = WorkshopLayers();
-    return EnterSubScene(run, layers, "subH1-rack", 1) && FindTheListedObjects(run, layers) &&
+    return EnterSubScene(run, layers, "subH1-rack", 1) && FindTheListedObjects(run) &&
            LeaveThroughTheOutro(run);
 }
 

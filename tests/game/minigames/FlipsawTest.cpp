@@ -63,9 +63,16 @@ TEST_F(FlipsawTest, SelectionSortSolvesInAtMostOneSwapPerTileAndTintsByPlacement
     ASSERT_NE(game, nullptr);
     CGameBoard* board = game->GetBoard();
     ASSERT_FALSE(board->IsSolved()) << "the shuffle left the chart whole";
+    int homeByChance = 0;
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y)
-            EXPECT_TRUE(IsGrey(board->TileAt(x, y))) << "even a tile home by chance starts grey";
+        {
+            const bool home = HomeCell(board->TileAt(x, y)) == std::pair{x, y};
+            homeByChance += home ? 1 : 0;
+            EXPECT_EQ(IsWhite(board->TileAt(x, y)), home) << "a tile home by chance starts lit, the others grey";
+            EXPECT_EQ(board->TileAt(x, y)->IsFound(), home);
+        }
+    EXPECT_GT(homeByChance, 0) << "the case this shuffle is chosen for";
 
     int swaps = 0;
     for (int x = 0; x < 3; ++x)
@@ -126,12 +133,12 @@ TEST_F(FlipsawTest, ASwapPuttingBothTilesHomeShowsBothEffectsWithOneSound)
     EXPECT_EQ(RecordedSounds::Played().size(), 1u);
 }
 
-TEST_F(FlipsawTest, PickingAHomeTileTwiceMovesNothingButMarksItInPlace)
+TEST_F(FlipsawTest, PickingAHomeTileTwiceMovesNothingAndKeepsItInPlace)
 {
     CFlipsaw* game = OpenWithOneSwapOut();
     ASSERT_NE(game, nullptr);
     qlCPickableObject* home = game->GetBoard()->TileAt(1, 1);
-    ASSERT_TRUE(IsGrey(home));
+    ASSERT_TRUE(IsWhite(home)) << "home since the shuffle";
     Click(game, 1, 1);
     Click(game, 1, 1);
     EXPECT_EQ(game->GetBoard()->TileAt(1, 1), home);

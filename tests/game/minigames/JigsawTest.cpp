@@ -14,7 +14,9 @@ namespace
 constexpr float kQuarter = CJigsaw::kQuarterTurn;
 
 // Two pieces 100 x 100 at home at (300, 300) and (400, 300) in an empty frame; a tray at
-// (800, 100) of 150 x 500. Each piece takes three random values: x, y and, rotatable, its turn.
+// (800, 100) of 150 x 500: five slots of 100, one above the other, centred on x 875 and y 150 to
+// 550. The deal takes four random values (the slots' order), then each piece one for its turn
+// when the level allows turns.
 class JigsawTest : public PictureGameFixture
 {
 protected:
@@ -39,16 +41,17 @@ protected:
     static float Grey(qlCPickableObject* piece) { return piece->GetSpriteColour().r; }
 };
 
-TEST_F(JigsawTest, PiecesStartScatteredOverTheTrayGreyAndTurned)
+TEST_F(JigsawTest, PiecesStartInSlotsOfTheTrayGreyAndTurned)
 {
-    CJigsaw* game = OpenPhoto({0, 0xFFFFFFFFu, 5, 149, 499, 0xFFFFFFFEu});
+    // Each draw swaps the last slot still in the deal with the first: slots 1 and 2 come first.
+    // 0xFFFFFFFF taken unsigned: its last two bits are 3.
+    CJigsaw* game = OpenPhoto({0, 0, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFEu});
     ASSERT_NE(game, nullptr);
-    // 0xFFFFFFFF taken unsigned: 4294967295 mod 500 is 295.
-    EXPECT_EQ(At(Piece(game, 1)).x, 800);
-    EXPECT_EQ(At(Piece(game, 1)).y, 395);
-    EXPECT_EQ(At(Piece(game, 2)).x, 949) << "the tray's last column";
-    EXPECT_EQ(At(Piece(game, 2)).y, 599) << "the tray's last row";
-    EXPECT_FLOAT_EQ(Piece(game, 1)->GetRotation(), kQuarter);
+    EXPECT_EQ(At(Piece(game, 1)).x, 875);
+    EXPECT_EQ(At(Piece(game, 1)).y, 250);
+    EXPECT_EQ(At(Piece(game, 2)).x, 875);
+    EXPECT_EQ(At(Piece(game, 2)).y, 350);
+    EXPECT_FLOAT_EQ(Piece(game, 1)->GetRotation(), 3 * kQuarter);
     EXPECT_FLOAT_EQ(Piece(game, 2)->GetRotation(), 2 * kQuarter);
     for (int n = 1; n <= 2; ++n)
     {
@@ -59,10 +62,11 @@ TEST_F(JigsawTest, PiecesStartScatteredOverTheTrayGreyAndTurned)
 
 TEST_F(JigsawTest, WithoutRotationPiecesStartUprightAndRightClicksDoNothing)
 {
-    CJigsaw* game = OpenPhoto({7, 7, 100, 300}, ", xRange = 150, yRange = 500");
+    CJigsaw* game = OpenPhoto({4, 3, 2, 1, 0}, ", xRange = 150, yRange = 500");
     ASSERT_NE(game, nullptr);
     EXPECT_FALSE(game->IsRotatable());
-    EXPECT_EQ(At(Piece(game, 2)).x, 900) << "no random value goes to a turn";
+    EXPECT_EQ(At(Piece(game, 2)).y, 250) << "the deal keeps the slots' order; no random value goes to a turn";
+    EXPECT_EQ(Piece(game, 2)->GetRotation(), 0.0f);
     qlPoint from = At(Piece(game, 1));
     game->OnMouseDown(&from);
     ASSERT_EQ(game->GetHeldPiece(), Piece(game, 1));
@@ -91,7 +95,7 @@ TEST_F(JigsawTest, APieceSnapsHomeWithin20PixelsOnBothAxes)
 
 TEST_F(JigsawTest, ATurnedPieceFitsOnlyOnceRightClicksBringItBackToExactlyUpright)
 {
-    CJigsaw* game = OpenPhoto({0, 0, 1, 100, 300, 0});
+    CJigsaw* game = OpenPhoto({0, 0, 0, 0, 1, 0});
     ASSERT_NE(game, nullptr);
     DropHome(game, 1);
     EXPECT_FALSE(Piece(game, 1)->IsFound());
@@ -156,8 +160,9 @@ TEST_F(JigsawTest, ALostDeviceAfterPiecesMovedKeepsPlacedAndUnplacedApart)
     ASSERT_NE(game, nullptr);
     DropHome(game, 2);
     ASSERT_EQ(game->GetObjects().back().get(), Piece(game, 2));
-    qlPoint from = At(Piece(game, 1));
-    game->OnMouseDown(&from);
+    const qlPoint from = At(Piece(game, 1));
+    qlPoint press = from;
+    game->OnMouseDown(&press);
     game->OnTexturesRestored();
     EXPECT_FALSE(game->IsRebuilding());
     EXPECT_EQ(game->GetHeldPiece(), nullptr);
@@ -165,7 +170,8 @@ TEST_F(JigsawTest, ALostDeviceAfterPiecesMovedKeepsPlacedAndUnplacedApart)
     EXPECT_FLOAT_EQ(Grey(Piece(game, 2)), 1.0f);
     EXPECT_FALSE(Piece(game, 1)->IsFound());
     EXPECT_FLOAT_EQ(Grey(Piece(game, 1)), 0.7f);
-    EXPECT_EQ(At(Piece(game, 1)).x, 800) << "the unplaced piece stays in the tray";
+    EXPECT_EQ(At(Piece(game, 1)).x, from.x) << "the unplaced piece stays in its slot of the tray";
+    EXPECT_EQ(At(Piece(game, 1)).y, from.y);
 }
 
 TEST_F(JigsawTest, ACarriedItemAndAnExitAreNoPiecesToPlace)
@@ -180,7 +186,7 @@ TEST_F(JigsawTest, ACarriedItemAndAnExitAreNoPiecesToPlace)
                       {"pick-piece1", 300, 300, 100, 100},
                       {"navS-stair", 900, 700, 50, 50},
                       {"pick-piece2", 400, 300, 100, 100}});
-    m_fakes.platform.randomValues = {0, 0, 100, 300};
+    m_fakes.platform.randomValues = {4, 3, 2, 1};
     CJigsaw* game = Open<CJigsaw>("Jigsaw", "levelName = 'photo', act1NextLev = 'scripts/levels/hall.lua', "
                                             "stackOriginX = 800, stackOriginY = 100, xRange = 150, yRange = 500");
     ASSERT_NE(game, nullptr);
@@ -190,7 +196,7 @@ TEST_F(JigsawTest, ACarriedItemAndAnExitAreNoPiecesToPlace)
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(At(exit).x, 900) << "the exit is not scattered";
     EXPECT_EQ(At(exit).y, 700);
-    EXPECT_EQ(At(Piece(game, 2)).x, 900) << "the second piece takes the second pair of random values";
+    EXPECT_EQ(At(Piece(game, 2)).y, 250) << "the second piece takes the second slot";
     DropHome(game, 1);
     DropHome(game, 2);
     game->Update();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace HV50
 {
@@ -16,8 +17,11 @@ namespace
 class PairsGameTest : public LevelWindowFixture
 {
 protected:
-    CPairsGame* Open()
+    // The cards dealt to their places by the random numbers given; by default each stays at its
+    // own place (the last of n places swaps with place n - 1, itself).
+    CPairsGame* Open(std::deque<std::uint32_t> deal = {3, 2, 1})
     {
+        m_fakes.platform.randomValues = std::move(deal);
         std::string coords = "Background.png, 512, 384\nreverse.png, 900, 700\n";
         m_factory.AddTexture("find/flags/split/reverse.png", 50, 50);
         int x = 100;
@@ -101,6 +105,26 @@ TEST_F(PairsGameTest, AllPairsEndTheLevelAfterHalfASecond)
     m_fakes.platform.time += 1;
     game->Update();
     EXPECT_TRUE(game->IsLevelCompleteLatched());
+}
+
+TEST_F(PairsGameTest, TheCardsAreDealtByTheRandomNumbersAndKeepTheirPlacesThroughALostDevice)
+{
+    // Four places: the last swaps with place 0, the third with place 0 again, the second with
+    // itself: 1a goes to the third place, 1b to the fourth, 2b to the first.
+    CPairsGame* game = Open({0, 0, 1});
+    ASSERT_NE(game, nullptr);
+    const auto x = [&](const char* name) { return Card(game, name)->GetSpritePosition().x; };
+    EXPECT_EQ(x("pick-img1a"), 300);
+    EXPECT_EQ(x("pick-img2a"), 200);
+    EXPECT_EQ(x("pick-img1b"), 400);
+    EXPECT_EQ(x("pick-img2b"), 100);
+    EXPECT_TRUE(Press(game, 300));
+    EXPECT_EQ(game->GetCards().GetFirstCard(), Card(game, "pick-img1a"));
+
+    game->OnTexturesRestored();
+    EXPECT_EQ(x("pick-img1a"), 300);
+    EXPECT_EQ(x("pick-img2b"), 100);
+    EXPECT_EQ(game->GetCards().GetFirstCard(), Card(game, "pick-img1a"));
 }
 
 } // namespace
