@@ -104,28 +104,25 @@ bool TPrefsStorage::OpenFile(int waitMs)
         if (!ExecuteSql(m_db, "BEGIN IMMEDIATE"))
         {
             fault = sqlite3_errmsg(m_db);
-            const int result = sqlite3_errcode(m_db);
-            damaged = result == SQLITE_NOTADB || result == SQLITE_CORRUPT;
+            damaged = sqlite3_errcode(m_db) == SQLITE_NOTADB || sqlite3_errcode(m_db) == SQLITE_CORRUPT;
         }
         else
         {
             fault = PreparePrefsLayout(m_db, kBounds, damaged);
             if (fault.empty() && !ExecuteSql(m_db, "COMMIT"))
                 fault = sqlite3_errmsg(m_db);
-            if (!fault.empty())
-                ExecuteSql(m_db, "ROLLBACK");
         }
-        if (fault.empty() && LoadMeta())
+        if (fault.empty() && !LoadMeta())
+            fault = sqlite3_errmsg(m_db);
+        if (fault.empty())
         {
             m_retryOpen = false;
             m_dataVersion = DataVersion();
             sqlite3_busy_timeout(m_db, m_commitWaitMs);
             return true;
         }
-        if (fault.empty())
-            fault = sqlite3_errmsg(m_db);
-        const bool locked = IsLock(sqlite3_extended_errcode(m_db) & 0xff);
-        CloseFile();
+        const bool locked = IsLock(sqlite3_errcode(m_db));
+        CloseFile(); // rolls back what the transaction did
         if (!damaged)
         {
             // A file that stays locked is tried again quietly at every access.
@@ -133,6 +130,9 @@ bool TPrefsStorage::OpenFile(int waitMs)
                 Log(TString::Printf("TPrefsStorage: cannot use %s (%s); values are kept in memory",
                                     m_path.c_str(), fault.c_str()));
             m_retryOpen = locked;
+            // Until the file is reached again, commits of this session do not wait for it.
+            if (locked)
+                m_commitWaitMs = 0;
             return false;
         }
         const std::string aside = SetAsideDamagedFile(m_path);
@@ -158,6 +158,7 @@ void TPrefsStorage::CatchUp()
 {
     if (m_db || !m_retryOpen || !OpenFile(0))
         return;
+    m_commitWaitMs = m_waits.commitMs;
     ApplyPending();
     if (m_installSelected && !LoadInstall())
         Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
@@ -490,8 +491,6 @@ bool TPrefsStorage::Commit()
                     "TPrefsStorage: %zu changes are not saved yet; they are tried again at the"
                     " next save",
                     m_pending.size()));
-            // Until the file is reached again, commits of this session do not wait for it.
-            m_commitWaitMs = 0;
             return false;
         }
         ApplyPending();
@@ -516,7 +515,7 @@ bool TPrefsStorage::Commit()
         written = ExecuteSql(m_db, "COMMIT");
     if (!written)
     {
-        const bool locked = IsLock(sqlite3_extended_errcode(m_db) & 0xff);
+        const bool locked = IsLock(sqlite3_errcode(m_db));
         Log(TString::Printf("TPrefsStorage: cannot commit to %s (%s); %zu changes are not saved yet and"
                             " are tried again at the next save",
                             m_path.c_str(), sqlite3_errmsg(m_db), m_pending.size()));
