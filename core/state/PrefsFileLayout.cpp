@@ -158,13 +158,15 @@ std::string CheckBounds(sqlite3* db, const TPrefsBounds& bounds, bool& error)
          "an installation holds more users than allowed: "},
         {"SELECT id FROM users WHERE id <= 0 LIMIT 1", 0, 0, "a user has a number of no row: "},
         {"SELECT max(n) FROM (SELECT count(*) AS n FROM user_values GROUP BY user"
-         " UNION ALL SELECT count(*) FROM globals GROUP BY install) HAVING max(n) > ?1",
+         " UNION ALL SELECT count(*) FROM globals GROUP BY install"
+         " UNION ALL SELECT count(*) FROM metaglobals) HAVING max(n) > ?1",
          bounds.maxKeys, 0, "a scope holds more keys than allowed: "},
         // length() of a blob reads only its size.
         {"SELECT length(value) FROM user_values WHERE length(value) > ?1 OR length(CAST(key AS BLOB)) > ?2"
-         " UNION ALL SELECT length(value) FROM globals WHERE length(value) > ?1 OR length(CAST(key AS BLOB)) "
-         "> ?2"
-         " LIMIT 1",
+         " UNION ALL SELECT length(value) FROM globals WHERE length(value) > ?1"
+         " OR length(CAST(key AS BLOB)) > ?2"
+         " UNION ALL SELECT length(value) FROM metaglobals WHERE length(value) > ?1"
+         " OR length(CAST(key AS BLOB)) > ?2 LIMIT 1",
          static_cast<std::int64_t>(bounds.maxValueBytes), static_cast<std::int64_t>(bounds.maxKeyBytes),
          "a key or value is larger than allowed: "},
     };

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 

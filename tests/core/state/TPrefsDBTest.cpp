@@ -369,6 +369,26 @@ TEST_F(TPrefsDBTest, AFileOfTheEarlierLayoutKeepsEveryUsersNumber)
     EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
 }
 
+TEST_F(TPrefsDBTest, AFileCarriedOverByRenamingItsValuesTableStaysInUse)
+{
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+    }
+    // Such a file names its values table in quotes.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "ALTER TABLE user_values RENAME TO new_values;"
+                           "ALTER TABLE new_values RENAME TO user_values;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    TPrefsDB db(false);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+}
+
 TEST_F(TPrefsDBTest, TwoProcessesOpeningAFileOfTheEarlierLayoutAtOnceBothReadItCarriedOver)
 {
     constexpr int kUsers = 300;
