@@ -38,11 +38,12 @@ std::string UpToNul(const std::string& bytes)
 
 } // namespace
 
-TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting("encryptionkey")), m_writable(writable)
+TPrefsDB::TPrefsDB(bool writable, const TPrefsWaits& waits)
+    : m_cipher(GetSetting("encryptionkey")), m_writable(writable)
 {
     if (GetSetting("encryptionkey").IsEmpty())
         Log("ERROR: No encryption key set before TPrefsDB construction!");
-    m_storage = std::make_unique<TPrefsStorage>(PlayerFilePath(kFileName), writable);
+    m_storage = std::make_unique<TPrefsStorage>(PlayerFilePath(kFileName), writable, waits);
     m_installKey = ComputeInstallKey();
     m_storage->SetMeta(kLastKey, m_installKey + '\0');
     m_storage->SelectInstall(m_installKey);
@@ -82,6 +83,11 @@ TString TPrefsDB::Decode(const std::string& stored)
 
 TString TPrefsDB::ReadGlobal(const TString& key, const TString& defaultValue)
 {
+    if (key == kCurrentUserKey)
+    {
+        const bool stored = m_storage->FindCurrentUser() || m_storage->FindGlobal(kCurrentUserKey);
+        return stored ? TString::Printf("%d", GetCurrentUser()) : defaultValue;
+    }
     const std::optional<std::string> stored = m_storage->FindGlobal(key.c_str());
     return stored ? Decode(*stored) : defaultValue;
 }
@@ -94,8 +100,12 @@ TString TPrefsDB::ReadUser(int user, const TString& key, const TString& defaultV
 
 void TPrefsDB::WriteGlobal(const TString& key, const TString& value)
 {
-    // A change of "curuser" is read again.
-    m_currentUser = -2;
+    m_cacheStale = true;
+    if (key == kCurrentUserKey)
+    {
+        m_storage->SetCurrentUser(value.ToInt());
+        return;
+    }
     m_storage->SetGlobal(key.c_str(), EncipherBytes(m_cipher, std::string(value.c_str())));
 }
 
@@ -114,6 +124,7 @@ void TPrefsDB::WriteUser(int user, const TString& key, const TString& value)
 
 TString TPrefsDB::GetString(const TString& key, const TString& defaultValue, int user)
 {
+    m_storage->CatchUp();
     if (user == -1)
         return ReadGlobal(key, defaultValue);
     const int current = GetCurrentUser();
@@ -140,6 +151,7 @@ int TPrefsDB::GetInt(const TString& key, int defaultValue, int user)
 
 void TPrefsDB::SetString(const TString& key, const TString& value, int user, bool commit)
 {
+    m_storage->CatchUp();
     const int current = user == -1 ? -1 : GetCurrentUser();
     if (user == -1 || (user == -2 && current == -1))
     {
@@ -165,32 +177,42 @@ void TPrefsDB::SetInt(const TString& key, int value, int user, bool commit)
 
 int TPrefsDB::GetCurrentUser()
 {
-    if (m_currentUser != -2)
-        return m_currentUser;
-    int user = ReadGlobal(kCurrentUserKey, "-1").ToInt();
-    if (user == -2)
-        user = -1;
-    m_currentUser = user;
-    m_cache.clear();
+    m_storage->CatchUp();
+    std::optional<int> current = m_storage->FindCurrentUser();
+    if (!current)
+    {
+        // A file written before players were kept by their rows holds the number, enciphered.
+        const std::optional<std::string> earlier = m_storage->FindGlobal(kCurrentUserKey);
+        current = earlier ? Decode(*earlier).ToInt() : -1;
+        if (earlier)
+            m_storage->SetCurrentUser(*current);
+    }
+    const int user = std::max(*current, -1);
+    if (m_cacheStale || user != m_cacheUser)
+    {
+        m_cache.clear();
+        m_cacheUser = user;
+        m_cacheStale = false;
+    }
     return user;
 }
 
 void TPrefsDB::SetCurrentUser(int user)
 {
-    if (user == -2)
-        user = -1;
     SetInt(kCurrentUserKey, user, -1, false);
-    m_currentUser = user;
     m_cache.clear();
+    m_cacheUser = GetCurrentUser();
 }
 
-int TPrefsDB::GetNumUsers() const
+int TPrefsDB::GetNumUsers()
 {
+    m_storage->CatchUp();
     return m_storage->GetNumUsers();
 }
 
 void TPrefsDB::DeleteUser(int user)
 {
+    m_storage->CatchUp();
     if (user < 0 || user >= m_storage->GetNumUsers())
         return;
     m_storage->RemoveUser(user);

@@ -17,15 +17,16 @@ namespace HV50
 // in plain. One file serves several installations, each under its own install key.
 //
 // User arguments: -2 the current user (the global scope when there is none), -1 the global scope,
-// 0 and above that user. The current user is the global value "curuser" (-1: none). Values of the
-// current user are cached, defaults included. Main thread only.
+// 0 and above that user. The current user is the global value "curuser" (-1: none); the file
+// keeps it as the user's row, so it stays the same player whatever other copies of the game add
+// or remove. Values of the current user are cached, defaults included. Main thread only.
 class TPrefsDB
 {
 public:
     // The highest number of users: writing to a user number at or past it stores nothing.
     static constexpr int kMaxUsers = TPrefsStorage::kMaxUsers;
 
-    explicit TPrefsDB(bool writable);
+    explicit TPrefsDB(bool writable, const TPrefsWaits& waits = TPrefsWaits());
     // Commits first when writable.
     ~TPrefsDB();
 
@@ -41,7 +42,7 @@ public:
     int GetCurrentUser();
     // Stores "curuser" without committing; the caller saves.
     void SetCurrentUser(int user);
-    int GetNumUsers() const;
+    int GetNumUsers();
     // Removes the user (later users move down by one number) and commits. "curuser" and the cache
     // stay as they are: the caller picks the next current user.
     void DeleteUser(int user);
@@ -62,7 +63,9 @@ private:
     bool m_writable;
     std::unique_ptr<TPrefsStorage> m_storage;
     std::string m_installKey;
-    int m_currentUser = -2; // -2: not read yet
+    // The cache holds the values of this user; it starts again when a global value was written.
+    int m_cacheUser = -1;
+    bool m_cacheStale = true;
     std::map<std::string, TString> m_cache;
 };
 

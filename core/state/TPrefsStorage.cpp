@@ -3,7 +3,9 @@
 #include "core/base/Log.h"
 #include "core/base/TString.h"
 #include "core/state/PlayerFiles.h"
+#include "core/state/SqliteStatement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -14,126 +16,8 @@ namespace HV50
 namespace
 {
 
-constexpr int kLayoutVersion = 2;
-constexpr int kBusyTimeoutMs = 1000;
-// The last commit, when the storage closes, waits longer for another program's lock.
-constexpr int kClosingBusyTimeoutMs = 10000;
-
-// The file's layout. A user is a row of "users", numbered by its place among its installation's
-// rows in id order; ids are never used again, so a user another copy of the game removed cannot
-// come back as someone else.
-constexpr const char* kCreateLayout =
-    "CREATE TABLE metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
-    "CREATE TABLE install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE globals(install INTEGER NOT NULL, key TEXT NOT NULL,"
-    " value BLOB NOT NULL, PRIMARY KEY(install, key));"
-    "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, install INTEGER NOT NULL);"
-    "CREATE INDEX users_by_install ON users(install, id);"
-    "CREATE TABLE user_values(user INTEGER NOT NULL, key TEXT NOT NULL, value BLOB NOT NULL,"
-    " PRIMARY KEY(user, key));"
-    "PRAGMA user_version = 2;";
-
-// The earlier layout numbered users by position (user_values.pos) below a count per installation
-// (install.users); it is carried over into the present one once, keeping every user's number.
-constexpr int kPositionLayoutVersion = 1;
-constexpr const char* kPositionLayoutProbes[] = {
-    "SELECT key, value FROM metaglobals",
-    "SELECT id, key, users FROM install",
-    "SELECT install, key, value FROM globals",
-    "SELECT install, pos, key, value FROM user_values",
-};
-
-// Queries that must prepare on a file of this layout.
-constexpr const char* kLayoutProbes[] = {
-    "SELECT key, value FROM metaglobals",
-    "SELECT id, key FROM install",
-    "SELECT install, key, value FROM globals",
-    "SELECT id, install FROM users",
-    "SELECT user, key, value FROM user_values",
-};
-
-// One prepared statement, finalised when it goes out of scope.
-class TStatement
-{
-public:
-    TStatement(sqlite3* db, const char* sql)
-    {
-        m_result = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
-    }
-    ~TStatement() { sqlite3_finalize(m_statement); }
-    TStatement(const TStatement&) = delete;
-    TStatement& operator=(const TStatement&) = delete;
-
-    bool IsPrepared() const { return m_statement != nullptr; }
-    int PrepareResult() const { return m_result; }
-
-    TStatement& Bind(int index, std::int64_t value)
-    {
-        sqlite3_bind_int64(m_statement, index, value);
-        return *this;
-    }
-    TStatement& BindText(int index, const std::string& text)
-    {
-        sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    TStatement& BindBlob(int index, const std::string& bytes)
-    {
-        sqlite3_bind_blob(m_statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-
-    // Makes the statement ready to run again with new values.
-    void Reset()
-    {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-    }
-
-    // SQLITE_ROW, SQLITE_DONE or an error code (the preparation's error when it did not prepare).
-    int Step() { return m_statement ? sqlite3_step(m_statement) : m_result; }
-    bool Run() { return Step() == SQLITE_DONE; }
-
-    std::int64_t Int(int column) { return sqlite3_column_int64(m_statement, column); }
-    std::string Bytes(int column)
-    {
-        const void* data = sqlite3_column_blob(m_statement, column);
-        const int size = sqlite3_column_bytes(m_statement, column);
-        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                    : std::string();
-    }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-    int m_result = SQLITE_OK;
-};
-
-bool Execute(sqlite3* db, const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Results that say the file is not a usable database, as opposed to one we cannot reach now.
-bool IsDamage(int result)
-{
-    return result == SQLITE_NOTADB || result == SQLITE_CORRUPT || result == SQLITE_FORMAT;
-}
-
-// Whether every query prepares; otherwise why not, and whether that makes the file damaged.
-template <std::size_t N>
-std::string ProbeLayout(sqlite3* db, const char* const (&probes)[N], bool& damaged)
-{
-    for (const char* probe : probes)
-    {
-        TStatement statement(db, probe);
-        if (!statement.IsPrepared())
-        {
-            damaged = IsDamage(statement.PrepareResult()) || statement.PrepareResult() == SQLITE_ERROR;
-            return std::string("another layout: ") + sqlite3_errmsg(db);
-        }
-    }
-    return std::string();
-}
+// The current user's row id, kept as a plain integer among the installation's globals.
+constexpr const char* kCurrentUserKey = "curuser";
 
 bool FileExists(const std::string& path)
 {
@@ -143,22 +27,50 @@ bool FileExists(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+bool IsLock(int result)
+{
+    return result == SQLITE_BUSY || result == SQLITE_LOCKED;
+}
+
+// Reads key/value rows into values, within the bounds; false (with why in fault) past them or on
+// a read error. An integer under the current-user key goes to current instead.
+bool ReadValues(TSqliteStatement& rows, std::map<std::string, std::string>& values, std::string& fault,
+                std::optional<std::int64_t>* current = nullptr)
+{
+    int result;
+    while ((result = rows.Step()) == SQLITE_ROW)
+    {
+        std::string key = rows.Bytes(0);
+        if (rows.Int(2) > static_cast<std::int64_t>(TPrefsStorage::kBounds.maxValueBytes) ||
+            values.size() >= static_cast<std::size_t>(TPrefsStorage::kBounds.maxKeys))
+        {
+            fault = "it breaks the bounds of a value or a key count";
+            return false;
+        }
+        if (current && key == kCurrentUserKey && rows.Type(1) == SQLITE_INTEGER)
+            *current = rows.Int(1);
+        else
+            values[std::move(key)] = rows.Bytes(1);
+    }
+    if (result != SQLITE_DONE)
+        fault = "a read failed";
+    return result == SQLITE_DONE;
+}
+
 } // namespace
 
-TPrefsStorage::TPrefsStorage(const std::string& path, bool writable)
-    : m_path(path), m_writable(writable), m_busyTimeoutMs(kBusyTimeoutMs)
+TPrefsStorage::TPrefsStorage(const std::string& path, bool writable, const TPrefsWaits& waits)
+    : m_path(path), m_writable(writable), m_waits(waits), m_commitWaitMs(waits.commitMs)
 {
-    OpenFile();
+    OpenFile(m_waits.openingMs);
 }
 
 TPrefsStorage::~TPrefsStorage()
 {
     if (m_writable)
     {
-        // The last chance: another program's lock is waited for longer.
-        m_busyTimeoutMs = kClosingBusyTimeoutMs;
-        if (m_db)
-            sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        // The last chance: another program's lock is waited for once more, longer.
+        m_commitWaitMs = m_waits.closingMs;
         if (!Commit() && !m_pending.empty())
             Log(TString::Printf("TPrefsStorage: gave up saving to %s; %zu changes are lost", m_path.c_str(),
                                 m_pending.size()));
@@ -166,7 +78,7 @@ TPrefsStorage::~TPrefsStorage()
     CloseFile();
 }
 
-bool TPrefsStorage::OpenFile()
+bool TPrefsStorage::OpenFile(int waitMs)
 {
     // A second round runs only after a damaged file was set aside.
     for (int round = 0; round < 2; ++round)
@@ -181,18 +93,45 @@ bool TPrefsStorage::OpenFile()
             CloseFile();
             return false;
         }
-        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        OpenPrefsFileDefensively(m_db, kBounds);
+        sqlite3_busy_timeout(m_db, waitMs);
 
+        // The layout is checked, made or carried over inside one write transaction, so that a
+        // second copy opening the file at the same moment waits and then finds it done.
         bool damaged = false;
-        const std::string fault = CheckLayout(damaged);
-        if (fault.empty() && LoadMeta())
+        std::string fault;
+        if (!ExecuteSql(m_db, "BEGIN IMMEDIATE"))
+        {
+            fault = sqlite3_errmsg(m_db);
+            damaged = sqlite3_errcode(m_db) == SQLITE_NOTADB || sqlite3_errcode(m_db) == SQLITE_CORRUPT;
+        }
+        else
+        {
+            fault = PreparePrefsLayout(m_db, kBounds, damaged);
+            if (fault.empty() && !ExecuteSql(m_db, "COMMIT"))
+                fault = sqlite3_errmsg(m_db);
+        }
+        if (fault.empty() && !LoadMeta())
+            fault = sqlite3_errmsg(m_db);
+        if (fault.empty())
+        {
+            m_retryOpen = false;
+            m_dataVersion = DataVersion();
+            sqlite3_busy_timeout(m_db, m_commitWaitMs);
             return true;
-        const std::string reason = fault.empty() ? sqlite3_errmsg(m_db) : fault;
-        CloseFile();
+        }
+        const bool locked = IsLock(sqlite3_errcode(m_db));
+        CloseFile(); // rolls back what the transaction did
         if (!damaged)
         {
-            Log(TString::Printf("TPrefsStorage: cannot use %s (%s); values are kept in memory",
-                                m_path.c_str(), reason.c_str()));
+            // A file that stays locked is tried again quietly at every access.
+            if (!m_retryOpen)
+                Log(TString::Printf("TPrefsStorage: cannot use %s (%s); values are kept in memory",
+                                    m_path.c_str(), fault.c_str()));
+            m_retryOpen = locked;
+            // Until the file is reached again, commits of this session do not wait for it.
+            if (locked)
+                m_commitWaitMs = 0;
             return false;
         }
         const std::string aside = SetAsideDamagedFile(m_path);
@@ -203,7 +142,7 @@ bool TPrefsStorage::OpenFile()
         if (FileExists(journal))
             std::rename(journal.c_str(), (aside + "-journal").c_str());
         Log(TString::Printf("TPrefsStorage: %s is damaged (%s); kept as %s, starting with a fresh file",
-                            m_path.c_str(), reason.c_str(), aside.c_str()));
+                            m_path.c_str(), fault.c_str(), aside.c_str()));
     }
     return false;
 }
@@ -214,118 +153,28 @@ void TPrefsStorage::CloseFile()
     m_db = nullptr;
 }
 
-std::string TPrefsStorage::CheckLayout(bool& damaged)
+void TPrefsStorage::CatchUp()
 {
-    damaged = false;
-    // The quick check reads every page, so a file cut short or holding other bytes shows here.
-    {
-        TStatement check(m_db, "PRAGMA quick_check");
-        const int result = check.Step();
-        if (result != SQLITE_ROW)
-        {
-            damaged = IsDamage(result);
-            return sqlite3_errstr(result);
-        }
-        const std::string verdict = check.Bytes(0);
-        if (verdict != "ok")
-        {
-            damaged = true;
-            return "quick check: " + verdict;
-        }
-    }
-
-    std::int64_t layout = 0;
-    std::int64_t tableCount = 0;
-    {
-        TStatement version(m_db, "PRAGMA user_version");
-        TStatement tables(m_db, "SELECT count(*) FROM sqlite_master");
-        if (version.Step() != SQLITE_ROW || tables.Step() != SQLITE_ROW)
-            return sqlite3_errmsg(m_db);
-        layout = version.Int(0);
-        tableCount = tables.Int(0);
-    }
-    if (layout == 0 && tableCount == 0)
-    {
-        if (Execute(m_db, "BEGIN IMMEDIATE") && Execute(m_db, kCreateLayout) && Execute(m_db, "COMMIT"))
-            return std::string();
-        const std::string error = sqlite3_errmsg(m_db);
-        Execute(m_db, "ROLLBACK");
-        return error;
-    }
-    damaged = true;
-    if (layout == kPositionLayoutVersion)
-        return CarryOverPositionLayout(damaged);
-    if (layout != kLayoutVersion)
-        return "another layout, version " + std::to_string(layout);
-    if (std::string fault = ProbeLayout(m_db, kLayoutProbes, damaged); !fault.empty())
-        return fault;
-    // More users than the engine allows: the file is damaged.
-    TStatement crowded(m_db, "SELECT count(*) FROM users GROUP BY install HAVING count(*) > ? LIMIT 1");
-    crowded.Bind(1, kMaxUsers);
-    if (crowded.Step() == SQLITE_ROW)
-        return "an installation holds " + std::to_string(crowded.Int(0)) + " users";
-    damaged = false;
-    return std::string();
+    if (m_db || !m_retryOpen || !OpenFile(0))
+        return;
+    m_commitWaitMs = m_waits.commitMs;
+    ApplyPending();
+    if (m_installSelected && !LoadInstall())
+        Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
 }
 
-std::string TPrefsStorage::CarryOverPositionLayout(bool& damaged)
+std::int64_t TPrefsStorage::DataVersion()
 {
-    damaged = true;
-    if (std::string fault = ProbeLayout(m_db, kPositionLayoutProbes, damaged); !fault.empty())
-        return fault;
-    // A user count is only believed up to the engine's limit: beyond it the file is damaged.
-    {
-        TStatement claims(m_db, "SELECT users FROM install WHERE typeof(users) <> 'integer' OR users < 0"
-                                " OR users > ? LIMIT 1");
-        claims.Bind(1, kMaxUsers);
-        if (claims.Step() == SQLITE_ROW)
-            return "an installation claims " + claims.Bytes(0) + " users";
-    }
-    damaged = false;
-    if (!Execute(m_db, "BEGIN IMMEDIATE"))
-        return sqlite3_errmsg(m_db);
-    bool done = Execute(m_db, "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, install INTEGER NOT NULL);"
-                              "CREATE INDEX users_by_install ON users(install, id);"
-                              "CREATE TABLE new_values(user INTEGER NOT NULL, key TEXT NOT NULL,"
-                              " value BLOB NOT NULL, PRIMARY KEY(user, key));");
-    {
-        TStatement installs(m_db, "SELECT id, users FROM install ORDER BY id");
-        TStatement addUser(m_db, "INSERT INTO users(install) VALUES(?)");
-        TStatement copyValues(m_db, "INSERT INTO new_values(user, key, value)"
-                                    " SELECT ?, key, value FROM user_values WHERE install = ? AND pos = ?");
-        while (done && installs.Step() == SQLITE_ROW)
-        {
-            const std::int64_t install = installs.Int(0);
-            for (std::int64_t position = 0; done && position < installs.Int(1); ++position)
-            {
-                done = addUser.Bind(1, install).Run();
-                addUser.Reset();
-                copyValues.Bind(1, sqlite3_last_insert_rowid(m_db)).Bind(2, install).Bind(3, position);
-                done = done && copyValues.Run();
-                copyValues.Reset();
-            }
-        }
-    }
-    done = done && Execute(m_db, "DROP TABLE user_values;"
-                                 "ALTER TABLE new_values RENAME TO user_values;"
-                                 "ALTER TABLE install DROP COLUMN users;"
-                                 "PRAGMA user_version = 2;"
-                                 "COMMIT");
-    if (done)
-        return std::string();
-    const std::string error = sqlite3_errmsg(m_db);
-    Execute(m_db, "ROLLBACK");
-    return error;
+    TSqliteStatement version(m_db, "PRAGMA data_version");
+    return version.Step() == SQLITE_ROW ? version.Int(0) : -1;
 }
 
 bool TPrefsStorage::LoadMeta()
 {
-    TStatement rows(m_db, "SELECT key, value FROM metaglobals");
+    TSqliteStatement rows(m_db, "SELECT key, value, length(value) FROM metaglobals");
     TValues meta;
-    int result;
-    while ((result = rows.Step()) == SQLITE_ROW)
-        meta[rows.Bytes(0)] = rows.Bytes(1);
-    if (result != SQLITE_DONE)
+    std::string fault;
+    if (!ReadValues(rows, meta, fault))
         return false;
     m_meta = std::move(meta);
     return true;
@@ -333,60 +182,113 @@ bool TPrefsStorage::LoadMeta()
 
 bool TPrefsStorage::LoadInstall()
 {
-    TStatement install(m_db, "SELECT id FROM install WHERE key = ?");
+    TSqliteStatement install(m_db, "SELECT id FROM install WHERE key = ?");
     install.BindText(1, m_installKey);
     const int found = install.Step();
-    if (found == SQLITE_DONE)
-    {
-        m_installId = -1;
-        m_globals.clear();
-        m_users.clear();
-        return true;
-    }
-    if (found != SQLITE_ROW)
+    if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
-    const std::int64_t id = install.Int(0);
+    const std::int64_t id = found == SQLITE_ROW ? install.Int(0) : -1;
 
+    // A value past the bounds is not read at all: its length comes first.
+    std::string fault;
     TValues globals;
-    TStatement globalRows(m_db, "SELECT key, value FROM globals WHERE install = ?");
-    globalRows.Bind(1, id);
-    int result;
-    while ((result = globalRows.Step()) == SQLITE_ROW)
-        globals[globalRows.Bytes(0)] = globalRows.Bytes(1);
-    if (result != SQLITE_DONE)
-        return false;
-
-    std::vector<TUser> users;
-    std::map<std::int64_t, std::size_t> numbers;
-    TStatement userRows(m_db, "SELECT id FROM users WHERE install = ? ORDER BY id");
-    userRows.Bind(1, id);
-    while ((result = userRows.Step()) == SQLITE_ROW && users.size() < std::size_t(kMaxUsers))
+    std::optional<std::int64_t> current;
+    TSqliteStatement globalRows(m_db,
+                                "SELECT key, CASE WHEN length(value) <= ?2 THEN value END, length(value)"
+                                " FROM globals WHERE install = ?1");
+    globalRows.Bind(1, id).Bind(2, static_cast<std::int64_t>(kBounds.maxValueBytes));
+    if (!ReadValues(globalRows, globals, fault, &current))
     {
-        numbers[userRows.Int(0)] = users.size();
-        users.push_back({userRows.Int(0), {}});
+        Log(TString::Printf("TPrefsStorage: cannot take in %s: %s", m_path.c_str(), fault.c_str()));
+        return false;
     }
+
+    std::vector<std::int64_t> ids;
+    TSqliteStatement userRows(m_db, "SELECT id FROM users WHERE install = ? ORDER BY id LIMIT ?");
+    userRows.Bind(1, id).Bind(2, kMaxUsers);
+    int result;
+    while ((result = userRows.Step()) == SQLITE_ROW)
+        ids.push_back(userRows.Int(0));
     if (result != SQLITE_DONE)
         return false;
-    TStatement valueRows(m_db, "SELECT users.id, key, value FROM users JOIN user_values ON user = users.id"
-                               " WHERE install = ?");
-    valueRows.Bind(1, id);
-    while ((result = valueRows.Step()) == SQLITE_ROW)
-        users[numbers.at(valueRows.Int(0))].values[valueRows.Bytes(1)] = valueRows.Bytes(2);
-    if (result != SQLITE_DONE)
-        return false;
+    std::map<std::int64_t, TValues> values;
+    TSqliteStatement valueRows(m_db, "SELECT key, CASE WHEN length(value) <= ?2 THEN value END, length(value)"
+                                     " FROM user_values WHERE user = ?1");
+    for (const std::int64_t user : ids)
+    {
+        valueRows.Bind(1, user).Bind(2, static_cast<std::int64_t>(kBounds.maxValueBytes));
+        const bool read = ReadValues(valueRows, values[user], fault);
+        valueRows.Reset();
+        if (!read)
+        {
+            Log(TString::Printf("TPrefsStorage: cannot take in %s: %s", m_path.c_str(), fault.c_str()));
+            return false;
+        }
+    }
+
+    // Users this storage knows keep their numbers; the others follow in the file's order.
+    std::vector<TUser> users;
+    for (TUser& user : m_users)
+    {
+        if (user.id < 0)
+            users.push_back(std::move(user));
+        else if (const auto stored = values.find(user.id); stored != values.end())
+        {
+            users.push_back({user.id, std::move(stored->second)});
+            values.erase(stored);
+        }
+    }
+    for (const std::int64_t user : ids)
+    {
+        if (const auto stored = values.find(user); stored != values.end())
+            users.push_back({user, std::move(stored->second)});
+    }
 
     m_installId = id;
     m_globals = std::move(globals);
     m_users = std::move(users);
+    // This copy's current user stays its own; the file names it only at the first read.
+    if (!m_installRead)
+        m_currentId = current;
+    m_installRead = true;
+    ApplyPending();
+    m_dataVersion = DataVersion();
     return true;
+}
+
+void TPrefsStorage::ApplyPending()
+{
+    for (const TChange& change : m_pending)
+    {
+        const auto user = std::find_if(m_users.begin(), m_users.end(),
+                                       [&change](const TUser& entry) { return entry.id == change.user; });
+        switch (change.kind)
+        {
+        case TChange::Kind::Meta:
+            m_meta[change.key] = change.value;
+            break;
+        case TChange::Kind::Global:
+            m_globals[change.key] = change.value;
+            break;
+        case TChange::Kind::UserValue:
+            if (user != m_users.end())
+                user->values[change.key] = change.value;
+            break;
+        case TChange::Kind::RemoveUser:
+            if (user != m_users.end())
+                m_users.erase(user);
+            break;
+        case TChange::Kind::AddUser:
+        case TChange::Kind::CurrentUser:
+            break;
+        }
+    }
 }
 
 void TPrefsStorage::SelectInstall(const std::string& installKey)
 {
     m_installKey = installKey;
-    m_installId = -1;
-    m_globals.clear();
-    m_users.clear();
+    m_installSelected = true;
     if (m_db && !LoadInstall())
         Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
     if (m_db && m_installId < 0 && m_writable)
@@ -399,8 +301,21 @@ std::optional<std::string> TPrefsStorage::FindMeta(const std::string& key) const
     return found == m_meta.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
+bool TPrefsStorage::Fits(const TValues& values, const std::string& key, const std::string& value) const
+{
+    if (value.size() <= kBounds.maxValueBytes && key.size() <= kBounds.maxKeyBytes &&
+        (values.count(key) > 0 || values.size() < static_cast<std::size_t>(kBounds.maxKeys)))
+        return true;
+    Log(TString::Printf("TPrefsStorage: \"%.64s\" (%zu bytes) is not stored in %s: past the bounds of a key,"
+                        " a value or a key count",
+                        key.c_str(), value.size(), m_path.c_str()));
+    return false;
+}
+
 void TPrefsStorage::SetMeta(const std::string& key, const std::string& value)
 {
+    if (!Fits(m_meta, key, value))
+        return;
     m_meta[key] = value;
     m_pending.push_back({TChange::Kind::Meta, 0, key, value});
 }
@@ -413,6 +328,8 @@ std::optional<std::string> TPrefsStorage::FindGlobal(const std::string& key) con
 
 void TPrefsStorage::SetGlobal(const std::string& key, const std::string& value)
 {
+    if (!Fits(m_globals, key, value))
+        return;
     m_globals[key] = value;
     m_pending.push_back({TChange::Kind::Global, 0, key, value});
 }
@@ -439,6 +356,8 @@ void TPrefsStorage::SetUserValue(int user, const std::string& key, const std::st
     if (user < 0 || user >= GetNumUsers())
         return;
     TUser& entry = m_users[static_cast<std::size_t>(user)];
+    if (!Fits(entry.values, key, value))
+        return;
     entry.values[key] = value;
     m_pending.push_back({TChange::Kind::UserValue, entry.id, key, value});
 }
@@ -452,14 +371,33 @@ void TPrefsStorage::RemoveUser(int user)
     m_pending.push_back({TChange::Kind::RemoveUser, id, std::string(), std::string()});
 }
 
+std::optional<int> TPrefsStorage::FindCurrentUser() const
+{
+    if (!m_currentId)
+        return std::nullopt;
+    const auto found = std::find_if(m_users.begin(), m_users.end(),
+                                    [this](const TUser& user) { return user.id == *m_currentId; });
+    return found == m_users.end() || *m_currentId == 0 ? -1 : static_cast<int>(found - m_users.begin());
+}
+
+void TPrefsStorage::SetCurrentUser(int user)
+{
+    const std::int64_t id =
+        user >= 0 && user < GetNumUsers() ? m_users[static_cast<std::size_t>(user)].id : 0;
+    m_currentId = id;
+    // An earlier form of the value (a number, enciphered) is replaced.
+    m_globals.erase(kCurrentUserKey);
+    m_pending.push_back({TChange::Kind::CurrentUser, id, std::string(), std::string()});
+}
+
 bool TPrefsStorage::EnsureInstallRow()
 {
     if (m_installId >= 0)
         return true;
-    TStatement insert(m_db, "INSERT OR IGNORE INTO install(key) VALUES(?)");
+    TSqliteStatement insert(m_db, "INSERT OR IGNORE INTO install(key) VALUES(?)");
     if (!insert.BindText(1, m_installKey).Run())
         return false;
-    TStatement select(m_db, "SELECT id FROM install WHERE key = ?");
+    TSqliteStatement select(m_db, "SELECT id FROM install WHERE key = ?");
     if (select.BindText(1, m_installKey).Step() != SQLITE_ROW)
         return false;
     m_installId = select.Int(0);
@@ -481,20 +419,26 @@ bool TPrefsStorage::WriteChange(const TChange& change, std::map<std::int64_t, st
     {
     case TChange::Kind::Meta:
     {
-        TStatement statement(m_db, "INSERT INTO metaglobals(key, value) VALUES(?, ?)"
-                                   " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        TSqliteStatement statement(m_db, "INSERT INTO metaglobals(key, value) VALUES(?, ?)"
+                                         " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         return statement.BindText(1, change.key).BindBlob(2, change.value).Run();
     }
     case TChange::Kind::Global:
     {
-        TStatement statement(m_db, "INSERT INTO globals(install, key, value) VALUES(?, ?, ?)"
-                                   " ON CONFLICT(install, key) DO UPDATE SET value = excluded.value");
+        TSqliteStatement statement(m_db, "INSERT INTO globals(install, key, value) VALUES(?, ?, ?)"
+                                         " ON CONFLICT(install, key) DO UPDATE SET value = excluded.value");
         return statement.Bind(1, m_installId).BindText(2, change.key).BindBlob(3, change.value).Run();
+    }
+    case TChange::Kind::CurrentUser:
+    {
+        TSqliteStatement statement(m_db, "INSERT INTO globals(install, key, value) VALUES(?, ?, ?)"
+                                         " ON CONFLICT(install, key) DO UPDATE SET value = excluded.value");
+        return statement.Bind(1, m_installId).BindText(2, kCurrentUserKey).Bind(3, rowOf(change.user)).Run();
     }
     case TChange::Kind::AddUser:
     {
-        TStatement statement(m_db, "INSERT INTO users(install) SELECT ?1"
-                                   " WHERE (SELECT count(*) FROM users WHERE install = ?1) < ?2");
+        TSqliteStatement statement(m_db, "INSERT INTO users(install) SELECT ?1"
+                                         " WHERE (SELECT count(*) FROM users WHERE install = ?1) < ?2");
         if (!statement.Bind(1, m_installId).Bind(2, kMaxUsers).Run())
             return false;
         if (sqlite3_changes(m_db) == 0)
@@ -506,17 +450,25 @@ bool TPrefsStorage::WriteChange(const TChange& change, std::map<std::int64_t, st
     }
     case TChange::Kind::UserValue:
     {
-        // A user another copy of the game removed meanwhile stays removed.
-        TStatement statement(m_db, "INSERT INTO user_values(user, key, value)"
+        // A user another copy of the game removed meanwhile stays removed; a scope stays within
+        // its bounds whatever other copies added.
+        TSqliteStatement statement(m_db,
+                                   "INSERT INTO user_values(user, key, value)"
                                    " SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM users WHERE id = ?1)"
+                                   " AND ((SELECT count(*) FROM user_values WHERE user = ?1) < ?4"
+                                   " OR EXISTS (SELECT 1 FROM user_values WHERE user = ?1 AND key = ?2))"
                                    " ON CONFLICT(user, key) DO UPDATE SET value = excluded.value");
-        return statement.Bind(1, rowOf(change.user)).BindText(2, change.key).BindBlob(3, change.value).Run();
+        return statement.Bind(1, rowOf(change.user))
+            .BindText(2, change.key)
+            .BindBlob(3, change.value)
+            .Bind(4, kBounds.maxKeys)
+            .Run();
     }
     case TChange::Kind::RemoveUser:
     {
         const std::int64_t row = rowOf(change.user);
-        TStatement values(m_db, "DELETE FROM user_values WHERE user = ?");
-        TStatement user(m_db, "DELETE FROM users WHERE id = ?");
+        TSqliteStatement values(m_db, "DELETE FROM user_values WHERE user = ?");
+        TSqliteStatement user(m_db, "DELETE FROM users WHERE id = ?");
         return values.Bind(1, row).Run() && user.Bind(1, row).Run();
     }
     }
@@ -529,19 +481,29 @@ bool TPrefsStorage::Commit()
         return false;
     if (m_db && m_pending.empty() && m_installId >= 0)
         return true;
-    if (!m_db && !OpenFile())
+    if (!m_db)
     {
-        if (!m_pending.empty())
-            Log(TString::Printf("TPrefsStorage: %zu changes are not saved yet; they are tried again at the"
-                                " next save",
-                                m_pending.size()));
-        return false;
+        if (!OpenFile(m_commitWaitMs))
+        {
+            if (!m_pending.empty())
+                Log(TString::Printf(
+                    "TPrefsStorage: %zu changes are not saved yet; they are tried again at the"
+                    " next save",
+                    m_pending.size()));
+            return false;
+        }
+        ApplyPending();
+        if (m_installSelected && !LoadInstall())
+            Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
     }
+    sqlite3_busy_timeout(m_db, m_commitWaitMs);
 
     // The changes go to the file as it is now, whatever another copy of the game wrote meanwhile.
     const std::int64_t previousId = m_installId;
     std::map<std::int64_t, std::int64_t> added;
-    bool written = Execute(m_db, "BEGIN IMMEDIATE") && EnsureInstallRow();
+    bool written = ExecuteSql(m_db, "BEGIN IMMEDIATE");
+    const bool othersWrote = written && DataVersion() != m_dataVersion;
+    written = written && EnsureInstallRow();
     for (const TChange& change : m_pending)
     {
         if (!written)
@@ -549,23 +511,37 @@ bool TPrefsStorage::Commit()
         written = WriteChange(change, added);
     }
     if (written)
-        written = Execute(m_db, "COMMIT");
+        written = ExecuteSql(m_db, "COMMIT");
     if (!written)
     {
+        const bool locked = IsLock(sqlite3_errcode(m_db));
         Log(TString::Printf("TPrefsStorage: cannot commit to %s (%s); %zu changes are not saved yet and"
                             " are tried again at the next save",
                             m_path.c_str(), sqlite3_errmsg(m_db), m_pending.size()));
-        Execute(m_db, "ROLLBACK");
+        ExecuteSql(m_db, "ROLLBACK");
         m_installId = previousId;
+        if (locked)
+            m_commitWaitMs = 0;
         return false;
     }
+    m_commitWaitMs = m_waits.commitMs;
     m_pending.clear();
     for (TUser& user : m_users)
     {
         if (const auto found = added.find(user.id); found != added.end())
             user.id = found->second;
     }
-    // The memory takes what the file holds now: this copy's changes beside everyone else's.
+    if (m_currentId && *m_currentId < 0)
+    {
+        const auto found = added.find(*m_currentId);
+        m_currentId = found == added.end() ? 0 : found->second;
+    }
+    // Only what another program wrote meanwhile needs reading: this copy's changes are in memory.
+    if (!othersWrote && previousId >= 0)
+    {
+        m_dataVersion = DataVersion();
+        return true;
+    }
     if (!(LoadMeta() && LoadInstall()))
         Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
     return true;

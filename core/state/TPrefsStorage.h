@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/PrefsFileLayout.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,32 +13,48 @@ struct sqlite3;
 namespace HV50
 {
 
+// How long the preferences wait for another program that holds the file locked.
+struct TPrefsWaits
+{
+    int openingMs = 10000; // at open: nothing is shown or changed before the file is read
+    int commitMs = 1000;   // a commit during the session, until one finds the file locked
+    int closingMs = 10000; // the last commit, when the storage closes
+};
+
 // The preferences file behind TPrefsDB: an SQLite database that keeps, per installation (found by
-// its install key), the global values and the values of numbered users, plus a few file-wide
-// values ("lastkey"). Keys are compared byte-wise; values are opaque bytes.
+// its install key), the global values, the values of numbered users and the current user, plus a
+// few file-wide values ("lastkey"). Keys are compared byte-wise; values are opaque bytes.
 //
 // The selected installation is read into memory; reads come from there. Writes change the memory
 // at once and are queued; Commit applies the queued changes to the file as it is at that moment,
-// in one transaction, and then reads the installation again, so that another copy of the game
-// working on the same file loses nothing: users are rows, and a user added here becomes a new row
-// however many users the file holds by then. A file that is damaged (not SQLite, failing its quick
-// check, another layout, more users than kMaxUsers) is renamed aside and a fresh one made. A file
-// that cannot be opened, or stays locked past a short busy time-out, is logged; the values then
-// live in memory and the queued changes are tried again at each commit, the last one (when the
-// storage closes) waiting longer.
+// in one transaction. Changes name users by their rows, never by their numbers, so another copy
+// of the game working on the same file loses nothing and no change lands on another user. A
+// user's number stays the same for this storage's whole life, whatever other copies add: users
+// found in the file later are numbered after the ones known; only a user another copy removed
+// leaves a gap that the later ones close. After a commit the file is read again only when another
+// program changed it meanwhile.
+//
+// A file that is damaged (not SQLite, failing its quick check, another layout or anything beside
+// it, beyond the bounds) is renamed aside and a fresh one made. A file another program holds
+// locked is waited for at open; past that the values live in memory, every access tries to read
+// the file again, and the queued changes are tried again at each commit, the last one (when the
+// storage closes) waiting once more.
 class TPrefsStorage
 {
 public:
-    // The most users one installation may hold.
-    static constexpr int kMaxUsers = 1000;
+    static constexpr TPrefsBounds kBounds{1000, 10000, 1024, 256 * 1024};
+    static constexpr int kMaxUsers = kBounds.maxUsers;
 
     // Opens (or creates) the file at the system path. A non-writable storage never writes.
-    TPrefsStorage(const std::string& path, bool writable);
+    TPrefsStorage(const std::string& path, bool writable, const TPrefsWaits& waits = TPrefsWaits());
     // Commits first when writable.
     ~TPrefsStorage();
 
     TPrefsStorage(const TPrefsStorage&) = delete;
     TPrefsStorage& operator=(const TPrefsStorage&) = delete;
+
+    // Reads the file when it could not be read so far, without waiting.
+    void CatchUp();
 
     // File-wide values.
     std::optional<std::string> FindMeta(const std::string& key) const;
@@ -46,6 +64,7 @@ public:
     void SelectInstall(const std::string& installKey);
 
     std::optional<std::string> FindGlobal(const std::string& key) const;
+    // Values and keys beyond the bounds are not stored (logged).
     void SetGlobal(const std::string& key, const std::string& value);
 
     int GetNumUsers() const { return static_cast<int>(m_users.size()); }
@@ -57,8 +76,13 @@ public:
     // Removes the user; the later users move down by one number.
     void RemoveUser(int user);
 
-    // Applies the queued changes in one transaction and reads the installation again. True when
-    // nothing is left queued.
+    // The current user's number, -1 when there is none or it was removed; nothing when the file
+    // has never named one.
+    std::optional<int> FindCurrentUser() const;
+    // -1, or a number outside the users, leaves no user current.
+    void SetCurrentUser(int user);
+
+    // Applies the queued changes in one transaction. True when nothing is left queued.
     bool Commit();
 
     // True while the file is open (false when the values live in memory only).
@@ -75,41 +99,51 @@ private:
             Global,
             AddUser,
             UserValue,
-            RemoveUser
+            RemoveUser,
+            CurrentUser
         };
         Kind kind;
-        std::int64_t user; // the user's row id, or its placeholder below 0
+        std::int64_t user; // the user's row id, or its placeholder below 0; 0 for no user
         std::string key;
         std::string value;
     };
 
-    bool OpenFile();
-    void CloseFile();
-    // An empty text when the open database can be used (created when new), else why not.
-    std::string CheckLayout(bool& damaged);
-    // Carries a file that numbers users by position over to rows, in one transaction.
-    std::string CarryOverPositionLayout(bool& damaged);
-    bool LoadMeta();
-    bool LoadInstall();
-    bool EnsureInstallRow();
-    // Users added by this commit enter `added` (placeholder to row id).
-    bool WriteChange(const TChange& change, std::map<std::int64_t, std::int64_t>& added);
-
-    std::string m_path;
-    bool m_writable;
-    int m_busyTimeoutMs;
-    sqlite3* m_db = nullptr;
-    std::string m_installKey;
-    std::int64_t m_installId = -1; // -1 until the installation's row is known
-    TValues m_meta;
-    TValues m_globals;
     struct TUser
     {
         std::int64_t id; // the row id, or a placeholder below 0 until a commit writes the row
         TValues values;
     };
 
+    bool OpenFile(int waitMs);
+    void CloseFile();
+    bool LoadMeta();
+    // Reads the installation; users known keep their numbers. False (memory untouched) when the
+    // file cannot be read or breaks the bounds.
+    bool LoadInstall();
+    // Puts the queued changes over what was just read.
+    void ApplyPending();
+    bool EnsureInstallRow();
+    bool Fits(const TValues& values, const std::string& key, const std::string& value) const;
+    // Users added by this commit enter `added` (placeholder to row id).
+    bool WriteChange(const TChange& change, std::map<std::int64_t, std::int64_t>& added);
+    std::int64_t DataVersion();
+
+    std::string m_path;
+    bool m_writable;
+    TPrefsWaits m_waits;
+    int m_commitWaitMs;
+    sqlite3* m_db = nullptr;
+    bool m_retryOpen = false; // the file was locked: it is read as soon as it can be
+    std::int64_t m_dataVersion = -1;
+    std::string m_installKey;
+    bool m_installSelected = false;
+    bool m_installRead = false;
+    std::int64_t m_installId = -1; // -1 until the installation's row is known
+    TValues m_meta;
+    TValues m_globals;
     std::vector<TUser> m_users; // in user order
+    // The current user's row id (0: none); nothing until the file or this copy names one.
+    std::optional<std::int64_t> m_currentId;
     std::int64_t m_nextPlaceholder = -1;
     std::vector<TChange> m_pending;
 };

@@ -100,13 +100,14 @@ TEST_F(SharedPlayerFilesTest, TwoPreferenceStoresAddSetAndRemoveUsersWithoutTouc
     second.SetString("name", "bob", second.GetNumUsers(), false);
     first.Commit();
     second.Commit();
-    EXPECT_EQ(Names(second), (std::vector<std::string>{"ann", "bob"})) << "after a commit the memory is the file";
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"bob", "ann"}))
+        << "after a commit the memory holds the file's players; bob keeps his number";
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"ann", "bob"}));
 
     // The first copy removes ann while the second, not knowing, changes her and then bob.
     first.DeleteUser(0);
-    second.SetString("soundoff", "1", 0, false);
-    second.SetString("musiclevel", "30", 1, false);
+    second.SetString("soundoff", "1", 1, false);
+    second.SetString("musiclevel", "30", 0, false);
     second.SetString("letterbox", "1", -1, false);
     second.Commit();
     TPrefsDB stored(false);
@@ -132,9 +133,11 @@ TEST_F(SharedPlayerFilesTest, ALockedFileKeepsChangesQueuedAndAddsThemBesideTheF
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(UserFile("prefsdb.dat").c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The waits for the lock are left out: the holder lets go only when the test says so.
+    const TPrefsWaits noWaits{0, 0, 0};
     {
-        // Locked at open: this copy sees no players and makes its first one.
-        TPrefsDB db(true);
+        // Locked for good at open: this copy sees no players and makes its first one.
+        TPrefsDB db(true, noWaits);
         ASSERT_EQ(db.GetNumUsers(), 0);
         db.SetString("name", "cy", 0, true);
         EXPECT_TRUE(LogHas("changes are not saved yet")) << LogText();
@@ -142,18 +145,20 @@ TEST_F(SharedPlayerFilesTest, ALockedFileKeepsChangesQueuedAndAddsThemBesideTheF
         EXPECT_EQ(db.GetString("name", "", 0), "cy");
 
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        EXPECT_EQ(Names(db), (std::vector<std::string>{"cy", "ann", "bob"}))
+            << "read as soon as it can be; this copy's player keeps its number";
         db.Commit();
-        EXPECT_EQ(Names(db), (std::vector<std::string>{"ann", "bob", "cy"}));
+        EXPECT_EQ(Names(db), (std::vector<std::string>{"cy", "ann", "bob"}));
     }
     TPrefsDB stored(false);
     EXPECT_EQ(Names(stored), (std::vector<std::string>{"ann", "bob", "cy"}));
     EXPECT_EQ(stored.GetString("soundoff", "0", 0), "0");
     EXPECT_EQ(stored.GetString("soundoff", "0", 2), "1");
 
-    // Held past the closing commit's longer wait, the changes are reported lost, not saved.
+    // Held past the closing commit's wait, the changes are reported lost, not saved.
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
-        TPrefsDB db(true);
+        TPrefsDB db(true, noWaits);
         db.SetString("name", "dee", 0, true);
     }
     EXPECT_TRUE(LogHas("gave up saving to " + UserFile("prefsdb.dat") + "; ")) << LogText();
@@ -183,6 +188,116 @@ TEST_F(SharedPlayerFilesTest, TwoProcessesAddingPlayersAtOnceKeepEveryName)
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
     EXPECT_EQ(names.size(), expected.size()) << "no nameless players";
+}
+
+// The game's way of making a player: it is named under the number of players, then its settings
+// and the current player go under that same number, each committed.
+void MakePlayer(TPrefsDB& db, const std::string& name)
+{
+    const int index = db.GetNumUsers();
+    db.SetString("name", name.c_str(), index, true);
+    db.SetString("soundlevel", ("sound-of-" + name).c_str(), index, true);
+    db.SetCurrentUser(index);
+    db.SetString("level", ("progress-of-" + name).c_str(), -2, true);
+}
+
+TEST_F(SharedPlayerFilesTest, APlayerMadeAfterAnotherCopyMadeOneKeepsItsOwnRecord)
+{
+    TPrefsDB menu(true); // waits in the menu, knowing no players
+    {
+        TPrefsDB other(true);
+        MakePlayer(other, "alice");
+    }
+    MakePlayer(menu, "bob");
+    EXPECT_EQ(menu.GetString("name", "", -2), "bob");
+    EXPECT_EQ(menu.GetString("name", "", menu.GetCurrentUser()), "bob");
+    {
+        TPrefsDB stored(false);
+        ASSERT_EQ(Names(stored), (std::vector<std::string>{"alice", "bob"}));
+        for (const char* name : {"alice", "bob"})
+        {
+            const int user = std::string(name) == "alice" ? 0 : 1;
+            EXPECT_EQ(stored.GetString("soundlevel", "", user), TString("sound-of-") + name);
+            EXPECT_EQ(stored.GetString("level", "", user), TString("progress-of-") + name);
+        }
+        EXPECT_EQ(stored.GetCurrentUser(), 1) << "the current player is bob wherever he is listed";
+    }
+
+    // Another copy removes a player listed before the current one: the current one stays.
+    TPrefsDB listing(true); // alice, bob; bob current
+    {
+        TPrefsDB other(true);
+        other.DeleteUser(0);
+    }
+    listing.SetString("level", "later", -2, true);
+    listing.SetString("level", "later still", -2, true);
+    EXPECT_EQ(listing.GetString("name", "", -2), "bob");
+    TPrefsDB stored(false);
+    ASSERT_EQ(Names(stored), std::vector<std::string>{"bob"}) << "no nameless player";
+    EXPECT_EQ(stored.GetString("level", "", 0), "later still");
+}
+
+TEST_F(SharedPlayerFilesTest, APlayerMadeInAnotherProcessMeanwhileKeepsItsOwnRecord)
+{
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        TPrefsDB menu(true);
+        char signal = 0;
+        if (write(ready[1], "r", 1) != 1 || read(go[0], &signal, 1) != 1)
+            _exit(2);
+        MakePlayer(menu, "bob");
+        _exit(menu.GetString("name", "", -2) == "bob" ? 0 : 1);
+    }
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    {
+        TPrefsDB other(true);
+        MakePlayer(other, "alice");
+    }
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's current player is bob";
+    for (int descriptor : {ready[0], ready[1], go[0], go[1]})
+        close(descriptor);
+
+    TPrefsDB stored(false);
+    ASSERT_EQ(Names(stored), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(stored.GetString("level", "", 0), "progress-of-alice");
+    EXPECT_EQ(stored.GetString("level", "", 1), "progress-of-bob");
+    EXPECT_EQ(stored.GetCurrentUser(), 1);
+}
+
+TEST_F(SharedPlayerFilesTest, AFileLockedAtOpenIsReadBeforeTheFirstChange)
+{
+    {
+        TPrefsDB db(true);
+        MakePlayer(db, "alice");
+        db.SetString("level", "3", -2, true);
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(UserFile("prefsdb.dat").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        TPrefsDB db(true, TPrefsWaits{0, 0, 0});
+        EXPECT_EQ(db.GetNumUsers(), 0);
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+
+        // The session's player 0 is the file's alice, and she is current.
+        EXPECT_EQ(db.GetCurrentUser(), 0);
+        db.SetString("level", "10", 0, true);
+        EXPECT_EQ(db.GetString("name", "", -2), "alice");
+    }
+    sqlite3_close(holder);
+    TPrefsDB stored(false);
+    ASSERT_EQ(Names(stored), std::vector<std::string>{"alice"}) << "no nameless player";
+    EXPECT_EQ(stored.GetString("level", "", 0), "10");
 }
 
 TEST_F(SharedPlayerFilesTest, TwoHiscoreStoresKeepEachOthersScores)

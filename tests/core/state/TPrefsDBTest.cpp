@@ -157,8 +157,12 @@ TEST_F(TPrefsDBTest, CurrentUserAddressing)
     EXPECT_EQ(db.GetInt("soundlevel", 750, -1), 300);
 
     // Any global write makes "curuser" be read again.
+    db.SetString("name", "bob", 1, false);
     db.SetString("curuser", "1", -1, false);
     EXPECT_EQ(db.GetCurrentUser(), 1);
+    EXPECT_EQ(db.GetString("curuser", "", -1), "1");
+    db.SetString("curuser", "2", -1, false);
+    EXPECT_EQ(db.GetCurrentUser(), -1) << "no such user";
     db.SetInt("curuser", -2, -1, false);
     EXPECT_EQ(db.GetCurrentUser(), -1) << "-2 stored reads as none";
 }
@@ -215,7 +219,7 @@ TEST_F(TPrefsDBTest, DeleteUserMovesLaterUsersDown)
         db.DeleteUser(1);
         db.DeleteUser(5);
         EXPECT_EQ(db.GetNumUsers(), 2);
-        EXPECT_EQ(db.GetCurrentUser(), 1) << "the caller picks the next current user";
+        EXPECT_EQ(db.GetCurrentUser(), -1) << "the current user is gone; the caller picks the next one";
         EXPECT_EQ(db.GetString("name", "", 1), "cy");
     }
     TPrefsDB db(false);
@@ -326,7 +330,7 @@ void WritePositionLayoutFile(const std::string& path, const std::string& install
                       "CREATE TABLE user_values(install INTEGER NOT NULL, pos INTEGER NOT NULL,"
                       " key TEXT NOT NULL, value BLOB NOT NULL, PRIMARY KEY(install, pos, key));"
                       "PRAGMA user_version = 1;";
-    sql += "INSERT INTO install(id, key, users) VALUES(1, '" + installKey + "', " + users + ");";
+    sql += "BEGIN; INSERT INTO install(id, key, users) VALUES(1, '" + installKey + "', " + users + ");";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     TCrypt cipher(key);
     for (const auto& [position, name, value] : values)
@@ -340,6 +344,7 @@ void WritePositionLayoutFile(const std::string& path, const std::string& install
         EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_finalize(insert);
     }
+    EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -362,6 +367,143 @@ TEST_F(TPrefsDBTest, AFileOfTheEarlierLayoutKeepsEveryUsersNumber)
     EXPECT_EQ(db.GetString("name", "", 1), "cy");
     EXPECT_EQ(db.GetString("name", "", 2), "dee");
     EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+}
+
+TEST_F(TPrefsDBTest, AFileCarriedOverByRenamingItsValuesTableStaysInUse)
+{
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+    }
+    // Such a file names its values table in quotes.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "ALTER TABLE user_values RENAME TO new_values;"
+                           "ALTER TABLE new_values RENAME TO user_values;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    TPrefsDB db(false);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann");
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+}
+
+TEST_F(TPrefsDBTest, TwoProcessesOpeningAFileOfTheEarlierLayoutAtOnceBothReadItCarriedOver)
+{
+    constexpr int kUsers = 300;
+    constexpr int kValues = 20;
+    const std::string installKey = TPrefsDB(false).GetInstallKey();
+    std::filesystem::remove(DbPath());
+    std::vector<std::tuple<int, std::string, std::string>> values;
+    for (int user = 0; user < kUsers; ++user)
+    {
+        for (int value = 0; value < kValues; ++value)
+            values.emplace_back(user, "k" + std::to_string(value), std::to_string(user * kValues + value));
+    }
+    WritePositionLayoutFile(DbPath(), installKey, std::to_string(kUsers).c_str(), values, kKey);
+
+    // Each copy reads every user with its values, whichever of them carries the file over.
+    auto readsEveryValue = []
+    {
+        TPrefsDB db(false);
+        bool complete = db.GetNumUsers() == kUsers;
+        for (int user = 0; complete && user < kUsers; user += 37)
+            complete = db.GetString("k7", "", user) == TString::Printf("%d", user * kValues + 7);
+        return complete;
+    };
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(readsEveryValue() ? 0 : 1);
+        children.push_back(child);
+    }
+    for (const pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_FALSE(LogHas("cannot use")) << LogText();
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+    EXPECT_TRUE(readsEveryValue());
+}
+
+TEST_F(TPrefsDBTest, AForgedFileIsSetAsideWithoutRunningAnythingItHolds)
+{
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+    }
+    const std::string valid = FileBytes(DbPath()).value_or("");
+    const struct
+    {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"endless trigger",
+         "CREATE TRIGGER t BEFORE INSERT ON user_values BEGIN SELECT count(*) FROM (WITH RECURSIVE r(x) AS"
+         " (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT x FROM r); END"},
+        {"refusing trigger", "CREATE TRIGGER t BEFORE UPDATE ON globals BEGIN SELECT raise(abort, 'no'); END"},
+        {"view", "CREATE VIEW v AS SELECT * FROM users"},
+        {"another table", "CREATE TABLE extra(x)"},
+        {"another index", "CREATE INDEX extra ON user_values(value)"},
+        {"a table changed", "ALTER TABLE users ADD COLUMN extra"},
+        {"a user row 0", "UPDATE users SET id = 0"},
+        {"a value past the bound", "INSERT INTO user_values SELECT id, 'huge', zeroblob(300000) FROM users"},
+        {"a key past the bound", "INSERT INTO globals SELECT id, hex(zeroblob(600)), x'00' FROM install"},
+        {"keys past the bound",
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i <= 10000)"
+         " INSERT INTO user_values SELECT (SELECT id FROM users), 'k' || i, x'00' FROM n"},
+    };
+    int aside = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_folder.Write("user/prefsdb.dat", valid);
+        sqlite3* forger = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &forger), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(forger, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(forger);
+        sqlite3_close(forger);
+        const std::string forged = FileBytes(DbPath()).value_or("");
+        {
+            TPrefsDB db(true);
+            EXPECT_EQ(db.GetNumUsers(), 0);
+            db.SetString("name", "bob", 0, true);
+            db.SetString("letterbox", "1", -1, true);
+        }
+        const std::string asideName = "prefsdb.dat.bad" + (aside ? std::to_string(aside) : std::string());
+        ++aside;
+        EXPECT_EQ(FileBytes(UserFile(asideName)), forged);
+        EXPECT_TRUE(LogHas("prefsdb.dat is damaged")) << LogText();
+        TPrefsDB db(false);
+        EXPECT_EQ(db.GetString("name", "", 0), "bob");
+        EXPECT_EQ(db.GetString("letterbox", "", -1), "1");
+    }
+}
+
+TEST_F(TPrefsDBTest, ValuesAndKeyCountsStayWithinTheirBounds)
+{
+    const TPrefsBounds& bounds = TPrefsStorage::kBounds;
+    TPrefsDB db(true);
+    db.SetString("name", "ann", 0, false);
+    db.SetString("huge", std::string(bounds.maxValueBytes, 'x').c_str(), 0, true);
+    EXPECT_EQ(db.GetString("huge", "not stored", 0), "not stored");
+    EXPECT_TRUE(LogHas("\"huge\"")) << LogText();
+    for (int key = 0; key < bounds.maxKeys; ++key)
+        db.SetString(TString::Printf("k%d", key), "v", -1, false);
+    db.SetString("one too many", "v", -1, true);
+    db.SetString("k1", "changed", -1, true);
+    EXPECT_EQ(db.GetString("one too many", "not stored", -1), "not stored");
+
+    TPrefsDB stored(false);
+    EXPECT_EQ(stored.GetString("name", "", 0), "ann");
+    EXPECT_EQ(stored.GetString("k1", "", -1), "changed");
+    EXPECT_EQ(stored.GetString(TString::Printf("k%d", bounds.maxKeys - 1), "", -1), "v");
+    EXPECT_EQ(stored.GetString("one too many", "not stored", -1), "not stored");
 }
 
 TEST_F(TPrefsDBTest, AFileClaimingMoreUsersThanTheLimitIsDamaged)
@@ -412,7 +554,7 @@ TEST_F(TPrefsDBTest, AFileClaimingMoreUsersThanTheLimitIsDamaged)
     sqlite3_close(raw);
     TPrefsDB db(true);
     EXPECT_EQ(db.GetNumUsers(), 0);
-    EXPECT_TRUE(LogHas("an installation holds 1001 users")) << LogText();
+    EXPECT_TRUE(LogHas("an installation holds more users than allowed: 1001")) << LogText();
 }
 
 TEST_F(TPrefsDBTest, FileThatCannotBeMadeIsNotTakenForDamage)
@@ -436,7 +578,7 @@ TEST_F(TPrefsDBTest, LockedFileKeepsValuesInMemoryUntilACommitWorks)
     ASSERT_EQ(sqlite3_open(DbPath().c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     {
-        TPrefsDB db(true);
+        TPrefsDB db(true, TPrefsWaits{0, 0, 0});
         EXPECT_TRUE(LogHas("values are kept in memory"));
         db.SetString("name", "ann", 0, true);
         EXPECT_EQ(db.GetString("name", "", 0), "ann");

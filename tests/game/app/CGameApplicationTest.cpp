@@ -1,7 +1,11 @@
 #include "game/app/CGameApplication.h"
 
+#include "core/base/Settings.h"
+#include "core/state/TPrefsDB.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
+#include "game/app/GameStrings.h"
+#include "game/framework/qlCPrefsDBKV.h"
 #include "tests/core/files/FileLayerTest.h"
 #include "tests/game/framework/kit/ScopedFrameworkFakes.h"
 
@@ -83,6 +87,34 @@ TEST_F(GameApplicationTest, NewPlayersStartAtDefaultLevelsOrCopyTheCurrentPlayer
     EXPECT_EQ(Stored("musiclevel", 1), "200");
     EXPECT_EQ(Stored("soundoff", 1), "1");
     EXPECT_EQ(Lua("GetNumUsers()"), "2");
+}
+
+TEST_F(GameApplicationTest, APlayerMadeAfterAnotherCopyMadeOneGetsItsOwnRecord)
+{
+    SetSetting("encryptionkey", "QmxvdzFpc2g5");
+    fakes.factory.otherPrefs = std::make_shared<qlCPrefsDBKV>(); // the game's file, in the test's folder
+    CGameApplication& game = Start();                            // waits in the menu, knowing no players
+    {
+        TPrefsDB other(true);
+        other.SetString("name", "alice", 0, true);
+        other.SetInt("soundlevel", 100, 0, true);
+        other.SetString(GameStrings::kCurrLev, "lighthouse", 0, true);
+    }
+    Lua("CreateNewUser('bob')");
+    EXPECT_EQ(game.GetCurrentUserName(), "bob");
+    EXPECT_EQ(game.GetCompletedLevelName(), "") << "bob starts a new game";
+    game.GetProgress().currentLevel = "harbour";
+    game.SaveProgress();
+
+    TPrefsDB stored(false);
+    ASSERT_EQ(stored.GetNumUsers(), 2);
+    EXPECT_EQ(stored.GetString("name", "", 0), "alice");
+    EXPECT_EQ(stored.GetString("soundlevel", "", 0), "100");
+    EXPECT_EQ(stored.GetString(GameStrings::kCurrLev, "", 0), "lighthouse");
+    EXPECT_EQ(stored.GetString("name", "", 1), "bob");
+    EXPECT_EQ(stored.GetString("soundlevel", "", 1), "750");
+    EXPECT_EQ(stored.GetString(GameStrings::kCurrLev, "", 1), "harbour");
+    EXPECT_EQ(stored.GetCurrentUser(), 1);
 }
 
 TEST_F(GameApplicationTest, DeletingAPlayerMakesThePreviousOrLastRemainingOneCurrent)

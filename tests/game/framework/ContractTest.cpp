@@ -39,6 +39,7 @@ std::vector<std::string> PreferenceAnswers(qlIPrefsDB& prefs)
     number(prefs.GetInt("level", 0, 2));
     prefs.DeleteUser(0);
     number(prefs.GetNumUsers());
+    number(prefs.GetCurrentUser());
     note(prefs.GetString("name", "none", 1));
     note(prefs.GetString("name", "none", 0));
     prefs.Save();
@@ -51,8 +52,8 @@ class ContractTest : public PlayerRecordsTest
 
 TEST_F(ContractTest, PreferencesAnswerAlikeInTheFakeAndTheEngineBinding)
 {
-    const std::vector<std::string> expected = {"750", "-1",  "0", "40", "3",   "3",
-                                               "2",   "Bob", "3", "2",  "Bob", "none"};
+    const std::vector<std::string> expected = {"750", "-1", "0", "40", "3",   "3",   "2",
+                                               "Bob", "3",  "2", "1",  "Bob", "none"};
     FakePrefsDB fake;
     EXPECT_EQ(PreferenceAnswers(fake), expected);
     EXPECT_EQ(fake.saves, 1);

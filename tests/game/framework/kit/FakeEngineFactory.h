@@ -19,8 +19,11 @@ namespace HV50
 class FakeEngineFactory : public qlCKorvaneEngineFactory
 {
 public:
-    // The one database every CreatePrefsDB hands out.
-    std::shared_ptr<qlIPrefsDB> CreatePrefsDB() override { return prefs; }
+    // The one database every CreatePrefsDB hands out: the in-memory one unless a test set another.
+    std::shared_ptr<qlIPrefsDB> CreatePrefsDB() override
+    {
+        return otherPrefs ? otherPrefs : std::shared_ptr<qlIPrefsDB>(prefs);
+    }
     std::shared_ptr<qlIFile> CreateFile() override { return std::make_shared<FakeFile>(files); }
     std::shared_ptr<qlIFxSprite> CreateFxSprite(const TString& scriptName, int layer) override;
     std::shared_ptr<qlIAnimatedSprite> CreateAnimatedSprite(int layer) override;
@@ -36,6 +39,7 @@ public:
     std::shared_ptr<FakeAnimatedTexture> AddAnimatedTexture(const TString& name, int frameCount);
 
     std::shared_ptr<FakePrefsDB> prefs = std::make_shared<FakePrefsDB>();
+    std::shared_ptr<qlIPrefsDB> otherPrefs;
     std::shared_ptr<FakeFileContents> files = std::make_shared<FakeFileContents>();
     std::map<std::string, std::shared_ptr<FakeTexture>> textures;
     std::map<std::string, std::shared_ptr<FakeAnimatedTexture>> animatedTextures;

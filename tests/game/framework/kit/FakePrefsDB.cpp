@@ -9,7 +9,11 @@ void FakePrefsDB::DeleteUser(int user)
 {
     if (user >= 0 && user < GetNumUsers())
     {
+        // The current player stays the same player: a removed one leaves none current.
+        const int current = GetCurrentUser();
         users.erase(users.begin() + user);
+        if (current >= user)
+            SetCurrentUser(current == user ? -1 : current - 1);
         ++commits;
     }
 }
