@@ -10,7 +10,9 @@
 #include <cmath>
 
 // The column loops run with the widest vectors the processor has. Results stay those of the
-// particle-by-particle run: the build never fuses a multiply and an add (ISO C++ mode).
+// particle-by-particle run because the project compiles with -ffp-contract=off: GCC would
+// otherwise fuse multiplies and adds in the x86-64-v3 clone, which has FMA, and not in the
+// default one.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define HV50_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
@@ -350,62 +352,56 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
 
 void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t elapsedMs)
 {
-    m_buffer = collection.Record(0);
     m_stride = collection.GetFloatsPerRecord();
-    const std::int64_t floats = m_stride;
-    // Records that follow one another are counted rather than walked link by link, and move
-    // in tiles. Removals during the pass take only records already passed.
-    const bool consecutive = collection.IsConsecutive() && ParticleRecordTiles::Available();
+    const bool tiles = m_tiles && ParticleRecordTiles::Available();
+    // The live records follow one another but where the ring wraps: a block takes records up
+    // to there at most, so its records are counted and move in tiles.
     std::int32_t remaining = collection.GetCount();
-    std::int32_t record = collection.FirstLive();
-    while (record != TParticleCollection::kNone)
+    for (std::int32_t record = collection.FirstLive(); remaining > 0;)
     {
-        int lanes = 0;
-        for (; lanes < kBlock && record != TParticleCollection::kNone; ++lanes)
-        {
-            m_ids[lanes] = record;
-            m_starts[lanes] = record * floats;
-            m_alive[lanes] = true;
-            record = consecutive ? (--remaining > 0 ? record + 1 : TParticleCollection::kNone)
-                                 : collection.NextLive(record);
-        }
-        const int tiled = consecutive ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
+        const int lanes = std::min({kBlock, remaining, collection.RunFrom(record)});
+        m_records = collection.Record(record);
+        std::fill_n(m_alive, lanes, true);
+        const int tiled = tiles ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
         LoadRecords(lanes, m_tiledLoad ? tiled : 0);
         RunBlock(lanes, elapsedMs);
         StoreRecords(lanes, m_tiledStore ? tiled : 0);
         for (int l = 0; l < lanes; ++l)
             if (!m_alive[l])
-                collection.Remove(m_ids[l]);
+                collection.Expire(record + l);
+        remaining -= lanes;
+        record = collection.NextLive(record + lanes - 1);
     }
+    collection.DropExpired();
 }
 
 HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes, int tiled)
 {
     if (tiled > 0)
-        ParticleRecordTiles::Load(m_buffer + m_starts[0], m_stride, tiled, m_loadSpan.first, m_loadSpan.last,
-                                  RecordColumn(0), kBlock);
-    const std::int64_t* __restrict starts = m_starts;
+        ParticleRecordTiles::Load(m_records, m_stride, tiled, m_loadSpan.first, m_loadSpan.last, RecordColumn(0),
+                                  kBlock);
+    const std::int64_t stride = m_stride;
     for (const int f : m_loadedFloats)
     {
-        const float* __restrict field = m_buffer + f;
+        const float* __restrict field = m_records + f;
         float* __restrict column = RecordColumn(f);
         for (int l = tiled; l < lanes; ++l)
-            column[l] = field[starts[l]];
+            column[l] = field[l * stride];
     }
 }
 
 HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes, int tiled)
 {
     if (tiled > 0)
-        ParticleRecordTiles::Store(m_buffer + m_starts[0], m_stride, tiled, m_storeSpan.first,
-                                   m_storeSpan.last, RecordColumn(0), kBlock);
-    const std::int64_t* __restrict starts = m_starts;
+        ParticleRecordTiles::Store(m_records, m_stride, tiled, m_storeSpan.first, m_storeSpan.last,
+                                   RecordColumn(0), kBlock);
+    const std::int64_t stride = m_stride;
     for (const int f : m_writtenFloats)
     {
-        float* __restrict field = m_buffer + f;
+        float* __restrict field = m_records + f;
         const float* __restrict column = RecordColumn(f);
         for (int l = tiled; l < lanes; ++l)
-            field[starts[l]] = column[l];
+            field[l * stride] = column[l];
     }
 }
 
