@@ -722,6 +722,9 @@ void TLuaParticleSystem::CreateParticles(float count)
     if (m_collection.GetCapacity() == 0 || !std::isfinite(count))
         return;
     m_accumulator += count;
+    // Most calls of an emitter make none: they set nothing up.
+    if (!(m_accumulator > 0.0f))
+        return;
     TParticleView view;
     LayOutView(view, 0);
     TParticleValueStack stack;

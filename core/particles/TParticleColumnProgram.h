@@ -127,7 +127,8 @@ private:
     // The records of the block, one after another, and their floats each.
     float* m_records = nullptr;
     int m_stride = 0;
-    bool m_alive[kBlock] = {};
+    // 1 while the particle of the lane lives (ints: the expiry loop runs in vectors).
+    std::int32_t m_alive[kBlock] = {};
     // Working columns of a step.
     float m_scratch[2 * kBlock] = {};
 };
