@@ -8,8 +8,10 @@
 -- load on the machine does not enter the figures.
 
 local SIZE = 16
-local UPDATE_SECONDS = 2
-local DRAW_SECONDS = 3
+-- Seconds of CPU time per update figure and of wall time per drawn figure (pairs.py shortens
+-- them to interleave runs tightly).
+local UPDATE_SECONDS = tonumber(os.getenv("PEER_UPDATE_SECONDS")) or 2
+local DRAW_SECONDS = tonumber(os.getenv("PEER_DRAW_SECONDS")) or 3
 
 local function disc()
     local data = love.image.newImageData(SIZE, SIZE)
