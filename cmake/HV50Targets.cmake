@@ -22,7 +22,8 @@ endfunction()
 
 # hv50_test(<name> [DEPS <targets>...] [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds, 120 by default>])
 #   One GoogleTest program of every test source in the calling folder; each test case runs
-#   in its own process through gtest_discover_tests, headless.
+#   in its own process through gtest_discover_tests, headless, labelled with the program's name
+#   (ctest -L <name> runs the cases of one program).
 function(hv50_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -39,5 +40,6 @@ function(hv50_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
+      LABELS ${name}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${ARG_ENVIRONMENT}")
 endfunction()

@@ -52,6 +52,14 @@ TSharedSystems& Systems()
     return systems;
 }
 
+// The number Lua reads from the seconds printed with "%f": rounded to six decimals as printf
+// rounds (seconds * 1e6 is exact in a double), then the nearest double to that decimal, which
+// the division of two exact doubles gives.
+double PrintedSeconds(float seconds)
+{
+    return std::nearbyint(static_cast<double>(seconds) * 1e6) / 1e6;
+}
+
 // Truncates toward zero; NaN and values out of range give 0.
 long long TruncateNumber(double value)
 {
@@ -221,7 +229,10 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
         ParticleRandom().SeedByArray(words, 4);
     }
     if (m_sharedMode)
+    {
         m_sharedIndex = systems.nextSharedIndex++;
+        m_sharedUpdateName = "Update" + std::to_string(m_sharedIndex);
+    }
     SetupScriptState();
 }
 
@@ -415,14 +426,36 @@ bool TLuaParticleSystem::Load(const TString& name)
 
 void TLuaParticleSystem::Update(std::int32_t ms)
 {
-    const float seconds = static_cast<float>(ms) / 1000.0f;
     Bind();
-    if (IsShared())
-        m_script->DoLuaString(
-            TStringFormatter::Format("Update%d(%f);", m_sharedIndex, static_cast<double>(seconds)));
-    else
-        m_script->DoLuaString(TStringFormatter::Format("Update(%f);", static_cast<double>(seconds)));
+    CallScriptUpdate(static_cast<float>(ms) / 1000.0f);
     EvaluateAnimStream(ms);
+}
+
+void TLuaParticleSystem::CallScriptUpdate(float seconds)
+{
+    // The call the text "Update(%f);" (or "Update<n>(%f);") makes, made without compiling it.
+    const auto text = [this, seconds]
+    {
+        const double value = seconds;
+        return IsShared() ? TStringFormatter::Format("Update%d(%f);", m_sharedIndex, value)
+                          : TStringFormatter::Format("Update(%f);", value);
+    };
+    lua_State* state = m_script->GetState();
+    const int base = lua_gettop(state);
+    lua_getglobal(state, IsShared() ? m_sharedUpdateName.c_str() : "Update");
+    if (!lua_isfunction(state, -1))
+    {
+        // The text itself, which calls what can be called and reports the rest in its words.
+        lua_settop(state, base);
+        m_script->DoLuaString(text());
+        return;
+    }
+    lua_pushnumber(state, PrintedSeconds(seconds));
+    if (m_script->RunFunction(1, 0) != 0)
+    {
+        m_script->ReportError(text(), "running");
+        lua_settop(state, base);
+    }
 }
 
 void TLuaParticleSystem::Draw(const TVec3* offset)
@@ -689,6 +722,9 @@ void TLuaParticleSystem::CreateParticles(float count)
     if (m_collection.GetCapacity() == 0 || !std::isfinite(count))
         return;
     m_accumulator += count;
+    // Most calls of an emitter make none: they set nothing up.
+    if (!(m_accumulator > 0.0f))
+        return;
     TParticleView view;
     LayOutView(view, 0);
     TParticleValueStack stack;
@@ -698,7 +734,8 @@ void TLuaParticleSystem::CreateParticles(float count)
     while (m_accumulator > 0.0f)
     {
         m_accumulator -= 1.0f;
-        const std::int32_t record = m_collection.TakeFree();
+        // The particle is live before its init stream runs; nothing the stream does can tell.
+        const std::int32_t record = m_collection.InsertFront();
         if (record == TParticleCollection::kNone)
         {
             m_accumulator = 0.0f;
@@ -710,7 +747,6 @@ void TLuaParticleSystem::CreateParticles(float count)
         view.record = data;
         view.alive = true;
         RunStream(m_initStream, view, stack);
-        m_collection.InsertLive(record);
     }
 }
 
@@ -723,21 +759,22 @@ void TLuaParticleSystem::EvaluateAnimStream(std::int32_t ms)
     m_ranInColumns = m_columnPasses && m_animStream.columns.Prepare(m_animStream.steps, view.recordFloats);
     if (m_ranInColumns)
     {
+        m_animStream.columns.SetTiledMoves(m_tiledMoves);
         m_animStream.columns.Run(m_collection, view.elapsedMs);
         return;
     }
     TParticleValueStack stack;
     stack.SetParameters(m_parameters.data(), static_cast<int>(m_parameters.size()));
-    for (std::int32_t record = m_collection.FirstLive(); record != TParticleCollection::kNone;)
+    for (std::int32_t record = m_collection.FirstLive(); record != TParticleCollection::kNone;
+         record = m_collection.NextLive(record))
     {
-        const std::int32_t next = m_collection.NextLive(record);
         view.record = m_collection.Record(record);
         view.alive = true;
         RunStream(m_animStream, view, stack);
         if (!view.alive)
-            m_collection.Remove(record);
-        record = next;
+            m_collection.Expire(record);
     }
+    m_collection.DropExpired();
 }
 
 } // namespace HV50

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct lua_State;
@@ -94,6 +95,8 @@ public:
     // Whether animation passes may run in columns (on by default); off, every program runs
     // particle by particle, which gives the same floats.
     void SetColumnPasses(bool enabled) { m_columnPasses = enabled; }
+    // Whether column passes may move record floats in tiles (on by default; the same floats).
+    void SetTiledMoves(bool enabled) { m_tiledMoves = enabled; }
     // Whether the last animation pass ran in columns.
     bool RanInColumns() const { return m_ranInColumns; }
     // Pushes the compiled value's component count, or nothing; answers the result count.
@@ -120,6 +123,8 @@ private:
     struct TBinding;
     friend struct TParticleLuaFunctions;
 
+    // Runs the script's Update (or the shared state's Update<n>) with the seconds.
+    void CallScriptUpdate(float seconds);
     void Accumulate(TProgram& stream);
     void LayOutView(TParticleView& view, std::uint32_t ms) const;
     bool RunStream(const TProgram& stream, TParticleView& view, TParticleValueStack& stack) const;
@@ -140,6 +145,8 @@ private:
     std::unique_ptr<TScript> m_ownScript;
     TBinding* m_binding = nullptr;
     std::uint32_t m_sharedIndex = 0;
+    // The global "Update<n>" of the shared index.
+    std::string m_sharedUpdateName;
     bool m_sharedMode;
     std::shared_ptr<TScriptCode> m_scriptCode;
     TString m_scriptFolder;
@@ -156,6 +163,7 @@ private:
     bool m_finished = false;
     float m_accumulator = 0.0f;
     bool m_columnPasses = true;
+    bool m_tiledMoves = true;
     bool m_ranInColumns = false;
     std::function<void()> m_bindHook;
 };

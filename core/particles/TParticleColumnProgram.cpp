@@ -10,7 +10,9 @@
 #include <cmath>
 
 // The column loops run with the widest vectors the processor has. Results stay those of the
-// particle-by-particle run: the build never fuses a multiply and an add (ISO C++ mode).
+// particle-by-particle run because the project compiles with -ffp-contract=off: GCC would
+// otherwise fuse multiplies and adds in the x86-64-v3 clone, which has FMA, and not in the
+// default one.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define HV50_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
@@ -178,6 +180,16 @@ TParticleColumnProgram::TSpan TileSpan(const std::vector<int>& floats)
     if (width < ParticleRecordTiles::kRecords || width > 2 * static_cast<int>(floats.size()))
         return {};
     return {*first, *last};
+}
+
+// Column copies are short (a block at most): a loop the compiler vectorises beats a call.
+// Columns are whole: two are the same (an assignment of a member to itself) or apart.
+inline void CopyColumn(float* __restrict to, const float* __restrict from, int lanes)
+{
+    if (to == from)
+        return;
+    for (int l = 0; l < lanes; ++l)
+        to[l] = from[l];
 }
 
 // Random draws a node takes per particle.
@@ -350,62 +362,56 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
 
 void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t elapsedMs)
 {
-    m_buffer = collection.Record(0);
     m_stride = collection.GetFloatsPerRecord();
-    const std::int64_t floats = m_stride;
-    // Records that follow one another are counted rather than walked link by link, and move
-    // in tiles. Removals during the pass take only records already passed.
-    const bool consecutive = collection.IsConsecutive() && ParticleRecordTiles::Available();
+    const bool tiles = m_tiles && ParticleRecordTiles::Available();
+    // The live records follow one another but where the ring wraps: a block takes records up
+    // to there at most, so its records are counted and move in tiles.
     std::int32_t remaining = collection.GetCount();
-    std::int32_t record = collection.FirstLive();
-    while (record != TParticleCollection::kNone)
+    for (std::int32_t record = collection.FirstLive(); remaining > 0;)
     {
-        int lanes = 0;
-        for (; lanes < kBlock && record != TParticleCollection::kNone; ++lanes)
-        {
-            m_ids[lanes] = record;
-            m_starts[lanes] = record * floats;
-            m_alive[lanes] = true;
-            record = consecutive ? (--remaining > 0 ? record + 1 : TParticleCollection::kNone)
-                                 : collection.NextLive(record);
-        }
-        const int tiled = consecutive ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
+        const int lanes = std::min({kBlock, remaining, collection.RunFrom(record)});
+        m_records = collection.Record(record);
+        std::fill_n(m_alive, lanes, 1);
+        const int tiled = tiles ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
         LoadRecords(lanes, m_tiledLoad ? tiled : 0);
         RunBlock(lanes, elapsedMs);
         StoreRecords(lanes, m_tiledStore ? tiled : 0);
         for (int l = 0; l < lanes; ++l)
             if (!m_alive[l])
-                collection.Remove(m_ids[l]);
+                collection.Expire(record + l);
+        remaining -= lanes;
+        record = collection.NextLive(record + lanes - 1);
     }
+    collection.DropExpired();
 }
 
 HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes, int tiled)
 {
     if (tiled > 0)
-        ParticleRecordTiles::Load(m_buffer + m_starts[0], m_stride, tiled, m_loadSpan.first, m_loadSpan.last,
-                                  RecordColumn(0), kBlock);
-    const std::int64_t* __restrict starts = m_starts;
+        ParticleRecordTiles::Load(m_records, m_stride, tiled, m_loadSpan.first, m_loadSpan.last, RecordColumn(0),
+                                  kBlock);
+    const std::int64_t stride = m_stride;
     for (const int f : m_loadedFloats)
     {
-        const float* __restrict field = m_buffer + f;
+        const float* __restrict field = m_records + f;
         float* __restrict column = RecordColumn(f);
         for (int l = tiled; l < lanes; ++l)
-            column[l] = field[starts[l]];
+            column[l] = field[l * stride];
     }
 }
 
 HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes, int tiled)
 {
     if (tiled > 0)
-        ParticleRecordTiles::Store(m_buffer + m_starts[0], m_stride, tiled, m_storeSpan.first,
-                                   m_storeSpan.last, RecordColumn(0), kBlock);
-    const std::int64_t* __restrict starts = m_starts;
+        ParticleRecordTiles::Store(m_records, m_stride, tiled, m_storeSpan.first, m_storeSpan.last,
+                                   RecordColumn(0), kBlock);
+    const std::int64_t stride = m_stride;
     for (const int f : m_writtenFloats)
     {
-        float* __restrict field = m_buffer + f;
+        float* __restrict field = m_records + f;
         const float* __restrict column = RecordColumn(f);
         for (int l = tiled; l < lanes; ++l)
-            field[starts[l]] = column[l];
+            field[l * stride] = column[l];
     }
 }
 
@@ -415,6 +421,9 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
     for (int l = 0; l < lanes; ++l)
         for (int r = 0; r < m_draws; ++r)
             Random(r)[l] = random.RandomFloat();
+    // The column loops run over whole vectors: the lanes past the block's particles compute
+    // floats nobody reads (they are never stored, and no draws are taken for them).
+    const int width = (lanes + 7) & ~7;
     for (const TStep& step : m_steps)
     {
         if (step.skip)
@@ -423,13 +432,13 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
         if (step.kind == TKind::Constant)
         {
             for (int c = 0; c < step.outCount; ++c)
-                std::fill(Column(step.out + c), Column(step.out + c) + lanes, step.values[c]);
+                std::fill_n(Column(step.out + c), width, step.values[c]);
             continue;
         }
         if (step.kind == TKind::Member)
         {
             for (int c = 0; c < step.outCount; ++c)
-                std::copy_n(RecordColumn(step.index + c), lanes, Column(step.out + c));
+                CopyColumn(Column(step.out + c), RecordColumn(step.index + c), width);
             continue;
         }
         const TArg* args = &m_args[step.firstArg];
@@ -439,28 +448,28 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
         case TOp::Sub:
             for (int c = 0; c < step.outCount; ++c)
             {
-                float* a = Column(step.out + c);
-                const float* b = Column(args[1].offset + c);
+                float* __restrict a = Column(step.out + c);
+                const float* __restrict b = Column(args[1].offset + c);
                 if (step.op == TOp::Add)
-                    for (int l = 0; l < lanes; ++l)
+                    for (int l = 0; l < width; ++l)
                         a[l] = a[l] + b[l];
                 else
-                    for (int l = 0; l < lanes; ++l)
+                    for (int l = 0; l < width; ++l)
                         a[l] = a[l] - b[l];
             }
             break;
         case TOp::Mul:
         case TOp::Div:
         {
-            const float* s = Column(args[1].offset);
+            const float* __restrict s = Column(args[1].offset);
             for (int c = 0; c < step.outCount; ++c)
             {
-                float* a = Column(step.out + c);
+                float* __restrict a = Column(step.out + c);
                 if (step.op == TOp::Mul)
-                    for (int l = 0; l < lanes; ++l)
+                    for (int l = 0; l < width; ++l)
                         a[l] = a[l] * s[l];
                 else
-                    for (int l = 0; l < lanes; ++l)
+                    for (int l = 0; l < width; ++l)
                         a[l] = a[l] / s[l];
             }
             break;
@@ -469,7 +478,7 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
             for (int c = 0; c < step.outCount; ++c)
             {
                 float* a = Column(step.out + c);
-                for (int l = 0; l < lanes; ++l)
+                for (int l = 0; l < width; ++l)
                     a[l] = -a[l];
             }
             break;
@@ -479,7 +488,7 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
             for (int c = 0; c < step.outCount; ++c)
             {
                 float* a = Column(step.out + c);
-                for (int l = 0; l < lanes; ++l)
+                for (int l = 0; l < width; ++l)
                     a[l] = a[l] * scale;
             }
             break;
@@ -487,34 +496,35 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
         case TOp::Lt:
         case TOp::Le:
         {
-            const float* b = Column(args[1].offset);
+            const float* __restrict b = Column(args[1].offset);
+            float* __restrict a = out;
             if (step.op == TOp::Lt)
-                for (int l = 0; l < lanes; ++l)
-                    out[l] = out[l] < b[l] ? 1.0f : 0.0f;
+                for (int l = 0; l < width; ++l)
+                    a[l] = a[l] < b[l] ? 1.0f : 0.0f;
             else
-                for (int l = 0; l < lanes; ++l)
-                    out[l] = out[l] <= b[l] ? 1.0f : 0.0f;
+                for (int l = 0; l < width; ++l)
+                    a[l] = a[l] <= b[l] ? 1.0f : 0.0f;
             break;
         }
         case TOp::Age:
-            std::fill(out, out + lanes, static_cast<float>(elapsedMs));
+            std::fill_n(out, width, static_cast<float>(elapsedMs));
             break;
         case TOp::Expire:
-            for (int l = 0; l < lanes; ++l)
+            for (int l = 0; l < width; ++l)
             {
-                const bool expired = out[l] != 0.0f;
-                m_alive[l] = m_alive[l] && !expired;
-                out[l] = expired ? 1.0f : 0.0f;
+                const std::int32_t stays = out[l] == 0.0f ? 1 : 0;
+                m_alive[l] &= stays;
+                out[l] = stays != 0 ? 0.0f : 1.0f;
             }
             break;
         case TOp::Alpha:
             if (args[1].offset != step.out + 3)
-                std::copy(Column(args[1].offset), Column(args[1].offset) + lanes, Column(step.out + 3));
+                CopyColumn(Column(step.out + 3), Column(args[1].offset), width);
             break;
         case TOp::Assign:
         {
             for (int c = 0; c < args[0].count; ++c)
-                std::copy_n(Column(args[0].offset + c), lanes, RecordColumn(step.index + c));
+                CopyColumn(RecordColumn(step.index + c), Column(args[0].offset + c), width);
             break;
         }
         case TOp::Fade:
@@ -528,7 +538,7 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                 float* fraction = m_scratch;
                 float* inside = m_scratch + kBlock;
                 const float* d = Column(args[2].offset);
-                for (int l = 0; l < lanes; ++l)
+                for (int l = 0; l < width; ++l)
                 {
                     const float t = std::max(out[l], 0.0f);
                     inside[l] = t < d[l] ? 1.0f : 0.0f;
@@ -539,7 +549,7 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                     const float* y = Column(args[1].offset + j);
                     const float* z = Column(args[3].offset + j);
                     float* result = Column(step.out + j);
-                    for (int l = 0; l < lanes; ++l)
+                    for (int l = 0; l < width; ++l)
                         result[l] = inside[l] != 0.0f ? y[l] + (z[l] - y[l]) * fraction[l] : z[l];
                 }
                 break;
@@ -580,7 +590,7 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                 float* a = Column(step.out + c);
                 const float* b = Column(args[1].offset + c);
                 const float* u = Random(step.random + c);
-                for (int l = 0; l < lanes; ++l)
+                for (int l = 0; l < width; ++l)
                     a[l] = a[l] + u[l] * (b[l] - a[l]);
             }
             break;
@@ -625,10 +635,10 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
         }
         case TOp::VIndex:
             if (step.index != 0)
-                std::copy(Column(step.out + step.index), Column(step.out + step.index) + lanes, out);
+                CopyColumn(out, Column(step.out + step.index), width);
             break;
         case TOp::Index:
-            std::copy_n(RecordColumn(step.index), lanes, out);
+            CopyColumn(out, RecordColumn(step.index), width);
             break;
         case TOp::None:
             break;

@@ -19,8 +19,9 @@ class TParticleCollection;
 //
 // The record floats the program reads or assigns are moved into columns of their own once per
 // block and the assigned ones written back once at its end, so members and assignments are
-// column copies rather than one strided pass over the records each. While the live records
-// follow one another in memory, those moves go eight records at a time (ParticleRecordTiles).
+// column copies rather than one strided pass over the records each. A block's records follow
+// one another in memory (the collection keeps them so), and those moves go eight records at a
+// time (ParticleRecordTiles) where the processor has them.
 //
 // Only programs whose stack layout is the same for every particle take this form: every node
 // has a column form, every argument count and size is fixed when compiling, and nothing can
@@ -42,6 +43,9 @@ public:
 
     // One pass of elapsedMs over every live particle; expired ones are removed.
     void Run(TParticleCollection& collection, std::uint32_t elapsedMs);
+    // Whether record floats may move in tiles (on by default); off, they move one by one,
+    // which gives the same floats.
+    void SetTiledMoves(bool enabled) { m_tiles = enabled; }
 
     // Record floats first..last; empty when last is -1.
     struct TSpan
@@ -90,8 +94,8 @@ private:
     // of from a stack copy, when nothing can change it in between; its push is then skipped.
     void ReadInPlace(TArg& arg, int producer, int lastAssign);
     void RunBlock(int lanes, std::uint32_t elapsedMs);
-    // Moves the floats of lanes 0..lanes-1 between records and columns; the first `tiled`
-    // lanes (a multiple of 8) hold records that follow one another and move in tiles.
+    // Moves the floats of lanes 0..lanes-1 between their records and the columns; those of the
+    // first `tiled` lanes (a multiple of 8) move in tiles.
     void LoadRecords(int lanes, int tiled);
     void StoreRecords(int lanes, int tiled);
     float* Column(int f) { return m_columns.data() + static_cast<std::size_t>(f) * kBlock; }
@@ -119,12 +123,12 @@ private:
     // The columns after the stack's: one per record float, then the constants read in place.
     int m_recordBase = 0;
     std::vector<float> m_constants;
-    // The collection's records, and where each particle of the block starts in them.
-    float* m_buffer = nullptr;
+    bool m_tiles = true;
+    // The records of the block, one after another, and their floats each.
+    float* m_records = nullptr;
     int m_stride = 0;
-    std::int64_t m_starts[kBlock] = {};
-    std::int32_t m_ids[kBlock] = {};
-    bool m_alive[kBlock] = {};
+    // 1 while the particle of the lane lives (ints: the expiry loop runs in vectors).
+    std::int32_t m_alive[kBlock] = {};
     // Working columns of a step.
     float m_scratch[2 * kBlock] = {};
 };

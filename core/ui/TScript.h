@@ -65,6 +65,10 @@ public:
     // result is first offered to InjectFunction as a closure. A single function result starts a
     // coroutine (see above) and is consumed.
     int RunFunction(int nargs, int nresults);
+    // DoLuaString's report of the message on top of the stack, for the text that failed when
+    // (phase) "parsing" or "running"; nothing when the message is not text. A caller that makes
+    // the call a text would make reports the failure as the text's.
+    void ReportError(const TString& text, const char* phase);
     // Sets package.path.
     void SetScriptPath(const TString& path);
 
@@ -131,8 +135,6 @@ private:
     // Pushes the loaded chunk, or the message, onto GetState(). mode: "t" source only, "bt"
     // compiled code too (the engine's own compiled scripts).
     int LoadChunk(const char* bytes, size_t size, const char* name, const char* mode);
-    // DoLuaString's report of the message on top of the stack.
-    void ReportError(const TString& text, const char* phase);
     void CallAlert(const TString& message);
 
     lua_State* m_state;

@@ -1,10 +1,11 @@
 // Particle systems: the animation pass for programs of about 10, 25 and 50 instructions and for
-// a program doing LÖVE's standard update (velocity, gravity, colour fade, expiry), the init
-// stream, drawing on the OpenGL device (still and animated textures) and the engine's own share
-// of it (quads filled and batched for a device that draws nothing), and one tick of the effect
-// task over 100 effect sprites. Run headless:
+// a program doing LÖVE's standard update (velocity, gravity, colour fade, expiry), a steady
+// emitter's whole update, the demo's effect scripts stepped as the effect task steps them, the
+// init stream, drawing on the OpenGL device (still and animated textures) and the engine's own
+// share of it (quads filled and batched for a device that draws nothing), and one tick of the
+// effect task over 100 effect sprites. Run headless:
 //   SDL_VIDEODRIVER=offscreen ./ParticleBench
-// tests/bench/peer holds the LÖVE script measured side by side.
+// tests/bench/peer holds the LÖVE script measured side by side (peer/README.md).
 
 #include "core/anim/TAnimatedTexture.h"
 #include "core/base/TClock.h"
@@ -25,6 +26,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -94,6 +96,117 @@ BENCHMARK(BM_AnimationPass)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 7, 0}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
+// A steady emitter as games run one: N particles a second, each living a second, spread over
+// the window, with velocity, gravity and a fade, in a buffer of 1.25 N whose records are used
+// again and again. One iteration is one update of 16 ms: the script's Update emitting, then
+// the animation pass.
+constexpr char kSteadyEmitter[] = "RequireVelocity(); pLife = Allocate(1)\n"
+                                  "SetNumParticles(%d * 1.25)\n"
+                                  "pPosition:Init(fRange(Vec2(0, 0), Vec2(1024, 768)))\n"
+                                  "pVelocity:Init(fRange(Vec2(-50, -50), Vec2(50, 50)))\n"
+                                  "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+                                  "SetUpGravity(100)\n"
+                                  "pLife:Anim(pLife + fAge())\n"
+                                  "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 1000, 0)))\n"
+                                  "Anim(fExpire(fLess(1000, pLife)))\n"
+                                  "local perSecond = NewParticleGenerator()\n"
+                                  "function Update(seconds) CreateParticles(perSecond(%d, seconds * 1000)) end\n";
+
+void BM_SteadyEmitter(benchmark::State& state)
+{
+    const int perSecond = static_cast<int>(state.range(0));
+    ParticleRandom().Seed(1);
+    TLuaParticleSystem system;
+    char script[sizeof kSteadyEmitter + 32];
+    std::snprintf(script, sizeof script, kSteadyEmitter, perSecond, perSecond);
+    system.Load(script);
+    // Settled: two lifetimes, so births and deaths balance.
+    for (int ms = 0; ms < 2000; ms += 16)
+        system.Update(16);
+    double updated = 0;
+    for (auto _ : state)
+    {
+        updated += system.GetCollection().GetCount();
+        system.Update(16);
+    }
+    state.counters["live"] = system.GetCollection().GetCount();
+    state.counters["updates_per_second"] = benchmark::Counter(updated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SteadyEmitter)->ArgName("per_second")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+std::int32_t g_now = 0;
+std::int32_t FakeNow()
+{
+    return g_now;
+}
+
+// The demo's effect scripts, each on an effect sprite of its own that the effect task steps by
+// 12 ms a tick; one iteration is one tick, so one update of the effect. Timing starts once the
+// effect has run for `settleMs` (two lifetimes; one for the sparks, which emit for three
+// seconds only) and, for the sparks, lasts while they emit: the effect is then made again,
+// outside the timing.
+const struct
+{
+    const char* script;
+    int settleMs;
+    int timedMs;
+} kEffects[] = {
+    {"fx/menumotes.lua", 6000, 0},
+    {"fx/sparks.lua", 1500, 1500},
+    {"fx/hints/hog.lua", 3600, 0},
+    {"fx/hints/hinttrail.lua", 1000, 0},
+};
+
+std::shared_ptr<TFxSprite> StartEffect(const char* script, int settleMs)
+{
+    auto effect = TFxSprite::Create(0, TString("::") + HV50_DEMO_FOLDER "/" + script, nullptr);
+    TDrawSpec spec;
+    DrawSpecInit(spec, TVec2(512, 600), 1.0f, 1.0f, 0);
+    effect->Draw(spec, 0); // active; no particles yet, so nothing is drawn
+    for (int ms = 0; ms < settleMs; ms += TFxSpriteAnimTask::kStepMs)
+    {
+        g_now += TFxSpriteAnimTask::kStepMs;
+        TFxSpriteAnimTask::Current()->Animate();
+    }
+    return effect;
+}
+
+void BM_EffectScript(benchmark::State& state)
+{
+    const auto& effect = kEffects[state.range(0)];
+    state.SetLabel(effect.script);
+    TClock::TTimeSource previous = TClock::SetTimeSource(&FakeNow);
+    TTaskList tasks;
+    TFxSpriteAnimTask::SetTaskList(&tasks);
+    ParticleRandom().Seed(1);
+    {
+        std::shared_ptr<TFxSprite> sprite = StartEffect(effect.script, effect.settleMs);
+        double live = 0;
+        int timedMs = 0;
+        for (auto _ : state)
+        {
+            live += sprite->GetParticleSystem().GetCollection().GetCount();
+            g_now += TFxSpriteAnimTask::kStepMs;
+            TFxSpriteAnimTask::Current()->Animate();
+            timedMs += TFxSpriteAnimTask::kStepMs;
+            if (effect.timedMs > 0 && timedMs >= effect.timedMs)
+            {
+                state.PauseTiming();
+                tasks.DeleteAll();
+                sprite = StartEffect(effect.script, effect.settleMs);
+                timedMs = 0;
+                state.ResumeTiming();
+            }
+        }
+        state.counters["live"] = live / static_cast<double>(state.iterations());
+    }
+    tasks.DeleteAll();
+    TFxSpriteAnimTask::SetTaskList(nullptr);
+    TClock::SetTimeSource(previous);
+}
+// script: 0 fx/menumotes, 1 fx/sparks, 2 fx/hints/hog, 3 fx/hints/hinttrail.
+BENCHMARK(BM_EffectScript)->ArgName("script")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 void BM_InitStream(benchmark::State& state)
 {
     const int particles = static_cast<int>(state.range(0));
@@ -114,12 +227,6 @@ void BM_InitStream(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * particles, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InitStream)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
-std::int32_t g_now = 0;
-std::int32_t FakeNow()
-{
-    return g_now;
-}
 
 void BM_EffectTaskTick(benchmark::State& state)
 {

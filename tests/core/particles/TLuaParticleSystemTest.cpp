@@ -5,10 +5,15 @@
 #include "core/ui/TScript.h"
 #include "tests/core/render/LogCapture.h"
 
+#include "core/base/TStringFormatter.h"
+
+#include <bit>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <lua.hpp>
-#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace HV50
 {
@@ -130,24 +135,40 @@ TEST(TLuaParticleSystemTest, EmissionCarriesTheRemainder)
     EXPECT_EQ(system.GetCollection().GetCount(), 0);
 }
 
-TEST(TLuaParticleSystemTest, RecordsAreUsedLastFirstAndFreedOnesFirst)
+// The pScale of every live particle, in live-list order.
+std::vector<float> Scales(const TLuaParticleSystem& system)
+{
+    const TParticleCollection& particles = system.GetCollection();
+    std::vector<float> scales;
+    for (std::int32_t r = particles.FirstLive(); r != TParticleCollection::kNone; r = particles.NextLive(r))
+        scales.push_back(particles.Record(r)[4]);
+    return scales;
+}
+
+TEST(TLuaParticleSystemTest, NewParticlesComeFirstAndExpiredOnesLeaveTheRestInOrder)
 {
     TLuaParticleSystem system;
-    system.GetScript()->DoLuaString("SetNumParticles(3); Anim(fExpire(fLess(1, pScale)))");
+    system.GetScript()->DoLuaString("SetNumParticles(4); Anim(fExpire(fLess(1, pScale)))");
     const TParticleCollection& particles = system.GetCollection();
-    std::vector<std::int32_t> order;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 1; i <= 4; ++i)
     {
         system.CreateParticles(1);
-        order.push_back(particles.FirstLive());
+        particles.Record(particles.FirstLive())[4] = 0.25f * static_cast<float>(i);
     }
-    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 1, 0}));
-    // Record 1 expires; it is the next one used.
-    particles.Record(1)[4] = 5;
-    system.EvaluateAnimStream(16);
-    EXPECT_EQ(particles.GetCount(), 2);
+    EXPECT_EQ(Scales(system), (std::vector<float>{1.0f, 0.75f, 0.5f, 0.25f}));
     system.CreateParticles(1);
-    EXPECT_EQ(particles.FirstLive(), 1);
+    EXPECT_EQ(particles.GetCount(), 4);
+    // The second and the last expire.
+    particles.Record(particles.NextLive(particles.FirstLive()))[4] = 5;
+    float* last = particles.Record(particles.FirstLive());
+    for (std::int32_t r = particles.FirstLive(); r != TParticleCollection::kNone; r = particles.NextLive(r))
+        last = particles.Record(r);
+    last[4] = 6;
+    system.EvaluateAnimStream(16);
+    EXPECT_EQ(Scales(system), (std::vector<float>{1.0f, 0.5f}));
+    system.CreateParticles(2);
+    particles.Record(particles.FirstLive())[4] = 0.125f;
+    EXPECT_EQ(Scales(system), (std::vector<float>{0.125f, 1.0f, 1.0f, 0.5f}));
 }
 
 TEST(TLuaParticleSystemTest, AllocateAndParticleCountsStayInBounds)
@@ -230,6 +251,83 @@ TEST(TLuaParticleSystemTest, LoadRunsTextAndUpdatesCallTheScript)
     system.Update(20);
     EXPECT_TRUE(system.IsDone());
     EXPECT_FALSE(system.Load("no/such/file.lua"));
+}
+
+// The number the script's Update gets for each of these updates, and the one the text
+// "Update(%f);" would give it, as bits.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> UpdateSeconds(TLuaParticleSystem& system,
+                                                                   const std::vector<int>& updates)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seconds;
+    lua_State* state = system.GetScript()->GetState();
+    for (const int ms : updates)
+    {
+        system.Update(ms);
+        const std::string text =
+            TStringFormatter::Format("textForm = %f", static_cast<double>(static_cast<float>(ms) / 1000.0f)).c_str();
+        system.GetScript()->DoLuaString(text.c_str());
+        lua_getglobal(state, "got");
+        lua_getglobal(state, "textForm");
+        seconds.emplace_back(std::bit_cast<std::uint64_t>(lua_tonumber(state, -2)),
+                             std::bit_cast<std::uint64_t>(lua_tonumber(state, -1)));
+        lua_pop(state, 2);
+    }
+    return seconds;
+}
+
+TEST(TLuaParticleSystemTest, UpdateHandsTheScriptTheSecondsItsTextFormWould)
+{
+    // Steps of every length up to a few seconds (where the float of the seconds is exact to six
+    // decimals and where it is not), and far beyond.
+    std::vector<int> updates = {0, -1, -12, -4097, 65535, 100003, 1234567, 98765432, 2147483647, -2147483647};
+    for (int ms = 1; ms < 20000; ms += 3)
+        updates.push_back(ms);
+    for (const bool shared : {false, true})
+    {
+        SCOPED_TRACE(shared ? "shared state" : "own state");
+        SetSetting("lpsonescript", shared ? "1" : "0");
+        TLuaParticleSystem system;
+        ASSERT_TRUE(system.Load("function Update(s) got = s end"));
+        ASSERT_EQ(system.IsSharedState(), shared);
+        int index = 0;
+        for (const auto& [got, textForm] : UpdateSeconds(system, updates))
+            ASSERT_EQ(got, textForm) << updates[index++] << " ms";
+    }
+    SetSetting("lpsonescript", "0");
+}
+
+TEST(TLuaParticleSystemTest, UpdateErrorsAreLoggedAsTheTextFormLogsThem)
+{
+    // An error in Update, Update missing, and an error handler that hands back its message
+    // (which DoLuaString then reports under the text it ran).
+    const struct
+    {
+        const char* name;
+        const char* script;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"an error", "function Update(s) error('no more ' .. s) end", {"Lua error: [string ", "]:2: no more 0.012"}},
+        {"no Update", "Update = nil",
+         {"Lua error: [string \"Update(0.012000);\"]:1: attempt to call global 'Update' (a nil value)"}},
+        {"a handler with a message",
+         "_ALERT = function(m) return 'handled: ' .. m end; function Update(s) error('no more ' .. s) end",
+         {"DoLuaString Update(0.012000); Lua Error: handled: [string ", "]:2: no more 0.012\n\twhen running"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TLuaParticleSystem system;
+        ASSERT_TRUE(system.Load(std::string("SetNumParticles(4); pScale:Init(3)\n").append(c.script).c_str()));
+        system.CreateParticles(1);
+        system.Update(12);
+        for (const std::string& text : c.logged)
+            EXPECT_TRUE(log.Contains(text)) << text << " in\n" << log.Text();
+        // The system carries on: the Lua stack is as it was, and the next update runs.
+        EXPECT_EQ(lua_gettop(system.GetScript()->GetState()), 0);
+        system.Update(12);
+        EXPECT_EQ(system.GetCollection().GetCount(), 1);
+    }
 }
 
 TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
