@@ -40,6 +40,7 @@ struct DeviceFramework::Callbacks
     Callback<LossNoticeCallback> lossNotice;
     Callback<BeforeMessageCallback> beforeMessage;
     Callback<LoopEndCallback> loopEnd;
+    Callback<FirstFrameShownCallback> firstFrameShown;
 };
 
 namespace
@@ -124,6 +125,11 @@ void DeviceFramework::SetCallbackDeviceReset(DeviceResetCallback callback, void*
 void DeviceFramework::SetCallbackDeviceLost(DeviceLostCallback callback, void* context)
 {
     m_callbacks->deviceLost = {callback, context};
+}
+
+void DeviceFramework::SetCallbackFirstFrameShown(FirstFrameShownCallback callback, void* context)
+{
+    m_callbacks->firstFrameShown = {callback, context};
 }
 
 void DeviceFramework::SetCallbackDeviceDestroyed(DeviceDestroyedCallback callback, void* context)
@@ -446,6 +452,12 @@ void DeviceFramework::RenderFrame()
         m_callbacks->frameRender.function(m_device.get(), now, elapsed, m_callbacks->frameRender.context);
     if (m_device->Present() == D3DERR_DEVICELOST)
         m_lossPending = true;
+    if (!m_firstFrameShown)
+    {
+        m_firstFrameShown = true;
+        if (m_callbacks->firstFrameShown.function)
+            m_callbacks->firstFrameShown.function(m_callbacks->firstFrameShown.context);
+    }
     m_pacer.AfterSwap();
 }
 
@@ -484,6 +496,7 @@ void DeviceFramework::Shutdown()
     }
     m_settings = {};
     m_haveLastFrame = false;
+    m_firstFrameShown = false;
     m_timerMessages = 0;
     m_instanceLock = nullptr;
 }

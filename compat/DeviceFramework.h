@@ -72,6 +72,9 @@ public:
     using BeforeMessageCallback = void (*)(void* context);
     // Run once when the main loop ends, before the device's lost and destroyed callbacks.
     using LoopEndCallback = void (*)(void* context);
+    // Run once, right after the first frame has been presented: work the first picture need not
+    // wait for starts here.
+    using FirstFrameShownCallback = void (*)(void* context);
 
     using DeviceFactory = std::function<std::unique_ptr<D3DDevice>(SDL_Window* window, std::uint32_t width,
                                                                    std::uint32_t height)>;
@@ -96,6 +99,7 @@ public:
     void SetCallbackLossNotice(LossNoticeCallback callback, void* context);
     void SetCallbackBeforeMessage(BeforeMessageCallback callback, void* context);
     void SetCallbackLoopEnd(LoopEndCallback callback, void* context);
+    void SetCallbackFirstFrameShown(FirstFrameShownCallback callback, void* context);
 
     // Keeps the pointer inside the window in full screen when clip is set.
     void SetCursorSettings(bool showInFullScreen, bool clipInFullScreen);
@@ -168,6 +172,7 @@ private:
     bool m_lossPending = false;
     bool m_lossNoticed = false;
     bool m_haveLastFrame = false;
+    bool m_firstFrameShown = false;
     double m_lastFrameTime = 0.0;
     unsigned m_timerMessages = 0;
     int m_exitCode = 0;
