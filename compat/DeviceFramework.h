@@ -140,7 +140,8 @@ public:
     int GetWindowWidth() const;
     int GetWindowHeight() const;
     void GetDesktopResolution(int& width, int& height) const;
-    // Whether frames wait out the refresh interval after their swap, and how long that is.
+    // Whether frames wait out the refresh interval after their swap (vsync asked for and the
+    // swaps measured to return early), and how long that is.
     const FramePacer& GetFramePacer() const { return m_pacer; }
 
 private:
@@ -151,6 +152,9 @@ private:
     void RenderFrame();
     bool RecoverLostDevice();
     void DeliverLost();
+    // Reads the refresh rate again, and has the swaps measured again, when the window's display or
+    // that display's mode has changed since the last look.
+    void FollowDisplay();
     void EndDevice();
 
     std::unique_ptr<Callbacks> m_callbacks;
@@ -167,6 +171,11 @@ private:
     DeviceSettings m_settings;
     SingleInstanceLock* m_instanceLock = nullptr;
     FramePacer m_pacer;
+    // The display and mode the pacer's rate was read from (-1: read it at the next frame).
+    int m_pacedDisplay = -1;
+    int m_pacedWidth = 0;
+    int m_pacedHeight = 0;
+    int m_pacedRate = 0;
 
     bool m_deviceIsReset = false; // between the reset and the lost callback
     bool m_lossPending = false;
