@@ -35,16 +35,20 @@ DSResult DirectSoundCreate8(const void* deviceId, DSoundDevice** device, void* o
     }
     auto* created = new DSoundDevice();
     if (!g_handStepped)
-    {
         created->m_output = std::make_unique<MixerOutput>(created->m_mixer);
-        if (!created->m_output->Open())
-        {
-            created->Release();
-            return DSERR_NODRIVER;
-        }
-    }
     *device = created;
     return DS_OK;
+}
+
+void DSoundDevice::BeginOpeningOutput()
+{
+    if (m_output)
+        m_output->BeginOpen();
+}
+
+bool DSoundDevice::WaitForOutput()
+{
+    return m_output && m_output->WaitUntilOpen();
 }
 
 void DSoundDevice::BeginClosingOutput()

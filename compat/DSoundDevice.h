@@ -14,6 +14,10 @@ namespace HV50
 // The sound device stand-in: a software mixer played through SDL audio at 44.1 kHz 16-bit
 // stereo. Made by DirectSoundCreate8 and freed with Release; buffers it made stay usable
 // after it is released (they are then no longer heard).
+//
+// The audio output opens only when asked to (BeginOpeningOutput), on a thread of its own: a
+// program can show its first picture before SDL has found a driver. Buffers made and played
+// before then are heard from where they were started once the output is open.
 class DSoundDevice
 {
 public:
@@ -30,6 +34,12 @@ public:
     // a format DSoundBuffer::IsSupportedFormat takes; a size of whole frames). Sources of more
     // than two channels are refused, not down-mixed. `outer` must be null.
     DSResult CreateSoundBuffer(const DSBUFFERDESC* description, DSoundBuffer** buffer, void* outer);
+
+    // Starts opening the audio output and returns at once; a second call changes nothing.
+    void BeginOpeningOutput();
+    // Waits until the opening has ended; true when sound time passes (a device or the dummy
+    // driver's pace). False on a hand-stepped device and before BeginOpeningOutput.
+    bool WaitForOutput();
 
     // Starts closing the output ahead of Release, which then waits less (MixerOutput::BeginClose).
     void BeginClosingOutput();
@@ -52,8 +62,8 @@ private:
 
 using IDirectSound8 = DSoundDevice;
 
-// Creates the device on the default output (deviceId null). Without any audio output, even
-// SDL's dummy driver, it fails with DSERR_NODRIVER.
+// Creates the device for the default output (deviceId null), which opens later
+// (DSoundDevice::BeginOpeningOutput). Any other device id fails with DSERR_NODRIVER.
 DSResult DirectSoundCreate8(const void* deviceId, DSoundDevice** device, void* outer);
 
 } // namespace HV50

@@ -11,6 +11,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -40,6 +41,7 @@ struct DeviceFramework::Callbacks
     Callback<LossNoticeCallback> lossNotice;
     Callback<BeforeMessageCallback> beforeMessage;
     Callback<LoopEndCallback> loopEnd;
+    Callback<FirstFrameShownCallback> firstFrameShown;
 };
 
 namespace
@@ -54,14 +56,6 @@ double SteadySeconds()
 void SleepSeconds(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
-// The refresh rate of the display the window is on; 0 when the display does not say.
-int DisplayRefreshRate(SDL_Window* window)
-{
-    const int display = SDL_GetWindowDisplayIndex(window);
-    SDL_DisplayMode mode{};
-    return SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 // Frames nobody sees (the offscreen and dummy drivers) are not paced: there is no display to keep
@@ -124,6 +118,11 @@ void DeviceFramework::SetCallbackDeviceReset(DeviceResetCallback callback, void*
 void DeviceFramework::SetCallbackDeviceLost(DeviceLostCallback callback, void* context)
 {
     m_callbacks->deviceLost = {callback, context};
+}
+
+void DeviceFramework::SetCallbackFirstFrameShown(FirstFrameShownCallback callback, void* context)
+{
+    m_callbacks->firstFrameShown = {callback, context};
 }
 
 void DeviceFramework::SetCallbackDeviceDestroyed(DeviceDestroyedCallback callback, void* context)
@@ -284,7 +283,8 @@ D3DResult DeviceFramework::CreateDeviceFromSettings(const DeviceSettings& reques
     const bool vsync = settings.presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
     m_pacer.SetEnabled(vsync && ShowsFrames());
-    m_pacer.SetRefreshRate(DisplayRefreshRate(sdlWindow));
+    m_pacedDisplay = -1;
+    FollowDisplay();
 
     D3DResult result = D3D_OK;
     if (changing)
@@ -444,9 +444,38 @@ void DeviceFramework::RenderFrame()
         m_callbacks->frameMove.function(now, elapsed, m_callbacks->frameMove.context);
     if (m_callbacks->frameRender.function)
         m_callbacks->frameRender.function(m_device.get(), now, elapsed, m_callbacks->frameRender.context);
+    FollowDisplay();
+    m_pacer.BeforeSwap();
     if (m_device->Present() == D3DERR_DEVICELOST)
         m_lossPending = true;
+    if (!m_firstFrameShown)
+    {
+        m_firstFrameShown = true;
+        if (m_callbacks->firstFrameShown.function)
+            m_callbacks->firstFrameShown.function(m_callbacks->firstFrameShown.context);
+    }
     m_pacer.AfterSwap();
+}
+
+void DeviceFramework::FollowDisplay()
+{
+    if (!m_pacer.IsEnabled() || !m_window)
+        return;
+    // SDL 2 gives the rate in whole hertz only; where the swap really waits the measuring keeps a
+    // rate rounded down from doing harm.
+    const int display = std::max(SDL_GetWindowDisplayIndex(m_window->GetSdlWindow()), 0);
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        mode = SDL_DisplayMode{};
+    if (display == m_pacedDisplay && mode.w == m_pacedWidth && mode.h == m_pacedHeight
+        && mode.refresh_rate == m_pacedRate)
+        return;
+    m_pacedDisplay = display;
+    m_pacedWidth = mode.w;
+    m_pacedHeight = mode.h;
+    m_pacedRate = mode.refresh_rate;
+    m_pacer.SetRefreshRate(mode.refresh_rate);
+    m_pacer.Remeasure();
 }
 
 void DeviceFramework::DeliverLost()
@@ -484,6 +513,7 @@ void DeviceFramework::Shutdown()
     }
     m_settings = {};
     m_haveLastFrame = false;
+    m_firstFrameShown = false;
     m_timerMessages = 0;
     m_instanceLock = nullptr;
 }

@@ -72,6 +72,9 @@ public:
     using BeforeMessageCallback = void (*)(void* context);
     // Run once when the main loop ends, before the device's lost and destroyed callbacks.
     using LoopEndCallback = void (*)(void* context);
+    // Run once, right after the first frame has been presented: work the first picture need not
+    // wait for starts here.
+    using FirstFrameShownCallback = void (*)(void* context);
 
     using DeviceFactory = std::function<std::unique_ptr<D3DDevice>(SDL_Window* window, std::uint32_t width,
                                                                    std::uint32_t height)>;
@@ -96,6 +99,7 @@ public:
     void SetCallbackLossNotice(LossNoticeCallback callback, void* context);
     void SetCallbackBeforeMessage(BeforeMessageCallback callback, void* context);
     void SetCallbackLoopEnd(LoopEndCallback callback, void* context);
+    void SetCallbackFirstFrameShown(FirstFrameShownCallback callback, void* context);
 
     // Keeps the pointer inside the window in full screen when clip is set.
     void SetCursorSettings(bool showInFullScreen, bool clipInFullScreen);
@@ -136,7 +140,8 @@ public:
     int GetWindowWidth() const;
     int GetWindowHeight() const;
     void GetDesktopResolution(int& width, int& height) const;
-    // Whether frames wait out the refresh interval after their swap, and how long that is.
+    // Whether frames wait out the refresh interval after their swap (vsync asked for and the
+    // swaps measured to return early), and how long that is.
     const FramePacer& GetFramePacer() const { return m_pacer; }
 
 private:
@@ -147,6 +152,9 @@ private:
     void RenderFrame();
     bool RecoverLostDevice();
     void DeliverLost();
+    // Reads the refresh rate again, and has the swaps measured again, when the window's display or
+    // that display's mode has changed since the last look.
+    void FollowDisplay();
     void EndDevice();
 
     std::unique_ptr<Callbacks> m_callbacks;
@@ -163,11 +171,17 @@ private:
     DeviceSettings m_settings;
     SingleInstanceLock* m_instanceLock = nullptr;
     FramePacer m_pacer;
+    // The display and mode the pacer's rate was read from (-1: read it at the next frame).
+    int m_pacedDisplay = -1;
+    int m_pacedWidth = 0;
+    int m_pacedHeight = 0;
+    int m_pacedRate = 0;
 
     bool m_deviceIsReset = false; // between the reset and the lost callback
     bool m_lossPending = false;
     bool m_lossNoticed = false;
     bool m_haveLastFrame = false;
+    bool m_firstFrameShown = false;
     double m_lastFrameTime = 0.0;
     unsigned m_timerMessages = 0;
     int m_exitCode = 0;

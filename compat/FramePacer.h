@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace HV50
 {
@@ -10,31 +11,56 @@ namespace HV50
 // interval, counted from when the previous frame was due, so that overshooting sleeps do not
 // lower the rate. A frame that took longer than the interval waits for nothing, and the next
 // interval starts from it.
+//
+// Whether the swap waits is measured, not assumed: for the first swaps after pacing is asked for,
+// and again after the display, its mode or its rate changes, the pacer only watches. Swaps that
+// return well inside the interval (and take a small part of their frame) are paced; a swap that
+// waits for the display is left alone, so a rate reported below the real one costs no refresh.
 class FramePacer
 {
 public:
     using Clock = std::function<double()>;          // seconds
     using Sleeper = std::function<void(double)>;    // seconds
 
-    static constexpr int kDefaultRefreshRate = 60; // when the display does not say
+    static constexpr double kDefaultRefreshRate = 60; // when the display does not say
+    // Frames watched before deciding; the swap durations and frame times are taken at their median.
+    static constexpr int kMeasuredFrames = 6;
 
     FramePacer(Clock clock, Sleeper sleeper);
 
-    // Off: swaps are not paced (no vsync asked for, or nothing shows the frames).
+    // Off: swaps are not paced (no vsync asked for, or nothing shows the frames). On: the swaps
+    // are measured first.
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return m_enabled; }
-    // The display's rate in hertz; 0 or less when it is not known.
-    void SetRefreshRate(int hertz);
+    // Whether the swaps were measured to return early, so that frames wait out the interval.
+    bool IsPacing() const { return m_pacing; }
+    // The display's rate in hertz, as exact as the display says; 0 or less when it is not known.
+    // Another rate than before measures the swaps again.
+    void SetRefreshRate(double hertz);
     double GetInterval() const { return m_interval; }
+    // The window's display or its mode changed: measure the swaps again.
+    void Remeasure();
 
-    // Called once a frame, right after the swap.
+    // Called once a frame, right before and right after the swap.
+    void BeforeSwap();
     void AfterSwap();
 
 private:
+    void Measure(double now);
+
     Clock m_clock;
     Sleeper m_sleeper;
     bool m_enabled = false;
     double m_interval = 1.0 / kDefaultRefreshRate;
+
+    bool m_measuring = false;
+    double m_swapStart = 0.0;
+    bool m_haveLastSwap = false;
+    double m_lastSwapEnd = 0.0;
+    std::vector<double> m_swapSeconds;  // from before to after each swap
+    std::vector<double> m_frameSeconds; // from one swap's end to the next
+
+    bool m_pacing = false;
     bool m_haveLastFrame = false;
     double m_lastFrameDue = 0.0;
 };

@@ -3,7 +3,6 @@
 #include "compat/CompatLog.h"
 
 #include <SDL.h>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -14,49 +13,89 @@ namespace
 {
 // About 23 ms per callback: short enough for the 30 ms refill poll to stay ahead.
 constexpr Uint16 kCallbackFrames = 1024;
-// The pause between two callbacks of SDL's dummy driver, in whole milliseconds as it counts.
-constexpr std::chrono::milliseconds kCallbackPeriod(kCallbackFrames * 1000 / Mixer::kSampleRate);
 
 void MixCallback(void* user, Uint8* stream, int length)
 {
     static_cast<Mixer*>(user)->Mix(reinterpret_cast<std::int16_t*>(stream),
                                    static_cast<std::size_t>(length) / (Mixer::kChannels * 2));
 }
+
+// SDL has one audio driver per process. Outputs share it: the first one in chooses it (null: SDL's
+// choice, as SDL_AUDIODRIVER says), the last one out ends it. Only the audio part of SDL is started,
+// not SDL_InitSubSystem's process-wide bookkeeping, which belongs to the main thread.
+std::mutex gDriverMutex;
+int gDriverUsers = 0;
+
+bool HoldDriver(const char* name)
+{
+    std::lock_guard lock(gDriverMutex);
+    if (gDriverUsers == 0 && SDL_AudioInit(name) != 0)
+        return false;
+    ++gDriverUsers;
+    return true;
+}
+
+void LetGoOfDriver()
+{
+    std::lock_guard lock(gDriverMutex);
+    if (--gDriverUsers == 0)
+        SDL_AudioQuit();
+}
 } // namespace
 
-MixerOutput::MixerOutput(std::shared_ptr<Mixer> mixer) : m_mixer(std::move(mixer)) {}
+MixerOutput::MixerOutput(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds dummyPeriod)
+    : m_mixer(std::move(mixer))
+    , m_dummyPeriod(dummyPeriod)
+{
+}
 
 MixerOutput::~MixerOutput()
 {
     Close();
 }
 
+void MixerOutput::BeginOpen()
+{
+    if (!m_opening.joinable())
+        m_opening = std::thread(
+            [this]
+            {
+                m_open = Open();
+                SDL_TLSCleanup(); // SDL did not make this thread: it would not free its error text
+            });
+}
+
+bool MixerOutput::WaitUntilOpen()
+{
+    if (m_opening.joinable())
+        m_opening.join();
+    return m_open;
+}
+
+bool MixerOutput::PlaysOnDevice()
+{
+    WaitUntilOpen();
+    return m_device != 0;
+}
+
 bool MixerOutput::Open()
 {
-    if (m_device != 0 || m_silent.joinable())
+    if (HoldDriver(nullptr))
     {
-        return true;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-    {
-        m_init = AudioInit::Subsystem;
+        m_driverHeld = true;
         if (Start())
-        {
             return true;
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        m_init = AudioInit::None;
+        LetGoOfDriver();
+        m_driverHeld = false;
     }
     CompatLog("Sound output: %s; using the dummy audio driver", SDL_GetError());
-    if (SDL_AudioInit("dummy") == 0)
+    if (HoldDriver("dummy"))
     {
-        m_init = AudioInit::DummyDriver;
+        m_driverHeld = true;
         if (Start())
-        {
             return true;
-        }
-        SDL_AudioQuit();
-        m_init = AudioInit::None;
+        LetGoOfDriver();
+        m_driverHeld = false;
     }
     CompatLog("Sound output: no audio driver: %s", SDL_GetError());
     return false;
@@ -66,9 +105,7 @@ bool MixerOutput::Start()
 {
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver == nullptr || std::strcmp(driver, "dummy") != 0)
-    {
         return OpenDevice();
-    }
     m_silentStop = false;
     m_silent = std::thread(&MixerOutput::RunSilent, this);
     return true;
@@ -84,16 +121,14 @@ void MixerOutput::RunSilent()
         lock.unlock();
         m_mixer->Mix(buffer.data(), kCallbackFrames);
         lock.lock();
-        m_silentWake.wait_for(lock, kCallbackPeriod, [this] { return m_silentStop; });
+        m_silentWake.wait_for(lock, m_dummyPeriod, [this] { return m_silentStop; });
     }
 }
 
 void MixerOutput::StopSilent()
 {
     if (!m_silent.joinable())
-    {
         return;
-    }
     {
         std::lock_guard lock(m_silentMutex);
         m_silentStop = true;
@@ -114,45 +149,37 @@ bool MixerOutput::OpenDevice()
     // No allowed changes: SDL converts to whatever the hardware takes.
     m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (m_device == 0)
-    {
         return false;
-    }
     SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
 
 void MixerOutput::BeginClose()
 {
+    WaitUntilOpen();
     StopSilent();
     if (m_device == 0 || m_closing.joinable())
-    {
         return;
-    }
     m_closing = std::thread(SDL_CloseAudioDevice, m_device);
     m_device = 0;
 }
 
 void MixerOutput::Close()
 {
+    WaitUntilOpen();
     StopSilent();
     if (m_closing.joinable())
-    {
         m_closing.join();
-    }
     if (m_device != 0)
     {
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
     }
-    if (m_init == AudioInit::Subsystem)
+    if (m_driverHeld)
     {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        LetGoOfDriver();
+        m_driverHeld = false;
     }
-    else if (m_init == AudioInit::DummyDriver)
-    {
-        SDL_AudioQuit();
-    }
-    m_init = AudioInit::None;
 }
 
 } // namespace HV50

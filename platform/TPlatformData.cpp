@@ -181,6 +181,7 @@ void TPlatformData::RegisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackLossNotice(&OnDeviceLossNoticed, this);
     framework.SetCallbackBeforeMessage(&OnBeforeMessage, this);
     framework.SetCallbackLoopEnd(&OnLoopEnd, this);
+    framework.SetCallbackFirstFrameShown(&OnFirstFrameShown, nullptr);
     m_registeredWith = &framework;
 }
 
@@ -198,6 +199,7 @@ void TPlatformData::UnregisterCallbacks(DeviceFramework& framework)
     framework.SetCallbackLossNotice(nullptr, nullptr);
     framework.SetCallbackBeforeMessage(nullptr, nullptr);
     framework.SetCallbackLoopEnd(nullptr, nullptr);
+    framework.SetCallbackFirstFrameShown(nullptr, nullptr);
 }
 
 std::unique_ptr<TWindowManager> TPlatformData::TakeWindowManager()
@@ -733,6 +735,12 @@ void TPlatformData::OnLoopEnd(void* context)
 {
     SetSetting("shutdown", "1");
     MsgProc(DeviceFramework::Instance().GetHWND(), WM_CLOSE, 0, 0, nullptr, context);
+}
+
+void TPlatformData::OnFirstFrameShown(void* /*context*/)
+{
+    if (TSoundManager* sound = TSoundManager::GetInstance())
+        sound->BeginOpeningOutput();
 }
 
 void TPlatformData::OnFrameMove(double /*time*/, float elapsedSeconds, void* context)

@@ -139,6 +139,8 @@ public:
     // The main loop ended: "shutdown" becomes "1" and the window procedure sees WM_CLOSE, before
     // the device goes.
     static void OnLoopEnd(void* context);
+    // The sound device's output opens once the first frame is on the screen.
+    static void OnFirstFrameShown(void* context);
 
     // TWindowHost.
     bool IsPlatformReady() override;

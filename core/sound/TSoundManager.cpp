@@ -14,11 +14,11 @@ namespace
 std::atomic<TSoundManager*> gManager{nullptr};
 }
 
-TSoundManager::TSoundManager()
+TSoundManager::TSoundManager(std::chrono::milliseconds pollInterval)
 {
     gManager.store(this);
     m_data = std::make_unique<TSoundManagerData>();
-    m_thread = std::make_unique<TSoundThread>(*this);
+    m_thread = std::make_unique<TSoundThread>(*this, pollInterval);
     m_thread->Start(TThread::Normal);
 }
 
@@ -43,6 +43,12 @@ TSoundManager::~TSoundManager()
 TSoundManager* TSoundManager::GetInstance()
 {
     return gManager.load();
+}
+
+void TSoundManager::BeginOpeningOutput()
+{
+    if (IDirectSound8* device = TSoundManagerData::GetDirectSound())
+        device->BeginOpeningOutput();
 }
 
 void TSoundManager::BeginClosingOutput()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/base/TMutex.h"
+#include "core/sound/TSoundThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,7 +17,6 @@ namespace HV50
 class TSoundCallBack;
 class TSoundInstance;
 class TSoundManagerData;
-class TSoundThread;
 
 // The process-wide owner of everything that is playing: the set of playing instances, the master
 // and group volumes, the mute state and the queue of end notices for the main thread. Its sound
@@ -36,8 +37,10 @@ public:
         std::uint32_t position = 0;
     };
 
-    // Opens the sound device (the manager works without one) and starts the sound thread.
-    TSoundManager();
+    // Makes the sound device (the manager works without one) and starts the sound thread, which
+    // polls every `pollInterval` (30 ms unless a test chooses). The device's audio output opens
+    // with BeginOpeningOutput.
+    explicit TSoundManager(std::chrono::milliseconds pollInterval = TSoundThread::kPollInterval);
     // Stops the sound thread, stops every instance, drops the notices and closes the device.
     virtual ~TSoundManager();
 
@@ -46,6 +49,11 @@ public:
 
     // The one manager; null before it is made and after it is destroyed.
     static TSoundManager* GetInstance();
+
+    // Starts opening the audio output and returns at once: SDL can take a few hundred
+    // milliseconds to find a driver, which the platform does not let its first frame wait for.
+    // Sounds played before the output is open start from their beginning when it is.
+    void BeginOpeningOutput();
 
     // At the end of the game: the audio output starts closing while the rest of the shutdown
     // runs (the device drains for some tens of milliseconds). Nothing is heard afterwards; the

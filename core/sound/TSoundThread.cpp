@@ -2,15 +2,8 @@
 
 #include "core/sound/TSoundManager.h"
 
-#include <chrono>
-
 namespace HV50
 {
-
-namespace
-{
-constexpr std::chrono::milliseconds kPollInterval{30};
-}
 
 TSoundThread::~TSoundThread()
 {
@@ -31,7 +24,7 @@ void TSoundThread::RequestStop()
 void TSoundThread::Run(const std::atomic<bool>& stopRequested)
 {
     std::unique_lock<std::mutex> lock(m_wakeMutex);
-    while (!m_wake.wait_for(lock, kPollInterval, [&] { return stopRequested.load(); }))
+    while (!m_wake.wait_for(lock, m_interval, [&] { return stopRequested.load(); }))
     {
         lock.unlock();
         m_manager.Poll();

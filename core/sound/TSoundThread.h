@@ -2,6 +2,7 @@
 
 #include "core/base/TThread.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,7 +16,14 @@ class TSoundManager;
 class TSoundThread : public TThread
 {
 public:
-    explicit TSoundThread(TSoundManager& manager) : m_manager(manager) {}
+    static constexpr std::chrono::milliseconds kPollInterval{30};
+
+    // `interval`: the pause before each poll (tests choose their own).
+    TSoundThread(TSoundManager& manager, std::chrono::milliseconds interval)
+        : m_manager(manager)
+        , m_interval(interval)
+    {
+    }
     ~TSoundThread() override;
 
     void RequestStop() override;
@@ -25,6 +33,7 @@ protected:
 
 private:
     TSoundManager& m_manager;
+    const std::chrono::milliseconds m_interval;
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
 };

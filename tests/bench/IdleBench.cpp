@@ -125,7 +125,7 @@ void BM_IdleMenuAndLevel(benchmark::State& state)
         }
         Report(state, "menu", run.menu);
         Report(state, "level", run.level);
-        state.counters["paced"] = DeviceFramework::Instance().GetFramePacer().IsEnabled() ? 1 : 0;
+        state.counters["paced"] = DeviceFramework::Instance().GetFramePacer().IsPacing() ? 1 : 0;
         state.counters["refresh_hz"] = 1.0 / DeviceFramework::Instance().GetFramePacer().GetInterval();
     }
     std::filesystem::remove_all(data);

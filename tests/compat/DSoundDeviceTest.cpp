@@ -1,4 +1,5 @@
 #include "compat/DSoundDevice.h"
+#include "compat/MixerOutput.h"
 #include "tests/compat/MixerTestSupport.h"
 
 #include <SDL.h>
@@ -53,12 +54,39 @@ private:
     std::optional<std::string> m_old;
 };
 
+// A device whose output is open.
 DevicePtr CreateDevice()
 {
     DSoundDevice::SetHandStepped(false);
     DSoundDevice* device = nullptr;
     EXPECT_EQ(DirectSoundCreate8(nullptr, &device, nullptr), DS_OK);
+    if (device)
+    {
+        device->BeginOpeningOutput();
+        EXPECT_TRUE(device->WaitForOutput());
+    }
     return DevicePtr(device);
+}
+
+// Stereo frames whose left sample is the frame's number from 1 and whose right is its negative.
+std::vector<std::int16_t> NumberedFrames(std::size_t frames)
+{
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = 1; i <= frames; ++i)
+    {
+        samples.push_back(static_cast<std::int16_t>(i));
+        samples.push_back(static_cast<std::int16_t>(-static_cast<int>(i)));
+    }
+    return samples;
+}
+
+std::vector<std::int16_t> ReadCapture(const std::filesystem::path& file)
+{
+    std::vector<std::int16_t> samples(std::filesystem::file_size(file) / 2);
+    std::ifstream(file, std::ios::binary)
+        .read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    std::filesystem::remove(file);
+    return samples;
 }
 
 // Waits until the audio thread has played the buffer to `bytes`.
@@ -101,10 +129,7 @@ TEST(DSoundDeviceTest, DiskDriverCapturesAToneAtTheOutputRate)
     }
 
     // The driver writes the output format as it is: 16-bit stereo frames.
-    std::vector<std::int16_t> samples(std::filesystem::file_size(captured) / 2);
-    std::ifstream(captured, std::ios::binary)
-        .read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-    std::filesystem::remove(captured);
+    const std::vector<std::int16_t> samples = ReadCapture(captured);
 
     // Skip the silence written before Play; then look at 0.2 s of the tone.
     auto start = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
@@ -163,20 +188,59 @@ TEST(DSoundDeviceTest, ClosingTheOutputAheadStopsItsTimeAndReleaseStillEnds)
     device.reset(); // waits for the close begun above
 }
 
-// The dummy driver plays nothing: its output ends without the two callbacks' drain an SDL
-// device waits for (46 ms and more).
-TEST(DSoundDeviceTest, TheDummyDriversOutputEndsWithoutADrain)
+// The output opens only when asked, on a thread of its own; a buffer played before then is heard
+// from the frame it was started at, none lost.
+TEST(DSoundDeviceTest, TheOutputOpensWhenAskedAndPlaysWhatWasStartedBefore)
+{
+    const std::filesystem::path captured =
+        std::filesystem::temp_directory_path() / ("hv50-late-output-" + std::to_string(getpid()) + ".raw");
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", captured.string());
+    constexpr std::size_t kFrames = 4410;
+    {
+        DSoundDevice::SetHandStepped(false);
+        DSoundDevice* created = nullptr;
+        ASSERT_EQ(DirectSoundCreate8(nullptr, &created, nullptr), DS_OK);
+        DevicePtr device(created);
+        EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "creating the device opens no output";
+        BufferPtr buffer = CreateStream(*device, 2, 44100);
+        WriteSamples(*buffer, 0, NumberedFrames(kFrames));
+        buffer->Play(0, 0, DSBPLAY_LOOPING);
+
+        device->BeginOpeningOutput();
+        device->BeginOpeningOutput(); // a second call changes nothing
+        ASSERT_TRUE(device->WaitForOutput());
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+        ASSERT_TRUE(WaitForCursor(*buffer, 4 * kFrames));
+    }
+
+    const std::vector<std::int16_t> samples = ReadCapture(captured);
+    const auto first = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+    ASSERT_GE(samples.end() - first, static_cast<std::ptrdiff_t>(2 * kFrames));
+    const std::vector<std::int16_t> expected = NumberedFrames(kFrames);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first)) << "the output starts at the first frame";
+}
+
+// The dummy driver plays nothing: the output takes the mixer's sound on a thread of its own, not
+// through an SDL device, which would drain for two callbacks' time when closed. Closing wakes that
+// thread: the output's pause between two takes is an hour here, and closing does not wait it out.
+TEST(DSoundDeviceTest, TheDummyDriversOutputIsNoDeviceAndEndsAtOnce)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
-    DevicePtr device = CreateDevice();
-    ASSERT_TRUE(device);
-    BufferPtr buffer = CreateStream(*device, 2, 44100);
-    buffer->Play(0, 0, DSBPLAY_LOOPING);
-    ASSERT_TRUE(WaitForCursor(*buffer, 4 * 441));
-    buffer.reset();
-    const auto start = std::chrono::steady_clock::now();
-    device.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    auto mixer = std::make_shared<Mixer>();
+    auto voice = std::make_shared<MixerVoice>(2, 44100, kStreamBytes, Mixer::kSampleRate);
+    mixer->AddVoice(voice);
+    voice->SetPlaying(true);
+    constexpr std::uint32_t kOneTake = 4 * 1024;
+    {
+        MixerOutput output(mixer, std::chrono::hours(1));
+        output.BeginOpen();
+        ASSERT_TRUE(output.WaitUntilOpen());
+        EXPECT_FALSE(output.PlaysOnDevice());
+        while (voice->GetPlayCursor() < kOneTake) // the first take comes at once
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(voice->GetPlayCursor(), kOneTake) << "no take after the first";
 }
 
 TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)

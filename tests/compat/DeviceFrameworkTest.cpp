@@ -98,11 +98,13 @@ public:
 TEST_F(DeviceFrameworkTest, LoopRendersFramesBetweenTheDeviceCallbacksAndEndsWithTheQuitCode)
 {
     framework.SetCallbackLoopEnd([](void* self) { Log(self, "loop end"); }, this);
+    framework.SetCallbackFirstFrameShown([](void* self) { Log(self, "first frame shown"); }, this);
     ASSERT_TRUE(Start(64, 48, true));
     EXPECT_EQ(framework.MainLoop(), 42);
     EXPECT_EQ(framework.GetExitCode(), 42);
-    const std::vector<std::string> expected = {"created", "reset",  "move",     "render", "move",     "render",
-                                               "move",    "render", "loop end", "lost",   "destroyed"};
+    const std::vector<std::string> expected = {"created", "reset",    "move",   "render", "first frame shown",
+                                               "move",    "render",   "move",   "render", "loop end",
+                                               "lost",    "destroyed"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(pixel, (std::array<unsigned char, 4>{0x33, 0x66, 0x99, 0xFF}));
     ASSERT_EQ(elapsedTimes.size(), 3u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace HV50
@@ -9,10 +10,12 @@ namespace HV50
 namespace
 {
 
-// A pacer on a hand-moved clock: each frame takes its work time, then the swap returns.
+// A pacer on a hand-moved clock: each frame takes its work time, then the swap, which returns at
+// once (the swap does not wait) or at the display's next refresh (it does).
 struct PacedRun
 {
     double now = 100.0;
+    double realRefresh = 0.0; // hertz of a display whose swap waits; 0: the swap returns at once
     std::vector<double> sleeps;
     FramePacer pacer{[this] { return now; },
                      [this](double seconds)
@@ -21,6 +24,24 @@ struct PacedRun
                          now += seconds;
                      }};
 
+    // The refresh the swap waits for: the first one after now.
+    long NextRefresh() const { return static_cast<long>(std::floor(now * realRefresh + 1e-9)) + 1; }
+
+    // Runs one frame; returns the refresh it was shown at (0 when the swap does not wait).
+    long Frame(double work)
+    {
+        now += work;
+        pacer.BeforeSwap();
+        long shownAt = 0;
+        if (realRefresh > 0)
+        {
+            shownAt = NextRefresh();
+            now = shownAt / realRefresh;
+        }
+        pacer.AfterSwap();
+        return shownAt;
+    }
+
     // The seconds each frame took from swap to swap.
     std::vector<double> Run(const std::vector<double>& workSeconds)
     {
@@ -28,12 +49,18 @@ struct PacedRun
         double lastSwap = now;
         for (const double work : workSeconds)
         {
-            now += work;
-            pacer.AfterSwap();
+            Frame(work);
             frames.push_back(now - lastSwap);
             lastSwap = now;
         }
         return frames;
+    }
+
+    // The frames the pacer watches before it decides.
+    void Measure(double work = 0.001)
+    {
+        for (int frame = 0; frame <= FramePacer::kMeasuredFrames; ++frame)
+            Frame(work);
     }
 };
 
@@ -43,7 +70,7 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
     {
         const char* name;
         bool enabled;
-        int refreshRate;
+        double refreshRate;
         std::vector<double> work;
         std::vector<double> frames; // the first frame starts the count and never waits
     };
@@ -51,6 +78,7 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
         {"early swaps at 60 Hz", true, 60, {0.002, 0.002, 0.005}, {0.002, 1.0 / 60, 1.0 / 60}},
         {"an unknown rate counts as 60 Hz", true, 0, {0.001, 0.001}, {0.001, 1.0 / 60}},
         {"144 Hz", true, 144, {0.001, 0.003}, {0.001, 1.0 / 144}},
+        {"an exact rate", true, 59.94, {0.001, 0.001}, {0.001, 1.0 / 59.94}},
         {"a slow frame waits for nothing and starts the next interval", true, 60, {0.001, 0.030, 0.004},
          {0.001, 0.030, 1.0 / 60}},
         {"not asked for", false, 60, {0.002, 0.002}, {0.002, 0.002}},
@@ -61,6 +89,8 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
         PacedRun run;
         run.pacer.SetEnabled(test.enabled);
         run.pacer.SetRefreshRate(test.refreshRate);
+        run.Measure();
+        EXPECT_EQ(run.pacer.IsPacing(), test.enabled);
         const std::vector<double> frames = run.Run(test.work);
         ASSERT_EQ(frames.size(), test.frames.size());
         for (std::size_t i = 0; i < frames.size(); ++i)
@@ -70,17 +100,89 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
     }
 }
 
+// Nothing is paced before the swaps have been measured.
+TEST(FramePacer, TheFirstFramesOnlyMeasure)
+{
+    PacedRun run;
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    const std::vector<double> frames = run.Run(std::vector<double>(FramePacer::kMeasuredFrames, 0.002));
+    for (const double frame : frames)
+        EXPECT_NEAR(frame, 0.002, 1e-9);
+    EXPECT_TRUE(run.sleeps.empty());
+}
+
+// A swap that waits for a 60 Hz display, which says it is 59 Hz, 144 Hz or nothing: the pacer
+// adds nothing, and every refresh shows a new frame, whether the frame's work is light or takes
+// most of the interval.
+TEST(FramePacer, ASwapThatWaitsForTheDisplayMissesNoRefresh)
+{
+    struct TWaitingCase
+    {
+        double reportedRate;
+        double work;
+    };
+    const TWaitingCase cases[] = {{59, 0.002}, {59, 0.014}, {144, 0.002}, {0, 0.002}, {30, 0.002}};
+    for (const TWaitingCase& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.reportedRate << " Hz reported, work " << test.work);
+        PacedRun run;
+        run.realRefresh = 60;
+        run.pacer.SetEnabled(true);
+        run.pacer.SetRefreshRate(test.reportedRate);
+        long shownAt = run.Frame(test.work);
+        int missed = 0;
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            const long next = run.Frame(test.work);
+            missed += static_cast<int>(next - shownAt - 1);
+            shownAt = next;
+        }
+        EXPECT_EQ(missed, 0);
+        EXPECT_FALSE(run.pacer.IsPacing());
+        EXPECT_TRUE(run.sleeps.empty());
+    }
+}
+
+// A window moved from a display whose swap returns at once to one whose swap waits: after the
+// move the swaps are measured again and pacing stops; moved back, it starts again.
+TEST(FramePacer, AMoveToAnotherDisplayMeasuresTheSwapsAgain)
+{
+    PacedRun run;
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    run.Measure();
+    ASSERT_TRUE(run.pacer.IsPacing());
+
+    run.realRefresh = 60;
+    run.pacer.Remeasure();
+    run.Measure();
+    EXPECT_FALSE(run.pacer.IsPacing());
+
+    run.realRefresh = 0;
+    run.pacer.Remeasure();
+    run.Measure();
+    EXPECT_TRUE(run.pacer.IsPacing());
+
+    // A new rate is measured again too.
+    run.pacer.SetRefreshRate(75);
+    EXPECT_FALSE(run.pacer.IsPacing());
+    run.Measure();
+    EXPECT_TRUE(run.pacer.IsPacing());
+    EXPECT_NEAR(run.pacer.GetInterval(), 1.0 / 75, 1e-12);
+}
+
 // A sleep that overshoots shortens the next wait, so the rate stays that of the display.
 TEST(FramePacer, OversleepingDoesNotLowerTheRate)
 {
     PacedRun run;
     run.pacer.SetEnabled(true);
     run.pacer.SetRefreshRate(50);
+    run.Measure();
     double start = 0.0;
     for (int frame = 0; frame < 101; ++frame)
     {
-        run.now += 0.001;
-        run.pacer.AfterSwap();
+        run.Frame(0.001);
         if (frame == 0)
             start = run.now;
         run.now += 0.0015; // the sleeper wakes late

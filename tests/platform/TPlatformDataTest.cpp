@@ -10,6 +10,7 @@
 #include "core/render/TRenderer.h"
 #include "core/render/TSurfaceTexture.h"
 #include "core/sound/TSoundManager.h"
+#include "core/sound/TSoundManagerData.h"
 #include "core/state/PortalHost.h"
 #include "core/state/TGameState.h"
 #include "core/ui/TScreen.h"
@@ -148,6 +149,7 @@ std::vector<std::string> g_events;
 int g_frames = 0;
 int g_lossAtFrame = -1;
 int g_quitAtFrame = 3;
+bool g_audioDriverAtFirstDraw = false;
 
 void Record(const std::string& event)
 {
@@ -213,6 +215,8 @@ protected:
     {
         Record("draw");
         ++g_frames;
+        if (g_frames == 1)
+            g_audioDriverAtFirstDraw = SDL_GetCurrentAudioDriver() != nullptr;
         if (g_frames == g_lossAtFrame)
             DeviceFramework::Instance().SimulateDeviceLoss();
         if (g_frames == g_quitAtFrame)
@@ -467,6 +471,23 @@ TEST_F(TPlatformDataTest, SoundPlaysOnlyWhileTheWindowIsActiveAndTheDeviceIsNotL
     EXPECT_TRUE(sound.IsMuted());
     TPlatformData::OnDeviceLost(data); // the reset follows: sound comes back
     EXPECT_FALSE(sound.IsMuted());
+}
+
+// SDL can take a few hundred milliseconds to find an audio driver: the first frame does not wait
+// for it. The output opens once that frame is shown, and what was played before is heard then.
+TEST_F(TPlatformDataTest, TheSoundOutputOpensOnceTheFirstFrameIsShown)
+{
+    TSoundManager sound;
+    IDirectSound8* device = TSoundManagerData::GetDirectSound();
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->WaitForOutput()) << "not asked to open yet";
+
+    platform->SetDisplayMode(640, 480, false, false, 0);
+    g_quitAtFrame = 2;
+    EXPECT_EQ(DeviceFramework::Instance().MainLoop(), 5);
+    EXPECT_FALSE(g_audioDriverAtFirstDraw);
+    EXPECT_TRUE(device->WaitForOutput());
+    EXPECT_NE(SDL_GetCurrentAudioDriver(), nullptr);
 }
 
 TEST_F(TPlatformDataTest, MessagesReachTheWindowProcedureOnlyOnceThePlatformExists)

@@ -1,4 +1,5 @@
 #include "compat/DSoundDevice.h"
+#include "core/sound/TSoundManagerData.h"
 #include "core/sound/TSoundInstance.h"
 #include "tests/core/sound/SoundTestSupport.h"
 
@@ -21,7 +22,8 @@ using namespace std::chrono_literals;
 using SoundDiskOutputTest = SoundTest;
 
 // A sound found by name in the asset folder, played through the sound manager on SDL's "disk"
-// driver, which writes the mixed output to a file in real time.
+// driver, which writes the mixed output to a file in real time. It is played before the output
+// opens, as the game's first sounds are, and is heard whole once it has.
 TEST_F(SoundDiskOutputTest, PlayedSoundIsInTheCapturedOutput)
 {
     const std::string captured = m_folder / "captured.raw";
@@ -36,13 +38,16 @@ TEST_F(SoundDiskOutputTest, PlayedSoundIsInTheCapturedOutput)
     {
         TAssetManager assets;
         TSoundManager manager;
-        ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
         const std::shared_ptr<TSound> sound = TSound::GetSound("sounds/tone", true);
         ASSERT_TRUE(sound);
         std::shared_ptr<TSoundInstance> instance = sound->CreateInstance(false, 0);
         ASSERT_TRUE(instance);
         TCountingCallBack callBack;
         instance->SetCallBack(&callBack);
+        EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
+        manager.BeginOpeningOutput();
+        ASSERT_TRUE(TSoundManagerData::GetDirectSound()->WaitForOutput());
+        ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
 
         // Played out: announced on this thread, and dropped by the manager.
         const auto deadline = std::chrono::steady_clock::now() + 10s;

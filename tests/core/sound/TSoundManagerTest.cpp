@@ -22,22 +22,18 @@ double RelativeLevel(float gain)
     return gain == 0 ? 0 : std::pow(10.0, (gain - 1) * 5000 / 2000.0);
 }
 
-// The sound thread polls every 30 ms; ending the manager must not wait out the interval.
+// Ending the manager wakes its sound thread instead of waiting out the interval, whether the
+// thread is in its wait yet or not. The interval is an hour here: a manager that waited it out
+// would hold the test until the test's time-out fails it.
 TEST_F(SoundManagerTest, DestroyingTheManagerDoesNotWaitForTheNextPoll)
 {
     m_manager.reset();
-    std::chrono::steady_clock::duration waited{};
-    constexpr int kRounds = 4;
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < 4; ++round)
     {
-        m_manager = std::make_unique<TSoundManager>();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the thread is in its wait
-        const auto start = std::chrono::steady_clock::now();
+        m_manager = std::make_unique<TSoundManager>(std::chrono::hours(1));
         m_manager.reset();
-        waited += std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(TSoundManager::GetInstance(), nullptr);
     }
-    // Waiting out the interval costs about 25 ms a round.
-    EXPECT_LT(waited, std::chrono::milliseconds(kRounds * 10));
 }
 
 TEST_F(SoundManagerTest, MasterAndGroupVolumesSetThePlayingLevel)
