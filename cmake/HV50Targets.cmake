@@ -43,3 +43,24 @@ function(hv50_test name)
       LABELS ${name}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${ARG_ENVIRONMENT}")
 endfunction()
+
+# hv50_module_beside(<executable> <module>)
+#   Keeps a copy of the module in the executable's folder, fresh after every build of the module:
+#   programs load their modules from their own folder, so a copied or installed folder runs.
+function(hv50_module_beside executable module)
+  get_target_property(folder ${executable} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(folder ${executable} BINARY_DIR)
+  endif()
+  set(copy ${folder}/${CMAKE_SHARED_MODULE_PREFIX}${module}${CMAKE_SHARED_MODULE_SUFFIX})
+  # Programs sharing a folder share the copy.
+  string(MD5 key ${copy})
+  set(copier hv50_copy_${key})
+  if(NOT TARGET ${copier})
+    add_custom_command(OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}> ${copy}
+      DEPENDS ${module})
+    add_custom_target(${copier} DEPENDS ${copy})
+  endif()
+  add_dependencies(${executable} ${copier})
+endfunction()

@@ -61,6 +61,11 @@ void LoadTestHook(char** commandLine)
         hook(commandLine);
 }
 
+void* OpenProgramModule(const char* name)
+{
+    return LoadProgramLibrary({name});
+}
+
 void LoadLocaleLibrary()
 {
     if (void* collate = LoadExport({"kvlocale.so", "assets/kvlocale.so"}, "kvCollate"))

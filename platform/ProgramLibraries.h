@@ -17,4 +17,8 @@ void LoadTestHook(char** commandLine);
 // (before the settings are loaded), so that no sorted container changes its order midway.
 void LoadLocaleLibrary();
 
+// The module of that file name in the program folder, opened; null when it does not load
+// (dlerror() tells why, or gives nothing when the program's own path cannot be read).
+void* OpenProgramModule(const char* name);
+
 } // namespace HV50

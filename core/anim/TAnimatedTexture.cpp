@@ -110,7 +110,7 @@ void TAnimatedTexture::RegisterAssetKind()
 
 bool TAnimatedTexture::Load()
 {
-    if (!LoadAnimationFile(m_imageOverride, TString()) || !LoadImage())
+    if (!LoadAnimationFile(m_imageOverride, TString()) || !LoadImage() || !m_data->FramesFitWholeImage())
         return false;
     if (OptionsOf(m_data->assetName).Find("proxyload") < 0)
         m_data->CreateFrameProxies();

@@ -33,6 +33,9 @@ public:
     // declares (a width or height of 0 declares none), and never past the largest int. Otherwise
     // logs the frame, which the animation cannot use.
     bool FrameFitsImage(const TAnimFrame& frame, std::size_t index) const;
+    // True when every frame lies inside the loaded whole image, whatever size the file declared;
+    // true without one (an atlas holds the frames). Logs the first frame outside.
+    bool FramesFitWholeImage() const;
     // Raises the largest frame size to hold the frame.
     void MeasureFrame(const TAnimFrame& frame);
 
@@ -58,6 +61,10 @@ public:
     std::shared_ptr<TAsset> companion; // loaded together with the data
     std::shared_ptr<TTexture> wholeImage;
     std::map<TString, std::shared_ptr<TKeyFramedAnimation>, TAssetNameOrder> timelines;
+
+private:
+    // The frame test against a picture of the given size (0: no limit but the largest int).
+    bool FrameFits(const TAnimFrame& frame, std::size_t index, std::int32_t width, std::int32_t height) const;
 };
 
 } // namespace HV50

@@ -43,4 +43,15 @@ void PublishSubAsset(const TString& baseName, const TString& objectName,
         manager->AddAsset(SubAssetName(baseName, objectName), object, false);
 }
 
+void RegisterUnderFreeName(const TString& name, const std::shared_ptr<TAsset>& object)
+{
+    TAssetManager* manager = GetAssetManager();
+    if (!manager)
+        return;
+    TString free = name;
+    while (manager->FindAsset(free))
+        free = free + "_";
+    manager->AddAsset(free, object, false);
+}
+
 } // namespace HV50

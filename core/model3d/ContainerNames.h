@@ -19,5 +19,9 @@ TString SubAssetName(const TString& baseName, const TString& objectName);
 // Registers the object under its sub-asset name, without aliases, when an asset manager exists.
 void PublishSubAsset(const TString& baseName, const TString& objectName,
                      const std::shared_ptr<TAsset>& object);
+// Registers the object, without aliases, under its own name, or with "_" appended as often as the
+// asset manager already holds the name: two meshes "Box" become "Box" and "Box_". Nothing without
+// an asset manager.
+void RegisterUnderFreeName(const TString& name, const std::shared_ptr<TAsset>& object);
 
 } // namespace HV50

@@ -75,7 +75,8 @@ std::size_t CountRecords(const std::uint8_t* at, const std::uint8_t* end, int de
 
 bool Q3dRecordsFitSize(const std::uint8_t* data, std::size_t size)
 {
-    return CountRecords(data, data + size, MaxQ3dNesting) <= size / MinQ3dBytesPerRecord + Q3dRecordAllowance;
+    const std::size_t records = CountRecords(data, data + size, MaxQ3dNesting);
+    return records <= (size * Q3dMemoryPerFileByte + Q3dMemoryAllowance) / Q3dRecordMemoryBytes;
 }
 
 bool ParseQ3dFile(const std::uint8_t* data, std::size_t size, HvProtoBuf::Q3dFile& file)

@@ -64,6 +64,18 @@ std::shared_ptr<TAsset> FindContainerPart(const std::shared_ptr<TAsset>& asset, 
     return container->FindAsset(TString(name.data(), static_cast<int>(name.size())));
 }
 
+// A scene file's extension in other letters (scene.DAE): the name is not read as a scene file,
+// which the person who named it should learn.
+void NoteSceneExtensionCase(const TString& path)
+{
+    TString lower = path;
+    lower.ToLower();
+    if (lower.Find(".dae") >= 0 || lower.Find(".q3d") >= 0)
+        Log(TString("TContainerFile::Open: %s is not read as a scene file: only names with \".dae\" or "
+                    "\".q3d\" in lower case are; rename the file") %
+            path);
+}
+
 } // namespace
 
 const void* TContainerFile::ClassId()
@@ -106,6 +118,7 @@ std::shared_ptr<TContainerFile> TContainerFile::Open(const TString& path, bool l
         container = std::make_shared<TDaeFile>(path);
     else
     {
+        NoteSceneExtensionCase(path);
         const std::shared_ptr<TAsset> loaded = manager->LoadAsset(path, loadNow, false);
         if (!loaded)
             return nullptr;

@@ -2,6 +2,7 @@
 // one single-indexed engine mesh.
 
 #include "core/base/Log.h"
+#include "core/model3d/ContainerNames.h"
 #include "core/model3d/DaeValueReaders.h"
 #include "core/model3d/TDaeReader.h"
 #include "core/model3d/TMeshImpl.h"
@@ -95,6 +96,34 @@ void FillTexture(float& u, float& v, const TDaeAccessor* accessor, std::int32_t 
 {
     u = Component(accessor, index, 0);
     v = accessor && accessor->GetComponentCount() >= 2 ? 1.0f - accessor->GetFloat(index, 1) : 0.0f;
+}
+
+// The tuples of every <p> of a strip or fan element, each <p> one whole strip or fan, unrolled
+// into a triangle list of the same tuples; every other strip triangle turned over so that all
+// keep the strip's winding. False when the list would pass the index limit.
+bool UnrollStrips(const TiXmlElement& primitive, bool fans, std::size_t stride,
+                  std::vector<std::int32_t>& triangles)
+{
+    for (const TiXmlElement* list = primitive.FirstChildElement("p"); list;
+         list = list->NextSiblingElement("p"))
+    {
+        const std::vector<std::int32_t> strip = ParseDaeInts(DaeText(list));
+        const std::size_t tuples = strip.size() / stride;
+        if (tuples < 3)
+            continue;
+        if (static_cast<std::int64_t>(triangles.size() + 3 * (tuples - 2) * stride) > kDaeMaxIndexValues)
+            return false;
+        const auto tuple = [&](std::size_t at)
+        { return strip.begin() + static_cast<std::ptrdiff_t>(at * stride); };
+        for (std::size_t k = 0; k + 2 < tuples; ++k)
+        {
+            const bool turned = !fans && k % 2 == 1;
+            for (const std::size_t corner : {fans ? 0 : (turned ? k + 1 : k), turned ? k : k + 1, k + 2})
+                triangles.insert(triangles.end(), tuple(corner),
+                                 tuple(corner) + static_cast<std::ptrdiff_t>(stride));
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -197,17 +226,33 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
     }
     const TInputSlot& attribute = normal.Present() ? normal : colour;
 
-    const std::int64_t expected = std::max<std::int64_t>(
-        0, ExpectedIndexCount(primitiveType, stride, DaeIntAttribute(&primitive, "count")));
-    if (expected > kDaeMaxIndexValues)
-    {
-        Log(TString::Printf("TDaeReader: geometry %s: a primitive of %lld index values is refused",
-                            geometryId.c_str(), static_cast<long long>(expected)));
-        return false;
-    }
     const TiXmlElement* indexList = primitive.FirstChildElement("p");
-    std::vector<std::int32_t> indices = ParseDaeInts(DaeText(indexList));
-    indices.resize(static_cast<std::size_t>(expected), 0);
+    std::vector<std::int32_t> indices;
+    // Strips and fans hold one strip or fan per <p>: several of them become one triangle list.
+    if ((primitiveType == 5 || primitiveType == 6) && indexList && indexList->NextSiblingElement("p") &&
+        stride > 0)
+    {
+        if (!UnrollStrips(primitive, primitiveType == 6, static_cast<std::size_t>(stride), indices))
+        {
+            Log(TString::Printf("TDaeReader: geometry %s: strips of more than %lld index values are refused",
+                                geometryId.c_str(), static_cast<long long>(kDaeMaxIndexValues)));
+            return false;
+        }
+        primitiveType = 4;
+    }
+    else
+    {
+        const std::int64_t expected = std::max<std::int64_t>(
+            0, ExpectedIndexCount(primitiveType, stride, DaeIntAttribute(&primitive, "count")));
+        if (expected > kDaeMaxIndexValues)
+        {
+            Log(TString::Printf("TDaeReader: geometry %s: a primitive of %lld index values is refused",
+                                geometryId.c_str(), static_cast<long long>(expected)));
+            return false;
+        }
+        indices = ParseDaeInts(DaeText(indexList));
+        indices.resize(static_cast<std::size_t>(expected), 0);
+    }
     if (!indexList || indices.empty() || stride == 0)
     {
         Log(TString("TDaeReader: geometry %s has a primitive without indices") % geometryId);
@@ -290,6 +335,7 @@ bool TDaeReader::ReadPrimitive(const TiXmlElement& primitive, std::int32_t primi
             : std::make_shared<TMeshImpl>(geometryId, std::move(normalVertices), vertexIndices,
                                           primitiveType);
     m_vertexPositions[mesh.get()] = std::move(vertexPositions);
+    RegisterUnderFreeName(geometryId, mesh);
     m_geometryRecords[geometryId].push_back(TDaeMeshRecord{mesh, material, TString(), TString()});
     m_meshes.PushBack(mesh);
     return true;

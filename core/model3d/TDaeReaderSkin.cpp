@@ -2,6 +2,7 @@
 // normalised joint influences per vertex.
 
 #include "core/base/Log.h"
+#include "core/model3d/ContainerNames.h"
 #include "core/model3d/DaeValueReaders.h"
 #include "core/model3d/TDaeReader.h"
 #include "core/model3d/TMeshImpl.h"
@@ -237,6 +238,7 @@ bool TDaeReader::ReadSkin(const TiXmlElement& skin, const TString& controllerId,
 
     auto skinMesh =
         std::make_shared<TSkinMesh>(controllerId, innerMesh, std::move(entries), names, inverseBindMatrices);
+    RegisterUnderFreeName(controllerId, skinMesh);
     m_controllerRecords[controllerId].push_back(
         TDaeMeshRecord{skinMesh, source.material, TString(), TString()});
     m_meshes.PushBack(skinMesh);

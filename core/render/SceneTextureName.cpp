@@ -1,24 +1,29 @@
 #include "core/render/SceneTextureName.h"
 
 #include "core/base/Log.h"
+#include "core/files/VirtualPaths.h"
 
 #include <string_view>
 
 namespace HV50
 {
 
+namespace
+{
+
+// "user:", "desktop:", "::" and any other "name:" before the first folder step: a data folder,
+// a system path or a name the file layer may learn to resolve later.
+bool HasFolderPrefix(std::string_view name)
+{
+    return name.substr(0, name.find_first_of("/\\")).find(':') != std::string_view::npos;
+}
+
+} // namespace
+
 bool IsAcceptableSceneTextureName(const TString& name)
 {
-    const std::string_view text = name.c_str();
-    bool parentSegment = false;
-    for (std::size_t start = 0; start <= text.size();)
-    {
-        const std::size_t end = std::min(text.find_first_of("/\\", start), text.size());
-        if (text.substr(start, end - start) == "..")
-            parentSegment = true;
-        start = end + 1;
-    }
-    if (text.starts_with("::") || text.starts_with("/") || parentSegment)
+    const std::string_view text(name.c_str(), static_cast<std::size_t>(name.ByteLength()));
+    if (HasFolderPrefix(text) || ClimbsOut(text))
     {
         Log(TString("Effect : the texture name %s leaves the asset folders and is not loaded") % name);
         return false;

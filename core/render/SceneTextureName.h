@@ -5,8 +5,9 @@
 namespace HV50
 {
 
-// False for a texture name from a scene file that could reach outside the asset folders: one
-// starting with "::" or "/", or holding a ".." path segment. Logs the refusal.
+// False for a texture name from a scene file that could reach outside the asset folders: one with
+// a folder prefix ("user:", "desktop:", "::", any "name:" before its first "/"), an absolute one,
+// or one holding a ".." path segment. Logs the refusal.
 bool IsAcceptableSceneTextureName(const TString& name);
 
 } // namespace HV50

@@ -5,6 +5,7 @@
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIFile.h"
+#include "platform/ProgramLibraries.h"
 
 #include <dlfcn.h>
 #include <utility>
@@ -15,14 +16,17 @@ namespace HV50
 namespace
 {
 
-// The decoder module, opened at the first picture and kept for the life of the process; null
-// (logged once) when it cannot be loaded.
+// The decoder module beside the program, opened at the first picture and kept for the life of
+// the process; null (logged once) when it cannot be loaded.
 HV50DecodePhotoshop OpenDecoder()
 {
-    void* module = dlopen(HV50_PHOTOSHOP_MODULE, RTLD_NOW | RTLD_LOCAL);
+    void* module = OpenProgramModule(HV50_PHOTOSHOP_MODULE);
     if (!module)
     {
-        Log(TString::Printf("Scene pictures: cannot load the Photoshop decoder: %s", dlerror()));
+        const char* reason = dlerror();
+        Log(TString::Printf(
+            "Scene pictures: cannot load the Photoshop decoder %s from the program folder: %s",
+            HV50_PHOTOSHOP_MODULE, reason ? reason : "the program's own path is unknown"));
         return nullptr;
     }
     auto decode = reinterpret_cast<HV50DecodePhotoshop>(dlsym(module, kDecodePhotoshopSymbol));

@@ -1,5 +1,6 @@
 #include "tools/modelgen/TestScenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -87,6 +88,35 @@ HvProtoBuf::Mesh CubeMesh(const std::string& name, bool coloured)
     return mesh;
 }
 
+// The joints of the strip scenes, with their bind matrices, on the skin.
+void AddStripJoints(HvProtoBuf::Skin& skin)
+{
+    for (int joint = 0; joint < 2; ++joint)
+    {
+        skin.add_joints(StripJoints[joint]);
+        SetColumnTranslation(*skin.add_inverse_bind_matrices(), -static_cast<float>(joint), 0, 0);
+    }
+}
+
+// The model "Arm" showing the skin on the skeleton of the two joints, Tip at x = 1 under Root.
+void AddArm(HvProtoBuf::Q3dFile& scene, const std::string& skinName)
+{
+    HvProtoBuf::Model& model = *scene.add_models();
+    model.set_name("Arm");
+    model.add_meshes()->set_mesh(skinName);
+    HvProtoBuf::Skeleton& skeleton = *model.mutable_skeleton();
+    skeleton.set_name("ArmSkeleton");
+    HvProtoBuf::Skeleton::Bone& root = *skeleton.add_bones();
+    root.set_name(StripJoints[0]);
+    root.set_id("root");
+    root.set_parent(-1);
+    HvProtoBuf::Skeleton::Bone& tip = *skeleton.add_bones();
+    tip.set_name(StripJoints[1]);
+    tip.set_id("tip");
+    SetVec3(*tip.mutable_translation(), {1, 0, 0});
+    SetVec4(*tip.mutable_rotation()->mutable_xyzw(), 0, 0, 0, 1);
+}
+
 } // namespace
 
 HvProtoBuf::Mesh ColouredCubeMesh(const std::string& name)
@@ -165,26 +195,8 @@ HvProtoBuf::Q3dFile BendStripScene()
             }
         }
     }
-    for (int joint = 0; joint < 2; ++joint)
-    {
-        skin.add_joints(StripJoints[joint]);
-        SetColumnTranslation(*skin.add_inverse_bind_matrices(), -static_cast<float>(joint), 0, 0);
-    }
-
-    HvProtoBuf::Model& model = *scene.add_models();
-    model.set_name("Arm");
-    model.add_meshes()->set_mesh("Strip");
-    HvProtoBuf::Skeleton& skeleton = *model.mutable_skeleton();
-    skeleton.set_name("ArmSkeleton");
-    HvProtoBuf::Skeleton::Bone& root = *skeleton.add_bones();
-    root.set_name(StripJoints[0]);
-    root.set_id("root");
-    root.set_parent(-1);
-    HvProtoBuf::Skeleton::Bone& tip = *skeleton.add_bones();
-    tip.set_name(StripJoints[1]);
-    tip.set_id("tip");
-    SetVec3(*tip.mutable_translation(), {1, 0, 0});
-    SetVec4(*tip.mutable_rotation()->mutable_xyzw(), 0, 0, 0, 1);
+    AddStripJoints(skin);
+    AddArm(scene, "Strip");
 
     HvProtoBuf::SkeletalAnimation& bend = *scene.add_animations();
     bend.set_name("Bend");
@@ -207,6 +219,37 @@ HvProtoBuf::Q3dFile BendStripScene()
     SetVec4(*view.mutable_row1(), 0, 1, 0, 0);
     SetVec4(*view.mutable_row2(), 0, 0, 1, 0);
     SetVec4(*view.mutable_row3(), -1, -0.25f, 5, 1);
+    return scene;
+}
+
+HvProtoBuf::Q3dFile ColouredStripScene(int vertexCount)
+{
+    HvProtoBuf::Q3dFile scene;
+    HvProtoBuf::Skin& skin = *scene.add_skins();
+    skin.set_name("ColouredStrip");
+    HvProtoBuf::Mesh& mesh = *skin.mutable_mesh();
+    mesh.set_name("ColouredStripMesh");
+    mesh.set_vertex_type(HvProtoBuf::VERTEX_COLOR_UV);
+    mesh.set_primitive_type(HvProtoBuf::PRIMITIVE_TRIANGLE_STRIP);
+    const int columns = (vertexCount + 1) / 2;
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        const float x =
+            StripLength * static_cast<float>(i / 2) / static_cast<float>(std::max(columns - 1, 1));
+        const float y = 0.5f * static_cast<float>(i % 2);
+        HvProtoBuf::Vertex& vertex = *mesh.add_vertices();
+        SetVec3(*vertex.mutable_position(), {x, y, 0});
+        vertex.mutable_color()->set_argb(CubeFaceColours[(i / 2) % 6]);
+        vertex.mutable_uv()->set_x(x / StripLength);
+        vertex.mutable_uv()->set_y(y * 2);
+        mesh.add_indices(static_cast<unsigned>(i));
+
+        HvProtoBuf::Skin::VertexSkinData& weights = *skin.add_vertex_weights();
+        weights.add_bone_indices(x < 1.0f ? 0 : 1);
+        weights.add_weights(1.0f);
+    }
+    AddStripJoints(skin);
+    AddArm(scene, "ColouredStrip");
     return scene;
 }
 

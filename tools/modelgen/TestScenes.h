@@ -41,6 +41,12 @@ constexpr float StripLength = 2.0f;
 // about z, and the camera "Camera".
 HvProtoBuf::Q3dFile BendStripScene();
 
+// "colouredstrip": a skin "ColouredStrip" over a triangle strip "ColouredStripMesh" of the given
+// number of coloured vertices with texture coordinates, two rows along x from 0 to StripLength,
+// each vertex following Root (x < 1) or Tip alone; and the model "Arm" showing it. The densest
+// scene the writer makes: about seven nested messages in fifty bytes a vertex.
+HvProtoBuf::Q3dFile ColouredStripScene(int vertexCount);
+
 // Serialises a scene to a file; false when the file cannot be written.
 bool WriteScene(const HvProtoBuf::Q3dFile& scene, const std::string& path);
 

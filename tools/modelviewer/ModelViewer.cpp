@@ -3,8 +3,12 @@
 // cycles the look: the files' own effects and textures, plain grey lit, toon-shaded, toon-shaded
 // with ink outlines. Escape quits.
 //
+// Scene files named on the command line (absolute paths, or relative to the current folder) are
+// shown in place of the "models" option. A file that shows nothing is named on stderr with the
+// reason.
+//
 // Options on the command line ("options=a=b&c=d"):
-//   models=<asset names, comma-separated>  default: the generated cube and strip
+//   models=<asset names or absolute paths, comma-separated>  default: the generated cube and strip
 //   look=<0..3>                            the look to start with (0: the files' own)
 //   quitframes=<n>&quitcode=<c>            end after n frames with exit code c
 //   screenshot=<path>                      with quitframes: the last frame as a PNG
@@ -17,9 +21,11 @@
 #include "platform/ProgramArguments.h"
 #include "platform/ProgramLibraries.h"
 #include "platform/TPlatform.h"
+#include "tools/modelviewer/SceneFileNames.h"
 #include "tools/modelviewer/TViewerScene.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,6 +39,8 @@ constexpr int KeySpace = 0x20;
 constexpr int KeyE = 'E';
 
 TViewerScene* gScene = nullptr;
+// The scene files named on the command line; the "models" setting when none is.
+std::vector<TString> gFiles;
 int gFrames = 0;
 
 bool Init(const char* /*commandLine*/)
@@ -40,8 +48,11 @@ bool Init(const char* /*commandLine*/)
     TPlatform::GetInstance()->SetDisplayMode(Width, Height, false, false, 0);
     TContainerFile::RegisterAssetKind();
     gScene = new TViewerScene();
-    if (!gScene->Open(GetSetting("models", "models/litcube.q3d,models/bendstrip.q3d")))
-        Log("ModelViewer: nothing to show");
+    const std::vector<TString> files =
+        gFiles.empty() ? SceneFilesOfSetting(GetSetting("models", "models/litcube.q3d,models/bendstrip.q3d"))
+                       : gFiles;
+    if (!gScene->Open(files))
+        LogError("ModelViewer: nothing to show");
     for (int look = GetSetting("look").ToInt(); look > 0; --look)
         gScene->NextLook();
     return true;
@@ -87,6 +98,8 @@ void Shutdown()
 
 int main(int argc, char** argv)
 {
+    // Before the settings are loaded, which moves the program into its own folder.
+    gFiles = SceneFilesOfArguments(argc, argv);
     LoadLocaleLibrary();
     LoadSettings();
     SetSetting("gamename", "Model Viewer");

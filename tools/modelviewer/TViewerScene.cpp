@@ -16,11 +16,11 @@
 #include "core/render/TToonShadingEffect.h"
 #include "core/render/TextureGetters.h"
 #include "tools/modelviewer/CameraMatrices.h"
+#include "tools/modelviewer/SceneFileNames.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 namespace HV50
@@ -96,7 +96,7 @@ std::shared_ptr<TTexture> RowTexture(std::initializer_list<std::uint32_t> row)
 
 } // namespace
 
-bool TViewerScene::Open(const TString& assetNames)
+bool TViewerScene::Open(const std::vector<TString>& names)
 {
     // The clock stands still between the times Update sets.
     m_clock->Pause();
@@ -113,13 +113,19 @@ bool TViewerScene::Open(const TString& assetNames)
     toonInked->SetNextPass(TInkingEffect::Create());
     m_toonInked = toonInked;
 
-    std::stringstream names(assetNames.c_str());
-    for (std::string name; std::getline(names, name, ',');)
+    for (const TString& name : names)
     {
-        if (std::shared_ptr<TContainerFile> container = TContainerFile::Open(TString(name.c_str()), true))
+        const std::uintmax_t mark = LogMark();
+        const std::size_t shown = m_models.size();
+        const std::shared_ptr<TContainerFile> container = TContainerFile::Open(name, true);
+        if (container)
             AddContainer(container);
-        else
-            Log(TString::Printf("ModelViewer: %s opens no scene file", name.c_str()));
+        if (m_models.size() > shown)
+            continue;
+        std::string reason = LogLinesSince(mark);
+        if (reason.empty())
+            reason = UnloggedReason(name, container && container->GetLoadState() == TAsset::Loaded);
+        LogError(TString::Printf("ModelViewer: %s shows nothing: %s", name.c_str(), reason.c_str()));
     }
     Arrange();
     ApplyLook();

@@ -30,8 +30,9 @@ public:
         LookCount,
     };
 
-    // Opens the containers of the comma-separated asset names; false when none shows anything.
-    bool Open(const TString& assetNames);
+    // Opens the containers of the names (asset names or "::" system paths); a file that shows
+    // nothing is named on stderr with the reason. False when none shows anything.
+    bool Open(const std::vector<TString>& names);
     void NextLook();
     Look GetLook() const { return m_look; }
     // Loops the animation and turns the camera.

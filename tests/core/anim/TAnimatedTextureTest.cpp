@@ -92,11 +92,43 @@ TEST_F(AnimatedTexture, SelectingFrames)
 
 TEST_F(AnimatedTexture, ImageOptionReplacesTheSheet)
 {
-    WriteSheet("other.png", 2);
+    WriteSheet("other.png", 5);
     const auto texture = TAnimatedTexture::GetAnimatedTexture(walk + "?image=other.png", true);
     ASSERT_NE(texture, nullptr);
     ASSERT_NE(texture->GetWholeImage(), nullptr);
-    EXPECT_EQ(texture->GetWholeImage()->GetWidth(), 16u);
+    EXPECT_EQ(texture->GetWholeImage()->GetWidth(), 40u);
+}
+
+// The file need not state its picture's size: the frames are held against the picture loaded.
+TEST_F(AnimatedTexture, AFrameOutsideTheLoadedPictureFailsTheLoad)
+{
+    WriteSheet("narrow.png", 2); // 16 wide; the sheet is 32
+    const struct
+    {
+        const char* what;
+        const char* file;
+        const char* declared; // the img element's size attributes
+        const char* options;
+    } cases[] = {
+        {"no size declared", "undeclared.xml", "", ""},
+        {"a size declared larger than the picture", "larger.xml", R"( w="64" h="6")", ""},
+        {"a narrower picture in its place", "narrow.xml", "", "?image=narrow.png"},
+    };
+    for (const auto& c : cases)
+    {
+        log.Clear();
+        const int frameX = c.options[0] ? 24 : 32;
+        folder.Write(c.file, std::string(R"(<seq><img name="sheet.png")") + c.declared +
+                                 R"(/><framelist><frame w="8" h="6"/><frame x=")" + std::to_string(frameX) +
+                                 R"(" w="8" h="6"/></framelist></seq>)");
+        const auto texture =
+            TAnimatedTexture::GetAnimatedTexture(TString(folder.Path(c.file).c_str()) + c.options, true);
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_EQ(texture->GetLoadState(), TAsset::LoadFailed) << c.what;
+        EXPECT_TRUE(
+            log.Contains("frame 1 (x " + std::to_string(frameX) + ", y 0, w 8, h 6) lies outside its image"))
+            << c.what << log.Text();
+    }
 }
 
 TEST_F(AnimatedTexture, MissingFilesGiveNothing)

@@ -46,6 +46,8 @@ const TSample kSamples[] = {
     {"cube_emptyTags.dae", TAsset::LoadFailed, 0, 0, 0, {"<polylist> is left out", kNothingToShow}},
     {"cube_xmlspecialchars.dae", TAsset::LoadFailed, 0, 0, 0, {"<polylist> is left out", kNothingToShow}},
     {"cube_triangulate.dae", TAsset::Loaded, 1, 36, 0, {"<translate> is left out"}},
+    // Six strips of two triangles, one strip per <p>.
+    {"cube_tristrips.dae", TAsset::Loaded, 1, 36, 0, {}},
     {"cube_with_2UVs.DAE", TAsset::Loaded, 1, 36, 0, {}},
     {"duck.dae", TAsset::LoadFailed, 0, 0, 0, {"<polylist> is left out", kNothingToShow}},
     {"duck_triangulate.dae", TAsset::Loaded, 1, 3 * 4212, 0, {"samples/textures/duckCM.tga", kNoPicture}},

@@ -159,6 +159,7 @@ TEST(Q3dFileParserTest, RecordsBeyondWhatTheFileSizeCanHoldAreRefusedBeforeThePa
         {"empty vertices in a byte string that ends badly", MeshOfVertices(200000, "") + "\x0a", false},
         {"vertices holding a position", MeshOfVertices(200000, vertex), true},
         {"a few empty vertices", MeshOfVertices(2000, ""), true},
+        {"32 MB of empty vertices", MeshOfVertices((32 << 20) / 2 - 8, ""), false},
     };
     for (const auto& c : cases)
     {
@@ -171,6 +172,20 @@ TEST(Q3dFileParserTest, RecordsBeyondWhatTheFileSizeCanHoldAreRefusedBeforeThePa
     HvProtoBuf::Q3dFile file;
     ASSERT_TRUE(Parse(MeshOfVertices(200000, vertex), file));
     EXPECT_EQ(file.meshes(0).vertices_size(), 200000);
+}
+
+// The densest scenes the writer makes load at every size.
+TEST(Q3dFileParserTest, LargeSkinnedScenesOfColouredVerticesParse)
+{
+    for (const int vertices : {20000, 60000})
+    {
+        const std::string bytes = TestScenes::ColouredStripScene(vertices).SerializeAsString();
+        HvProtoBuf::Q3dFile file;
+        ASSERT_TRUE(Parse(bytes, file)) << vertices << " vertices in " << bytes.size() << " bytes";
+        ASSERT_EQ(file.skins_size(), 1);
+        EXPECT_EQ(file.skins(0).mesh().vertices_size(), vertices);
+        EXPECT_EQ(file.skins(0).vertex_weights_size(), vertices);
+    }
 }
 
 TEST(Q3dFileParserTest, GeneratedScenesParse)

@@ -50,7 +50,7 @@ TEST_F(TContainerFileTest, OpenDecidesByTheTextOfThePath)
     EXPECT_EQ(m_manager->FindAsset("x.dae/y.q3d"), nested);
 
     // The extension test is case-sensitive: an upper-case one goes the generic way, which loads
-    // no kind for it.
+    // no kind for it, and says so.
     EXPECT_FALSE(TContainerFile::Open("scene.Q3D", true));
 
     // A ".dae" name makes a COLLADA container even without a file; its load fails.
@@ -59,6 +59,10 @@ TEST_F(TContainerFileTest, OpenDecidesByTheTextOfThePath)
     EXPECT_STREQ(collada->GetClassName(), "TDaeFile");
     EXPECT_EQ(collada->GetLoadState(), TAsset::LoadFailed);
     EXPECT_FALSE(TContainerFile::Open("scene.DAE", true));
+    // Both say why the file is not read.
+    EXPECT_TRUE(Logged(
+        "scene.Q3D is not read as a scene file: only names with \".dae\" or \".q3d\" in lower case are"));
+    EXPECT_TRUE(Logged("scene.DAE is not read as a scene file"));
 
     // Without an extension the asset manager finds the file and comes back to Open.
     const std::shared_ptr<TContainerFile> probed = TContainerFile::Open("models/a", true);

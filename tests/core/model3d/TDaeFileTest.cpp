@@ -40,7 +40,8 @@ TEST_F(TDaeFileTest, OpensAsAContainerAndPublishesItsMeshes)
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->GetVertexCount(), 3);
     EXPECT_EQ(m_manager->FindAsset("models/house<tri>"), mesh);
-    EXPECT_FALSE(m_manager->FindAsset("tri"));
+    // Also under its own id.
+    EXPECT_EQ(m_manager->FindAsset("tri"), mesh);
     EXPECT_EQ(m_manager->LoadAsset("models/house.dae<tri>", true, true), mesh);
 }
 

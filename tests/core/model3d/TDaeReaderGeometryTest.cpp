@@ -193,6 +193,42 @@ TEST_F(TDaeReaderGeometryTest, PrimitiveKindsReadTheirIndexCounts)
     }
 }
 
+// Each <p> of a strip or fan element is a whole strip or fan: with several, all of them are read,
+// as one triangle list that keeps every triangle's winding.
+TEST_F(TDaeReaderGeometryTest, EveryStripAndFanOfAnElementIsRead)
+{
+    const std::string vertex = Input("VERTEX", "g-vtx", 0);
+    struct Case
+    {
+        const char* element;
+        std::string inputs;
+        std::vector<const char*> strips;
+        std::vector<std::uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"tristrips", vertex, {"0 1 2", "1 2 0 1"}, {0, 1, 2, 1, 2, 0, 0, 2, 1}},
+        {"trifans", vertex, {"0 1 2", "2 0 1 0"}, {0, 1, 2, 2, 0, 1, 2, 1, 0}},
+        // Whole tuples move; a strip too short for a triangle adds none.
+        {"tristrips",
+         kVnt,
+         {"0 0 0 1 1 1 2 2 2", "2 2 2 1 1 1 0 0 0 1 1 1", "0 0 0 1 1 1"},
+         {0, 1, 2, 2, 1, 0, 0, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string element =
+            std::string("<") + c.element + " count=\"" + std::to_string(c.strips.size()) + "\">" + c.inputs;
+        for (const char* strip : c.strips)
+            element += std::string("<p>") + strip + "</p>";
+        Read(OneGeometry(element + "</" + c.element + ">"));
+        const auto mesh = OnlyMesh();
+        ASSERT_TRUE(mesh) << element;
+        EXPECT_TRUE(m_reader->Succeeded()) << element;
+        EXPECT_EQ(mesh->GetPrimitiveType(), 4) << element;
+        EXPECT_EQ(mesh->GetIndexList(), c.expected) << element;
+    }
+}
+
 TEST_F(TDaeReaderGeometryTest, DocumentLevelChoices)
 {
     // Only the first geometry library is read; two geometries of one id both keep that name.
@@ -206,8 +242,9 @@ TEST_F(TDaeReaderGeometryTest, DocumentLevelChoices)
     ASSERT_EQ(meshes.size(), 2u);
     EXPECT_EQ(meshes[0]->GetName(), TString("Box"));
     EXPECT_EQ(meshes[1]->GetName(), TString("Box"));
-    // Meshes are not registered under their bare ids.
-    EXPECT_FALSE(m_manager->FindAsset("Box"));
+    // Registered under their ids, the second one under the first free name.
+    EXPECT_EQ(m_manager->FindAsset("Box"), meshes[0]);
+    EXPECT_EQ(m_manager->FindAsset("Box_"), meshes[1]);
 
     // A unit that is not a positive number leaves the scale at 1.
     for (const char* meter : {"0", "-2", "inf", "nan", "x"})

@@ -77,6 +77,9 @@ TEST_F(TDaeReaderSkinTest, InfluencesAreSortedCutToFourAndNormalised)
     ASSERT_TRUE(skin);
     EXPECT_TRUE(m_reader->Succeeded());
     EXPECT_EQ(skin->GetName(), TString("skin"));
+    // Registered under the controller's id, as its geometry is under its own.
+    EXPECT_EQ(m_manager->FindAsset("skin"), skin);
+    EXPECT_TRUE(m_manager->FindAsset("g"));
     ASSERT_EQ(skin->GetVertexCount(), 4);
     // The vertices in making order: position 0, 1, 2, then position 0 with the second normal.
     // Reach the entries through the saved message: they are the skin's own influences.

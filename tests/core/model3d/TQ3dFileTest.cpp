@@ -175,6 +175,21 @@ TEST_F(TQ3dFileTest, AFileOfEmptyRecordsIsRefusedWithALogLine)
     EXPECT_TRUE(Logged("TQ3dFile : empty.q3d holds more records than a scene file of its size can; refused"));
 }
 
+// Skinned scenes of coloured, textured vertices as the writer makes them, 1 MB and 3 MB.
+TEST_F(TQ3dFileTest, LargeSkinnedScenesLoad)
+{
+    for (const int vertices : {20000, 60000})
+    {
+        WriteScene("models/strip.q3d", TestScenes::ColouredStripScene(vertices));
+        const std::shared_ptr<TQ3dFile> file = LoadedFile("models/strip.q3d");
+        ASSERT_EQ(file->GetLoadState(), TAsset::Loaded) << vertices;
+        const auto skin = std::static_pointer_cast<TSkinMesh>(file->FindMesh("ColouredStrip"));
+        ASSERT_TRUE(skin) << vertices;
+        EXPECT_EQ(skin->GetVertexCount(), vertices);
+        EXPECT_TRUE(file->FindModel("Arm")) << vertices;
+    }
+}
+
 TEST_F(TQ3dFileTest, CamerasKeepTheirMatrixAsStored)
 {
     HvProtoBuf::Q3dFile scene = TestScenes::BendStripScene();

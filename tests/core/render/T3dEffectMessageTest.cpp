@@ -106,9 +106,11 @@ TEST(T3dEffectMessageTest, TextureNamesReachingOutsideTheAssetsAreRefused)
 {
     LogCapture log;
     const std::pair<const char*, bool> cases[] = {
-        {"skin.png", true},         {"models/skin.png", true}, {"a..b.png", true},
-        {"::data/skin.png", false}, {"/etc/passwd", false},    {"../skin.png", false},
-        {"models/../../x", false},  {"models\\..\\x", false},  {"..", false},
+        {"skin.png", true},         {"models/skin.png", true},     {"a..b.png", true},
+        {"::data/skin.png", false}, {"/etc/passwd", false},        {"../skin.png", false},
+        {"models/../../x", false},  {"models\\..\\x", false},      {"..", false},
+        {"user:secret.png", false}, {"desktop:secret.png", false}, {"common:a/b.png", false},
+        {"c:\\secret.png", false},  {"models/a:b.png", true},      {"\\secret.png", false},
     };
     for (const auto& [name, accepted] : cases)
         EXPECT_EQ(IsAcceptableSceneTextureName(name), accepted) << name;
@@ -127,8 +129,9 @@ TEST(T3dEffectMessageTest, EveryEffectKindRefusesTextureNamesOutsideTheAssets)
 {
     Register3dEffectCreators();
     TAssetManager manager;
-    const char* names[] = {"skin.png", "../secret.png", "/etc/secret.png", "::data/secret.png",
-                           "models/../../secret.png"};
+    const char* names[] = {
+        "skin.png",        "../secret.png",      "/etc/secret.png",        "::data/secret.png",
+        "user:secret.png", "desktop:secret.png", "models/../../secret.png"};
     // The manager holds its assets weakly: the test keeps them.
     std::vector<std::shared_ptr<NamedTexture>> pictures;
     for (const char* name : names)
@@ -181,11 +184,14 @@ TEST(T3dEffectMessageTest, EveryEffectKindRefusesTextureNamesOutsideTheAssets)
         }
     }
 
-    HvProtoBuf::Effect shade;
-    shade.mutable_toon_shading()->set_shade_texture("../secret.png");
-    TToonShadingEffect toon;
-    toon.LoadFromMessage("", shade);
-    EXPECT_EQ(toon.GetShadingTexture(), nullptr);
+    for (const char* name : {"../secret.png", "user:secret.png"})
+    {
+        HvProtoBuf::Effect shade;
+        shade.mutable_toon_shading()->set_shade_texture(name);
+        TToonShadingEffect toon;
+        toon.LoadFromMessage("", shade);
+        EXPECT_EQ(toon.GetShadingTexture(), nullptr) << name;
+    }
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "core/render/PngCodec.h"
 #include "tools/modelgen/CheckerPicture.h"
+#include "tools/modelgen/DaeScenes.h"
+#include "tools/modelgen/TestScenes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -60,19 +65,26 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    TShot Run(const std::string& options)
+    // Started in the folder given (the viewer's own by default) with the scene files named after
+    // the options; what it writes on stderr is kept in m_errors.
+    TShot Run(const std::string& options, const std::string& files = "", fs::path folder = "")
     {
+        if (folder.empty())
+            folder = fs::path(HV50_MODEL_VIEWER).parent_path();
         const fs::path shot = m_folder / "shot.png";
+        const fs::path errors = m_folder / "stderr.txt";
         fs::remove(shot);
         // The viewer finds its assets beside itself; the home folder keeps its player files here.
-        const std::string command = "cd '" + fs::path(HV50_MODEL_VIEWER).parent_path().string() +
-                                    "' && HOME='" + m_folder.string() + "' XDG_DATA_HOME='" +
-                                    m_folder.string() + "' '" + HV50_MODEL_VIEWER +
+        const std::string command = "cd '" + folder.string() + "' && HOME='" + m_folder.string() +
+                                    "' XDG_DATA_HOME='" + m_folder.string() + "' '" + HV50_MODEL_VIEWER +
                                     "' --multiple 'options=quitframes=10&quitcode=5&" + options +
-                                    "&screenshot=" + shot.string() + "'";
+                                    "&screenshot=" + shot.string() + "' " + files + " 2>'" + errors.string() +
+                                    "'";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status)) << options;
         EXPECT_EQ(WEXITSTATUS(status), 5) << options;
+        std::ifstream errorText(errors);
+        m_errors.assign(std::istreambuf_iterator<char>(errorText), std::istreambuf_iterator<char>());
 
         TShot result;
         std::uint8_t* pixels = nullptr;
@@ -91,7 +103,15 @@ protected:
     }
 
     fs::path m_folder;
+    std::string m_errors;
 };
+
+// Any part of the picture other than the background colour of its corner.
+bool DrawsSomething(const TShot& shot)
+{
+    return std::any_of(shot.pixels.begin(), shot.pixels.end(),
+                       [&](std::uint32_t pixel) { return pixel != shot.At(0, 0); });
+}
 
 TEST_F(ModelViewerSmokeTest, FramesTheDefaultModelsInEveryLookAndQuitsWithTheGivenCode)
 {
@@ -124,6 +144,35 @@ TEST_F(ModelViewerSmokeTest, FramesTheDefaultModelsInEveryLookAndQuitsWithTheGiv
         EXPECT_GT(right, shot.width * 3 / 5) << "look " << look;
         EXPECT_NEAR(static_cast<double>(left + right) / 2, shot.width / 2.0, shot.width / 8.0) << "look " << look;
     }
+}
+
+// Scene files named by their paths: the one that can be shown is, and every other one is named on
+// stderr with the reason it shows nothing.
+TEST_F(ModelViewerSmokeTest, OpensPlainPathsAndSaysWhyAFileShowsNothing)
+{
+    const fs::path folder = m_folder / "scenes";
+    fs::create_directories(folder);
+    ASSERT_TRUE(TestScenes::WriteDae(TestScenes::LitCubeScene(), (folder / "cube.dae").string()));
+    fs::copy_file(folder / "cube.dae", folder / "CUBE.DAE");
+    std::ofstream(folder / "polygons.dae")
+        << "<COLLADA><library_geometries><geometry id=\"g\"><mesh><polylist count=\"1\"/></mesh></geometry>"
+           "</library_geometries></COLLADA>";
+
+    const TShot shot =
+        Run("look=0", "cube.dae '" + (folder / "CUBE.DAE").string() + "' polygons.dae missing.dae", folder);
+    ASSERT_FALSE(shot.pixels.empty());
+    EXPECT_TRUE(DrawsSomething(shot));
+    const std::string scenes = "::" + folder.string() + "/";
+    for (const std::string& expected : {
+             scenes + "CUBE.DAE shows nothing: TContainerFile::Open: " + scenes +
+                 "CUBE.DAE is not read as a scene file",
+             scenes + "polygons.dae shows nothing: TDaeReader: " + scenes +
+                 "polygons: <polylist> is left out",
+             scenes + "missing.dae shows nothing: no such file",
+         })
+        EXPECT_NE(m_errors.find("ModelViewer: " + expected), std::string::npos) << expected << "\n"
+                                                                                << m_errors;
+    EXPECT_EQ(m_errors.find("cube.dae shows nothing"), std::string::npos) << m_errors;
 }
 
 // A textured COLLADA file shows its own texture; the grey look replaces it.
