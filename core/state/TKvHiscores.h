@@ -47,8 +47,9 @@ public:
 
     static constexpr int kMaxRows = 500;
 
-    // Loads the file; with save clear the file is never written.
+    // Loads the file; with save clear, or without a usable data key, the file is never written.
     explicit TKvHiscores(bool save);
+    // Tries once more to save changes that no save could write.
     ~TKvHiscores();
 
     TKvHiscores(const TKvHiscores&) = delete;
@@ -86,10 +87,7 @@ public:
 
 private:
     void Load();
-    void SetAsideUnreadFile(const std::string& path) const;
     void Save();
-    // The records of the file's bytes; a file that cannot be read gives none and is set aside.
-    THiscoreData ReadFileData(const std::string& path, const std::string& bytes) const;
     void ReadSettingsFile();
     const THiscoreRow* FindBestRow(bool unsubmittedOnly) const;
     const std::vector<TMedal>* PlayerMedals() const;
