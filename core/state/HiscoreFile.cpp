@@ -85,12 +85,13 @@ void Append(std::string& text, const TiXmlElement& element)
 // nothing past U+10FFFF), or 0.
 std::size_t WellFormedLength(const std::string& text, std::size_t i)
 {
-    const auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    const auto byte = [&](std::size_t k)
+    { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
     const unsigned lead = byte(i);
     if (lead < 0x80)
         return 1;
     std::size_t length = 0;
-    unsigned low = 0x80;  // the range of the second byte
+    unsigned low = 0x80; // the range of the second byte
     unsigned high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF)
         length = 2;

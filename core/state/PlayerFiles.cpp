@@ -178,7 +178,8 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs)
         Log(TString::Printf("Cannot lock %s: %s", path.c_str(), std::strerror(errno)));
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(waitMs, g_lockWaitCapMs.load()));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::min(waitMs, g_lockWaitCapMs.load()));
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
     {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)

@@ -92,19 +92,21 @@ TKvHiscores::TKvHiscores(bool save)
     if (key.IsEmpty())
         Log("ERROR: No encryption key set before TKvHiscores construction!");
     m_state = std::make_unique<THiscoreServerState>(key, save);
-    if (!m_state->cipher.HasKey())
-    {
-        // Every file would read as damaged and be set aside: the player's file is left as it is.
-        Log("HiScores: no usable encryption key: hiscore.dat is neither read nor written");
-        m_state->save = false;
-    }
     // No endpoint is built in: only "hiscoreserver.txt" names one.
     m_state->gameHandle = GetSetting("kvgamehandle");
     if (m_state->gameHandle.IsEmpty())
         m_state->gameHandle = GetSetting("gamename");
     m_state->version = GetSetting("version");
     if (m_state->cipher.HasKey())
+    {
         Load();
+    }
+    else
+    {
+        // Every file would read as damaged and be set aside: the player's file is left as it is.
+        Log("HiScores: no usable encryption key: hiscore.dat is neither read nor written");
+        m_state->save = false;
+    }
     m_state->localServer = THiscoreLocalServer::Load();
     ReadSettingsFile();
     if (const TString endpoint = ReadHiscoreEndpointFile(); endpoint.NotEmpty())
@@ -124,11 +126,12 @@ void TKvHiscores::Load()
     if (path.empty())
         return;
     // While this copy holds the lock no other copy saves: temporary files are a killed save's, and
-    // a file that cannot be read is not one that is being replaced.
+    // a file that cannot be read is not one that is being replaced. The start does not wait for
+    // it: when another copy holds it, the next save sets such a file aside.
     std::optional<TPlayerFileLock> lock;
     if (m_state->save)
     {
-        lock.emplace(path, kLockWaitMs);
+        lock.emplace(path, 0);
         if (lock->IsHeld())
             RemoveLeftoverTemporaryFiles(path);
     }
@@ -157,8 +160,9 @@ void TKvHiscores::Save()
     const TPlayerFileLock lock(path, kLockWaitMs);
     if (!lock.IsHeld())
     {
-        Log(TString::Printf("HiScores: %s is left to the program that holds it; the changes wait for the next save",
-                            path.c_str()));
+        Log(TString::Printf(
+            "HiScores: %s is left to the program that holds it; the changes wait for the next save",
+            path.c_str()));
         return;
     }
     // Another copy of the game may have saved since this one read the file: its records are read

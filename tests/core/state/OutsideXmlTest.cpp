@@ -149,7 +149,7 @@ TEST_F(OutsideXmlTest, WhateverLoadsIsSavedReadable)
 {
     const struct
     {
-        const char* text; // after the keeper's table
+        const char* text;    // after the keeper's table
         const char* account; // the account name of player "p" read back after a save
     } cases[] = {
         {"<user player='p' name=\xF3/>", "\xEF\xBF\xBD"},
@@ -166,7 +166,8 @@ TEST_F(OutsideXmlTest, WhateverLoadsIsSavedReadable)
         std::filesystem::remove_all(m_folder / "user");
         std::filesystem::create_directories(m_folder / "user");
         m_folder.Write("user/hiscore.dat",
-                       ForgedHiscoreFile(std::string("<score name=''><row score='500' name='keeper'/></score>") + c.text));
+                       ForgedHiscoreFile(
+                           std::string("<score name=''><row score='500' name='keeper'/></score>") + c.text));
         {
             TKvHiscores hiscores(true);
             hiscores.SetPlayerValue(TKvHiscores::PlayerName, "p");

@@ -263,7 +263,8 @@ TEST_F(SharedPlayerFilesTest, AFailedHiscoreWriteTakesNothingOverFromTheOtherCop
                     setrlimit(RLIMIT_FSIZE, &limit);
                     first.AddScore(12, false, "");
                 }});
-    EXPECT_EQ(RowsOf(StoredScores()), (std::multiset<std::string>{":ann:10", ":ann:11", ":ann:12", ":bob:5"}));
+    EXPECT_EQ(RowsOf(StoredScores()),
+              (std::multiset<std::string>{":ann:10", ":ann:11", ":ann:12", ":bob:5"}));
 }
 
 TEST_F(SharedPlayerFilesTest, CopiesSettingFilesAsideAtOnceKeepEveryOne)

@@ -297,7 +297,8 @@ TEST_F(TKvHiscoresTest, AFileGoneOrDamagedAtSaveTimeDeletesNothing)
              std::ofstream(path, std::ios::binary) << bytes;
          },
          "hiscore.dat.bad"},
-        {"cut to eight bytes", [](const std::string& path) { std::filesystem::resize_file(path, 8); }, nullptr},
+        {"cut to eight bytes", [](const std::string& path) { std::filesystem::resize_file(path, 8); },
+         nullptr},
     };
     for (const auto& c : cases)
     {
