@@ -15,8 +15,10 @@ struct THiscoreServerState;
 // The engine's hiscore and medal client. Locally it keeps score tables (one per game mode, at
 // most 500 rows each in rank order), the players' medal lists and their remembered server
 // accounts in "user:hiscore.dat" (enciphered with a checksum; written atomically, a damaged file is
-// set aside; a save joins this copy's changes with what another copy saved meanwhile). Towards the hiscore service it submits the player's best score or medals, through
-// the local server library when present, else as an HTTP POST, and is polled for the reply.
+// set aside; a save joins this copy's changes with what another copy saved meanwhile, all under
+// the file's lock, and a save that gets no lock or whose write fails keeps its changes for the
+// next). Towards the hiscore service it submits the player's best score or medals, through the
+// local server library when present, else as an HTTP POST, and is polled for the reply.
 // Main thread only.
 class TKvHiscores
 {
