@@ -22,8 +22,9 @@ namespace
 {
 
 constexpr const char* kFileName = "user:hiscore.dat";
-// A save waits this long for another copy's save to end.
+// A save waits this long for another copy's save to end; the last try, at destruction, longer.
 constexpr int kLockWaitMs = 5000;
+constexpr int kLastLockWaitMs = 10000;
 
 TString ChildText(const TiXmlElement& parent, const char* name)
 {
@@ -116,8 +117,11 @@ TKvHiscores::TKvHiscores(bool save)
 TKvHiscores::~TKvHiscores()
 {
     // The last try for changes that no save could write.
+    if (!m_state->unsaved)
+        return;
+    SaveWaiting(kLastLockWaitMs);
     if (m_state->unsaved)
-        Save();
+        Log("HiScores: gave up saving hiscore.dat; the changes since the last save are lost");
 }
 
 void TKvHiscores::Load()
@@ -150,6 +154,11 @@ void TKvHiscores::Load()
 
 void TKvHiscores::Save()
 {
+    SaveWaiting(kLockWaitMs);
+}
+
+void TKvHiscores::SaveWaiting(int lockWaitMs)
+{
     if (!m_state->save)
         return;
     const std::string path = PlayerFilePath(kFileName);
@@ -157,7 +166,7 @@ void TKvHiscores::Save()
         return;
     // Until a save is written, this copy's changes stay what its records hold beyond the saved ones.
     m_state->unsaved = true;
-    const TPlayerFileLock lock(path, kLockWaitMs);
+    const TPlayerFileLock lock(path, lockWaitMs);
     if (!lock.IsHeld())
     {
         Log(TString::Printf(

@@ -90,6 +90,9 @@ public:
 private:
     void Load();
     void Save();
+    // Waits up to lockWaitMs for another copy's save to end; without the lock, and when the write
+    // fails, the changes are kept for the next save.
+    void SaveWaiting(int lockWaitMs);
     void ReadSettingsFile();
     const THiscoreRow* FindBestRow(bool unsubmittedOnly) const;
     const std::vector<TMedal>* PlayerMedals() const;

@@ -362,6 +362,15 @@ TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
     EXPECT_EQ(ReadStore().tables[""].size(), 4u);
     first.reset();
     EXPECT_EQ(Scores(ReadStore().tables[""]), (std::vector<int>{13, 12, 11, 10, 5}));
+
+    // Held past that try too, the loss is told.
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        TKvHiscores third(true);
+        third.AddScore(1, false, "");
+    }
+    EXPECT_TRUE(LogHas("HiScores: gave up saving hiscore.dat")) << LogText();
+    EXPECT_EQ(ReadStore().tables[""].size(), 5u);
 }
 
 TEST_F(TKvHiscoresTest, AFileIsSetAsideOnlyUnderTheLock)
