@@ -49,6 +49,9 @@ public:
     std::int32_t Decrypt(const void* input, std::int32_t inputLength, void* output, std::int32_t outputCapacity,
                          bool base64);
 
+    // False when no key could be formed: every call then delivers 0 bytes.
+    bool HasKey() const { return m_cipher != nullptr; }
+
     // Bytes copied by the last successful Encrypt or Decrypt (the NUL of base64 mode included).
     std::int32_t GetOutputLength() const { return m_outputLength; }
 

@@ -81,10 +81,73 @@ void Append(std::string& text, const TiXmlElement& element)
     text += printer.CStr();
 }
 
+// The length of the well-formed UTF-8 character at offset i (no overlong forms, no surrogates,
+// nothing past U+10FFFF), or 0.
+std::size_t WellFormedLength(const std::string& text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k)
+    { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    const unsigned lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80; // the range of the second byte
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;   // no overlong form
+        high = lead == 0xED ? 0x9F : high; // no surrogate
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;   // no overlong form
+        high = lead == 0xF4 ? 0x8F : high; // nothing past U+10FFFF
+    }
+    for (std::size_t k = 1; k < length; ++k)
+    {
+        const unsigned next = byte(i + k);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+// The text as the file can hold it, so that whatever was loaded reads back after a save: the
+// reader takes the file as UTF-8, and a byte that starts no well-formed character would swallow
+// the bytes after it, the closing quote included. Such a byte is written as U+FFFD.
+std::string WritableText(const TString& value)
+{
+    const std::string text = value.c_str();
+    std::string writable;
+    writable.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const std::size_t length = WellFormedLength(text, i);
+        if (length == 0)
+        {
+            writable += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        writable.append(text, i, length);
+        i += length;
+    }
+    return writable;
+}
+
+void SetText(TiXmlElement& element, const char* attribute, const TString& value)
+{
+    element.SetAttribute(attribute, WritableText(value));
+}
+
 void SetIfNotEmpty(TiXmlElement& element, const char* attribute, const TString& value)
 {
     if (value.NotEmpty())
-        element.SetAttribute(attribute, value.c_str());
+        SetText(element, attribute, value);
 }
 
 std::string BuildText(const THiscoreData& data)
@@ -93,15 +156,15 @@ std::string BuildText(const THiscoreData& data)
     for (const auto& [player, account] : data.accounts)
     {
         TiXmlElement user("user");
-        user.SetAttribute("player", player.c_str());
-        user.SetAttribute("name", account.account.c_str());
-        user.SetAttribute("pass", account.password.c_str());
+        SetText(user, "player", player.c_str());
+        SetText(user, "name", account.account);
+        SetText(user, "pass", account.password);
         Append(text, user);
     }
     for (const auto& [name, rows] : data.tables)
     {
         TiXmlElement table("score");
-        table.SetAttribute("name", name.c_str());
+        SetText(table, "name", name.c_str());
         for (const THiscoreRow& entry : rows)
         {
             TiXmlElement row("row");
@@ -119,14 +182,14 @@ std::string BuildText(const THiscoreData& data)
     for (const auto& [player, medals] : data.medals)
     {
         TiXmlElement list("medals");
-        list.SetAttribute("user", player.c_str());
+        SetText(list, "user", player.c_str());
         for (const TMedal& medal : medals)
         {
             TiXmlElement element("medal");
-            element.SetAttribute("medalname", medal.name.c_str());
-            element.SetAttribute("type", medal.type.c_str());
-            element.SetAttribute("mode", medal.mode.c_str());
-            element.SetAttribute("gameData", medal.gameData.c_str());
+            SetText(element, "medalname", medal.name);
+            SetText(element, "type", medal.type);
+            SetText(element, "mode", medal.mode);
+            SetText(element, "gameData", medal.gameData);
             element.SetAttribute("submit", medal.submitted ? 1 : 0);
             list.InsertEndChild(element);
         }

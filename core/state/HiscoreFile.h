@@ -35,7 +35,8 @@ THiscoreFileState DecodeHiscoreFile(const std::string& bytes, TCrypt& cipher, TH
 // text does not parse or passes the XML reader's limits.
 bool ParseHiscoreText(const char* text, THiscoreData& data);
 
-// The file's bytes for the data; empty when the cipher produces nothing.
+// The file's bytes for the data; empty when the cipher produces nothing. Texts are written as
+// well-formed UTF-8 (a byte that starts no character becomes U+FFFD), so that what loaded reads back.
 std::string EncodeHiscoreFile(const THiscoreData& data, TCrypt& cipher);
 
 } // namespace HV50

@@ -19,6 +19,9 @@ namespace
 // Records wait this long for another copy's rewrite of the file.
 constexpr int kLockWaitMs = 2000;
 
+// Set while records are dropped at the cap, so that one log line tells of them all.
+bool g_dropping = false;
+
 } // namespace
 
 bool AppendMetricsLine(const std::string& path, const std::string& line)
@@ -34,15 +37,28 @@ bool AppendMetricsLine(const std::string& path, const std::string& line)
     };
     bool written = false;
     if (::fstat(file, &status) == 0 && static_cast<std::size_t>(status.st_size) + line.size() > kMaxMetricsFileBytes)
-        Log(TString::Printf("Metrics: %s holds %zu bytes already; a record is dropped", path.c_str(),
-                            kMaxMetricsFileBytes));
+    {
+        if (!g_dropping)
+            Log(TString::Printf("Metrics: %s holds %zu bytes already; records are dropped until it is posted",
+                                path.c_str(), kMaxMetricsFileBytes));
+        g_dropping = true;
+    }
     // One write of the whole line: a killed process leaves whole lines.
     else if (::write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
         written = true;
     else
         Log(TString::Printf("Metrics: a record could not be written whole to %s", path.c_str()));
     ::close(file);
+    if (written)
+        g_dropping = false;
     return written;
+}
+
+void RemoveMetricsLeftovers(const std::string& path)
+{
+    const TPlayerFileLock lock(path, kLockWaitMs);
+    if (lock.IsHeld())
+        RemoveLeftoverTemporaryFiles(path);
 }
 
 std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes)

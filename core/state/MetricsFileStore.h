@@ -14,9 +14,13 @@ namespace HV50
 // The most the metrics file holds; records that would take it past this are dropped.
 constexpr std::size_t kMaxMetricsFileBytes = 8u << 20;
 
-// Appends the line in one write under the file's lock. False (logged) when it does not open or
-// the file would pass kMaxMetricsFileBytes.
+// Appends the line in one write under the file's lock. False when it does not open or the file
+// would pass kMaxMetricsFileBytes (logged once for the records dropped until one fits again).
 bool AppendMetricsLine(const std::string& path, const std::string& line);
+
+// Removes the temporary files of a rewrite (RemoveMetricsHead) that was killed, under the file's
+// lock.
+void RemoveMetricsLeftovers(const std::string& path);
 
 // The first maxBytes of the file at most; nothing when it does not open.
 std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes);

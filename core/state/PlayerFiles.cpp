@@ -4,6 +4,8 @@
 #include "core/base/TCrypt.h"
 #include "core/files/VirtualPaths.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +25,10 @@ namespace
 {
 
 constexpr int kMaxAsideNumber = 999;
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryLetters = 6; // mkostemp's XXXXXX
+
+std::atomic<int> g_lockWaitCapMs{INT_MAX};
 
 bool WriteAll(int descriptor, const std::string& bytes)
 {
@@ -48,6 +54,20 @@ void SyncFolder(const std::string& path)
         return;
     ::fsync(descriptor);
     ::close(descriptor);
+}
+
+// Fails with EEXIST when the new name is taken. File systems without RENAME_NOREPLACE get a link,
+// which never replaces either, and the old name's removal.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
 }
 
 std::string RunCipher(TCrypt& cipher, const std::string& input, bool encipher)
@@ -128,7 +148,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes)
 {
-    std::string temporary = path + ".tmpXXXXXX";
+    std::string temporary = path + kTemporarySuffix + std::string(kTemporaryLetters, 'X');
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
     {
@@ -158,7 +178,8 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs)
         Log(TString::Printf("Cannot lock %s: %s", path.c_str(), std::strerror(errno)));
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::min(waitMs, g_lockWaitCapMs.load()));
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
     {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
@@ -179,25 +200,42 @@ TPlayerFileLock::~TPlayerFileLock()
         ::close(m_descriptor);
 }
 
+int TPlayerFileLock::SetWaitCap(int maxWaitMs)
+{
+    return g_lockWaitCapMs.exchange(maxWaitMs);
+}
+
 std::string SetAsideDamagedFile(const std::string& path)
 {
     for (int number = 0; number <= kMaxAsideNumber; ++number)
     {
         const std::string aside = path + ".bad" + (number == 0 ? std::string() : std::to_string(number));
-        struct stat status
-        {
-        };
-        if (::lstat(aside.c_str(), &status) == 0)
-            continue;
-        if (std::rename(path.c_str(), aside.c_str()) == 0)
+        if (RenameWithoutReplacing(path, aside))
         {
             SyncFolder(path);
             return aside;
         }
-        break;
+        if (errno != EEXIST)
+            break;
     }
     Log(TString::Printf("Cannot set the damaged file %s aside: %s", path.c_str(), std::strerror(errno)));
     return std::string();
+}
+
+void RemoveLeftoverTemporaryFiles(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + kTemporarySuffix;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + kTemporaryLetters || name.compare(0, prefix.size(), prefix) != 0 ||
+            !entry.is_regular_file(error))
+            continue;
+        if (std::filesystem::remove(entry.path(), error))
+            Log(TString::Printf("Removed %s, left by a save that did not end", entry.path().c_str()));
+    }
 }
 
 std::string EncipherBytes(TCrypt& cipher, const std::string& plain)

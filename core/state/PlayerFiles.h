@@ -46,13 +46,22 @@ public:
 
     bool IsHeld() const { return m_descriptor >= 0; }
 
+    // Caps how long any lock of this process waits (a test stands in for a lock held too long
+    // with 0) and returns the cap it replaces; without a cap each lock waits as long as asked.
+    static int SetWaitCap(int maxWaitMs);
+
 private:
     int m_descriptor = -1;
 };
 
 // Renames a damaged file to "<path>.bad", or "<path>.bad1", "<path>.bad2" ... when that name is
-// taken, and returns the new path; empty (logged) when no rename worked.
+// taken, and returns the new path; empty (logged) when no rename worked. A file of the new name is
+// never replaced, also not one that another program sets aside at the same moment.
 std::string SetAsideDamagedFile(const std::string& path);
+
+// Removes the temporary files that WriteFileAtomically left for the path when its writer was
+// killed (logged). Only for a caller that holds the lock every writer of the path holds.
+void RemoveLeftoverTemporaryFiles(const std::string& path);
 
 // The data cipher's raw mode (no base64) over byte strings: padded and enciphered, or deciphered
 // and unpadded. Empty when the cipher produces nothing.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace HV50
 {
@@ -20,14 +22,67 @@ namespace
 {
 
 constexpr const char* kFileName = "user:hiscore.dat";
-// A save waits this long for another copy's save to end.
+// A save waits this long for another copy's save to end; the last try, at destruction, longer.
 constexpr int kLockWaitMs = 5000;
+constexpr int kLastLockWaitMs = 10000;
 
 TString ChildText(const TiXmlElement& parent, const char* name)
 {
     const TiXmlElement* child = parent.FirstChildElement(name);
     const char* text = child ? child->GetText() : nullptr;
     return text ? TString(text) : TString();
+}
+
+enum class TStoredState
+{
+    Nothing,    // no file, or one of 8 bytes or fewer
+    Loaded,     // the data holds the file's records
+    Unreadable, // logged; the data is left empty
+};
+
+TStoredState ReadStoredData(const std::string& path, TCrypt& cipher, THiscoreData& data)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error == std::errc::no_such_file_or_directory)
+        return TStoredState::Nothing;
+    if (!error && size > kMaxHiscoreFileBytes)
+    {
+        Log(TString::Printf("HiScores: %s is larger than %zu bytes: ignored", path.c_str(),
+                            kMaxHiscoreFileBytes));
+        return TStoredState::Unreadable;
+    }
+    const std::optional<std::string> bytes = error ? std::nullopt : ReadWholeFile(path, kMaxHiscoreFileBytes);
+    if (!bytes)
+    {
+        Log(TString::Printf("HiScores: %s cannot be read: ignored", path.c_str()));
+        return TStoredState::Unreadable;
+    }
+    switch (DecodeHiscoreFile(*bytes, cipher, data))
+    {
+    case THiscoreFileState::Empty:
+        return TStoredState::Nothing;
+    case THiscoreFileState::Loaded:
+        return TStoredState::Loaded;
+    case THiscoreFileState::Damaged:
+        Log("HiScores: Checksum did not match! Ignoring saved score data.");
+        return TStoredState::Unreadable;
+    case THiscoreFileState::Unreadable:
+        break;
+    }
+    Log(TString::Printf("HiScores: %s does not hold readable score data: ignored", path.c_str()));
+    return TStoredState::Unreadable;
+}
+
+// Keeps a file that cannot be read as "<path>.bad...", so that a save does not destroy what may
+// still be recovered. Under the file's lock: another copy's save may be replacing it otherwise.
+bool SetAsideUnreadFile(const std::string& path)
+{
+    const std::string aside = SetAsideDamagedFile(path);
+    if (aside.empty())
+        return false;
+    Log(TString::Printf("HiScores: %s kept as %s", path.c_str(), aside.c_str()));
+    return true;
 }
 
 } // namespace
@@ -43,83 +98,104 @@ TKvHiscores::TKvHiscores(bool save)
     if (m_state->gameHandle.IsEmpty())
         m_state->gameHandle = GetSetting("gamename");
     m_state->version = GetSetting("version");
-    Load();
+    if (m_state->cipher.HasKey())
+    {
+        Load();
+    }
+    else
+    {
+        // Every file would read as damaged and be set aside: the player's file is left as it is.
+        Log("HiScores: no usable encryption key: hiscore.dat is neither read nor written");
+        m_state->save = false;
+    }
     m_state->localServer = THiscoreLocalServer::Load();
     ReadSettingsFile();
     if (const TString endpoint = ReadHiscoreEndpointFile(); endpoint.NotEmpty())
         m_state->endpoint = endpoint;
 }
 
-TKvHiscores::~TKvHiscores() = default;
+TKvHiscores::~TKvHiscores()
+{
+    // The last try for changes that no save could write.
+    if (!m_state->unsaved)
+        return;
+    SaveWaiting(kLastLockWaitMs);
+    if (m_state->unsaved)
+        Log("HiScores: gave up saving hiscore.dat; the changes since the last save are lost");
+}
 
 void TKvHiscores::Load()
 {
     const std::string path = PlayerFilePath(kFileName);
-    std::error_code error;
-    const auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
-    if (path.empty() || error)
+    if (path.empty())
         return;
-    if (size > kMaxHiscoreFileBytes)
+    // While this copy holds the lock no other copy saves: temporary files are a killed save's, and
+    // a file that cannot be read is not one that is being replaced. The start does not wait for
+    // it: when another copy holds it, the next save sets such a file aside.
+    std::optional<TPlayerFileLock> lock;
+    if (m_state->save)
     {
-        Log(TString::Printf("HiScores: %s is larger than %zu bytes: ignored", path.c_str(),
-                            kMaxHiscoreFileBytes));
-        SetAsideUnreadFile(path);
-        return;
+        lock.emplace(path, 0);
+        if (lock->IsHeld())
+            RemoveLeftoverTemporaryFiles(path);
     }
-    const std::optional<std::string> bytes = ReadWholeFile(path, kMaxHiscoreFileBytes);
-    if (!bytes)
-        return;
-    m_state->data = ReadFileData(path, *bytes);
-    m_state->saved = m_state->data;
-}
-
-THiscoreData TKvHiscores::ReadFileData(const std::string& path, const std::string& bytes) const
-{
-    THiscoreData data;
-    const THiscoreFileState state = DecodeHiscoreFile(bytes, m_state->cipher, data);
-    if (state == THiscoreFileState::Empty || state == THiscoreFileState::Loaded)
-        return data;
-    if (state == THiscoreFileState::Damaged)
-        Log("HiScores: Checksum did not match! Ignoring saved score data.");
-    else
-        Log(TString::Printf("HiScores: %s does not hold readable score data: ignored", path.c_str()));
-    SetAsideUnreadFile(path);
-    return THiscoreData();
-}
-
-void TKvHiscores::SetAsideUnreadFile(const std::string& path) const
-{
-    // The next save must not destroy what may still be recovered.
-    if (!m_state->save)
-        return;
-    if (const std::string aside = SetAsideDamagedFile(path); !aside.empty())
-        Log(TString::Printf("HiScores: %s kept as %s; starting with an empty table", path.c_str(),
-                            aside.c_str()));
+    THiscoreData stored;
+    const TStoredState state = ReadStoredData(path, m_state->cipher, stored);
+    if (state == TStoredState::Loaded)
+    {
+        m_state->data = stored;
+        m_state->saved = std::move(stored);
+    }
+    else if (state == TStoredState::Unreadable && lock && lock->IsHeld())
+    {
+        SetAsideUnreadFile(path);
+    }
 }
 
 void TKvHiscores::Save()
+{
+    SaveWaiting(kLockWaitMs);
+}
+
+void TKvHiscores::SaveWaiting(int lockWaitMs)
 {
     if (!m_state->save)
         return;
     const std::string path = PlayerFilePath(kFileName);
     if (path.empty())
         return;
-    // Another copy of the game may have saved since this one read the file: its records are
-    // read again and joined with this copy's changes, all under the lock.
-    const TPlayerFileLock lock(path, kLockWaitMs);
+    // Until a save is written, this copy's changes stay what its records hold beyond the saved ones.
+    m_state->unsaved = true;
+    const TPlayerFileLock lock(path, lockWaitMs);
+    if (!lock.IsHeld())
+    {
+        Log(TString::Printf(
+            "HiScores: %s is left to the program that holds it; the changes wait for the next save",
+            path.c_str()));
+        return;
+    }
+    // Another copy of the game may have saved since this one read the file: its records are read
+    // again and joined with this copy's changes. A file that is gone or cannot be read tells
+    // nothing of another copy's removals: then only this copy's changes are made.
     THiscoreData onDisk;
-    if (const std::optional<std::string> bytes = ReadWholeFile(path, kMaxHiscoreFileBytes))
-        onDisk = ReadFileData(path, *bytes);
-    THiscoreData merged = MergeHiscoreData(m_state->saved, m_state->data, onDisk, kMaxRows);
+    const TStoredState state = ReadStoredData(path, m_state->cipher, onDisk);
+    if (state == TStoredState::Unreadable && !SetAsideUnreadFile(path))
+        return;
+    THiscoreData merged = MergeHiscoreData(m_state->saved, m_state->data,
+                                           state == TStoredState::Loaded ? onDisk : m_state->saved, kMaxRows);
     const std::string bytes = EncodeHiscoreFile(merged, m_state->cipher);
     if (bytes.empty())
     {
         Log("TKvHiscores: the cipher produced nothing; hiscore.dat not written");
         return;
     }
+    // Only what was written becomes this copy's: after a failed write the next save joins the same
+    // changes again, and the other copy's records are not taken for this copy's own.
+    if (!WriteFileAtomically(path, bytes))
+        return;
+    m_state->saved = merged;
     m_state->data = std::move(merged);
-    if (WriteFileAtomically(path, bytes))
-        m_state->saved = m_state->data;
+    m_state->unsaved = false;
 }
 
 void TKvHiscores::ReadSettingsFile()

@@ -15,8 +15,10 @@ struct THiscoreServerState;
 // The engine's hiscore and medal client. Locally it keeps score tables (one per game mode, at
 // most 500 rows each in rank order), the players' medal lists and their remembered server
 // accounts in "user:hiscore.dat" (enciphered with a checksum; written atomically, a damaged file is
-// set aside; a save joins this copy's changes with what another copy saved meanwhile). Towards the hiscore service it submits the player's best score or medals, through
-// the local server library when present, else as an HTTP POST, and is polled for the reply.
+// set aside; a save joins this copy's changes with what another copy saved meanwhile, all under
+// the file's lock, and a save that gets no lock or whose write fails keeps its changes for the
+// next). Towards the hiscore service it submits the player's best score or medals, through the
+// local server library when present, else as an HTTP POST, and is polled for the reply.
 // Main thread only.
 class TKvHiscores
 {
@@ -47,8 +49,9 @@ public:
 
     static constexpr int kMaxRows = 500;
 
-    // Loads the file; with save clear the file is never written.
+    // Loads the file; with save clear, or without a usable data key, the file is never written.
     explicit TKvHiscores(bool save);
+    // Tries once more to save changes that no save could write.
     ~TKvHiscores();
 
     TKvHiscores(const TKvHiscores&) = delete;
@@ -86,10 +89,10 @@ public:
 
 private:
     void Load();
-    void SetAsideUnreadFile(const std::string& path) const;
     void Save();
-    // The records of the file's bytes; a file that cannot be read gives none and is set aside.
-    THiscoreData ReadFileData(const std::string& path, const std::string& bytes) const;
+    // Waits up to lockWaitMs for another copy's save to end; without the lock, and when the write
+    // fails, the changes are kept for the next save.
+    void SaveWaiting(int lockWaitMs);
     void ReadSettingsFile();
     const THiscoreRow* FindBestRow(bool unsubmittedOnly) const;
     const std::vector<TMedal>* PlayerMedals() const;

@@ -57,6 +57,7 @@ void TMetricsFile::SetDataFolder(const TString& folder)
     m_folder = folder;
     m_outputPath = m_folder + m_fileName;
     m_timePath = m_folder + "/time.dat";
+    RemoveMetricsLeftovers(m_outputPath.c_str());
     SetSetting("collectspecs", m_folder);
 }
 
@@ -73,6 +74,8 @@ bool TMetricsFile::SetOutputFile(const TString& name)
     }
     m_fileName = ("/" + file).c_str();
     m_outputPath = m_folder + m_fileName;
+    if (m_folder.NotEmpty())
+        RemoveMetricsLeftovers(m_outputPath.c_str());
     return true;
 }
 

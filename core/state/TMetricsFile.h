@@ -27,10 +27,11 @@ public:
     TMetricsFile& operator=(const TMetricsFile&) = delete;
 
     // The output folder ("userdatadir"): records go to its metrics file, the total to its
-    // "time.dat"; the platform is asked to collect the computer's specifications there.
+    // "time.dat"; the platform is asked to collect the computer's specifications there. What a
+    // killed rewrite of the metrics file left behind is removed.
     void SetDataFolder(const TString& folder);
-    // Another file name in the output folder ("outputfile"). A name with a folder separator or
-    // ".." is refused (logged): false.
+    // Another file name in the output folder ("outputfile"), cleared as by SetDataFolder. A name
+    // with a folder separator or ".." is refused (logged): false.
     bool SetOutputFile(const TString& name);
     const TString& GetOutputPath() const { return m_outputPath; }
 

@@ -145,6 +145,46 @@ TEST_F(OutsideXmlTest, AForgedHiscoreFileIsSetAsideAndTheGameStartsWithAnEmptyTa
     EXPECT_TRUE(std::filesystem::exists(UserFile("hiscore.dat.bad")));
 }
 
+TEST_F(OutsideXmlTest, WhateverLoadsIsSavedReadable)
+{
+    const struct
+    {
+        const char* text;    // after the keeper's table
+        const char* account; // the account name of player "p" read back after a save
+    } cases[] = {
+        {"<user player='p' name=\xF3/>", "\xEF\xBF\xBD"},
+        {"<user player='p' name='a\xF3\xA5n'/>", "a\xEF\xBF\xBD\xEF\xBF\xBDn"},
+        {"<user player='p' name='\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80'/>",
+         "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"<user player='p' name='&amp;#x41 &amp;#x42;'/>", "&#x41 &#x42;"},
+        {"<user player='p' name='tab&#x9;\xC3\xA9'/>", "tab\t\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove_all(m_folder / "user");
+        std::filesystem::create_directories(m_folder / "user");
+        m_folder.Write("user/hiscore.dat",
+                       ForgedHiscoreFile(
+                           std::string("<score name=''><row score='500' name='keeper'/></score>") + c.text));
+        {
+            TKvHiscores hiscores(true);
+            hiscores.SetPlayerValue(TKvHiscores::PlayerName, "p");
+            ASSERT_TRUE(hiscores.GetAccount(nullptr, nullptr)) << LogText();
+            hiscores.AddScore(7, false, "");
+        }
+        TCrypt cipher(kKey);
+        THiscoreData saved;
+        ASSERT_EQ(DecodeHiscoreFile(FileBytes(UserFile("hiscore.dat")).value_or(""), cipher, saved),
+                  THiscoreFileState::Loaded);
+        EXPECT_EQ(saved.tables[""].size(), 2u);
+        EXPECT_EQ(saved.accounts["p"].account, c.account);
+        TKvHiscores again(true);
+        EXPECT_FALSE(std::filesystem::exists(UserFile("hiscore.dat.bad")));
+    }
+}
+
 TEST_F(OutsideXmlTest, TextEndingInsideAUtf8SequenceIsReadNoFurther)
 {
     // The reply ends in lead bytes of three-byte sequences: each claims bytes past the text.

@@ -5,16 +5,20 @@
 #include "core/base/TCrypt.h"
 #include "core/state/HiscoreFile.h"
 #include "core/state/MetricsFileStore.h"
+#include "core/state/PlayerFiles.h"
 #include "core/state/TKvHiscores.h"
+#include "core/state/TMetricsFile.h"
 #include "core/state/TPrefsDB.h"
 #include "tests/core/state/PlayerRecordsTest.h"
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -351,6 +355,68 @@ TEST_F(SharedPlayerFilesTest, TwoProcessesSavingScoresAtOnceKeepEveryScore)
     EXPECT_EQ(RowsOf(StoredScores()), expected);
 }
 
+TEST_F(SharedPlayerFilesTest, AFailedHiscoreWriteTakesNothingOverFromTheOtherCopy)
+{
+    InChildren({[this]
+                {
+                    TKvHiscores first(true);
+                    TKvHiscores second(true);
+                    first.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+                    second.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+                    first.AddScore(10, false, "");
+                    second.AddScore(5, false, "");
+                    // The disk is full for the next write: it fails with EFBIG instead of a signal.
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit limit{};
+                    getrlimit(RLIMIT_FSIZE, &limit);
+                    const rlimit full{16, limit.rlim_max};
+                    setrlimit(RLIMIT_FSIZE, &full);
+                    const std::optional<std::string> before = FileBytes(UserFile("hiscore.dat"));
+                    first.AddScore(11, false, "");
+                    if (FileBytes(UserFile("hiscore.dat")) != before)
+                        _exit(1); // the write was to fail
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                    first.AddScore(12, false, "");
+                }});
+    EXPECT_EQ(RowsOf(StoredScores()),
+              (std::multiset<std::string>{":ann:10", ":ann:11", ":ann:12", ":bob:5"}));
+}
+
+TEST_F(SharedPlayerFilesTest, CopiesSettingFilesAsideAtOnceKeepEveryOne)
+{
+    // Each copy puts files of its own in the way, one at a time, and sets aside whatever is there.
+    constexpr int kCopies = 8;
+    constexpr int kRounds = 50;
+    const std::string path = UserFile("hiscore.dat");
+    std::vector<std::function<void()>> copies;
+    for (int copy = 0; copy < kCopies; ++copy)
+    {
+        copies.push_back(
+            [this, copy, path]
+            {
+                const std::string own = path + ".own" + std::to_string(copy);
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    m_folder.Write("user/hiscore.dat.own" + std::to_string(copy),
+                                   std::to_string(copy) + "-" + std::to_string(round));
+                    while (::link(own.c_str(), path.c_str()) != 0)
+                        SetAsideDamagedFile(path);
+                    std::filesystem::remove(own);
+                }
+            });
+    }
+    InChildren(copies);
+    std::set<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder / "user"))
+    {
+        if (entry.path().filename().string().find(".bad") != std::string::npos)
+            kept.insert(FileBytes(entry.path()).value_or(""));
+    }
+    if (const std::optional<std::string> last = FileBytes(path))
+        kept.insert(*last);
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(kCopies * kRounds)) << "a file set aside was replaced";
+}
+
 TEST_F(SharedPlayerFilesTest, RemovingPostedMetricsKeepsWhatWasAppendedMeanwhile)
 {
     const std::string path = UserFile("metrics.txt");
@@ -395,15 +461,42 @@ TEST_F(SharedPlayerFilesTest, MetricsAppendedWhileAnotherProcessRemovesPostsAreA
     EXPECT_EQ(removed + FileBytes(path).value_or(""), expected);
 }
 
+TEST_F(SharedPlayerFilesTest, AKilledMetricsRewriteLeavesNothingForTheNextStart)
+{
+    m_folder.Write("user/metrics.txt.tmpQ1w2E3", "half a rewrite");
+    m_folder.Write("user/time.dat", "abcd");
+    TMetricsFile metrics;
+    metrics.SetDataFolder((m_folder / "user").c_str());
+    EXPECT_FALSE(std::filesystem::exists(UserFile("metrics.txt.tmpQ1w2E3")));
+    EXPECT_TRUE(std::filesystem::exists(UserFile("time.dat")));
+}
+
 TEST_F(SharedPlayerFilesTest, TheMetricsFileStopsGrowingAtItsCap)
 {
     const std::string path = UserFile("metrics.txt");
     const std::string nearlyFull(kMaxMetricsFileBytes - 4, 'x');
     m_folder.Write("user/metrics.txt", nearlyFull);
     EXPECT_TRUE(AppendMetricsLine(path, "ab\r\n"));
-    EXPECT_FALSE(AppendMetricsLine(path, "c\r\n"));
-    EXPECT_TRUE(LogHas("a record is dropped"));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(AppendMetricsLine(path, "c\r\n"));
     EXPECT_EQ(FileBytes(path).value_or("").size(), kMaxMetricsFileBytes);
+    auto dropLines = [this]
+    {
+        const std::string log = LogText();
+        const std::string line = "records are dropped until it is posted";
+        int count = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(dropLines(), 1) << "one line for all the records dropped";
+    // Once a post made room the file fills again, and that is told again.
+    ASSERT_TRUE(RemoveMetricsHead(path, nearlyFull.substr(0, 10)));
+    EXPECT_TRUE(AppendMetricsLine(path, "d\r\n"));
+    EXPECT_EQ(dropLines(), 1);
+    std::filesystem::resize_file(path, kMaxMetricsFileBytes);
+    EXPECT_FALSE(AppendMetricsLine(path, "e\r\n"));
+    EXPECT_EQ(dropLines(), 2);
 
     // A file grown past the cap before there was one: a post leaves its newest whole records.
     std::string oversized = "posted\r\n";

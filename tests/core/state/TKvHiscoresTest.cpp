@@ -5,7 +5,12 @@
 #include "core/state/PlayerFiles.h"
 #include "tests/core/state/PlayerRecordsTest.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,6 +276,132 @@ TEST_F(TKvHiscoresTest, TheEmptyStoreIsThirtyTwoBytes)
     m_folder.Write("user/hiscore.dat", "12345678");
     TKvHiscores shortFile(true);
     EXPECT_FALSE(LogHas("Checksum"));
+}
+
+TEST_F(TKvHiscoresTest, AFileGoneOrDamagedAtSaveTimeDeletesNothing)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(const std::string&)> apply;
+        const char* keptAs; // where the file's bytes went, if anywhere
+    } cases[] = {
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }, nullptr},
+        {"set aside by another copy",
+         [](const std::string& path) { std::filesystem::rename(path, path + ".bad"); }, nullptr},
+        {"one byte flipped",
+         [](const std::string& path)
+         {
+             std::string bytes = *FileBytes(path);
+             bytes[3] = static_cast<char>(bytes[3] ^ 0x01);
+             std::ofstream(path, std::ios::binary) << bytes;
+         },
+         "hiscore.dat.bad"},
+        {"cut to eight bytes", [](const std::string& path) { std::filesystem::resize_file(path, 8); },
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove_all(m_folder / "user");
+        THiscoreData data;
+        data.tables[""] = Rows(3, 100, "ann");
+        data.tables[""][1].name = "bob";
+        data.tables[""][2].name = "cy";
+        WriteStore(data);
+
+        TKvHiscores hiscores(true);
+        c.apply(FilePath());
+        const std::optional<std::string> changed = FileBytes(FilePath());
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "dee");
+        hiscores.AddScore(50, false, "");
+
+        std::vector<std::string> names;
+        const THiscoreData stored = ReadStore();
+        for (const THiscoreRow& row : stored.tables.at(""))
+            names.push_back(row.name.c_str());
+        EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob", "cy", "dee"}));
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+        int rank = 0;
+        EXPECT_TRUE(hiscores.GetPlayerScore(TKvHiscores::Best, nullptr, &rank, nullptr));
+        EXPECT_EQ(rank, 2);
+        if (c.keptAs)
+        {
+            EXPECT_EQ(FileBytes(UserFile(c.keptAs)), changed) << "the damaged file is kept";
+        }
+    }
+}
+
+TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
+{
+    TPlayerFileLock::SetWaitCap(0); // the wait runs out at once
+    auto first = std::make_unique<TKvHiscores>(true);
+    first->SetPlayerValue(TKvHiscores::PlayerName, "ann");
+    first->AddScore(10, false, "");
+    const std::string before = *FileBytes(FilePath());
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        ASSERT_TRUE(other.IsHeld());
+        first->AddScore(11, false, "");
+        EXPECT_EQ(FileBytes(FilePath()), before) << "nothing is written without the lock";
+        EXPECT_TRUE(LogHas("is left to the program that holds it")) << LogText();
+    }
+    {
+        TKvHiscores second(true);
+        second.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+        second.AddScore(5, false, "");
+    }
+    first->AddScore(12, false, "");
+    EXPECT_EQ(Scores(ReadStore().tables[""]), (std::vector<int>{12, 11, 10, 5}));
+
+    // A change that no save could write is tried once more when the store goes.
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        first->AddScore(13, false, "");
+    }
+    EXPECT_EQ(ReadStore().tables[""].size(), 4u);
+    first.reset();
+    EXPECT_EQ(Scores(ReadStore().tables[""]), (std::vector<int>{13, 12, 11, 10, 5}));
+
+    // Held past that try too, the loss is told.
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        TKvHiscores third(true);
+        third.AddScore(1, false, "");
+    }
+    EXPECT_TRUE(LogHas("HiScores: gave up saving hiscore.dat")) << LogText();
+    EXPECT_EQ(ReadStore().tables[""].size(), 5u);
+}
+
+TEST_F(TKvHiscoresTest, AFileIsSetAsideOnlyUnderTheLock)
+{
+    TPlayerFileLock::SetWaitCap(0);
+    m_folder.Write("user/hiscore.dat", std::string(40, 'x'));
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        TKvHiscores hiscores(true);
+        EXPECT_TRUE(LogHas("Checksum did not match")) << LogText();
+    }
+    EXPECT_FALSE(std::filesystem::exists(UserFile("hiscore.dat.bad"))) << "another copy may be replacing it";
+    EXPECT_TRUE(std::filesystem::exists(FilePath()));
+    TKvHiscores hiscores(true);
+    EXPECT_EQ(FileBytes(UserFile("hiscore.dat.bad")), std::string(40, 'x'));
+}
+
+TEST_F(TKvHiscoresTest, AKilledSavesTemporaryFilesGoAtTheNextStart)
+{
+    m_folder.Write("user/hiscore.dat.tmpAb3xZ9", "half a save");
+    m_folder.Write("user/hiscore.dat.tmpnotes.txt", "not a save's");
+    m_folder.Write("user/prefsdb.dat.tmpAb3xZ9", "another file's");
+    {
+        TKvHiscores reader(false);
+        EXPECT_TRUE(std::filesystem::exists(UserFile("hiscore.dat.tmpAb3xZ9"))) << "a reader changes nothing";
+    }
+    TKvHiscores hiscores(true);
+    EXPECT_FALSE(std::filesystem::exists(UserFile("hiscore.dat.tmpAb3xZ9")));
+    EXPECT_TRUE(std::filesystem::exists(UserFile("hiscore.dat.tmpnotes.txt")));
+    EXPECT_TRUE(std::filesystem::exists(UserFile("prefsdb.dat.tmpAb3xZ9")));
+    EXPECT_TRUE(LogHas("hiscore.dat.tmpAb3xZ9, left by a save that did not end")) << LogText();
 }
 
 TEST_F(TKvHiscoresTest, MissingKeyIsLogged)
