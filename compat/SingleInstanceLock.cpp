@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace HV50
@@ -23,18 +25,75 @@ namespace HV50
 namespace
 {
 
-// The socket lives in the abstract namespace (no file to clean up), named after the lock file.
-socklen_t SocketAddress(const std::string& name, sockaddr_un& address)
+bool IsPrivateFolder(const std::string& folder)
 {
+    struct stat info{};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The show socket lives in a folder only the player can reach: the runtime folder when it is the
+// player's own and closed to others (as $XDG_RUNTIME_DIR is), else a folder of the player's own
+// in it. False, with the reason, when there is no such folder.
+bool FindPrivateFolder(bool create, std::string& folder, std::string& reason)
+{
+    const std::string runtime = SingleInstanceLock::RuntimeFolder();
+    if (IsPrivateFolder(runtime))
+    {
+        folder = runtime;
+        return true;
+    }
+    folder = runtime + "/hv50-" + std::to_string(geteuid());
+    if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    {
+        reason = folder + " cannot be made: " + std::strerror(errno);
+        return false;
+    }
+    if (!IsPrivateFolder(folder))
+    {
+        reason = folder + " is not a folder of this user's own, closed to others";
+        return false;
+    }
+    return true;
+}
+
+// The socket's path: named after the lock, short enough for any runtime folder of a sane length.
+bool ShowSocketAddress(const std::string& name, bool create, sockaddr_un& address, std::string& path,
+                       std::string& reason)
+{
+    std::string folder;
+    if (!FindPrivateFolder(create, folder, reason))
+        return false;
+    char key[17];
+    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(name));
+    path = folder + "/" + key + ".show";
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    const std::string key = SingleInstanceLock::RuntimeFolder() + "/" + name + ".show";
-    const std::size_t length = std::min(key.size(), sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, key.data(), length);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (path.size() >= sizeof address.sun_path)
+    {
+        reason = path + " is too long for a socket";
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Waits for the events on the socket until the deadline; false when they did not come.
+bool WaitFor(int socket, short events, std::chrono::steady_clock::time_point deadline)
+{
+    pollfd entry{socket, events, 0};
+    return poll(&entry, 1, MillisecondsLeft(deadline)) == 1 && (entry.revents & events) != 0;
 }
 
 constexpr int kLockAttempts = 8;
+constexpr int kShowBacklog = 4;
 
 // Whether the open file is still the one the path names (it has not been removed or replaced).
 bool IsStillAtPath(int file, const std::string& path)
@@ -55,7 +114,10 @@ bool IsPlainFileName(const std::string& name)
 SingleInstanceLock::~SingleInstanceLock()
 {
     if (m_listener >= 0)
+    {
+        unlink(m_socketPath.c_str());
         close(m_listener);
+    }
     if (m_lockFile >= 0)
     {
         // Removed while still locked: a copy that opened it meanwhile finds it gone and tries again.
@@ -115,42 +177,73 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
     m_path = path;
     m_lockFile = file;
 
-    // Without the socket the lock still works; only the raise request is lost.
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_un address;
-    const socklen_t length = SocketAddress(name, address);
-    if (listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0
-        && listen(listener, 4) == 0)
-    {
-        m_listener = listener;
-    }
-    else
-    {
-        CompatLog("SingleInstanceLock: no show requests for %s: %s", path.c_str(), std::strerror(errno));
-        if (listener >= 0)
-            close(listener);
-    }
+    ListenForShowRequests(name);
     return Result::Acquired;
 }
 
-SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& name, int waitMilliseconds)
+std::string SingleInstanceLock::ShowSocketPath(const std::string& name)
+{
+    sockaddr_un address;
+    std::string path;
+    std::string reason;
+    return ShowSocketAddress(name, false, address, path, reason) ? path : std::string();
+}
+
+void SingleInstanceLock::ListenForShowRequests(const std::string& name)
+{
+    // Without the socket the lock still works; only the raise request is lost.
+    sockaddr_un address;
+    std::string path;
+    std::string reason;
+    if (!ShowSocketAddress(name, true, address, path, reason))
+    {
+        CompatLog("SingleInstanceLock: no show requests: %s", reason.c_str());
+        return;
+    }
+    // Whatever holds the name now was left there by a copy that has ended, or put there by
+    // another program: the lock says no other copy runs, so it goes.
+    if (unlink(path.c_str()) == 0)
+        CompatLog(
+            "SingleInstanceLock: %s was left by a copy that ended, or taken by another program; replaced",
+            path.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, kShowBacklog) != 0)
+    {
+        CompatLog("SingleInstanceLock: no show requests on %s: %s", path.c_str(), std::strerror(errno));
+        if (listener >= 0)
+            close(listener);
+        return;
+    }
+    m_listener = listener;
+    m_socketPath = path;
+}
+
+SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& name,
+                                                                   int waitMilliseconds)
 {
     if (!IsPlainFileName(name))
         return ShowAnswer::NoHolder;
-    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address;
+    std::string path;
+    std::string reason;
+    if (!ShowSocketAddress(name, false, address, path, reason))
+        return ShowAnswer::NoHolder;
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (client < 0)
         return ShowAnswer::NoHolder;
-    sockaddr_un address;
-    const socklen_t length = SocketAddress(name, address);
-    if (connect(client, reinterpret_cast<sockaddr*>(&address), length) != 0)
-    {
-        close(client);
-        return ShowAnswer::NoHolder;
-    }
-    ShowAnswer answer = ShowAnswer::NoAnswer;
-    pollfd reply{client, POLLIN, 0};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMilliseconds));
+    bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // A full queue (EAGAIN) means the holder takes no requests now, as when it is stopped or busy;
+    // any other refusal, that nobody listens (a name left by a copy that has ended).
+    const int error = connected ? 0 : errno;
+    if (error == EINPROGRESS)
+        connected = WaitFor(client, POLLOUT, deadline);
+    ShowAnswer answer =
+        connected || error == EAGAIN || error == EINPROGRESS ? ShowAnswer::NoAnswer : ShowAnswer::NoHolder;
     char shown = 0;
-    if (poll(&reply, 1, std::max(0, waitMilliseconds)) == 1 && read(client, &shown, 1) == 1)
+    if (connected && WaitFor(client, POLLIN, deadline) && read(client, &shown, 1) == 1)
         answer = shown == '1' ? ShowAnswer::Shown : ShowAnswer::NotShown;
     close(client);
     return answer;

@@ -9,7 +9,8 @@ namespace HV50
 // Keeps a second copy of the game from running: an advisory lock (flock) on a file of the given
 // name in the runtime folder ($XDG_RUNTIME_DIR, else /tmp). The holder removes the file when it
 // lets go, so nothing is left behind. The holder also listens on a local socket, so that a second
-// copy can ask it to bring its window forward before it exits.
+// copy can ask it to bring its window forward before it exits. The socket lies in a folder only
+// the player can reach, and a second copy waits for it no longer than it is told to.
 class SingleInstanceLock
 {
 public:
@@ -38,7 +39,7 @@ public:
     };
 
     // From a second copy: asks the holder of the lock to show its window and waits up to the
-    // given time for its answer.
+    // given time for its answer, also when the holder is stopped or something else holds the name.
     static ShowAnswer AskHolderToShow(const std::string& name, int waitMilliseconds);
 
     // For the holder: when requests arrived since the last call, runs show once, tells every
@@ -46,9 +47,15 @@ public:
     bool AnswerShowRequests(const std::function<bool()>& show);
 
     static std::string RuntimeFolder();
+    // Where the holder of the lock of that name takes show requests; empty when the folder for
+    // it is missing or open to others.
+    static std::string ShowSocketPath(const std::string& name);
 
 private:
-    std::string m_path; // of the lock file, removed when the lock is let go
+    void ListenForShowRequests(const std::string& name);
+
+    std::string m_path;       // of the lock file, removed when the lock is let go
+    std::string m_socketPath; // removed when the lock is let go
     int m_lockFile = -1;
     int m_listener = -1;
 };

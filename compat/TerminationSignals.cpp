@@ -14,7 +14,12 @@ std::atomic<int> g_signal{0};
 
 void OnTerminationSignal(int number)
 {
-    g_signal.store(number);
+    int none = 0;
+    if (g_signal.compare_exchange_strong(none, number))
+        return;
+    // A second request while the first is served: the signal's default course ends the process.
+    std::signal(number, SIG_DFL);
+    std::raise(number);
 }
 
 } // namespace
@@ -26,9 +31,6 @@ void CatchTerminationSignals()
     struct sigaction action{};
     action.sa_handler = &OnTerminationSignal;
     sigemptyset(&action.sa_mask);
-    // SA_RESETHAND: the handler serves one signal; the next one takes the default course.
-    action.sa_flags = SA_RESETHAND;
-    g_signal.store(0);
     for (const int number : {SIGTERM, SIGINT, SIGHUP})
         sigaction(number, &action, nullptr);
 }
@@ -36,6 +38,11 @@ void CatchTerminationSignals()
 int TerminationSignal()
 {
     return g_signal.load();
+}
+
+void ForgetTerminationSignal()
+{
+    g_signal.store(0);
 }
 
 } // namespace HV50

@@ -128,6 +128,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         std::fputs(TCommandLine::GetHelpText().c_str(), stdout);
         return 0;
     }
+    // The program's main may have caught them already; a request that came meanwhile stays.
     CatchTerminationSignals();
     // Named before anything else, also when a second copy is about to hand over and exit; the log
     // keeps the lines until it opens.
@@ -230,6 +231,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     TGameState::DestroyInstance();
     DestroyPlatform();
     ShutdownProtobufRuntime();
+    ForgetTerminationSignal();
     return framework.GetExitCode();
 }
 

@@ -128,6 +128,20 @@ std::string MaskForTestMode(std::string_view text)
     return masked;
 }
 
+// Why a string file's text gave no rows; size counts the bytes behind a NUL as well.
+std::string WhyNoRows(std::string_view text, size_t size)
+{
+    if (size == 0)
+        return "it is empty";
+    std::string reason = text.find("<Row") == std::string_view::npos
+                             ? "it holds no rows (\"<Row\"), so it is no spreadsheet XML"
+                             : "none of its rows holds a data cell (\"<Data\")";
+    if (text.size() < size)
+        reason +=
+            TString::Printf(" before the NUL byte at offset %zu, where its text ends", text.size()).c_str();
+    return reason;
+}
+
 } // namespace
 
 bool TStringTable::Load(const TString& fileName)
@@ -146,7 +160,10 @@ bool TStringTable::Load(const TString& fileName)
             return true; // logged by the unpacker; the file adds nothing
         bytes.swap(text);
     }
-    AddRows(bytes.c_str(), std::char_traits<char>::length(bytes.c_str())); // a NUL ends the text
+    const size_t textLength = std::char_traits<char>::length(bytes.c_str()); // a NUL ends the text
+    if (AddRows(bytes.c_str(), textLength) == 0)
+        Log(TString::Printf("TStringTable::Load: %s gives no strings: %s", fileName.c_str(),
+                            WhyNoRows(std::string_view(bytes.c_str(), textLength), bytes.size()).c_str()));
     return true;
 }
 
@@ -156,8 +173,9 @@ bool TStringTable::Reload(const TString& fileName)
     return Load(fileName);
 }
 
-void TStringTable::AddRows(const char* data, size_t length)
+int TStringTable::AddRows(const char* data, size_t length)
 {
+    int added = 0;
     const std::string_view text(data, length);
     const std::string_view rowMark = "<Row";
     size_t rowStart = text.find(rowMark);
@@ -174,7 +192,9 @@ void TStringTable::AddRows(const char* data, size_t length)
             continue;
         const std::optional<std::string_view> value = NextCell(row, pos);
         m_entries[DecodeCell(*label)] = value ? DecodeCell(*value) : TString();
+        ++added;
     }
+    return added;
 }
 
 TString TStringTable::GetString(const TString& label, const TString& argument1, const TString& argument2,

@@ -32,7 +32,8 @@ public:
     TStringTable() = default;
 
     // Adds every row of the file; a label already present takes the new text. False only when
-    // the file does not open (the table is then unchanged).
+    // the file does not open (the table is then unchanged). A file that gives no rows is named
+    // in the log with the reason.
     bool Load(const TString& fileName);
     // Empties the table, then Load.
     bool Reload(const TString& fileName);
@@ -60,7 +61,8 @@ private:
         }
     };
 
-    void AddRows(const char* text, size_t length);
+    // Answers how many rows it set.
+    int AddRows(const char* text, size_t length);
     bool IsTestMode();
 
     std::map<TString, TString, TByteOrder> m_entries;

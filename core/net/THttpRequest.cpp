@@ -79,6 +79,15 @@ struct THttpRequest::TCurlCallbacks
         return bytes;
     }
 
+    // A blank line ends a response's headers; any other line (the status line too) starts or
+    // continues them, also for the next response after a redirect.
+    static size_t OnHeader(char* line, size_t size, size_t count, void* user)
+    {
+        const size_t bytes = size * count;
+        static_cast<THttpRequest*>(user)->m_headersRead = bytes == 0 || line[0] == '\r' || line[0] == '\n';
+        return bytes;
+    }
+
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         return static_cast<THttpRequest*>(user)->m_abandoned.load() ? 1 : 0;
@@ -165,6 +174,8 @@ void THttpRequest::Run()
     api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
     api.easySetopt(curl, CURLOPT_WRITEFUNCTION, &TCurlCallbacks::OnData);
     api.easySetopt(curl, CURLOPT_WRITEDATA, this);
+    api.easySetopt(curl, CURLOPT_HEADERFUNCTION, &TCurlCallbacks::OnHeader);
+    api.easySetopt(curl, CURLOPT_HEADERDATA, this);
     api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &TCurlCallbacks::OnProgress);
     api.easySetopt(curl, CURLOPT_XFERINFODATA, this);
@@ -215,6 +226,13 @@ void THttpRequest::LogTransferFailure(int result, bool connected, const char* er
     {
         Log(TString::Printf("THttpRequest: the response from %s is larger than %zu bytes",
                             m_options.url.c_str(), kMaxResponseBytes));
+        return;
+    }
+    // libcurl refuses a header line past its limit as if memory had run out.
+    if (result == CURLE_OUT_OF_MEMORY && connected && !m_headersRead)
+    {
+        Log(TString::Printf("THttpRequest: the response headers from %s are too large",
+                            m_options.url.c_str()));
         return;
     }
     // libcurl's own text names the cause (a certificate problem, a refused redirect ...); its

@@ -79,6 +79,7 @@ private:
     std::string m_response;
     int32_t m_httpCode = 0;
     bool m_tooLarge = false;
+    bool m_headersRead = false; // the last response's headers ended
 };
 
 } // namespace HV50

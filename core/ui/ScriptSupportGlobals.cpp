@@ -83,10 +83,10 @@ void OpenScriptLibraries(lua_State* state, bool noJit)
     OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
     OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, &luaopen_string, LUA_STRLIBNAME);
-    if (noJit)
-        DisableJit(state);
-    else
+    if (!noJit)
         OpenLibrary(state, &luaopen_jit, LUA_JITLIBNAME);
+    // Compiled code never calls the instruction-count hook that stops a runaway script.
+    DisableJit(state);
     InstallFileLoaders(state);
 }
 

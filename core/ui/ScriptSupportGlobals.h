@@ -8,8 +8,9 @@ namespace HV50
 {
 
 // Opens the base library (with coroutine), package, table, string and, unless JIT is switched
-// off, jit; nothing else, so scripts have no math, io, os, debug or ffi. With JIT switched off
-// the JIT engine is turned off in the state. Then installs the engine's file loaders.
+// off, jit; nothing else, so scripts have no math, io, os, debug or ffi. The JIT engine is turned
+// off in the state either way: scripts run in the interpreter, where the instruction-count hook
+// reaches every loop. Then installs the engine's file loaders.
 void OpenScriptLibraries(lua_State* state, bool noJit);
 
 // Turns the JIT compiler off for the whole state.

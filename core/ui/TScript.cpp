@@ -9,6 +9,7 @@
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TLuaThread.h"
 #include "core/ui/TScriptCode.h"
+#include "core/ui/TScriptLimits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,11 +53,16 @@ public:
             return;
         m_creator->FlushPending();
         ++m_creator->m_callDepth;
+        if (m_creator->m_limits)
+            m_creator->m_limits->Enter();
     }
     ~TCallEntry()
     {
-        if (m_creator)
-            --m_creator->m_callDepth;
+        if (!m_creator)
+            return;
+        --m_creator->m_callDepth;
+        if (m_creator->m_limits)
+            m_creator->m_limits->Leave();
     }
     TCallEntry(const TCallEntry&) = delete;
     TCallEntry& operator=(const TCallEntry&) = delete;
@@ -75,6 +81,7 @@ TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m
     }
     if (m_ownsState)
     {
+        m_limits = std::make_unique<TScriptLimits>(m_state);
         lua_pushlightuserdata(m_state, &g_scriptKey);
         lua_pushlightuserdata(m_state, this);
         lua_rawset(m_state, LUA_REGISTRYINDEX);

@@ -17,6 +17,7 @@ class TLuaObjectWrapper;
 class TLuaTable;
 class TLuaThread;
 class TScriptCode;
+class TScriptLimits;
 
 // One Lua state and the ways the engine runs code in it: a source text, a script file or a
 // function on the stack. Errors are logged ("Lua error: ...") and reported by return value.
@@ -26,6 +27,9 @@ class TScriptCode;
 // Lua coroutines: a script waits by yielding as the last act of its wait, so no native frame
 // lives across a wait, and code that the engine runs while the coroutine waits is handed to
 // the coroutine (InjectFunction) or run on the main stack, never on the waiting one.
+//
+// A state the script makes has its memory capped and its calls timed (TScriptLimits): a call
+// that runs too long without waiting fails as a script error does.
 //
 // Every operation works on GetState(), the innermost coroutine while one exists. Main thread only.
 class TScript : public TAnimTask
@@ -139,6 +143,7 @@ private:
 
     lua_State* m_state;
     bool m_ownsState;
+    std::unique_ptr<TScriptLimits> m_limits; // of a state this script made; outlives the state
     bool m_resuming = false;
     int m_callDepth = 0;
     std::unique_ptr<TLuaThread> m_thread;

@@ -1,15 +1,21 @@
 #include "compat/Clipboard.h"
+#include "compat/CompatLog.h"
 #include "compat/SingleInstanceLock.h"
 #include "compat/UrlOpener.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -81,6 +87,8 @@ TEST(UrlOpenerTest, RealSpawnerReportsAProgramThatCannotStart)
     EXPECT_FALSE(UrlOpener::OpenUrl("https://example.com", "/nonexistent/opener"));
 }
 
+std::vector<std::string> g_compatLines;
+
 class SingleInstanceLockTest : public ::testing::Test
 {
 protected:
@@ -125,31 +133,116 @@ TEST_F(SingleInstanceLockTest, SecondCopyHearsWhetherTheHolderShowedItsWindow)
     for (const TAnswerCase test : {TAnswerCase{true, Answer::Shown}, TAnswerCase{false, Answer::NotShown}})
     {
         SCOPED_TRACE(test.windowShown);
-        std::atomic<int> asked{0};
         std::vector<Answer> heard(2, Answer::NoHolder);
+        std::atomic<int> answered{0};
         std::vector<std::thread> copies;
         for (Answer& answer : heard)
             copies.emplace_back(
                 [&]
                 {
-                    ++asked;
-                    answer = SingleInstanceLock::AskHolderToShow(name, 5000);
+                    answer = SingleInstanceLock::AskHolderToShow(name, 60000);
+                    ++answered;
                 });
-        while (asked < 2)
+        // The holder answers whoever has asked by each turn of its loop, until both copies heard.
+        while (answered < 2)
+        {
+            holder.AnswerShowRequests([&] { return test.windowShown; });
             std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // both have connected
-        int shows = 0;
-        EXPECT_TRUE(holder.AnswerShowRequests(
-            [&]
-            {
-                ++shows;
-                return test.windowShown;
-            }));
+        }
         for (std::thread& copy : copies)
             copy.join();
-        EXPECT_EQ(shows, 1) << "both requests were taken at once";
         EXPECT_EQ(heard, std::vector<Answer>(2, test.heard));
     }
+}
+
+// A holder that takes no requests (stopped, or busy in a long script) or a name that something
+// else listens on never keeps a second copy waiting past its time-out, however many copies ask.
+TEST_F(SingleInstanceLockTest, SecondCopiesGiveUpOnAHolderThatTakesNoRequests)
+{
+    using Answer = SingleInstanceLock::ShowAnswer;
+    SingleInstanceLock holder;
+    ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
+    for (int copy = 0; copy < 12; ++copy)
+        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 1), Answer::NoAnswer) << "copy " << copy;
+    EXPECT_TRUE(holder.AnswerShowRequests([] { return true; })) << "the requests that were queued are taken";
+}
+
+TEST_F(SingleInstanceLockTest, SquattedOrStaleNameIsReplacedByTheHolderWithALogLine)
+{
+    using Answer = SingleInstanceLock::ShowAnswer;
+    {
+        SingleInstanceLock first;
+        ASSERT_EQ(first.Acquire(name), SingleInstanceLock::Result::Acquired);
+    }
+    const std::string path = SingleInstanceLock::ShowSocketPath(name);
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the holder removes its socket when it lets go";
+
+    // Something listens on the name and never answers: a second copy waits only its time-out.
+    const int squatter = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(squatter, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(squatter, 0), 0);
+    for (int copy = 0; copy < 4; ++copy)
+        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 1), Answer::NoAnswer) << "copy " << copy;
+
+    SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
+    g_compatLines.clear();
+    {
+        SingleInstanceLock holder;
+        ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
+        std::thread copy([&] { EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 60000), Answer::Shown); });
+        while (!holder.AnswerShowRequests([] { return true; }))
+            std::this_thread::yield();
+        copy.join();
+    }
+    SetCompatLogSink(nullptr);
+    ASSERT_EQ(g_compatLines.size(), 1u);
+    EXPECT_NE(g_compatLines[0].find(path + " was left by a copy that ended, or taken by another program"),
+              std::string::npos)
+        << g_compatLines[0];
+    close(squatter);
+
+    // A name nobody listens on any more is no holder.
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    close(stale);
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 60000), Answer::NoHolder);
+    unlink(path.c_str());
+}
+
+// The show socket lies where only the player can reach it: another user cannot send requests.
+TEST_F(SingleInstanceLockTest, AnotherUserCannotReachTheShowSocket)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "taking another user's identity needs root";
+    SingleInstanceLock holder;
+    ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
+    const std::string path = SingleInstanceLock::ShowSocketPath(name);
+    ASSERT_FALSE(path.empty());
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0)
+    {
+        const uid_t nobody = 65534;
+        if (setresgid(nobody, nobody, nobody) != 0 || setresuid(nobody, nobody, nobody) != 0)
+            _exit(2);
+        const int client = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        const bool refused = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            && errno == EACCES;
+        _exit(refused && SingleInstanceLock::AskHolderToShow(name, 1)
+                             == SingleInstanceLock::ShowAnswer::NoHolder ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the other user reached the socket; 2: no other identity";
+    EXPECT_FALSE(holder.AnswerShowRequests([] { return true; }));
 }
 
 TEST_F(SingleInstanceLockTest, NamesThatAreNoPlainFileNameFail)

@@ -382,7 +382,9 @@ protected:
     {
         StartupFolders::SetUp();
         fs::copy_file(HV50_ENGINE_HELLO, Executable());
+        // A runtime folder as the desktop makes it: the user's own, closed to others.
         fs::create_directories(RuntimeFolder());
+        fs::permissions(RuntimeFolder(), fs::perms::owner_all);
     }
 
     fs::path Executable() const { return ProgramFolder() / "enginehello"; }

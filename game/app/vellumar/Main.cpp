@@ -1,5 +1,6 @@
 // The game's entry: load the settings, write the game's identity over them and hand the engine
 // the game's five callbacks.
+#include "compat/TerminationSignals.h"
 #include "core/files/LoadSettings.h"
 #include "game/app/GameCallbacks.h"
 #include "game/app/GameStartup.h"
@@ -12,6 +13,8 @@
 int main(int argc, char** argv)
 {
     using namespace HV50;
+    // Before anything slow, so that a termination request in the first moments is served too.
+    CatchTerminationSignals();
     LoadLocaleLibrary();
     LoadSettings();
     SetGameIdentitySettings();

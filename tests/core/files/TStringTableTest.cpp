@@ -5,6 +5,9 @@
 #include "tests/core/files/FileLayerTest.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +191,49 @@ TEST_F(TStringTableTest, ReadsZxmlPackedFilesAndSurvivesDamagedOnes)
 
     EXPECT_FALSE(m_table.Load("no_such_file.xml"));
     EXPECT_EQ(m_table.GetString("PACKED"), "from a packed file");
+}
+
+// A file that is no string file leaves every label showing "#####"; the log says once which file
+// it is and why, so the gaps on screen can be traced.
+TEST_F(TStringTableTest, FileThatGivesNoStringsIsNamedInTheLogWithTheReason)
+{
+    const auto finding = [](const char* name)
+    {
+        std::ifstream file(std::string(HV50_FILES_FINDINGS) + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    std::string random(4000, '\0');
+    std::mt19937 generator(60);
+    for (char& byte : random)
+        byte = static_cast<char>(generator() | 1); // no NUL
+    random[3000] = '\0';
+    const struct
+    {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {random, "it holds no rows (\"<Row\"), so it is no spreadsheet XML before the NUL byte at offset 3000"},
+        {finding("xml-tinyxml-overread-254b.xml"), "it holds no rows"},
+        {finding("xml-deep-nesting-100k.zxml"), "it holds no rows"},
+        {"<Row><Cell></Cell></Row><Row/>", "none of its rows holds a data cell"},
+        {"", "it is empty"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.reason);
+        Asset("strings.xml", test.bytes);
+        BuildFileIndex();
+        const size_t logged = LogText().size();
+        EXPECT_TRUE(m_table.Reload("strings.xml"));
+        EXPECT_EQ(m_table.GetString("TITLE"), "#####");
+        const std::string log = LogText().substr(logged);
+        const std::string line = "TStringTable::Load: strings.xml gives no strings: ";
+        EXPECT_NE(log.find(line + test.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "named once: " << log;
+    }
+    const size_t logged = LogText().size();
+    LoadSheet({{"TITLE", "Title"}});
+    EXPECT_EQ(LogText().find("gives no strings", logged), std::string::npos) << LogText();
 }
 
 TEST_F(TStringTableTest, LaterStringFilesOverrideEarlierOnes)

@@ -276,6 +276,27 @@ TEST_F(TSimpleHttpTest, OversizedResponsesFail)
     EXPECT_NE(LogText().find("is larger than"), std::string::npos);
 }
 
+// libcurl gives up on a header line past its limit as on a lack of memory; the log says what it was.
+TEST_F(TSimpleHttpTest, OversizedHeaderIsReportedAsSuch)
+{
+    LoopbackServer server(
+        [&](const LoopbackServer::Request&)
+        {
+            Reply reply = Answer(200, "body");
+            reply.extraHeaders = "X-Large: " + std::string(10u << 20, 'h') + "\r\n";
+            return reply;
+        });
+    ASSERT_TRUE(server.IsListening());
+    TSimpleHttp http;
+    http.SetRequest(server.Url("/large-header").c_str(), false, "", "");
+    http.Send(1);
+    EXPECT_EQ(WaitForEnd(http), THttpStatus::Failed);
+    EXPECT_NE(LogText().find("the response headers from " + server.Url("/large-header") + " are too large"),
+              std::string::npos)
+        << LogText();
+    EXPECT_EQ(LogText().find("Out of memory"), std::string::npos) << LogText();
+}
+
 TEST_F(TSimpleHttpTest, SecondSendAbandonsTheFirstRequest)
 {
     // The first request is answered at once and the second later, so a client that still

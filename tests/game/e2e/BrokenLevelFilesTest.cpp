@@ -1,12 +1,15 @@
 // A level's files damaged one at a time, as a game maker's content breaks: each failure is logged
-// with the file's name and the reason, and a level whose scene or script cannot be read goes back
-// to the menu, which says so, instead of showing a black screen.
+// with the file's name and the reason, and a level whose scene or script cannot be read (or whose
+// script never ends, or eats memory without end) goes back to the menu, which says so, instead of
+// showing a black screen.
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "core/ui/TScriptLimits.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -108,10 +111,35 @@ const BrokenFile kBrokenFiles[] = {
      "CFade::OpenTarget: scripts/levels/harbour.lua cannot be opened (no such file)", true},
     {"level script failing on its first line", kHarbour, [] { return std::string("OpenNothing{}\nMakeDialog{}\n"); },
      kHarbour, "Lua error: scripts/levels/harbour.lua:1: attempt to call global 'OpenNothing'", true},
+    {"level script that never ends", kHarbour, [] { return std::string("while true do end\n"); }, kHarbour,
+     "TScript: the script at scripts/levels/harbour.lua:1 ran for more than 10 s without waiting; stopped", true},
+    {"level script that keeps allocating", kHarbour,
+     [] { return std::string("local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 100) .. i end\n"); }, kHarbour,
+     "TScript: the scripts' memory limit of 64 MB is reached; the running script is stopped", true},
 };
+
+// The script clock moves a millisecond at each look: a call stops after some ten million
+// instructions, far more than any of the game's own calls runs, whatever the machine's pace.
+std::int64_t g_scriptTime = 0;
+
+std::int64_t ScriptClock()
+{
+    return ++g_scriptTime;
+}
 
 class BrokenLevelFile : public ::testing::TestWithParam<BrokenFile>
 {
+protected:
+    void SetUp() override
+    {
+        TScriptLimits::SetClock(&ScriptClock);
+        TScriptLimits::SetLimits(64u << 20, TScriptLimits::DefaultTimeLimitMs);
+    }
+    void TearDown() override
+    {
+        TScriptLimits::SetClock(nullptr);
+        TScriptLimits::SetLimits(TScriptLimits::DefaultMemoryLimit, TScriptLimits::DefaultTimeLimitMs);
+    }
 };
 
 TEST_P(BrokenLevelFile, IsLoggedByNameAndABrokenSceneOrScriptLeadsBackToTheMenu)

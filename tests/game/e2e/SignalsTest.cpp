@@ -1,5 +1,6 @@
 // Termination signals end the game as its Quit does, without the quit question: the exit code is
 // 0 and the normal shutdown runs, which saves the level on the screen for the next start.
+#include "compat/TerminationSignals.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameStartup.h"
 #include "platform/TPlatform.h"
@@ -67,6 +68,18 @@ TEST(Signals, SigtermInALevelEndsTheGameWithItsProgressSaved)
               0);
     EXPECT_NE(savedAfter.find("subScenesStart"), std::string::npos)
         << "the harbour as the signal left it is there for the next start: " << savedAfter;
+}
+
+// The program's main catches the signals before anything else; a request that comes before the
+// engine has started is served at the main loop's first turn.
+TEST(Signals, SigtermBeforeTheEngineStartsEndsTheGameAtItsFirstTurn)
+{
+    CatchTerminationSignals();
+    std::raise(SIGTERM);
+    GameRun game;
+    const int code = game.Run([](GameRun::Scenario& run) { run.Wait(300); });
+    EXPECT_EQ(code, 0) << "99: the game ran on to the frame limit\n" << game.Log();
+    EXPECT_NE(game.Log().find("Ending on signal " + std::to_string(SIGTERM)), std::string::npos) << game.Log();
 }
 
 // SIGINT and SIGHUP do the same; in the menu, nothing stays open to ask a question.

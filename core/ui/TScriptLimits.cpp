@@ -1,0 +1,138 @@
+#include "core/ui/TScriptLimits.h"
+
+#include "compat/TerminationSignals.h"
+#include "core/base/Log.h"
+#include "core/base/TString.h"
+
+#include <algorithm>
+#include <chrono>
+#include <lua.hpp>
+
+namespace HV50
+{
+
+namespace
+{
+
+std::int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TScriptLimits::TClock g_clock = &SteadyMilliseconds;
+std::size_t g_memoryLimit = TScriptLimits::DefaultMemoryLimit;
+std::int64_t g_timeLimitMs = TScriptLimits::DefaultTimeLimitMs;
+
+} // namespace
+
+TScriptLimits::TScriptLimits(lua_State* state)
+    : m_state(state), m_allocate(lua_getallocf(state, &m_allocatorData)),
+      m_used(static_cast<std::size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0)),
+      m_memoryLimit(g_memoryLimit), m_timeLimitMs(g_timeLimitMs)
+{
+    lua_setallocf(state, &Allocate, this);
+    lua_sethook(state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
+}
+
+void TScriptLimits::SetClock(TClock clock)
+{
+    g_clock = clock ? clock : &SteadyMilliseconds;
+}
+
+void TScriptLimits::SetLimits(std::size_t memoryBytes, std::int64_t timeMs)
+{
+    g_memoryLimit = memoryBytes;
+    g_timeLimitMs = timeMs;
+}
+
+void TScriptLimits::Enter()
+{
+    if (m_depth++ > 0)
+        return;
+    m_started = g_clock();
+    m_signalSeen = -1;
+}
+
+void TScriptLimits::Leave()
+{
+    if (--m_depth > 0)
+        return;
+    if (m_stopping)
+    {
+        m_stopping = false;
+        lua_sethook(m_state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
+    }
+    // Lua does not collect when an allocation fails: what the stopped script left goes now.
+    if (m_refused)
+    {
+        m_refused = false;
+        lua_gc(m_state, LUA_GCCOLLECT, 0);
+    }
+}
+
+void* TScriptLimits::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize)
+{
+    auto& limits = *static_cast<TScriptLimits*>(self);
+    if (newSize > oldSize &&
+        newSize - oldSize > limits.m_memoryLimit - std::min(limits.m_used, limits.m_memoryLimit))
+    {
+        if (!limits.m_memoryFull)
+            Log(TString::Printf(
+                "TScript: the scripts' memory limit of %zu MB is reached; the running script is "
+                "stopped",
+                limits.m_memoryLimit >> 20));
+        limits.m_memoryFull = true;
+        limits.m_refused = true;
+        return nullptr;
+    }
+    void* result = limits.m_allocate(limits.m_allocatorData, block, oldSize, newSize);
+    if (result || newSize == 0)
+    {
+        limits.m_used = limits.m_used - oldSize + newSize;
+        if (newSize > oldSize)
+            limits.m_memoryFull = false;
+    }
+    return result;
+}
+
+TString TScriptLimits::StopReason()
+{
+    const std::int64_t now = g_clock();
+    if (now - m_started > m_timeLimitMs)
+        return TString::Printf("ran for more than %d s without waiting",
+                               static_cast<int>(m_timeLimitMs / 1000));
+    if (TerminationSignal() == 0)
+        return TString();
+    if (m_signalSeen < 0)
+        m_signalSeen = now;
+    return now - m_signalSeen >= SignalGraceMs
+               ? TString("was still running when the program was asked to end")
+               : TString();
+}
+
+void TScriptLimits::OnCount(lua_State* state, lua_Debug* where)
+{
+    void* self = nullptr;
+    lua_getallocf(state, &self);
+    auto& limits = *static_cast<TScriptLimits*>(self);
+    if (limits.m_depth == 0)
+        return;
+    if (!limits.m_stopping)
+    {
+        const TString reason = limits.StopReason();
+        if (reason.IsEmpty())
+            return;
+        lua_getinfo(state, "Sl", where);
+        Log(TString::Printf("TScript: the script at %s:%d %s; stopped", where->short_src, where->currentline,
+                            reason.c_str()));
+        limits.m_stopping = true;
+        limits.m_stopMessage = TString("stopped: it ") + reason;
+        // Until the call returns every instruction fails, so that no pcall in the script outlasts the stop.
+        lua_sethook(state, &OnCount, LUA_MASKCOUNT, 1);
+    }
+    luaL_error(state, "%s", limits.m_stopMessage.c_str());
+}
+
+} // namespace HV50

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/base/TString.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct lua_State;
+struct lua_Debug;
+
+namespace HV50
+{
+
+// Keeps one script state from hanging or swamping the game. Its memory is capped: an allocation
+// past the cap fails as Lua's own out-of-memory does, which stops the script that asked. A script
+// call that runs past the time limit without waiting, or that still runs a moment after the
+// program was asked to end (a termination signal), is stopped with an error that names its file
+// and line, and so is all script code it goes on to run until the call returns.
+//
+// The calls are watched by an instruction-count hook. Code the JIT compiles never calls hooks, so
+// script states run with the JIT engine off (OpenScriptLibraries).
+//
+// One per script-created state; it must outlive the state (lua_close frees through it).
+class TScriptLimits
+{
+public:
+    static constexpr std::size_t DefaultMemoryLimit = std::size_t{256} << 20;
+    static constexpr std::int64_t DefaultTimeLimitMs = 10000;
+    // How long a call may go on once the program was asked to end.
+    static constexpr std::int64_t SignalGraceMs = 1000;
+    // Instructions between two looks at the clock.
+    static constexpr int InstructionsPerCheck = 1000;
+
+    explicit TScriptLimits(lua_State* state);
+    TScriptLimits(const TScriptLimits&) = delete;
+    TScriptLimits& operator=(const TScriptLimits&) = delete;
+
+    // Around every script call; the outermost one starts the clock and ends the stop.
+    void Enter();
+    void Leave();
+
+    // Test seams: the clock in milliseconds, and the limits of states made afterwards.
+    using TClock = std::int64_t (*)();
+    static void SetClock(TClock clock);
+    static void SetLimits(std::size_t memoryBytes, std::int64_t timeMs);
+
+private:
+    static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+    static void OnCount(lua_State* state, lua_Debug* where);
+    // Why the running call must stop now, or empty.
+    TString StopReason();
+
+    lua_State* m_state;
+    void* (*m_allocate)(void*, void*, std::size_t, std::size_t);
+    void* m_allocatorData;
+    std::size_t m_used;
+    std::size_t m_memoryLimit;
+    bool m_memoryFull = false; // the last allocation that grew memory was refused
+    bool m_refused = false;    // an allocation was refused since the outermost call began
+    std::int64_t m_timeLimitMs;
+    int m_depth = 0;
+    std::int64_t m_started = 0;
+    std::int64_t m_signalSeen = -1;
+    bool m_stopping = false;
+    TString m_stopMessage;
+};
+
+} // namespace HV50
