@@ -112,7 +112,7 @@ TEST_F(GameApplicationTest, APlayerMadeAfterAnotherCopyMadeOneGetsItsOwnRecord)
     EXPECT_EQ(stored.GetString("soundlevel", "", 0), "100");
     EXPECT_EQ(stored.GetString(GameStrings::kCurrLev, "", 0), "lighthouse");
     EXPECT_EQ(stored.GetString("name", "", 1), "bob");
-    EXPECT_EQ(stored.GetString("soundlevel", "", 1), "750");
+    EXPECT_EQ(stored.GetString("soundlevel", "", 1), "1000") << "the default sound level";
     EXPECT_EQ(stored.GetString(GameStrings::kCurrLev, "", 1), "harbour");
     EXPECT_EQ(stored.GetCurrentUser(), 1);
 }
