@@ -181,10 +181,10 @@ bool TScript::Animate()
     return true;
 }
 
-bool TScript::InjectFunction()
+std::optional<int> TScript::InjectFunction()
 {
     lua_pop(GetState(), 1);
-    return false;
+    return std::nullopt;
 }
 
 int TScript::Resume(int nargs)
@@ -233,7 +233,7 @@ int TScript::CallProtected(lua_State* state, int nargs, int nresults)
     return result;
 }
 
-bool TScript::OfferToCoroutine(int nargs, int nresults)
+std::optional<int> TScript::OfferToCoroutine(int nargs, int nresults)
 {
     // The function and its arguments become one closure, built on the main stack.
     lua_State* state = GetState();
@@ -246,19 +246,19 @@ bool TScript::OfferToCoroutine(int nargs, int nresults)
         // Without GetClosure (a script may have replaced it) the call cannot be deferred.
         lua_pop(main, 1);
         lua_pushnil(state);
-        return false;
+        return std::nullopt;
     }
     // Kept to be pushed again when InjectFunction declines it (InjectFunction pops it).
     TLuaFunction closure(main);
     closure.Push(state);
-    if (InjectFunction())
+    if (const std::optional<int> result = InjectFunction())
     {
-        if (nresults == 1)
+        if (*result == 0 && nresults == 1)
             lua_pushnil(GetState());
-        return true;
+        return result;
     }
     closure.Push(GetState());
-    return false;
+    return std::nullopt;
 }
 
 int TScript::RunFunction(int nargs, int nresults)
@@ -266,8 +266,8 @@ int TScript::RunFunction(int nargs, int nresults)
     const TCallEntry entry(*this);
     if (IsSuspended() && nresults <= 1)
     {
-        if (OfferToCoroutine(nargs, nresults))
-            return 0;
+        if (const std::optional<int> result = OfferToCoroutine(nargs, nresults))
+            return *result;
         nargs = 0;
     }
     // The results go back to the stack the caller works on.

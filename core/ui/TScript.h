@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct lua_State;
@@ -45,9 +46,11 @@ public:
 
     // The task's action: resumes the coroutine, and stops the task once it no longer waits.
     bool Animate() override;
-    // Offered a function (on top of the stack) to run while the coroutine waits. The script has
-    // no way to hand it over: pops it and answers false.
-    virtual bool InjectFunction();
+    // Offered a function (on top of the stack) to run while the coroutine waits. Answers the
+    // call's result once the function is taken: 0, or the error of a coroutine that failed
+    // running it, with the error message on top of the stack. Answers nothing when the function
+    // is still to run; the script has no way to hand it over: pops it and answers nothing.
+    virtual std::optional<int> InjectFunction();
     // Resumes the coroutine with the nargs values on top of the stack: 0 finished, LUA_YIELD
     // waits again, other values an error (logged). A finished or failed coroutine is deleted.
     // Without a coroutine the values are dropped and the result is 0.
@@ -131,9 +134,10 @@ private:
     // Counts the script calls in progress (RunFunction, Resume) of the creating script; the
     // outermost one flushes the pending deletions.
     class TCallEntry;
-    // The waiting case of RunFunction: true when the call was handed to the coroutine; otherwise
-    // the call, made one closure without arguments, is left on top of the stack.
-    bool OfferToCoroutine(int nargs, int nresults);
+    // The waiting case of RunFunction: the call's result when the coroutine took the call;
+    // otherwise nothing, and the call, made one closure without arguments, is left on top of the
+    // stack.
+    std::optional<int> OfferToCoroutine(int nargs, int nresults);
     // Moves the function on top of the stack into a new coroutine and starts it.
     void StartThread();
     // Pushes the loaded chunk, or the message, onto GetState(). mode: "t" source only, "bt"

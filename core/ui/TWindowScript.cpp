@@ -295,18 +295,39 @@ int TWindowScript::HandleGetMessage(lua_State* state)
     return lua_yield(state, 1);
 }
 
-bool TWindowScript::InjectFunction()
+std::optional<int> TWindowScript::InjectFunction()
 {
     lua_State* state = GetState();
     if (m_waitState == kWaitForMessage && IsSuspended() && !IsResuming())
-    {
-        lua_pushnil(state);
-        lua_insert(state, -2);
-        return Resume(2) == LUA_YIELD;
-    }
+        return HandToWait(state);
     lua_xmove(state, MainStateOf(state), 1);
     AppendToQueue("gCommandQueue");
-    return true;
+    return 0;
+}
+
+std::optional<int> TWindowScript::HandToWait(lua_State* coroutine)
+{
+    // The coroutine stays anchored on the main stack until its error message is taken.
+    lua_State* main = MainStateOf(coroutine);
+    lua_pushthread(coroutine);
+    lua_xmove(coroutine, main, 1);
+    const int anchor = lua_gettop(main);
+    lua_pushnil(coroutine);
+    lua_insert(coroutine, -2);
+    const int result = Resume(2);
+    std::optional<int> taken;
+    if (result == LUA_YIELD)
+        taken = 0;
+    else if (result != 0)
+    {
+        // The function failed in the coroutine (logged there): that failure is the call's, and
+        // running the function again would repeat what it did before it failed.
+        lua_xmove(coroutine, GetState(), 1);
+        taken = result;
+    }
+    // A coroutine that ended without waiting again may have left the function unrun.
+    lua_remove(main, anchor);
+    return taken;
 }
 
 int TWindowScript::Resume(int nargs)

@@ -91,7 +91,7 @@ public:
     int HandleGetMessage(lua_State* state);
     // Hands the function on top of the stack to the coroutine waiting in HandleGetMessage, or
     // queues it in gCommandQueue when the coroutine cannot take it now.
-    bool InjectFunction() override;
+    std::optional<int> InjectFunction() override;
     // TScript::Resume, then the deferred command (gDeferredCommand) of a yield; a coroutine that
     // yields outside HandleGetMessage is resumed at the next update.
     int Resume(int nargs) override;
@@ -112,6 +112,8 @@ private:
     // Appends the value on top of the main stack to the global queue table, creating the table
     // when it is missing.
     void AppendToQueue(const char* queue);
+    // InjectFunction for a coroutine waiting in HandleGetMessage: resumes it with (nil, function).
+    std::optional<int> HandToWait(lua_State* coroutine);
     // Pushes the message onto the stack as userdata: a message made in Lua as its own userdata.
     void PushMessageValue(lua_State* state, TMessage* message);
     // Creates the window of the type name, or a placeholder.

@@ -1,5 +1,7 @@
 #include "game/adventure/ObjectRecord.h"
 
+#include "game/adventure/ProgressText.h"
+
 namespace HV50
 {
 
@@ -8,41 +10,74 @@ namespace
 
 const TString kRecordEnd = "End";
 
-// Records follow a token or another record ("End "), or the blank that a record cut out before
-// them left behind.
-bool StartsRecord(const TString& text, int position)
+// The records follow the run section; a text without one holds records only.
+int FirstRecordStart(const TString& text)
 {
-    return position == 0 || text.CharAt(position - 1) == U' ';
+    const TString runEnd = ProgressText::kRunEnd;
+    const int at = text.Find(runEnd);
+    return at < 0 ? 0 : at + runEnd.Length();
+}
+
+// Cutting a record out leaves the blank after its "End" in the text: records may follow more
+// than one blank.
+int SkipBlanks(const TString& text, int position)
+{
+    while (position < text.Length() && text.CharAt(position) == U' ')
+    {
+        ++position;
+    }
+    return position;
 }
 
 } // namespace
 
 ObjectRecord ObjectRecord::Find(const TString& text, const TString& name)
 {
-    ObjectRecord record;
     if (name.IsEmpty())
     {
-        return record;
+        return ObjectRecord();
     }
     const int nameLength = name.Length();
-    for (int position = text.Find(name); position >= 0; position = text.Find(name, 0, position + 1))
+    for (int start = SkipBlanks(text, FirstRecordStart(text)); start < text.Length();)
     {
-        const int fields = position + nameLength;
-        if (!StartsRecord(text, position) || fields >= text.Length() || text.CharAt(fields) != U' ')
-        {
-            continue;
-        }
+        const int fields = start + nameLength;
         const int end = text.Find(kRecordEnd, 0, fields);
         if (end < 0)
         {
             break;
         }
-        record.m_start = position;
-        record.m_length = end + kRecordEnd.Length() - position;
-        record.m_fields = text.Substr(fields, end - fields);
-        break;
+        if (text.Find(name, TStringFlags::Anchored, start) == start)
+        {
+            ObjectRecord record;
+            record.m_fields = text.Substr(fields, end - fields);
+            if (record.HoldsFields())
+            {
+                record.m_start = start;
+                record.m_length = end + kRecordEnd.Length() - start;
+                return record;
+            }
+        }
+        start = SkipBlanks(text, text.Find(kRecordEnd, 0, start) + kRecordEnd.Length());
     }
-    return record;
+    return ObjectRecord();
+}
+
+bool ObjectRecord::HoldsFields() const
+{
+    if (!FlagAt(1) || !FlagAt(3))
+    {
+        return false;
+    }
+    const int rest = m_fields.Length() - 4;
+    if (rest == 0)
+    {
+        return true;
+    }
+    if (rest == 4)
+    {
+        return FlagAt(5) && FlagAt(7);
+    }
+    return rest > 1 && m_fields.CharAt(4) == U' ' && !TString::IsDigitAscii(m_fields.CharAt(5));
 }
 
 std::optional<bool> ObjectRecord::FlagAt(int offset) const

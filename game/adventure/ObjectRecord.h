@@ -13,8 +13,10 @@ namespace HV50
 class ObjectRecord
 {
 public:
-    // The first record of name: a match at the start of the text or after a blank, followed by a
-    // blank, with an "End" after it. Records of one name are thus taken in text order.
+    // The first record of name after the run section: a record whose text is the name followed
+    // by a field list and "End". The name is matched whole, so one found inside another record,
+    // or at the start of a longer name, is passed over. Records of one name are taken in text
+    // order.
     static ObjectRecord Find(const TString& text, const TString& name);
 
     bool IsFound() const { return m_start >= 0; }
@@ -28,6 +30,10 @@ public:
 
 private:
     ObjectRecord() = default;
+
+    // Whether the fields are a record's: the two flags every object writes, then nothing, the
+    // two flags of an inventory item, or a named field (" targ ...", " trig ...").
+    bool HoldsFields() const;
 
     TString m_fields;
     int m_start = -1;

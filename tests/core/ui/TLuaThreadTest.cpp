@@ -15,11 +15,11 @@ namespace
 class THandingScript : public TScript
 {
 public:
-    bool InjectFunction() override
+    std::optional<int> InjectFunction() override
     {
         ++offered;
         Resume(1);
-        return true;
+        return 0;
     }
     int offered = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TMessage.h"
+#include "core/ui/TScriptLimits.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
 
 #include <string>
@@ -76,6 +77,63 @@ TEST_F(WindowScriptMessageTest, RunFunctionDuringAWaitIsHandedToTheWaitingCorout
     EXPECT_EQ(Peek("handed"), "1");
     EXPECT_EQ(Peek("ranInside"), "true");
     EXPECT_TRUE(Waiting());
+}
+
+// The clock script calls are timed by, for the time of a test: each look finds it a second later.
+class SteppingScriptClock
+{
+public:
+    SteppingScriptClock() { TScriptLimits::SetClock(&SecondLater); }
+    ~SteppingScriptClock() { TScriptLimits::SetClock(nullptr); }
+
+private:
+    static std::int64_t SecondLater()
+    {
+        static std::int64_t now = 0;
+        return now += 1000;
+    }
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A command that fails in the waiting coroutine has run there: the call fails with its error,
+// logged once, and the command is not run again outside. So too for one stopped for running on.
+TEST_F(WindowScriptMessageTest, ACommandThatFailsInTheWaitRunsOnceAndFailsTheCall)
+{
+    const SteppingScriptClock clock;
+    struct TFailingCommand
+    {
+        const char* what;
+        const char* source;
+        const char* error;
+    } const cases[] = {
+        {"an error", "runs = runs + 1 error('broken')",
+         "Lua error: [string \"runs = runs + 1 error('broken')\"]:1: broken\n"},
+        {"a loop that never waits", "runs = runs + 1 while true do end",
+         "Lua error: stopped: it ran for more than 10 s without waiting\n"},
+    };
+    for (const TFailingCommand& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ASSERT_TRUE(Run("runs = 0"));
+        Start("while true do local m, c = HandleGetMessage() if c then c() end end");
+        ASSERT_TRUE(Waiting());
+        ClearLog();
+        EXPECT_FALSE(Run(test.source));
+        EXPECT_EQ(Peek("runs"), "1");
+        const std::string log = LogText();
+        EXPECT_EQ(Occurrences(log, "Lua error: "), 1u) << log;
+        EXPECT_EQ(Occurrences(log, test.error), 1u) << log;
+        // The caller gets the error message.
+        EXPECT_EQ(Occurrences(log, std::string("DoLuaString ") + test.source + " Lua Error: "), 1u) << log;
+        EXPECT_EQ(Eval("'usable'"), "usable");
+    }
 }
 
 TEST_F(WindowScriptMessageTest, ACommandFromInsideTheRunningCoroutineIsQueued)

@@ -94,6 +94,39 @@ TEST_F(ObjectRecordTest, RecordsOfOneNameAreReadInOrder)
     EXPECT_STREQ(text.c_str(), "  ");
 }
 
+// A layer's record is the one whose name is the layer's, even where the name shows earlier in
+// the text: in the act token or the run section, in another record's field, or as the start of
+// another name that holds blanks.
+TEST_F(ObjectRecordTest, ARecordIsFoundByItsWholeNameNotByTheFirstPlaceTheNameShows)
+{
+    struct TCase
+    {
+        const char* name;
+        const char* text;
+        const char* left;
+    } const cases[] = {
+        {"rope",
+         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd mmask-crate 1 0 trig rope hookEnd rope "
+         "0 1End ",
+         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd mmask-crate 1 0 trig rope hookEnd  "},
+        {"Layer 1", "subScenesRunEnd Layer 1 copy 1 0End Layer 1 0 1End ",
+         "subScenesRunEnd Layer 1 copy 1 0End  "},
+        {"Layer", "subScenesRunEnd Layer 1 1 0End Layer 0 1End ", "subScenesRunEnd Layer 1 1 0End  "},
+        {"1", "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd 1 0 1End ",
+         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd  "},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        auto layer = qlCSceneObject::Create(test.name, &m_owner, 0);
+        TString text = test.text;
+        layer->LoadState(text);
+        EXPECT_FALSE(layer->IsActive());
+        EXPECT_TRUE(layer->IsFound());
+        EXPECT_STREQ(text.c_str(), test.left);
+    }
+}
+
 TEST_F(ObjectRecordTest, MalformedTextsChangeNothing)
 {
     const char* texts[] = {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -73,6 +74,21 @@ struct BrokenFile
     // Whether the level goes back to the menu; otherwise it opens without the broken part.
     bool backToMenu;
 };
+
+// The "Lua error:" lines that the log holds more than once: each error is reported once.
+std::vector<std::string> RepeatedLuaErrors(const std::string& log)
+{
+    std::map<std::string, int> seen;
+    std::vector<std::string> repeated;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t at = line.find("Lua error: ");
+        if (at != std::string::npos && ++seen[line.substr(at)] == 2)
+            repeated.push_back(line.substr(at));
+    }
+    return repeated;
+}
 
 void PrintTo(const BrokenFile& broken, std::ostream* out)
 {
@@ -190,6 +206,7 @@ TEST_P(BrokenLevelFile, IsLoggedByNameAndABrokenSceneOrScriptLeadsBackToTheMenu)
     EXPECT_EQ(code, 0) << game.Log();
     const std::string log = game.Log();
     EXPECT_NE(log.find(broken.logged), std::string::npos) << log;
+    EXPECT_EQ(RepeatedLuaErrors(log), std::vector<std::string>{}) << log;
     EXPECT_EQ(backAtTheMenu, broken.backToMenu) << log;
     EXPECT_EQ(noticeShown, broken.backToMenu) << GameRun::TopModalTree();
     EXPECT_EQ(levelOpened, !broken.backToMenu);
