@@ -216,7 +216,7 @@ struct TParticleLuaFunctions
 TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : m_ownsRenderer(renderer == nullptr),
       m_renderer(renderer != nullptr ? renderer : new T2dParticleRenderer()),
-      m_sharedMode(GetSettingBool("lpsonescript"))
+      m_sharedMode(GetSettingBool("lpsonescript")), m_initStack(std::make_unique<TParticleValueStack>())
 {
     TSharedSystems& systems = Systems();
     if (systems.liveSystems++ == 0)
@@ -727,7 +727,7 @@ void TLuaParticleSystem::CreateParticles(float count)
         return;
     TParticleView view;
     LayOutView(view, 0);
-    TParticleValueStack stack;
+    TParticleValueStack& stack = *m_initStack;
     stack.SetParameters(m_parameters.data(), static_cast<int>(m_parameters.size()));
     const std::int32_t floats = m_collection.GetFloatsPerRecord();
     const std::int32_t defaults = std::min(m_renderer->GetParticleStride(), floats);

@@ -162,6 +162,8 @@ private:
     float m_alphaScale = 1.0f;
     bool m_finished = false;
     float m_accumulator = 0.0f;
+    // The stack new particles' programs run on, kept: emitters make a few particles an update.
+    std::unique_ptr<TParticleValueStack> m_initStack;
     bool m_columnPasses = true;
     bool m_tiledMoves = true;
     bool m_ranInColumns = false;

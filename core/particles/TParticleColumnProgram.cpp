@@ -364,58 +364,71 @@ void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t 
 {
     m_stride = collection.GetFloatsPerRecord();
     const bool tiles = m_tiles && ParticleRecordTiles::Available();
-    // The live records follow one another but where the ring wraps: a block takes records up
-    // to there at most, so its records are counted and move in tiles.
+    // The live records follow one another but where the ring wraps: a block takes up to two
+    // runs of them, the one before the wrap and the one after, each counted and moved in tiles.
     std::int32_t remaining = collection.GetCount();
     for (std::int32_t record = collection.FirstLive(); remaining > 0;)
     {
-        const int lanes = std::min({kBlock, remaining, collection.RunFrom(record)});
-        m_records = collection.Record(record);
+        TRecordRun runs[2];
+        int runCount = 0;
+        int lanes = 0;
+        for (; runCount < 2 && remaining > 0 && lanes < kBlock; ++runCount)
+        {
+            const int count = std::min({kBlock - lanes, remaining, collection.RunFrom(record)});
+            runs[runCount] = {collection.Record(record), record, lanes, count,
+                              tiles ? count - count % ParticleRecordTiles::kRecords : 0};
+            lanes += count;
+            remaining -= count;
+            record = collection.NextLive(record + count - 1);
+        }
         std::fill_n(m_alive, lanes, 1);
-        const int tiled = tiles ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
-        LoadRecords(lanes, m_tiledLoad ? tiled : 0);
-        RunBlock(lanes, elapsedMs);
-        StoreRecords(lanes, m_tiledStore ? tiled : 0);
-        for (int l = 0; l < lanes; ++l)
-            if (!m_alive[l])
-                collection.Expire(record + l);
-        remaining -= lanes;
-        record = collection.NextLive(record + lanes - 1);
+        for (int r = 0; r < runCount; ++r)
+            LoadRecords(runs[r]);
+        const bool allLive = RunBlock(lanes, elapsedMs);
+        for (int r = 0; r < runCount; ++r)
+            StoreRecords(runs[r]);
+        if (!allLive)
+            for (int r = 0; r < runCount; ++r)
+                for (int l = 0; l < runs[r].lanes; ++l)
+                    if (!m_alive[runs[r].firstLane + l])
+                        collection.Expire(runs[r].record + l);
     }
     collection.DropExpired();
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes, int tiled)
+HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(const TRecordRun& run)
 {
+    const int tiled = m_tiledLoad ? run.tiled : 0;
     if (tiled > 0)
-        ParticleRecordTiles::Load(m_records, m_stride, tiled, m_loadSpan.first, m_loadSpan.last, RecordColumn(0),
-                                  kBlock);
+        ParticleRecordTiles::Load(run.records, m_stride, tiled, m_loadSpan.first, m_loadSpan.last,
+                                  RecordColumn(0) + run.firstLane, kBlock);
     const std::int64_t stride = m_stride;
     for (const int f : m_loadedFloats)
     {
-        const float* __restrict field = m_records + f;
-        float* __restrict column = RecordColumn(f);
-        for (int l = tiled; l < lanes; ++l)
+        const float* __restrict field = run.records + f;
+        float* __restrict column = RecordColumn(f) + run.firstLane;
+        for (int l = tiled; l < run.lanes; ++l)
             column[l] = field[l * stride];
     }
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes, int tiled)
+HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(const TRecordRun& run)
 {
+    const int tiled = m_tiledStore ? run.tiled : 0;
     if (tiled > 0)
-        ParticleRecordTiles::Store(m_records, m_stride, tiled, m_storeSpan.first, m_storeSpan.last,
-                                   RecordColumn(0), kBlock);
+        ParticleRecordTiles::Store(run.records, m_stride, tiled, m_storeSpan.first, m_storeSpan.last,
+                                   RecordColumn(0) + run.firstLane, kBlock);
     const std::int64_t stride = m_stride;
     for (const int f : m_writtenFloats)
     {
-        float* __restrict field = m_records + f;
-        const float* __restrict column = RecordColumn(f);
-        for (int l = tiled; l < lanes; ++l)
+        float* __restrict field = run.records + f;
+        const float* __restrict column = RecordColumn(f) + run.firstLane;
+        for (int l = tiled; l < run.lanes; ++l)
             field[l * stride] = column[l];
     }
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
+HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
 {
     TRandom& random = ParticleRandom();
     for (int l = 0; l < lanes; ++l)
@@ -550,7 +563,11 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                     const float* z = Column(args[3].offset + j);
                     float* result = Column(step.out + j);
                     for (int l = 0; l < width; ++l)
-                        result[l] = inside[l] != 0.0f ? y[l] + (z[l] - y[l]) * fraction[l] : z[l];
+                    {
+                        // Worked out in every lane, so that the loop runs in vectors.
+                        const float blended = y[l] + (z[l] - y[l]) * fraction[l];
+                        result[l] = inside[l] != 0.0f ? blended : z[l];
+                    }
                 }
                 break;
             }
@@ -644,6 +661,10 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
             break;
         }
     }
+    int allLive = 1;
+    for (int l = 0; l < lanes; ++l)
+        allLive &= m_alive[l];
+    return allLive != 0;
 }
 
 } // namespace HV50

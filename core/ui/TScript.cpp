@@ -47,7 +47,7 @@ TString ErrorText(lua_State* state)
 class TScript::TCallEntry
 {
 public:
-    explicit TCallEntry(const TScript& script) : m_creator(FromState(script.m_state))
+    explicit TCallEntry(const TScript& script) : m_creator(script.Creator())
     {
         if (!m_creator)
             return;
@@ -122,6 +122,12 @@ bool TScript::NoJit()
 TScript* TScript::FromState(lua_State* state)
 {
     return static_cast<TScript*>(RegistryPointer(state, &g_scriptKey));
+}
+
+TScript* TScript::Creator() const
+{
+    // A state this script made names it in its registry; the lookup is left for the others.
+    return m_ownsState ? const_cast<TScript*>(this) : FromState(m_state);
 }
 
 lua_State* TScript::MainStateOf(lua_State* state)
@@ -492,9 +498,9 @@ void TScript::AddPendingDelete(std::unique_ptr<TLuaObjectWrapper> object)
 
 void TScript::FlushPending()
 {
-    TScript* creator = FromState(m_state);
+    TScript* creator = Creator();
     // Engine code called from a running script may still read what is pending.
-    if (!creator || creator->m_callDepth > 0)
+    if (!creator || creator->m_callDepth > 0 || creator->m_pending.empty())
         return;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> pending;
     pending.swap(creator->m_pending);

@@ -124,6 +124,8 @@ protected:
 private:
     // GetState(), or the main stack while the coroutine waits: a waiting stack runs nothing.
     lua_State* Runner() const;
+    // FromState(m_state), found without a lookup when this script made the state.
+    TScript* Creator() const;
     // Deletes the current coroutine, unless it is the one running.
     void EndThread();
     // Pushes _ALERT below the function and its nargs arguments; answers the handler's index.
