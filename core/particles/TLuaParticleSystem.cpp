@@ -238,6 +238,7 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
 
 TLuaParticleSystem::~TLuaParticleSystem()
 {
+    ReleaseUpdateName();
     TSharedSystems& systems = Systems();
     --systems.liveSystems;
     if (m_binding != nullptr && m_binding->system == this)
@@ -265,6 +266,7 @@ bool TLuaParticleSystem::IsShared() const
 
 void TLuaParticleSystem::SetupScriptState()
 {
+    ReleaseUpdateName();
     m_pending = {};
     m_animStream = {};
     m_initStream = {};
@@ -442,7 +444,14 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
     };
     lua_State* state = m_script->GetState();
     const int base = lua_gettop(state);
-    lua_getglobal(state, IsShared() ? m_sharedUpdateName.c_str() : "Update");
+    // The global looked up by its name kept as a Lua string: none is made and hashed per call.
+    if (m_updateName == 0)
+    {
+        lua_pushstring(state, IsShared() ? m_sharedUpdateName.c_str() : "Update");
+        m_updateName = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, m_updateName);
+    lua_gettable(state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(state, -1))
     {
         // The text itself, which calls what can be called and reports the rest in its words.
@@ -456,6 +465,13 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
         m_script->ReportError(text(), "running");
         lua_settop(state, base);
     }
+}
+
+void TLuaParticleSystem::ReleaseUpdateName()
+{
+    if (m_updateName != 0 && m_script != nullptr)
+        luaL_unref(m_script->GetState(), LUA_REGISTRYINDEX, m_updateName);
+    m_updateName = 0;
 }
 
 void TLuaParticleSystem::Draw(const TVec3* offset)

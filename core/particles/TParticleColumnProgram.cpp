@@ -7,6 +7,7 @@
 #include "core/particles/TParticleValueStack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // The column loops run with the widest vectors the processor has. Results stay those of the
@@ -559,14 +560,20 @@ HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                 }
                 for (int j = 0; j < step.outCount; ++j)
                 {
-                    const float* y = Column(args[1].offset + j);
-                    const float* z = Column(args[3].offset + j);
-                    float* result = Column(step.out + j);
+                    // A component's result lies apart from its own ends (they lie above it on
+                    // the stack, or elsewhere), so the loop runs in vectors.
+                    const float* __restrict y = Column(args[1].offset + j);
+                    const float* __restrict z = Column(args[3].offset + j);
+                    const float* __restrict f = fraction;
+                    const float* __restrict in = inside;
+                    float* __restrict result = Column(step.out + j);
                     for (int l = 0; l < width; ++l)
                     {
-                        // Worked out in every lane, so that the loop runs in vectors.
-                        const float blended = y[l] + (z[l] - y[l]) * fraction[l];
-                        result[l] = inside[l] != 0.0f ? blended : z[l];
+                        // A select of bits: GCC keeps a select of floats as a branch.
+                        const float blended = y[l] + (z[l] - y[l]) * f[l];
+                        const std::uint32_t keep = in[l] != 0.0f ? 0xFFFFFFFFu : 0u;
+                        result[l] = std::bit_cast<float>((std::bit_cast<std::uint32_t>(blended) & keep) |
+                                                         (std::bit_cast<std::uint32_t>(z[l]) & ~keep));
                     }
                 }
                 break;

@@ -90,6 +90,8 @@ TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m
         lua_rawset(m_state, LUA_REGISTRYINDEX);
         lua_pushlightuserdata(m_state, this);
         lua_setglobal(m_state, "_SCRIPT");
+        lua_pushliteral(m_state, "_ALERT");
+        m_alertName = luaL_ref(m_state, LUA_REGISTRYINDEX);
     }
     OpenScriptLibraries(m_state, NoJit());
     DefineSupportGlobals(m_state);
@@ -225,7 +227,15 @@ int TScript::Resume(int nargs)
 
 int TScript::PushErrorHandler(lua_State* state, int nargs)
 {
-    lua_getglobal(state, "_ALERT");
+    const TScript* creator = Creator();
+    if (creator != nullptr && creator->m_alertName > 0)
+    {
+        // The global by its name kept as a Lua string: no string is made and hashed per call.
+        lua_rawgeti(state, LUA_REGISTRYINDEX, creator->m_alertName);
+        lua_gettable(state, LUA_GLOBALSINDEX);
+    }
+    else
+        lua_getglobal(state, "_ALERT");
     const int handler = lua_gettop(state) - nargs - 1;
     lua_insert(state, handler);
     return handler;

@@ -148,6 +148,8 @@ private:
     std::unique_ptr<TScriptLimits> m_limits; // of a state this script made; outlives the state
     bool m_resuming = false;
     int m_callDepth = 0;
+    // Registry reference of the string "_ALERT" in a state this script made; 0 otherwise.
+    int m_alertName = 0;
     std::unique_ptr<TLuaThread> m_thread;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> m_pending;
     TString m_scriptPath;
