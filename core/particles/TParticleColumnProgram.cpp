@@ -376,8 +376,12 @@ void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t 
         for (; runCount < 2 && remaining > 0 && lanes < kBlock; ++runCount)
         {
             const int count = std::min({kBlock - lanes, remaining, collection.RunFrom(record)});
+            // A last tile of fewer records fills lanes up to the next multiple of 8: those past
+            // the run are the next run's (moved after it) or unused, if the block has them.
+            const int whole = count - count % ParticleRecordTiles::kRecords;
+            const bool room = lanes + whole + ParticleRecordTiles::kRecords <= kBlock;
             runs[runCount] = {collection.Record(record), record, lanes, count,
-                              tiles ? count - count % ParticleRecordTiles::kRecords : 0};
+                              tiles ? (room ? count : whole) : 0};
             lanes += count;
             remaining -= count;
             record = collection.NextLive(record + count - 1);

@@ -103,7 +103,7 @@ private:
         std::int32_t record = 0;
         int firstLane = 0;
         int lanes = 0;
-        // The first lanes of the run (a multiple of 8) that may move in tiles.
+        // The first lanes of the run that may move in tiles.
         int tiled = 0;
     };
     // Moves the floats of a run's lanes between its records and the columns.
