@@ -770,15 +770,18 @@ void TLuaParticleSystem::EvaluateAnimStream(std::int32_t ms)
 {
     if (m_collection.GetCount() == 0)
         return;
-    TParticleView view;
-    LayOutView(view, ms > 0 ? static_cast<std::uint32_t>(ms) : 0u);
-    m_ranInColumns = m_columnPasses && m_animStream.columns.Prepare(m_animStream.steps, view.recordFloats);
+    const std::uint32_t elapsedMs = ms > 0 ? static_cast<std::uint32_t>(ms) : 0u;
+    // The column form needs the record size alone, not the whole view.
+    const int recordFloats = std::min(m_stride, m_collection.GetFloatsPerRecord());
+    m_ranInColumns = m_columnPasses && m_animStream.columns.Prepare(m_animStream.steps, recordFloats);
     if (m_ranInColumns)
     {
         m_animStream.columns.SetTiledMoves(m_tiledMoves);
-        m_animStream.columns.Run(m_collection, view.elapsedMs);
+        m_animStream.columns.Run(m_collection, elapsedMs);
         return;
     }
+    TParticleView view;
+    LayOutView(view, elapsedMs);
     TParticleValueStack stack;
     stack.SetParameters(m_parameters.data(), static_cast<int>(m_parameters.size()));
     for (std::int32_t record = m_collection.FirstLive(); record != TParticleCollection::kNone;

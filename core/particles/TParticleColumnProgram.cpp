@@ -353,6 +353,8 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
     for (std::size_t c = 0; c < m_constants.size(); ++c)
         std::fill_n(Column(constantBase + static_cast<int>(c)), kBlock, m_constants[c]);
     m_random.assign(static_cast<std::size_t>(m_draws) * kBlock, 0.0f);
+    // The steps whose work was folded into others are done with.
+    std::erase_if(m_steps, [](const TStep& step) { return step.skip; });
     m_loadSpan = TileSpan(m_loadedFloats);
     m_storeSpan = TileSpan(m_writtenFloats);
     m_tiledLoad = m_loadSpan.last >= 0;
@@ -444,8 +446,6 @@ HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
     const int width = (lanes + 7) & ~7;
     for (const TStep& step : m_steps)
     {
-        if (step.skip)
-            continue;
         float* out = Column(step.out);
         if (step.kind == TKind::Constant)
         {
