@@ -146,21 +146,24 @@ int ResultCount(TOp op, int n, const int* c, const bool* constant, const float* 
 }
 
 // The first argument a node reads by its column offset alone, never by its place on the stack
-// (the node's result goes where its first argument lies); the node's count when none is.
+// (the node's result goes where its first argument lies); the node's count when none is. A node
+// from 0 reads its first argument where it lies and writes its result to the stack.
 int ReadsInPlaceFrom(TOp op)
 {
     switch (op)
     {
     case TOp::Assign:
-        return 0;
     case TOp::Add:
     case TOp::Sub:
     case TOp::Mul:
     case TOp::Div:
+    case TOp::Unm:
+    case TOp::TimeScale:
     case TOp::Lt:
     case TOp::Le:
-    case TOp::Alpha:
     case TOp::Fade:
+        return 0;
+    case TOp::Alpha:
     case TOp::Range:
     case TOp::Distance:
         return 1;
@@ -191,6 +194,41 @@ inline void CopyColumn(float* __restrict to, const float* __restrict from, int l
         return;
     for (int l = 0; l < lanes; ++l)
         to[l] = from[l];
+}
+
+// out[l] = op(in[l], b[l]). The first argument lies where the result goes (on the stack) or
+// apart from it (read in place); the second lies apart from the result.
+template <class TOperation>
+inline void Lanes(float* out, const float* in, const float* b, int width, TOperation op)
+{
+    if (out == in)
+    {
+        float* __restrict a = out;
+        const float* __restrict r = b;
+        for (int l = 0; l < width; ++l)
+            a[l] = op(a[l], r[l]);
+        return;
+    }
+    float* __restrict o = out;
+    const float* __restrict a = in;
+    const float* __restrict r = b;
+    for (int l = 0; l < width; ++l)
+        o[l] = op(a[l], r[l]);
+}
+
+// out[l] = op(in[l]), the argument in place or apart as for Lanes.
+template <class TOperation> inline void Lanes(float* out, const float* in, int width, TOperation op)
+{
+    if (out == in)
+    {
+        for (int l = 0; l < width; ++l)
+            out[l] = op(out[l]);
+        return;
+    }
+    float* __restrict o = out;
+    const float* __restrict a = in;
+    for (int l = 0; l < width; ++l)
+        o[l] = op(a[l]);
 }
 
 // Random draws a node takes per particle.
@@ -466,64 +504,50 @@ HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
         case TOp::Sub:
             for (int c = 0; c < step.outCount; ++c)
             {
-                float* __restrict a = Column(step.out + c);
-                const float* __restrict b = Column(args[1].offset + c);
+                float* a = Column(step.out + c);
+                const float* in = Column(args[0].offset + c);
+                const float* b = Column(args[1].offset + c);
                 if (step.op == TOp::Add)
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] + b[l];
+                    Lanes(a, in, b, width, [](float x, float y) { return x + y; });
                 else
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] - b[l];
+                    Lanes(a, in, b, width, [](float x, float y) { return x - y; });
             }
             break;
         case TOp::Mul:
         case TOp::Div:
         {
-            const float* __restrict s = Column(args[1].offset);
+            const float* s = Column(args[1].offset);
             for (int c = 0; c < step.outCount; ++c)
             {
-                float* __restrict a = Column(step.out + c);
+                float* a = Column(step.out + c);
+                const float* in = Column(args[0].offset + c);
                 if (step.op == TOp::Mul)
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] * s[l];
+                    Lanes(a, in, s, width, [](float x, float y) { return x * y; });
                 else
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] / s[l];
+                    Lanes(a, in, s, width, [](float x, float y) { return x / y; });
             }
             break;
         }
         case TOp::Unm:
             for (int c = 0; c < step.outCount; ++c)
-            {
-                float* a = Column(step.out + c);
-                for (int l = 0; l < width; ++l)
-                    a[l] = -a[l];
-            }
+                Lanes(Column(step.out + c), Column(args[0].offset + c), width, [](float x) { return -x; });
             break;
         case TOp::TimeScale:
         {
             const float scale = static_cast<float>(elapsedMs) / 1000.0f;
             for (int c = 0; c < step.outCount; ++c)
-            {
-                float* a = Column(step.out + c);
-                for (int l = 0; l < width; ++l)
-                    a[l] = a[l] * scale;
-            }
+                Lanes(Column(step.out + c), Column(args[0].offset + c), width,
+                      [scale](float x) { return x * scale; });
             break;
         }
         case TOp::Lt:
-        case TOp::Le:
-        {
-            const float* __restrict b = Column(args[1].offset);
-            float* __restrict a = out;
-            if (step.op == TOp::Lt)
-                for (int l = 0; l < width; ++l)
-                    a[l] = a[l] < b[l] ? 1.0f : 0.0f;
-            else
-                for (int l = 0; l < width; ++l)
-                    a[l] = a[l] <= b[l] ? 1.0f : 0.0f;
+            Lanes(out, Column(args[0].offset), Column(args[1].offset), width,
+                  [](float x, float y) { return x < y ? 1.0f : 0.0f; });
             break;
-        }
+        case TOp::Le:
+            Lanes(out, Column(args[0].offset), Column(args[1].offset), width,
+                  [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
+            break;
         case TOp::Age:
             std::fill_n(out, width, static_cast<float>(elapsedMs));
             break;
@@ -555,10 +579,11 @@ HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                 // particle-by-particle run.
                 float* fraction = m_scratch;
                 float* inside = m_scratch + kBlock;
+                const float* time = Column(args[0].offset);
                 const float* d = Column(args[2].offset);
                 for (int l = 0; l < width; ++l)
                 {
-                    const float t = std::max(out[l], 0.0f);
+                    const float t = std::max(time[l], 0.0f);
                     inside[l] = t < d[l] ? 1.0f : 0.0f;
                     fraction[l] = t / d[l];
                 }
@@ -583,9 +608,10 @@ HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                 break;
             }
             const int last = (n % 2 == 0) ? n - 1 : n - 2;
+            const float* time = Column(args[0].offset);
             for (int l = 0; l < lanes; ++l)
             {
-                float t = std::max(out[l], 0.0f);
+                float t = std::max(time[l], 0.0f);
                 int i = 1;
                 float c = 0.0f;
                 while (i + 2 <= last)
