@@ -1,5 +1,7 @@
 #include "core/particles/ParticleRecordTiles.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define HV50_RECORD_TILES 1
@@ -66,11 +68,13 @@ __attribute__((target("avx2"))) void Load(const float* records, int stride, int 
     for (int l = 0; l < count; l += kRecords)
     {
         const float* group = records + static_cast<long>(l) * stride;
+        const int rows = std::min(kRecords, count - l);
         for (int f = first; f >= 0; f = NextTile(f, last))
         {
             __m256 r[kRecords];
             for (int k = 0; k < kRecords; ++k)
-                r[k] = _mm256_loadu_ps(group + static_cast<long>(k) * stride + f);
+                r[k] = k < rows ? _mm256_loadu_ps(group + static_cast<long>(k) * stride + f)
+                                : _mm256_setzero_ps();
             Transpose(r);
             for (int k = 0; k < kRecords; ++k)
                 _mm256_storeu_ps(columns + static_cast<long>(f + k) * columnStride + l, r[k]);
@@ -84,13 +88,14 @@ __attribute__((target("avx2"))) void Store(float* records, int stride, int count
     for (int l = 0; l < count; l += kRecords)
     {
         float* group = records + static_cast<long>(l) * stride;
+        const int rows = std::min(kRecords, count - l);
         for (int f = first; f >= 0; f = NextTile(f, last))
         {
             __m256 r[kRecords];
             for (int k = 0; k < kRecords; ++k)
                 r[k] = _mm256_loadu_ps(columns + static_cast<long>(f + k) * columnStride + l);
             Transpose(r);
-            for (int k = 0; k < kRecords; ++k)
+            for (int k = 0; k < rows; ++k)
                 _mm256_storeu_ps(group + static_cast<long>(k) * stride + f, r[k]);
         }
     }

@@ -8,8 +8,10 @@ namespace HV50
 // into eight columns (or back) by one 8 x 8 transpose, instead of one scalar move per float.
 //
 // Column f (first <= f <= last) lies at columns + f * columnStride; a call moves `count`
-// records (a multiple of 8) into or out of the first `count` floats of each column. Spans of
-// fewer than 8 floats are not tiled.
+// records into or out of the first `count` floats of each column. The last tile of a count that
+// is no multiple of 8 has fewer records: a load fills the column floats past count up to the
+// next multiple of 8 with zeros and a store reads them, so the columns must have room for them.
+// Spans of fewer than 8 floats are not tiled.
 namespace ParticleRecordTiles
 {
 

@@ -216,7 +216,7 @@ struct TParticleLuaFunctions
 TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : m_ownsRenderer(renderer == nullptr),
       m_renderer(renderer != nullptr ? renderer : new T2dParticleRenderer()),
-      m_sharedMode(GetSettingBool("lpsonescript"))
+      m_sharedMode(GetSettingBool("lpsonescript")), m_initStack(std::make_unique<TParticleValueStack>())
 {
     TSharedSystems& systems = Systems();
     if (systems.liveSystems++ == 0)
@@ -238,6 +238,7 @@ TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
 
 TLuaParticleSystem::~TLuaParticleSystem()
 {
+    ReleaseUpdateName();
     TSharedSystems& systems = Systems();
     --systems.liveSystems;
     if (m_binding != nullptr && m_binding->system == this)
@@ -265,6 +266,7 @@ bool TLuaParticleSystem::IsShared() const
 
 void TLuaParticleSystem::SetupScriptState()
 {
+    ReleaseUpdateName();
     m_pending = {};
     m_animStream = {};
     m_initStream = {};
@@ -442,7 +444,14 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
     };
     lua_State* state = m_script->GetState();
     const int base = lua_gettop(state);
-    lua_getglobal(state, IsShared() ? m_sharedUpdateName.c_str() : "Update");
+    // The global looked up by its name kept as a Lua string: none is made and hashed per call.
+    if (m_updateName == 0)
+    {
+        lua_pushstring(state, IsShared() ? m_sharedUpdateName.c_str() : "Update");
+        m_updateName = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, m_updateName);
+    lua_gettable(state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(state, -1))
     {
         // The text itself, which calls what can be called and reports the rest in its words.
@@ -456,6 +465,13 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
         m_script->ReportError(text(), "running");
         lua_settop(state, base);
     }
+}
+
+void TLuaParticleSystem::ReleaseUpdateName()
+{
+    if (m_updateName != 0 && m_script != nullptr)
+        luaL_unref(m_script->GetState(), LUA_REGISTRYINDEX, m_updateName);
+    m_updateName = 0;
 }
 
 void TLuaParticleSystem::Draw(const TVec3* offset)
@@ -727,7 +743,7 @@ void TLuaParticleSystem::CreateParticles(float count)
         return;
     TParticleView view;
     LayOutView(view, 0);
-    TParticleValueStack stack;
+    TParticleValueStack& stack = *m_initStack;
     stack.SetParameters(m_parameters.data(), static_cast<int>(m_parameters.size()));
     const std::int32_t floats = m_collection.GetFloatsPerRecord();
     const std::int32_t defaults = std::min(m_renderer->GetParticleStride(), floats);
@@ -754,15 +770,18 @@ void TLuaParticleSystem::EvaluateAnimStream(std::int32_t ms)
 {
     if (m_collection.GetCount() == 0)
         return;
-    TParticleView view;
-    LayOutView(view, ms > 0 ? static_cast<std::uint32_t>(ms) : 0u);
-    m_ranInColumns = m_columnPasses && m_animStream.columns.Prepare(m_animStream.steps, view.recordFloats);
+    const std::uint32_t elapsedMs = ms > 0 ? static_cast<std::uint32_t>(ms) : 0u;
+    // The column form needs the record size alone, not the whole view.
+    const int recordFloats = std::min(m_stride, m_collection.GetFloatsPerRecord());
+    m_ranInColumns = m_columnPasses && m_animStream.columns.Prepare(m_animStream.steps, recordFloats);
     if (m_ranInColumns)
     {
         m_animStream.columns.SetTiledMoves(m_tiledMoves);
-        m_animStream.columns.Run(m_collection, view.elapsedMs);
+        m_animStream.columns.Run(m_collection, elapsedMs);
         return;
     }
+    TParticleView view;
+    LayOutView(view, elapsedMs);
     TParticleValueStack stack;
     stack.SetParameters(m_parameters.data(), static_cast<int>(m_parameters.size()));
     for (std::int32_t record = m_collection.FirstLive(); record != TParticleCollection::kNone;

@@ -125,6 +125,8 @@ private:
 
     // Runs the script's Update (or the shared state's Update<n>) with the seconds.
     void CallScriptUpdate(float seconds);
+    // Drops the name CallScriptUpdate keeps in the script's state.
+    void ReleaseUpdateName();
     void Accumulate(TProgram& stream);
     void LayOutView(TParticleView& view, std::uint32_t ms) const;
     bool RunStream(const TProgram& stream, TParticleView& view, TParticleValueStack& stack) const;
@@ -147,6 +149,9 @@ private:
     std::uint32_t m_sharedIndex = 0;
     // The global "Update<n>" of the shared index.
     std::string m_sharedUpdateName;
+    // Registry reference of the name of the Update to call, as a string of m_script's state;
+    // 0 until the first call.
+    int m_updateName = 0;
     bool m_sharedMode;
     std::shared_ptr<TScriptCode> m_scriptCode;
     TString m_scriptFolder;
@@ -162,6 +167,8 @@ private:
     float m_alphaScale = 1.0f;
     bool m_finished = false;
     float m_accumulator = 0.0f;
+    // The stack new particles' programs run on, kept: emitters make a few particles an update.
+    std::unique_ptr<TParticleValueStack> m_initStack;
     bool m_columnPasses = true;
     bool m_tiledMoves = true;
     bool m_ranInColumns = false;

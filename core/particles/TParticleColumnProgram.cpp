@@ -7,6 +7,7 @@
 #include "core/particles/TParticleValueStack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // The column loops run with the widest vectors the processor has. Results stay those of the
@@ -145,21 +146,24 @@ int ResultCount(TOp op, int n, const int* c, const bool* constant, const float* 
 }
 
 // The first argument a node reads by its column offset alone, never by its place on the stack
-// (the node's result goes where its first argument lies); the node's count when none is.
+// (the node's result goes where its first argument lies); the node's count when none is. A node
+// from 0 reads its first argument where it lies and writes its result to the stack.
 int ReadsInPlaceFrom(TOp op)
 {
     switch (op)
     {
     case TOp::Assign:
-        return 0;
     case TOp::Add:
     case TOp::Sub:
     case TOp::Mul:
     case TOp::Div:
+    case TOp::Unm:
+    case TOp::TimeScale:
     case TOp::Lt:
     case TOp::Le:
-    case TOp::Alpha:
     case TOp::Fade:
+        return 0;
+    case TOp::Alpha:
     case TOp::Range:
     case TOp::Distance:
         return 1;
@@ -190,6 +194,41 @@ inline void CopyColumn(float* __restrict to, const float* __restrict from, int l
         return;
     for (int l = 0; l < lanes; ++l)
         to[l] = from[l];
+}
+
+// out[l] = op(in[l], b[l]). The first argument lies where the result goes (on the stack) or
+// apart from it (read in place); the second lies apart from the result.
+template <class TOperation>
+inline void Lanes(float* out, const float* in, const float* b, int width, TOperation op)
+{
+    if (out == in)
+    {
+        float* __restrict a = out;
+        const float* __restrict r = b;
+        for (int l = 0; l < width; ++l)
+            a[l] = op(a[l], r[l]);
+        return;
+    }
+    float* __restrict o = out;
+    const float* __restrict a = in;
+    const float* __restrict r = b;
+    for (int l = 0; l < width; ++l)
+        o[l] = op(a[l], r[l]);
+}
+
+// out[l] = op(in[l]), the argument in place or apart as for Lanes.
+template <class TOperation> inline void Lanes(float* out, const float* in, int width, TOperation op)
+{
+    if (out == in)
+    {
+        for (int l = 0; l < width; ++l)
+            out[l] = op(out[l]);
+        return;
+    }
+    float* __restrict o = out;
+    const float* __restrict a = in;
+    for (int l = 0; l < width; ++l)
+        o[l] = op(a[l]);
 }
 
 // Random draws a node takes per particle.
@@ -352,6 +391,8 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
     for (std::size_t c = 0; c < m_constants.size(); ++c)
         std::fill_n(Column(constantBase + static_cast<int>(c)), kBlock, m_constants[c]);
     m_random.assign(static_cast<std::size_t>(m_draws) * kBlock, 0.0f);
+    // The steps whose work was folded into others are done with.
+    std::erase_if(m_steps, [](const TStep& step) { return step.skip; });
     m_loadSpan = TileSpan(m_loadedFloats);
     m_storeSpan = TileSpan(m_writtenFloats);
     m_tiledLoad = m_loadSpan.last >= 0;
@@ -364,58 +405,75 @@ void TParticleColumnProgram::Run(TParticleCollection& collection, std::uint32_t 
 {
     m_stride = collection.GetFloatsPerRecord();
     const bool tiles = m_tiles && ParticleRecordTiles::Available();
-    // The live records follow one another but where the ring wraps: a block takes records up
-    // to there at most, so its records are counted and move in tiles.
+    // The live records follow one another but where the ring wraps: a block takes up to two
+    // runs of them, the one before the wrap and the one after, each counted and moved in tiles.
     std::int32_t remaining = collection.GetCount();
     for (std::int32_t record = collection.FirstLive(); remaining > 0;)
     {
-        const int lanes = std::min({kBlock, remaining, collection.RunFrom(record)});
-        m_records = collection.Record(record);
+        TRecordRun runs[2];
+        int runCount = 0;
+        int lanes = 0;
+        for (; runCount < 2 && remaining > 0 && lanes < kBlock; ++runCount)
+        {
+            const int count = std::min({kBlock - lanes, remaining, collection.RunFrom(record)});
+            // A last tile of fewer records fills lanes up to the next multiple of 8: those past
+            // the run are the next run's (moved after it) or unused, if the block has them.
+            const int whole = count - count % ParticleRecordTiles::kRecords;
+            const bool room = lanes + whole + ParticleRecordTiles::kRecords <= kBlock;
+            runs[runCount] = {collection.Record(record), record, lanes, count,
+                              tiles ? (room ? count : whole) : 0};
+            lanes += count;
+            remaining -= count;
+            record = collection.NextLive(record + count - 1);
+        }
         std::fill_n(m_alive, lanes, 1);
-        const int tiled = tiles ? lanes - lanes % ParticleRecordTiles::kRecords : 0;
-        LoadRecords(lanes, m_tiledLoad ? tiled : 0);
-        RunBlock(lanes, elapsedMs);
-        StoreRecords(lanes, m_tiledStore ? tiled : 0);
-        for (int l = 0; l < lanes; ++l)
-            if (!m_alive[l])
-                collection.Expire(record + l);
-        remaining -= lanes;
-        record = collection.NextLive(record + lanes - 1);
+        for (int r = 0; r < runCount; ++r)
+            LoadRecords(runs[r]);
+        const bool allLive = RunBlock(lanes, elapsedMs);
+        for (int r = 0; r < runCount; ++r)
+            StoreRecords(runs[r]);
+        if (!allLive)
+            for (int r = 0; r < runCount; ++r)
+                for (int l = 0; l < runs[r].lanes; ++l)
+                    if (!m_alive[runs[r].firstLane + l])
+                        collection.Expire(runs[r].record + l);
     }
     collection.DropExpired();
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(int lanes, int tiled)
+HV50_WIDE_VECTORS void TParticleColumnProgram::LoadRecords(const TRecordRun& run)
 {
+    const int tiled = m_tiledLoad ? run.tiled : 0;
     if (tiled > 0)
-        ParticleRecordTiles::Load(m_records, m_stride, tiled, m_loadSpan.first, m_loadSpan.last, RecordColumn(0),
-                                  kBlock);
+        ParticleRecordTiles::Load(run.records, m_stride, tiled, m_loadSpan.first, m_loadSpan.last,
+                                  RecordColumn(0) + run.firstLane, kBlock);
     const std::int64_t stride = m_stride;
     for (const int f : m_loadedFloats)
     {
-        const float* __restrict field = m_records + f;
-        float* __restrict column = RecordColumn(f);
-        for (int l = tiled; l < lanes; ++l)
+        const float* __restrict field = run.records + f;
+        float* __restrict column = RecordColumn(f) + run.firstLane;
+        for (int l = tiled; l < run.lanes; ++l)
             column[l] = field[l * stride];
     }
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(int lanes, int tiled)
+HV50_WIDE_VECTORS void TParticleColumnProgram::StoreRecords(const TRecordRun& run)
 {
+    const int tiled = m_tiledStore ? run.tiled : 0;
     if (tiled > 0)
-        ParticleRecordTiles::Store(m_records, m_stride, tiled, m_storeSpan.first, m_storeSpan.last,
-                                   RecordColumn(0), kBlock);
+        ParticleRecordTiles::Store(run.records, m_stride, tiled, m_storeSpan.first, m_storeSpan.last,
+                                   RecordColumn(0) + run.firstLane, kBlock);
     const std::int64_t stride = m_stride;
     for (const int f : m_writtenFloats)
     {
-        float* __restrict field = m_records + f;
-        const float* __restrict column = RecordColumn(f);
-        for (int l = tiled; l < lanes; ++l)
+        float* __restrict field = run.records + f;
+        const float* __restrict column = RecordColumn(f) + run.firstLane;
+        for (int l = tiled; l < run.lanes; ++l)
             field[l * stride] = column[l];
     }
 }
 
-HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
+HV50_WIDE_VECTORS bool TParticleColumnProgram::RunBlock(int lanes, std::uint32_t elapsedMs)
 {
     TRandom& random = ParticleRandom();
     for (int l = 0; l < lanes; ++l)
@@ -426,8 +484,6 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
     const int width = (lanes + 7) & ~7;
     for (const TStep& step : m_steps)
     {
-        if (step.skip)
-            continue;
         float* out = Column(step.out);
         if (step.kind == TKind::Constant)
         {
@@ -448,64 +504,50 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
         case TOp::Sub:
             for (int c = 0; c < step.outCount; ++c)
             {
-                float* __restrict a = Column(step.out + c);
-                const float* __restrict b = Column(args[1].offset + c);
+                float* a = Column(step.out + c);
+                const float* in = Column(args[0].offset + c);
+                const float* b = Column(args[1].offset + c);
                 if (step.op == TOp::Add)
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] + b[l];
+                    Lanes(a, in, b, width, [](float x, float y) { return x + y; });
                 else
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] - b[l];
+                    Lanes(a, in, b, width, [](float x, float y) { return x - y; });
             }
             break;
         case TOp::Mul:
         case TOp::Div:
         {
-            const float* __restrict s = Column(args[1].offset);
+            const float* s = Column(args[1].offset);
             for (int c = 0; c < step.outCount; ++c)
             {
-                float* __restrict a = Column(step.out + c);
+                float* a = Column(step.out + c);
+                const float* in = Column(args[0].offset + c);
                 if (step.op == TOp::Mul)
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] * s[l];
+                    Lanes(a, in, s, width, [](float x, float y) { return x * y; });
                 else
-                    for (int l = 0; l < width; ++l)
-                        a[l] = a[l] / s[l];
+                    Lanes(a, in, s, width, [](float x, float y) { return x / y; });
             }
             break;
         }
         case TOp::Unm:
             for (int c = 0; c < step.outCount; ++c)
-            {
-                float* a = Column(step.out + c);
-                for (int l = 0; l < width; ++l)
-                    a[l] = -a[l];
-            }
+                Lanes(Column(step.out + c), Column(args[0].offset + c), width, [](float x) { return -x; });
             break;
         case TOp::TimeScale:
         {
             const float scale = static_cast<float>(elapsedMs) / 1000.0f;
             for (int c = 0; c < step.outCount; ++c)
-            {
-                float* a = Column(step.out + c);
-                for (int l = 0; l < width; ++l)
-                    a[l] = a[l] * scale;
-            }
+                Lanes(Column(step.out + c), Column(args[0].offset + c), width,
+                      [scale](float x) { return x * scale; });
             break;
         }
         case TOp::Lt:
-        case TOp::Le:
-        {
-            const float* __restrict b = Column(args[1].offset);
-            float* __restrict a = out;
-            if (step.op == TOp::Lt)
-                for (int l = 0; l < width; ++l)
-                    a[l] = a[l] < b[l] ? 1.0f : 0.0f;
-            else
-                for (int l = 0; l < width; ++l)
-                    a[l] = a[l] <= b[l] ? 1.0f : 0.0f;
+            Lanes(out, Column(args[0].offset), Column(args[1].offset), width,
+                  [](float x, float y) { return x < y ? 1.0f : 0.0f; });
             break;
-        }
+        case TOp::Le:
+            Lanes(out, Column(args[0].offset), Column(args[1].offset), width,
+                  [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
+            break;
         case TOp::Age:
             std::fill_n(out, width, static_cast<float>(elapsedMs));
             break;
@@ -537,27 +579,39 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
                 // particle-by-particle run.
                 float* fraction = m_scratch;
                 float* inside = m_scratch + kBlock;
+                const float* time = Column(args[0].offset);
                 const float* d = Column(args[2].offset);
                 for (int l = 0; l < width; ++l)
                 {
-                    const float t = std::max(out[l], 0.0f);
+                    const float t = std::max(time[l], 0.0f);
                     inside[l] = t < d[l] ? 1.0f : 0.0f;
                     fraction[l] = t / d[l];
                 }
                 for (int j = 0; j < step.outCount; ++j)
                 {
-                    const float* y = Column(args[1].offset + j);
-                    const float* z = Column(args[3].offset + j);
-                    float* result = Column(step.out + j);
+                    // A component's result lies apart from its own ends (they lie above it on
+                    // the stack, or elsewhere), so the loop runs in vectors.
+                    const float* __restrict y = Column(args[1].offset + j);
+                    const float* __restrict z = Column(args[3].offset + j);
+                    const float* __restrict f = fraction;
+                    const float* __restrict in = inside;
+                    float* __restrict result = Column(step.out + j);
                     for (int l = 0; l < width; ++l)
-                        result[l] = inside[l] != 0.0f ? y[l] + (z[l] - y[l]) * fraction[l] : z[l];
+                    {
+                        // A select of bits: GCC keeps a select of floats as a branch.
+                        const float blended = y[l] + (z[l] - y[l]) * f[l];
+                        const std::uint32_t keep = in[l] != 0.0f ? 0xFFFFFFFFu : 0u;
+                        result[l] = std::bit_cast<float>((std::bit_cast<std::uint32_t>(blended) & keep) |
+                                                         (std::bit_cast<std::uint32_t>(z[l]) & ~keep));
+                    }
                 }
                 break;
             }
             const int last = (n % 2 == 0) ? n - 1 : n - 2;
+            const float* time = Column(args[0].offset);
             for (int l = 0; l < lanes; ++l)
             {
-                float t = std::max(out[l], 0.0f);
+                float t = std::max(time[l], 0.0f);
                 int i = 1;
                 float c = 0.0f;
                 while (i + 2 <= last)
@@ -644,6 +698,10 @@ HV50_WIDE_VECTORS void TParticleColumnProgram::RunBlock(int lanes, std::uint32_t
             break;
         }
     }
+    int allLive = 1;
+    for (int l = 0; l < lanes; ++l)
+        allLive &= m_alive[l];
+    return allLive != 0;
 }
 
 } // namespace HV50

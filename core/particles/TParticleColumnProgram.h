@@ -20,8 +20,9 @@ class TParticleCollection;
 // The record floats the program reads or assigns are moved into columns of their own once per
 // block and the assigned ones written back once at its end, so members and assignments are
 // column copies rather than one strided pass over the records each. A block's records follow
-// one another in memory (the collection keeps them so), and those moves go eight records at a
-// time (ParticleRecordTiles) where the processor has them.
+// one another in memory (the collection keeps them so) but where the ring of live records wraps,
+// which splits them in two runs; the moves go eight records of a run at a time
+// (ParticleRecordTiles) where the processor has them.
 //
 // Only programs whose stack layout is the same for every particle take this form: every node
 // has a column form, every argument count and size is fixed when compiling, and nothing can
@@ -93,11 +94,21 @@ private:
     // Lets argument i of the node being built read a member or constant where it lies instead
     // of from a stack copy, when nothing can change it in between; its push is then skipped.
     void ReadInPlace(TArg& arg, int producer, int lastAssign);
-    void RunBlock(int lanes, std::uint32_t elapsedMs);
-    // Moves the floats of lanes 0..lanes-1 between their records and the columns; those of the
-    // first `tiled` lanes (a multiple of 8) move in tiles.
-    void LoadRecords(int lanes, int tiled);
-    void StoreRecords(int lanes, int tiled);
+    // Runs the steps over lanes 0..lanes-1; false when a particle expired.
+    bool RunBlock(int lanes, std::uint32_t elapsedMs);
+    // Records that follow one another in memory, and the lanes of the block they fill.
+    struct TRecordRun
+    {
+        float* records = nullptr;
+        std::int32_t record = 0;
+        int firstLane = 0;
+        int lanes = 0;
+        // The first lanes of the run that may move in tiles.
+        int tiled = 0;
+    };
+    // Moves the floats of a run's lanes between its records and the columns.
+    void LoadRecords(const TRecordRun& run);
+    void StoreRecords(const TRecordRun& run);
     float* Column(int f) { return m_columns.data() + static_cast<std::size_t>(f) * kBlock; }
     // The column holding record float f of every particle of the block.
     float* RecordColumn(int f) { return Column(m_recordBase + f); }
@@ -124,8 +135,7 @@ private:
     int m_recordBase = 0;
     std::vector<float> m_constants;
     bool m_tiles = true;
-    // The records of the block, one after another, and their floats each.
-    float* m_records = nullptr;
+    // Floats of a record.
     int m_stride = 0;
     // 1 while the particle of the lane lives (ints: the expiry loop runs in vectors).
     std::int32_t m_alive[kBlock] = {};

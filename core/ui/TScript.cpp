@@ -47,7 +47,7 @@ TString ErrorText(lua_State* state)
 class TScript::TCallEntry
 {
 public:
-    explicit TCallEntry(const TScript& script) : m_creator(FromState(script.m_state))
+    explicit TCallEntry(const TScript& script) : m_creator(script.Creator())
     {
         if (!m_creator)
             return;
@@ -90,6 +90,8 @@ TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m
         lua_rawset(m_state, LUA_REGISTRYINDEX);
         lua_pushlightuserdata(m_state, this);
         lua_setglobal(m_state, "_SCRIPT");
+        lua_pushliteral(m_state, "_ALERT");
+        m_alertName = luaL_ref(m_state, LUA_REGISTRYINDEX);
     }
     OpenScriptLibraries(m_state, NoJit());
     DefineSupportGlobals(m_state);
@@ -122,6 +124,12 @@ bool TScript::NoJit()
 TScript* TScript::FromState(lua_State* state)
 {
     return static_cast<TScript*>(RegistryPointer(state, &g_scriptKey));
+}
+
+TScript* TScript::Creator() const
+{
+    // A state this script made names it in its registry; the lookup is left for the others.
+    return m_ownsState ? const_cast<TScript*>(this) : FromState(m_state);
 }
 
 lua_State* TScript::MainStateOf(lua_State* state)
@@ -219,7 +227,15 @@ int TScript::Resume(int nargs)
 
 int TScript::PushErrorHandler(lua_State* state, int nargs)
 {
-    lua_getglobal(state, "_ALERT");
+    const TScript* creator = Creator();
+    if (creator != nullptr && creator->m_alertName > 0)
+    {
+        // The global by its name kept as a Lua string: no string is made and hashed per call.
+        lua_rawgeti(state, LUA_REGISTRYINDEX, creator->m_alertName);
+        lua_gettable(state, LUA_GLOBALSINDEX);
+    }
+    else
+        lua_getglobal(state, "_ALERT");
     const int handler = lua_gettop(state) - nargs - 1;
     lua_insert(state, handler);
     return handler;
@@ -492,9 +508,9 @@ void TScript::AddPendingDelete(std::unique_ptr<TLuaObjectWrapper> object)
 
 void TScript::FlushPending()
 {
-    TScript* creator = FromState(m_state);
+    TScript* creator = Creator();
     // Engine code called from a running script may still read what is pending.
-    if (!creator || creator->m_callDepth > 0)
+    if (!creator || creator->m_callDepth > 0 || creator->m_pending.empty())
         return;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> pending;
     pending.swap(creator->m_pending);

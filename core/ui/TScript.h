@@ -127,6 +127,8 @@ protected:
 private:
     // GetState(), or the main stack while the coroutine waits: a waiting stack runs nothing.
     lua_State* Runner() const;
+    // FromState(m_state), found without a lookup when this script made the state.
+    TScript* Creator() const;
     // Deletes the current coroutine, unless it is the one running.
     void EndThread();
     // Pushes _ALERT below the function and its nargs arguments; answers the handler's index.
@@ -150,6 +152,8 @@ private:
     std::unique_ptr<TScriptLimits> m_limits; // of a state this script made; outlives the state
     bool m_resuming = false;
     int m_callDepth = 0;
+    // Registry reference of the string "_ALERT" in a state this script made; 0 otherwise.
+    int m_alertName = 0;
     std::unique_ptr<TLuaThread> m_thread;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> m_pending;
     TString m_scriptPath;

@@ -5,7 +5,7 @@
 #include "core/base/TString.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <lua.hpp>
 
 namespace HV50
@@ -14,11 +14,13 @@ namespace HV50
 namespace
 {
 
+// Read by every script call. The limits are a second and more: the coarse clock (a tick of a
+// few ms) serves them and costs a fraction of the precise one.
 std::int64_t SteadyMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 TScriptLimits::TClock g_clock = &SteadyMilliseconds;

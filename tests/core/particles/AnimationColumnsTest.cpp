@@ -125,6 +125,8 @@ TEST(AnimationColumnsTest, EveryNodeKindGivesTheFloatsOfTheParticleByParticleRun
         {"rotation, random radius", "pUp:Anim(f2dRotation(pScale * 0.5) + f2dRadius(2))", true},
         {"indexing", "pScale:Anim(pPosition[2] + Vec2(3, 4)[1] + fVec(pColor[1], pLife)[2])", true},
         {"random range, negation", "pPosition:Anim(fRange(pPosition, pPosition + Vec2(1, 1)) - -pUp)", true},
+        {"first arguments read where they lie",
+         "pScale:Anim(pScale / 2 + 3 * pLife); pPosition:Anim(Vec2(1, 2) - pPosition)", true},
         {"fade over segments, at most",
          "pColor:Anim(fFade(pLife, Color(1, 0, 0, 1), 100, Color(0, 1, 0, 1), 200, Color(0, 0, 1, 0)))\n"
          "Anim(fExpire(fLessEqual(250, pLife)))",
