@@ -357,13 +357,16 @@ void DeviceFramework::ShowWindow()
     std::thread preparing(
         [window, context, device]
         {
-            if (SDL_GL_MakeCurrent(window, context) != 0)
+            if (SDL_GL_MakeCurrent(window, context) == 0)
+            {
+                device->PreparePresent();
+                SDL_GL_MakeCurrent(window, nullptr);
+            }
+            else
             {
                 CompatLog("DeviceFramework: the present is not prepared: %s", SDL_GetError());
-                return;
             }
-            device->PreparePresent();
-            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_TLSCleanup(); // SDL did not make this thread: it would not free what it keeps for it
         });
     m_window->Show();
     preparing.join();

@@ -779,10 +779,12 @@ protected:
         std::thread preparing(
             [&]
             {
-                if (SDL_GL_MakeCurrent(window, context) != 0)
-                    return;
-                device->PreparePresent();
-                prepared = SDL_GL_MakeCurrent(window, nullptr) == 0;
+                if (SDL_GL_MakeCurrent(window, context) == 0)
+                {
+                    device->PreparePresent();
+                    prepared = SDL_GL_MakeCurrent(window, nullptr) == 0;
+                }
+                SDL_TLSCleanup();
             });
         preparing.join();
         ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0);
