@@ -335,8 +335,42 @@ D3DResult DeviceFramework::CreateDeviceFromSettings(const DeviceSettings& reques
     m_deviceIsReset = true;
     if (m_callbacks->deviceReset.function)
         result = m_callbacks->deviceReset.function(m_device.get(), m_callbacks->deviceReset.context);
-    m_window->Show();
+    ShowWindow();
     return result;
+}
+
+// Showing a full-screen window, SDL's X11 driver waits up to a tenth of a second for the window
+// manager to answer (without one, always that long). A device that scales its frames onto the
+// window prepares that copy meanwhile on another thread, the OpenGL context made current there:
+// a software rasteriser compiles the copy on first use, which the first frame would wait for.
+void DeviceFramework::ShowWindow()
+{
+    auto* device = dynamic_cast<GLDevice*>(m_device.get());
+    SDL_Window* window = m_window->GetSdlWindow();
+    if (device == nullptr || !device->CopiesOntoWindow() || (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0)
+    {
+        m_window->Show();
+        return;
+    }
+    const auto context = static_cast<SDL_GLContext>(m_glContext);
+    SDL_GL_MakeCurrent(window, nullptr);
+    std::thread preparing(
+        [window, context, device]
+        {
+            if (SDL_GL_MakeCurrent(window, context) == 0)
+            {
+                device->PreparePresent();
+                SDL_GL_MakeCurrent(window, nullptr);
+            }
+            else
+            {
+                CompatLog("DeviceFramework: the present is not prepared: %s", SDL_GetError());
+            }
+            SDL_TLSCleanup(); // SDL did not make this thread: it would not free what it keeps for it
+        });
+    m_window->Show();
+    preparing.join();
+    SDL_GL_MakeCurrent(window, context);
 }
 
 void DeviceFramework::SimulateDeviceLoss()

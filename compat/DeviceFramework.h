@@ -150,6 +150,7 @@ private:
     void Dispatch(const WinMessage& message);
     bool BringWindowToFront();
     void RenderFrame();
+    void ShowWindow();
     bool RecoverLostDevice();
     void DeliverLost();
     // Reads the refresh rate again, and has the swaps measured again, when the window's display or

@@ -612,6 +612,30 @@ D3DResult GLDevice::Present()
         glFinish();
         return TakeGLError("Present");
     }
+    CopyBackBufferToWindow();
+    const D3DResult result = TakeGLError("Present");
+    SDL_GL_SwapWindow(window_);
+    windowPresented_ = true;
+    ChooseFramePath();
+    BindRenderTarget();
+    return result;
+}
+
+void GLDevice::PreparePresent()
+{
+    if (!CopiesOntoWindow())
+        return;
+    CopyBackBufferToWindow();
+    BindRenderTarget();
+    TakeGLError("PreparePresent");
+    // The copy's work is done before the context goes back to the drawing thread.
+    glFinish();
+}
+
+// Scales the back buffer onto the window's own back buffer (letterboxed when it keeps its shape),
+// leaving the window's framebuffer bound.
+void GLDevice::CopyBackBufferToWindow()
+{
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
@@ -635,12 +659,6 @@ D3DResult GLDevice::Present()
     glBlitFramebuffer(0, 0, width, height, view.x, windowHeight - view.y, view.x + view.width,
                       windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT,
                       unscaled ? GL_NEAREST : GL_LINEAR);
-    const D3DResult result = TakeGLError("Present");
-    SDL_GL_SwapWindow(window_);
-    windowPresented_ = true;
-    ChooseFramePath();
-    BindRenderTarget();
-    return result;
 }
 
 // Direct3D clears the viewport only, and within it the given rectangles.

@@ -54,6 +54,17 @@ public:
     // framebuffer object).
     bool DrawsIntoWindow() const { return drawsIntoWindow_; }
 
+    // Whether Present copies the back buffer onto a window of another size (rather than drawing
+    // straight into the window, or into a window nothing shows).
+    bool CopiesOntoWindow() const { return windowShown_ && !drawsIntoWindow_; }
+
+    // Copies the back buffer onto the window as Present does, without swapping it to the
+    // screen, so that the copy's one-time work (a software rasteriser compiles it on first use)
+    // is done before the first frame. The next Present copies over it. Needs the context current
+    // on the calling thread, which may be another thread while the drawing thread leaves the
+    // context alone.
+    void PreparePresent();
+
     // How Present shows a back buffer of another shape than the window: fitted with bars (the
     // default) or stretched over the window.
     void SetKeepShape(bool keepShape) { keepShape_ = keepShape; }
@@ -140,6 +151,7 @@ private:
     void DestroyBackFramebuffer();
     bool WindowFitsBackBuffer() const;
     void ChooseFramePath();
+    void CopyBackBufferToWindow();
     bool TargetFlipsRows() const;
     float ClipRowSign() const;
     void ApplyRowOrder();

@@ -1,5 +1,6 @@
 #include "compat/D3DDevice.h"
 #include "compat/DeviceFramework.h"
+#include "compat/GLDevice.h"
 #include "compat/MessageQueue.h"
 
 #include <GL/gl.h>
@@ -157,6 +158,30 @@ TEST_F(DeviceFrameworkTest, ClientSizeIsTheBackBufferInEitherMode)
     framework.GetDesktopResolution(desktopWidth, desktopHeight);
     EXPECT_EQ(desktopWidth, 1920);
     EXPECT_EQ(desktopHeight, 1080);
+}
+
+// A device that scales its frames onto the window has that copy prepared on another thread
+// while the window is shown; the context comes back to this thread, and frames draw as before.
+TEST_F(DeviceFrameworkTest, APresentPreparedWhileTheWindowShowsHandsTheContextBack)
+{
+    GLDevice* made = nullptr;
+    framework.SetDeviceFactory(
+        [&made](SDL_Window* window, std::uint32_t width, std::uint32_t height) -> std::unique_ptr<D3DDevice>
+        {
+            std::unique_ptr<GLDevice> device = GLDevice::Create(window, width, height);
+            if (device)
+                device->SimulateShownWindow();
+            made = device.get();
+            return device;
+        });
+    ASSERT_TRUE(Start(200, 100, false));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->CopiesOntoWindow());
+    EXPECT_NE(SDL_GetWindowFlags(framework.GetHWND()->GetSdlWindow()) & SDL_WINDOW_SHOWN, 0u);
+    EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    EXPECT_EQ(framework.MainLoop(), 42);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(pixel, (std::array<unsigned char, 4>{0x33, 0x66, 0x99, 0xFF}));
 }
 
 TEST_F(DeviceFrameworkTest, MessagesReachTheCallbackAndAnUnhandledCloseQuits)

@@ -760,5 +760,68 @@ TEST_F(GLFramePathTest, FramesFollowTheWindowsSizeThroughResetsAndResizes)
     ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "resized_frame");
 }
 
+// A shown window larger than the back buffer: Present scales frames onto it.
+class GLScaledPresentTest : public GLFramePathTest
+{
+protected:
+    void SetUp() override
+    {
+        GLPixelFixture::SetUp();
+        device->SimulateShownWindow();
+        ASSERT_TRUE(device->CopiesOntoWindow());
+    }
+
+    // PreparePresent on a thread of its own, the context current there meanwhile.
+    void PrepareOnAnotherThread()
+    {
+        ASSERT_EQ(SDL_GL_MakeCurrent(window, nullptr), 0);
+        bool prepared = false;
+        std::thread preparing(
+            [&]
+            {
+                if (SDL_GL_MakeCurrent(window, context) == 0)
+                {
+                    device->PreparePresent();
+                    prepared = SDL_GL_MakeCurrent(window, nullptr) == 0;
+                }
+                SDL_TLSCleanup();
+            });
+        preparing.join();
+        ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0);
+        ASSERT_TRUE(prepared) << SDL_GetError();
+    }
+};
+
+// Preparing the present on another thread leaves the frames as they were: the next frame is
+// drawn into the back buffer, not into the window the copy went to, and shows as an unprepared
+// one does; so does a frame drawn over a present prepared after it.
+TEST_F(GLScaledPresentTest, APreparedPresentShowsTheSameFrames)
+{
+    DrawCornerMark();
+    ASSERT_EQ(device->Present(), D3D_OK);
+    const Picture unprepared = ReadWindow();
+    ASSERT_EQ(unprepared.At(1, 0), 0xFFFF0000u);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+
+    for (const char* name : {"first_frame", "frame_after_a_present"})
+    {
+        PrepareOnAnotherThread();
+        DrawCornerMark();
+        ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, std::string(name) + "_drawn");
+        ASSERT_EQ(device->Present(), D3D_OK);
+        ExpectPicture(ReadWindow(), unprepared, 0, std::string(name) + "_shown");
+    }
+}
+
+// Where nothing is copied onto the window, preparing does nothing to it.
+TEST_F(GLFramePathTest, PreparingAPresentThatCopiesNothingLeavesTheWindowAlone)
+{
+    ASSERT_TRUE(device->DrawsIntoWindow());
+    EXPECT_FALSE(device->CopiesOntoWindow());
+    DrawCornerMark();
+    device->PreparePresent();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "unprepared_frame");
+}
+
 } // namespace
 } // namespace HV50
