@@ -272,7 +272,9 @@ bool WriteScene(const SceneRecipe& recipe, const std::string& assetFolder, bool 
     }
     const LayerPixels unsettled = drawn;
     SettleSceneCover(recipe, drawn);
-    const std::vector<std::string> hidden = LintHiddenObjects(recipe, unsettled, drawn);
+    std::vector<std::string> hidden = LintHiddenObjects(recipe, unsettled, drawn);
+    const std::vector<std::string> peeking = LintPeekingUnderMasks(recipe, drawn);
+    hidden.insert(hidden.end(), peeking.begin(), peeking.end());
     if (!hidden.empty())
     {
         errors.insert(errors.end(), hidden.begin(), hidden.end());

@@ -78,7 +78,8 @@ std::uint32_t Over(std::uint32_t top, std::uint32_t below)
 }
 
 // Calls visit(i, x, y, pixel) for every pixel of layer i that lies on the canvas.
-template <typename Visit> void ForEachPixel(const SceneRecipe& recipe, LayerPixels& pixels, std::size_t i, Visit visit)
+template <typename Pixels, typename Visit>
+void ForEachPixel(const SceneRecipe& recipe, Pixels& pixels, std::size_t i, Visit visit)
 {
     const SceneLayerRecipe& layer = recipe.layers[i];
     for (int ly = 0; ly < layer.height; ++ly)
@@ -158,6 +159,42 @@ std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const Laye
         if (before > 0 && static_cast<double>(after) < kLeastShown * static_cast<double>(before))
             errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": only " +
                              std::to_string(after * 100 / before) + "% of it shows; nobody could find it");
+    }
+    return errors;
+}
+
+std::vector<std::string> LintPeekingUnderMasks(const SceneRecipe& recipe, const LayerPixels& settled)
+{
+    std::vector<std::string> errors;
+    const std::vector<int> subScenes = LayerSubScenes(recipe);
+    for (std::size_t mask = 0; mask < recipe.layers.size(); ++mask)
+    {
+        if (!IsMask(recipe.layers[mask]))
+            continue;
+        for (std::size_t i = 0; i < mask; ++i)
+        {
+            const SceneLayerRecipe& layer = recipe.layers[i];
+            if (subScenes[i] != subScenes[mask] || IsPlain(layer) || IsBackground(layer) ||
+                !Compatible(layer, recipe.layers[mask]))
+                continue;
+            int under = 0;
+            int past = 0;
+            ForEachPixel(recipe, settled, i,
+                         [&](int x, int y, std::uint32_t pixel)
+                         {
+                             if ((pixel >> 24) == 0)
+                                 return;
+                             if (AlphaAt(recipe.layers[mask], settled[mask], x, y) == 0xff)
+                                 ++under;
+                             else
+                                 ++past;
+                         });
+            // A fitting on a larger object (a hinge on a cabinet) hides nothing of it.
+            if (past > 0 && under >= past)
+                errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": " +
+                                 std::to_string(past) + " of its pixels show past " + recipe.layers[mask].name +
+                                 " before it goes");
+        }
     }
     return errors;
 }

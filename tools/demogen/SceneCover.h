@@ -25,4 +25,9 @@ void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels);
 std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const LayerPixels& drawn,
                                            const LayerPixels& settled);
 
+// Objects waiting under a mask ("pre-", "mmask-") for its clearing that show past its edge
+// before it goes: most of what shows of such an object, once the cover is settled, lies under the
+// mask, and all of it must.
+std::vector<std::string> LintPeekingUnderMasks(const SceneRecipe& recipe, const LayerPixels& settled);
+
 } // namespace HV50

@@ -86,6 +86,45 @@ TEST(SceneCoverTest, AMaskHidesThePlainLayersWaitingUnderIt)
     EXPECT_EQ(pixels[2], drawn[2]);
 }
 
+// An object waiting under a mask shows nothing of itself before the mask goes: its edge past
+// the mask is named, unless a plain layer above covers it; one beside the mask, or one the mask
+// is a small fitting on, is no concern.
+TEST(SceneCoverTest, AnObjectWaitingUnderAMaskDoesNotPeekPastIt)
+{
+    struct Case
+    {
+        const char* scene;
+        const char* errors;
+    };
+    for (const Case c : {
+             Case{"layer inv-frame 10 10 20 20 box 101010 202020\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+             Case{"layer inv-frame 10 30 20 20 box 101010 202020\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  "t.scene:4: inv-frame: 200 of its pixels show past mmask-crate before it goes\n"},
+             Case{"layer inv-frame 10 30 20 20 box 101010 202020\n"
+                  "layer boards 0 40 60 20 box 505050 606060\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+             Case{"layer inv-frame 50 0 20 20 box 101010 202020\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+             Case{"layer inv-cabinet 0 0 60 60 box 101010 202020\n"
+                  "layer pre-oilcan-hinge 10 10 10 10 box 303030 404040\n",
+                  ""},
+             Case{"layer act2-inv-frame 10 30 20 20 box 101010 202020\n"
+                  "layer act1-mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+         })
+    {
+        const SceneRecipe recipe = ParseSplitScene(c.scene);
+        LayerPixels pixels = DrawLayers(recipe);
+        SettleSceneCover(recipe, pixels);
+        EXPECT_EQ(JoinedErrors(LintPeekingUnderMasks(recipe, pixels)), c.errors) << c.scene;
+    }
+}
+
 // Every object to find in the demo's hidden-object close-ups and scenes lies partly under what
 // the player searches through, and shows enough of itself to be found.
 TEST(SceneCoverTest, TheDemosObjectsToFindArePartlyCovered)
@@ -100,6 +139,7 @@ TEST(SceneCoverTest, TheDemosObjectsToFindArePartlyCovered)
         const LayerPixels drawn = pixels;
         SettleSceneCover(recipe, pixels);
         EXPECT_EQ(JoinedErrors(LintHiddenObjects(recipe, drawn, pixels)), "");
+        EXPECT_EQ(JoinedErrors(LintPeekingUnderMasks(recipe, pixels)), "");
         int findable = 0;
         for (std::size_t i = 0; i < recipe.layers.size(); ++i)
         {
