@@ -609,6 +609,8 @@ void CPickableScene::ShowMainSceneAtTheEnd()
     // Nothing is chosen again: the choice belonged to the close-up.
     m_firstVisit = false;
     ShowSubScene(false);
+    // The main scene's tutorial steps go back into hiding, as after any change of sub-scene.
+    RebuildTutorialController();
 }
 
 void CPickableScene::TakeOutOfScene(qlCPickableObject& object)

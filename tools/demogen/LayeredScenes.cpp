@@ -272,7 +272,10 @@ bool WriteScene(const SceneRecipe& recipe, const std::string& assetFolder, bool 
     }
     const LayerPixels unsettled = drawn;
     SettleSceneCover(recipe, drawn);
-    const std::vector<std::string> hidden = LintHiddenObjects(recipe, unsettled, drawn);
+    const LayerPixels shown = WhatShows(recipe, drawn);
+    std::vector<std::string> hidden = LintHiddenObjects(recipe, unsettled, shown);
+    const std::vector<std::string> peeking = LintPeekingUnderMasks(recipe, shown);
+    hidden.insert(hidden.end(), peeking.begin(), peeking.end());
     if (!hidden.empty())
     {
         errors.insert(errors.end(), hidden.begin(), hidden.end());
@@ -288,8 +291,9 @@ bool WriteScene(const SceneRecipe& recipe, const std::string& assetFolder, bool 
     for (std::size_t i = 0; i < recipe.layers.size(); ++i)
     {
         const SceneLayerRecipe& layer = recipe.layers[i];
+        // A pixel that shows of the layer: a click there finds it, and the player sees it go.
         int clickX = 0, clickY = 0;
-        FindClickPixel(layer, drawn[i], clickX, clickY);
+        FindClickPixel(layer, shown[i], clickX, clickY);
         manifest << layer.name << " " << subScenes[i] << " " << layer.x + layer.width / 2 << " "
                  << layer.y + layer.height / 2 << " " << clickX << " " << clickY << "\n";
     }

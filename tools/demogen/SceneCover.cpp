@@ -15,6 +15,8 @@ namespace
 
 // The least share of an object's pixels that must show.
 constexpr double kLeastShown = 1.0 / 3.0;
+// How far round a pixel a cover must be opaque to hide it: strands up to four pixels wide do not.
+constexpr int kStrandReach = 2;
 
 bool IsPlain(const SceneLayerRecipe& layer)
 {
@@ -63,6 +65,18 @@ std::uint32_t AlphaAt(const SceneLayerRecipe& layer, const std::vector<std::uint
     return pixels[static_cast<std::size_t>(ly) * layer.width + lx] >> 24;
 }
 
+// Whether the layer is opaque all round the point. A cover hides what lies under it from clicks
+// only there: the thin strands of a net or of straw leave what shows between them to be clicked
+// through them, as a player clicks a coin seen through a net.
+bool SolidAround(const SceneLayerRecipe& layer, const std::vector<std::uint32_t>& pixels, int x, int y)
+{
+    for (int dy = -kStrandReach; dy <= kStrandReach; ++dy)
+        for (int dx = -kStrandReach; dx <= kStrandReach; ++dx)
+            if (AlphaAt(layer, pixels, x + dx, y + dy) != 0xff)
+                return false;
+    return true;
+}
+
 // The straight-alpha pixel laid over an opaque one.
 std::uint32_t Over(std::uint32_t top, std::uint32_t below)
 {
@@ -78,7 +92,8 @@ std::uint32_t Over(std::uint32_t top, std::uint32_t below)
 }
 
 // Calls visit(i, x, y, pixel) for every pixel of layer i that lies on the canvas.
-template <typename Visit> void ForEachPixel(const SceneRecipe& recipe, LayerPixels& pixels, std::size_t i, Visit visit)
+template <typename Pixels, typename Visit>
+void ForEachPixel(const SceneRecipe& recipe, Pixels& pixels, std::size_t i, Visit visit)
 {
     const SceneLayerRecipe& layer = recipe.layers[i];
     for (int ly = 0; ly < layer.height; ++ly)
@@ -89,6 +104,34 @@ template <typename Visit> void ForEachPixel(const SceneRecipe& recipe, LayerPixe
             if (x >= 0 && y >= 0 && x < recipe.width && y < recipe.height)
                 visit(x, y, pixels[i][static_cast<std::size_t>(ly) * layer.width + lx]);
         }
+}
+
+// Clears each object's pixels where hides(cover, its pixels, x, y) holds for a plain layer above it
+// that is shown with it.
+template <typename Hides> void ClearUnderCovers(const SceneRecipe& recipe, LayerPixels& pixels, Hides hides)
+{
+    const std::vector<int> subScenes = LayerSubScenes(recipe);
+    std::vector<bool> plain;
+    for (const SceneLayerRecipe& layer : recipe.layers)
+        plain.push_back(IsPlain(layer));
+    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
+    {
+        const SceneLayerRecipe& layer = recipe.layers[i];
+        if (plain[i] || IsBackground(layer))
+            continue;
+        for (std::size_t above = i + 1; above < recipe.layers.size() && subScenes[above] == subScenes[i]; ++above)
+        {
+            const SceneLayerRecipe& cover = recipe.layers[above];
+            if (!plain[above] || !ShownWith(cover, layer))
+                continue;
+            ForEachPixel(recipe, pixels, i,
+                         [&](int x, int y, std::uint32_t& pixel)
+                         {
+                             if (hides(cover, pixels[above], x, y))
+                                 pixel = 0;
+                         });
+        }
+    }
 }
 
 } // namespace
@@ -123,28 +166,19 @@ void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels)
                              }
                      });
     }
-    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
-    {
-        const SceneLayerRecipe& layer = recipe.layers[i];
-        if (plain[i] || IsBackground(layer))
-            continue;
-        for (std::size_t above = i + 1; above < recipe.layers.size() && subScenes[above] == subScenes[i]; ++above)
-        {
-            const SceneLayerRecipe& cover = recipe.layers[above];
-            if (!plain[above] || !ShownWith(cover, layer))
-                continue;
-            ForEachPixel(recipe, pixels, i,
-                         [&](int x, int y, std::uint32_t& pixel)
-                         {
-                             if (AlphaAt(cover, pixels[above], x, y) == 0xff)
-                                 pixel = 0;
-                         });
-        }
-    }
+    ClearUnderCovers(recipe, pixels, SolidAround);
+}
+
+LayerPixels WhatShows(const SceneRecipe& recipe, LayerPixels pixels)
+{
+    ClearUnderCovers(recipe, pixels,
+                     [](const SceneLayerRecipe& cover, const std::vector<std::uint32_t>& coverPixels, int x, int y)
+                     { return AlphaAt(cover, coverPixels, x, y) == 0xff; });
+    return pixels;
 }
 
 std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const LayerPixels& drawn,
-                                           const LayerPixels& settled)
+                                           const LayerPixels& shown)
 {
     std::vector<std::string> errors;
     for (std::size_t i = 0; i < recipe.layers.size(); ++i)
@@ -154,10 +188,46 @@ std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const Laye
             continue;
         const auto solid = [](std::uint32_t pixel) { return (pixel >> 24) != 0; };
         const auto before = std::count_if(drawn[i].begin(), drawn[i].end(), solid);
-        const auto after = std::count_if(settled[i].begin(), settled[i].end(), solid);
+        const auto after = std::count_if(shown[i].begin(), shown[i].end(), solid);
         if (before > 0 && static_cast<double>(after) < kLeastShown * static_cast<double>(before))
             errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": only " +
                              std::to_string(after * 100 / before) + "% of it shows; nobody could find it");
+    }
+    return errors;
+}
+
+std::vector<std::string> LintPeekingUnderMasks(const SceneRecipe& recipe, const LayerPixels& shown)
+{
+    std::vector<std::string> errors;
+    const std::vector<int> subScenes = LayerSubScenes(recipe);
+    for (std::size_t mask = 0; mask < recipe.layers.size(); ++mask)
+    {
+        if (!IsMask(recipe.layers[mask]))
+            continue;
+        for (std::size_t i = 0; i < mask; ++i)
+        {
+            const SceneLayerRecipe& layer = recipe.layers[i];
+            if (subScenes[i] != subScenes[mask] || IsPlain(layer) || IsBackground(layer) ||
+                !Compatible(layer, recipe.layers[mask]))
+                continue;
+            int under = 0;
+            int past = 0;
+            ForEachPixel(recipe, shown, i,
+                         [&](int x, int y, std::uint32_t pixel)
+                         {
+                             if ((pixel >> 24) == 0)
+                                 return;
+                             if (AlphaAt(recipe.layers[mask], shown[mask], x, y) == 0xff)
+                                 ++under;
+                             else
+                                 ++past;
+                         });
+            // A fitting on a larger object (a hinge on a cabinet) hides nothing of it.
+            if (past > 0 && under >= past)
+                errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": " +
+                                 std::to_string(past) + " of its pixels show past " + recipe.layers[mask].name +
+                                 " before it goes");
+        }
     }
     return errors;
 }

@@ -101,6 +101,25 @@ TEST_F(TutorialControllerTest, AConversationOnScreenPostponesTheStep)
     EXPECT_TRUE(step.IsEnabled());
 }
 
+// The last close-up done ends the level: the main scene shows again for the closing line, with
+// its objects but without the step still waiting there, which no longer shows.
+TEST_F(TutorialControllerTest, TheMainSceneShownForTheClosingLineLeavesAWaitingStepOut)
+{
+    TutorialMode(true);
+    Add("Background");
+    qlCPickableObject& cup = Add("pick-cup");
+    qlCPickableObject& step = Add("tutS-hint-button");
+    Add("Background", 1);
+    Add("pick-one", 1);
+    Build(1000);
+    ASSERT_TRUE(m_scene->GoToSubScene(1));
+
+    m_scene->ShowMainSceneAtTheEnd();
+    EXPECT_TRUE(InScene(cup));
+    EXPECT_FALSE(InScene(step));
+    EXPECT_FALSE(step.IsEnabled());
+}
+
 TEST_F(TutorialControllerTest, WhileAStepShowsOnlyAClickOnItsTargetGetsThrough)
 {
     TutorialMode(true);

@@ -10,10 +10,14 @@
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCKeyObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/app/CGameApplication.h"
+#include "game/app/CPlayerProgress.h"
+#include "game/app/GameStartup.h"
 #include "game/framework/qlISprite.h"
 #include "game/minigames/CJigsaw.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/HallActTwoPlay.h"
 #include "tests/game/e2e/InventoryPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/ReferencePicture.h"
@@ -527,13 +531,15 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
     Album album;
     const auto path = [&](GameRun::Scenario& scenario)
     {
-        const auto level = [&](const std::string& name, const std::function<bool()>& then = {})
+        // A level from the menu, pictured as the level's name or as the picture given.
+        const auto level = [&](const std::string& name, const std::function<bool()>& then = {},
+                               const std::string& picture = {})
         {
             if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the menu"))
                 return false;
             scenario.Wait(3);
             scenario.Do([&] { GameRun::RunLua("StartGame('scripts/levels/" + name + ".lua')"); });
-            if (!FirstFrame(scenario, album, name) || !EnterTheLevel(scenario))
+            if (!FirstFrame(scenario, album, picture.empty() ? name : picture) || !EnterTheLevel(scenario))
                 return false;
             if (then && !then())
                 return false;
@@ -556,6 +562,15 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
             level("flags") && level("mosaic") && level("chest") &&
             level("workshop", [&] { return TheCloseUps(scenario, album, "workshop", {{1, "rack"}}), true; }) &&
             level("chart", [&] { return ThePause(scenario, album, "chart"), true; }) && level("gears") &&
+            scenario.Do(
+                []
+                {
+                    GetGameApplication()->GetProgress().levels["hall"] = kHallActOneDone;
+                    GetGameApplication()->SaveProgress();
+                }) &&
+            level(
+                "hall", [&] { return TheCloseUps(scenario, album, "hall-storm", {{3, "locker"}}), true; },
+                "hall-storm") &&
             level("paintings") &&
             level("photo",
                   [&]
@@ -582,7 +597,8 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
                                         "harbour-crate", "harbour-boat", "options", "players", "credits", "hiscores",
                                         "quit-question", "shells", "doorpuzzle", "reward", "hall", "key-card",
                                         "hall-cupboard", "hall-cabinet", "flags", "mosaic", "chest", "workshop",
-                                        "workshop-rack", "chart", "chart-paused", "gears", "paintings", "photo",
+                                        "workshop-rack", "chart", "chart-paused", "gears", "hall-storm", "hall-storm-locker",
+                                        "paintings", "photo",
                                         "lamproom", "lamproom-locker", "the-end"}));
 }
 

@@ -20,6 +20,10 @@ struct HallActTwoSeen
     bool outroShown = false;     // a conversation opened between the exit and the hall's end
 };
 
+// What the hall's act 1 leaves in the player's progress when it ends in its shelf's close-up: the
+// hall opened with it plays act 2.
+constexpr char kHallActOneDone[] = "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd ";
+
 // The lighthouse hall, act 2 (the storm), from the moment it has faded in: the brass key on the
 // stair and its card, the hint lamp used and the moth taken to recharge it.
 bool TakeTheKeyAndTheMoth(GameRun::Scenario& run, HallActTwoSeen& seen);

@@ -25,9 +25,6 @@ namespace HV50
 namespace
 {
 
-// What the hall's act 1 leaves in the progress when it ends in its shelf's close-up.
-constexpr char kActOneDone[] = "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd ";
-
 // The hall opened as the level chain opens it, its progress as given (none: the hall is new): the
 // intro's name read before it is paged, a new player's how-to-play dialog closed, the fade-in
 // waited out.
@@ -64,7 +61,7 @@ bool OpenTheHallInActTwo(GameRun::Scenario& run, std::string& intro)
     if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
         return false;
     run.Do([] { GameRun::RunLua("CreateNewUser('Ada')"); });
-    return OpenTheHallWith(run, kActOneDone, intro);
+    return OpenTheHallWith(run, kHallActOneDone, intro);
 }
 
 std::string TheHallsProgress()

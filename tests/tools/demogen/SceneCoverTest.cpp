@@ -58,13 +58,41 @@ TEST(SceneCoverTest, AnObjectKeepsOnlyWhatShowsOfItUnderTheLayersAbove)
     for (std::size_t i : {3u, 4u, 5u, 6u})
         EXPECT_EQ(pixels[i], drawn[i]) << "plain layers stay as drawn: " << recipe.layers[i].name;
 
-    EXPECT_EQ(JoinedErrors(LintHiddenObjects(recipe, drawn, pixels)), "");
+    EXPECT_EQ(JoinedErrors(LintHiddenObjects(recipe, drawn, WhatShows(recipe, pixels))), "");
     const SceneRecipe buried = ParseSplitScene("layer pick-bell 10 10 30 20 box 101010 202020\n"
                                                "layer straw 10 10 21 20 box 303030 404040\n");
     pixels = DrawLayers(buried);
     SettleSceneCover(buried, pixels);
-    EXPECT_NE(JoinedErrors(LintHiddenObjects(buried, DrawLayers(buried), pixels)).find("t.scene:4: pick-bell: only 30%"),
+    EXPECT_NE(JoinedErrors(LintHiddenObjects(buried, DrawLayers(buried), WhatShows(buried, pixels)))
+                  .find("t.scene:4: pick-bell: only 30%"),
               std::string::npos);
+}
+
+// A coin seen through a net is clicked through the net's strands, while a board over it hides
+// what lies under it from clicks; both hide it from the eye.
+TEST(SceneCoverTest, ThinStrandsAboveAnObjectDoNotHideItFromClicks)
+{
+    const SceneRecipe recipe = ParseSplitScene("layer pick-coin 0 0 40 40 box 101010 202020\n"
+                                               "layer net 0 0 40 40 net 303030 404040\n"
+                                               "layer pick-bell 44 0 20 40 box 101010 202020\n"
+                                               "layer boards 44 0 20 20 box 505050 606060\n");
+    LayerPixels pixels = DrawLayers(recipe);
+    SettleSceneCover(recipe, pixels);
+    const LayerPixels shown = WhatShows(recipe, pixels);
+    int strands = 0;
+    int clickableUnderStrands = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (AlphaAt(recipe, pixels, 2, x, y) == 0xff)
+            {
+                ++strands;
+                clickableUnderStrands += AlphaAt(recipe, pixels, 1, x, y) == 0xff ? 1 : 0;
+                EXPECT_EQ(AlphaAt(recipe, shown, 1, x, y), 0u) << "a strand shows over the coin at " << x << "," << y;
+            }
+    EXPECT_GT(strands, 100);
+    EXPECT_EQ(clickableUnderStrands, strands);
+    EXPECT_EQ(AlphaAt(recipe, pixels, 3, 54, 10), 0u) << "under the middle of the boards";
+    EXPECT_EQ(AlphaAt(recipe, pixels, 3, 54, 30), 0xffu) << "below the boards";
 }
 
 // What waits under a mask for its clearing does not show through the mask's see-through pixels,
@@ -86,6 +114,45 @@ TEST(SceneCoverTest, AMaskHidesThePlainLayersWaitingUnderIt)
     EXPECT_EQ(pixels[2], drawn[2]);
 }
 
+// An object waiting under a mask shows nothing of itself before the mask goes: its edge past
+// the mask is named, unless a plain layer above covers it; one beside the mask, or one the mask
+// is a small fitting on, is no concern.
+TEST(SceneCoverTest, AnObjectWaitingUnderAMaskDoesNotPeekPastIt)
+{
+    struct Case
+    {
+        const char* scene;
+        const char* errors;
+    };
+    for (const Case c : {
+             Case{"layer inv-frame 10 10 20 20 box 101010 202020\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+             Case{"layer inv-frame 10 30 20 20 box 101010 202020\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  "t.scene:4: inv-frame: 200 of its pixels show past mmask-crate before it goes\n"},
+             Case{"layer inv-frame 10 30 20 20 box 101010 202020\n"
+                  "layer boards 0 40 60 20 box 505050 606060\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+             Case{"layer inv-frame 50 0 20 20 box 101010 202020\n"
+                  "layer mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+             Case{"layer inv-cabinet 0 0 60 60 box 101010 202020\n"
+                  "layer pre-oilcan-hinge 10 10 10 10 box 303030 404040\n",
+                  ""},
+             Case{"layer act2-inv-frame 10 30 20 20 box 101010 202020\n"
+                  "layer act1-mmask-crate 0 0 40 40 box 303030 404040\n",
+                  ""},
+         })
+    {
+        const SceneRecipe recipe = ParseSplitScene(c.scene);
+        LayerPixels pixels = DrawLayers(recipe);
+        SettleSceneCover(recipe, pixels);
+        EXPECT_EQ(JoinedErrors(LintPeekingUnderMasks(recipe, WhatShows(recipe, pixels))), c.errors) << c.scene;
+    }
+}
+
 // Every object to find in the demo's hidden-object close-ups and scenes lies partly under what
 // the player searches through, and shows enough of itself to be found.
 TEST(SceneCoverTest, TheDemosObjectsToFindArePartlyCovered)
@@ -99,7 +166,9 @@ TEST(SceneCoverTest, TheDemosObjectsToFindArePartlyCovered)
         LayerPixels pixels = DrawLayers(recipe);
         const LayerPixels drawn = pixels;
         SettleSceneCover(recipe, pixels);
+        pixels = WhatShows(recipe, pixels);
         EXPECT_EQ(JoinedErrors(LintHiddenObjects(recipe, drawn, pixels)), "");
+        EXPECT_EQ(JoinedErrors(LintPeekingUnderMasks(recipe, pixels)), "");
         int findable = 0;
         for (std::size_t i = 0; i < recipe.layers.size(); ++i)
         {
