@@ -86,6 +86,9 @@ private:
         float values[4] = {};
         // A constant only a compile-time argument reads (an assignment's offset) is not filled.
         bool skip = false;
+        // The result goes straight to the record columns from `out` on (a record float then),
+        // where the assignment that takes it would have copied it.
+        bool outToRecord = false;
     };
 
     bool BuildSteps(std::span<const TParticleStep> steps, int recordFloats);
@@ -94,6 +97,9 @@ private:
     // Lets argument i of the node being built read a member or constant where it lies instead
     // of from a stack copy, when nothing can change it in between; its push is then skipped.
     void ReadInPlace(TArg& arg, int producer, int lastAssign);
+    // Lets the node at producer write its result to record floats index..index+count-1, which
+    // the assignment that takes it names; false when it must go through the stack.
+    bool WriteInPlace(int producer, int index, int count);
     // Runs the steps over lanes 0..lanes-1; false when a particle expired.
     bool RunBlock(int lanes, std::uint32_t elapsedMs);
     // Records that follow one another in memory, and the lanes of the block they fill.
