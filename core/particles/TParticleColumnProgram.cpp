@@ -301,7 +301,7 @@ void TParticleColumnProgram::ReadInPlace(TArg& arg, int producer, int lastAssign
     push.skip = true;
 }
 
-bool TParticleColumnProgram::WriteInPlace(int producer, int index, int count)
+bool TParticleColumnProgram::WriteInPlace(int producer, int index, int count, int lastAssign)
 {
     TStep& node = m_steps[producer];
     switch (node.op)
@@ -316,6 +316,19 @@ bool TParticleColumnProgram::WriteInPlace(int producer, int index, int count)
     case TOp::Le:
     case TOp::Fade:
         break;
+    case TOp::Alpha:
+    {
+        // Its result lies where its first argument does: when that is the assigned member,
+        // unchanged since its push, the member's own columns hold all but the alpha.
+        TStep& member = m_steps[node.index];
+        if (member.kind != TKind::Member || member.skip || member.index != index || member.outCount != count ||
+            node.index <= lastAssign)
+            return false;
+        member.skip = true;
+        node.out = static_cast<std::uint16_t>(index);
+        node.outToRecord = true;
+        return true;
+    }
     default:
         return false;
     }
@@ -398,13 +411,15 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
             // With nothing but its compile-time arguments between the value and the assignment,
             // the value may be computed where it is assigned: the copy is then done with.
             if (stack.constant[base + 2] &&
-                WriteInPlace(stack.producers[base], step.index, stack.counts[base]))
+                WriteInPlace(stack.producers[base], step.index, stack.counts[base], lastAssign))
                 step.skip = true;
         }
         for (int i = ReadsInPlaceFrom(step.op); i < n; ++i)
             ReadInPlace(m_args[step.firstArg + i], stack.producers[base + i], lastAssign);
         if (step.op == TOp::Assign)
             lastAssign = here;
+        else if (step.op == TOp::Alpha)
+            step.index = stack.producers[base];
         else if (step.op == TOp::VIndex)
             compileTimeOnly(1);
         else if (step.op == TOp::Index)
