@@ -301,6 +301,56 @@ void TParticleColumnProgram::ReadInPlace(TArg& arg, int producer, int lastAssign
     push.skip = true;
 }
 
+bool TParticleColumnProgram::WriteInPlace(int producer, int index, int count, int lastAssign)
+{
+    TStep& node = m_steps[producer];
+    switch (node.op)
+    {
+    case TOp::Add:
+    case TOp::Sub:
+    case TOp::Mul:
+    case TOp::Div:
+    case TOp::Unm:
+    case TOp::TimeScale:
+    case TOp::Lt:
+    case TOp::Le:
+    case TOp::Fade:
+        break;
+    case TOp::Alpha:
+    {
+        // Its result lies where its first argument does: when that is the assigned member,
+        // unchanged since its push, the member's own columns hold all but the alpha.
+        TStep& member = m_steps[node.index];
+        if (member.kind != TKind::Member || member.skip || member.index != index || member.outCount != count ||
+            node.index <= lastAssign)
+            return false;
+        member.skip = true;
+        node.out = static_cast<std::uint16_t>(index);
+        node.outToRecord = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (node.kind != TKind::Node || node.skip || node.outToRecord || node.outCount != count)
+        return false;
+    // These nodes read component c of their first argument before writing component c of the
+    // result, and all of their other arguments before any write: the first argument may be the
+    // assigned member itself, the others must lie apart from it.
+    for (int i = 0; i < node.argCount; ++i)
+    {
+        const TArg& arg = m_args[node.firstArg + i];
+        if (arg.area != TArea::Record)
+            continue;
+        const bool apart = arg.offset + arg.count <= index || arg.offset >= index + count;
+        if (!apart && (i > 0 || arg.offset != index))
+            return false;
+    }
+    node.out = static_cast<std::uint16_t>(index);
+    node.outToRecord = true;
+    return true;
+}
+
 bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, int recordFloats)
 {
     TStackShape stack;
@@ -358,11 +408,18 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
             compileTimeOnly(1);
             compileTimeOnly(2);
             UseRecordFloats(step.index, stack.counts[base], true);
+            // With nothing but its compile-time arguments between the value and the assignment,
+            // the value may be computed where it is assigned: the copy is then done with.
+            if (stack.constant[base + 2] &&
+                WriteInPlace(stack.producers[base], step.index, stack.counts[base], lastAssign))
+                step.skip = true;
         }
         for (int i = ReadsInPlaceFrom(step.op); i < n; ++i)
             ReadInPlace(m_args[step.firstArg + i], stack.producers[base + i], lastAssign);
         if (step.op == TOp::Assign)
             lastAssign = here;
+        else if (step.op == TOp::Alpha)
+            step.index = stack.producers[base];
         else if (step.op == TOp::VIndex)
             compileTimeOnly(1);
         else if (step.op == TOp::Index)
@@ -386,6 +443,9 @@ bool TParticleColumnProgram::BuildSteps(std::span<const TParticleStep> steps, in
         arg.offset = static_cast<std::uint16_t>(arg.offset + (arg.area == TArea::Record     ? m_recordBase
                                                               : arg.area == TArea::Constant ? constantBase
                                                                                             : 0));
+    for (TStep& step : m_steps)
+        if (step.outToRecord)
+            step.out = static_cast<std::uint16_t>(step.out + m_recordBase);
     m_columns.assign(static_cast<std::size_t>(constantBase + static_cast<int>(m_constants.size())) * kBlock,
                      0.0f);
     for (std::size_t c = 0; c < m_constants.size(); ++c)

@@ -79,13 +79,17 @@ private:
         std::uint8_t outCount = 0;
         std::uint8_t argCount = 0;
         std::uint32_t firstArg = 0;
-        // The record float a member, assignment or index names; the element a VIndex picks.
+        // The record float a member, assignment or index names; the element a VIndex picks; the
+        // step that pushed an alpha's first argument.
         int index = 0;
         // First column of the random draws taken for this step.
         int random = 0;
         float values[4] = {};
         // A constant only a compile-time argument reads (an assignment's offset) is not filled.
         bool skip = false;
+        // The result goes straight to the record columns from `out` on (a record float then),
+        // where the assignment that takes it would have copied it.
+        bool outToRecord = false;
     };
 
     bool BuildSteps(std::span<const TParticleStep> steps, int recordFloats);
@@ -94,6 +98,9 @@ private:
     // Lets argument i of the node being built read a member or constant where it lies instead
     // of from a stack copy, when nothing can change it in between; its push is then skipped.
     void ReadInPlace(TArg& arg, int producer, int lastAssign);
+    // Lets the node at producer write its result to record floats index..index+count-1, which
+    // the assignment that takes it names; false when it must go through the stack.
+    bool WriteInPlace(int producer, int index, int count, int lastAssign);
     // Runs the steps over lanes 0..lanes-1; false when a particle expired.
     bool RunBlock(int lanes, std::uint32_t elapsedMs);
     // Records that follow one another in memory, and the lanes of the block they fill.

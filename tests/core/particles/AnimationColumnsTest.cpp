@@ -131,6 +131,15 @@ TEST(AnimationColumnsTest, EveryNodeKindGivesTheFloatsOfTheParticleByParticleRun
          "pColor:Anim(fFade(pLife, Color(1, 0, 0, 1), 100, Color(0, 1, 0, 1), 200, Color(0, 0, 1, 0)))\n"
          "Anim(fExpire(fLessEqual(250, pLife)))",
          true},
+        {"results computed where they are assigned",
+         "pColor:Anim(pColor * fFade(pLife, 1, 600, 0.5)); pScale:Anim(fLess(pScale, 3) + pScale)\n"
+         "pUp:Anim(fFade(pScale, pUp, 2, Vec2(1, 0))); pColor:Anim(fAlpha(pColor, pScale))",
+         true},
+        {"results that read the member they are assigned to",
+         "pScale:Anim(pScale * pScale); pPosition:Anim(pUp - pPosition)\n"
+         "pUp:Anim(fFade(pLife, pUp, 300, pUp * 2)); pLife:Anim(fFade(pLife, pLife, 700, 0))\n"
+         "pColor:Anim(fAlpha(pColor + Color(0.1, 0, 0, 0), pColor)); pColor:Anim(fAlpha(pColor, pColor[1]))",
+         true},
         {"a cycle counts per evaluation", "pScale:Anim(fOpenCycle(0, 1, 4))", false},
         {"a parameter", "pPosition:Anim(pPosition + dLocus)", false},
         {"a step that fails", "pScale:Anim(2 * pVelocity)", false},
