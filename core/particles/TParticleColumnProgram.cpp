@@ -145,14 +145,13 @@ int ResultCount(TOp op, int n, const int* c, const bool* constant, const float* 
     return -1;
 }
 
-// The first argument a node reads by its column offset alone, never by its place on the stack
-// (the node's result goes where its first argument lies); the node's count when none is. A node
-// from 0 reads its first argument where it lies and writes its result to the stack.
-int ReadsInPlaceFrom(TOp op)
+// The nodes that read component c of their first argument before writing component c of the
+// result, and all of their other arguments before any write: their result may take the place of
+// their first argument.
+bool WorksFloatByFloat(TOp op)
 {
     switch (op)
     {
-    case TOp::Assign:
     case TOp::Add:
     case TOp::Sub:
     case TOp::Mul:
@@ -162,7 +161,21 @@ int ReadsInPlaceFrom(TOp op)
     case TOp::Lt:
     case TOp::Le:
     case TOp::Fade:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first argument a node reads by its column offset alone, never by its place on the stack
+// (the node's result goes where its first argument lies); the node's count when none is. A node
+// from 0 reads its first argument where it lies and writes its result to the stack.
+int ReadsInPlaceFrom(TOp op)
+{
+    if (op == TOp::Assign || WorksFloatByFloat(op))
         return 0;
+    switch (op)
+    {
     case TOp::Alpha:
     case TOp::Range:
     case TOp::Distance:
@@ -304,19 +317,7 @@ void TParticleColumnProgram::ReadInPlace(TArg& arg, int producer, int lastAssign
 bool TParticleColumnProgram::WriteInPlace(int producer, int index, int count, int lastAssign)
 {
     TStep& node = m_steps[producer];
-    switch (node.op)
-    {
-    case TOp::Add:
-    case TOp::Sub:
-    case TOp::Mul:
-    case TOp::Div:
-    case TOp::Unm:
-    case TOp::TimeScale:
-    case TOp::Lt:
-    case TOp::Le:
-    case TOp::Fade:
-        break;
-    case TOp::Alpha:
+    if (node.op == TOp::Alpha)
     {
         // Its result lies where its first argument does: when that is the assigned member,
         // unchanged since its push, the member's own columns hold all but the alpha.
@@ -329,14 +330,11 @@ bool TParticleColumnProgram::WriteInPlace(int producer, int index, int count, in
         node.outToRecord = true;
         return true;
     }
-    default:
+    if (!WorksFloatByFloat(node.op))
         return false;
-    }
     if (node.kind != TKind::Node || node.skip || node.outToRecord || node.outCount != count)
         return false;
-    // These nodes read component c of their first argument before writing component c of the
-    // result, and all of their other arguments before any write: the first argument may be the
-    // assigned member itself, the others must lie apart from it.
+    // The first argument may be the assigned member itself, the others must lie apart from it.
     for (int i = 0; i < node.argCount; ++i)
     {
         const TArg& arg = m_args[node.firstArg + i];
