@@ -24,6 +24,11 @@ endfunction()
 #   One GoogleTest program of every test source in the calling folder; each test case runs
 #   in its own process through gtest_discover_tests, headless, labelled with the program's name
 #   (ctest -L <name> runs the cases of one program).
+#   With HV50_UNITY the sources are compiled in batches of eight (a unity build): GoogleTest's
+#   and the standard library's headers are read, and their inline code compiled and instrumented,
+#   once per batch rather than once per file, which makes most of a cold sanitizer build. Names
+#   in a test file's anonymous namespace are then shared with the rest of its batch: give helpers
+#   distinct names, or put a shared one in the folder's support header.
 function(hv50_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -34,6 +39,12 @@ function(hv50_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  if(HV50_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC warns about anonymous-namespace types used by a test case's class outside the main
+    # file, meant for headers; in a batch every test file is included.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name}

@@ -3,7 +3,7 @@
 #include "compat/CompatLog.h"
 #include "compat/D3DDevice.h"
 #include "compat/GLDevice.h"
-#include "compat/LoadedLibraries.h"
+#include "compat/SharedLibrary.h"
 #include "compat/MessageQueue.h"
 #include "compat/SdlAdapter.h"
 #include "compat/SingleInstanceLock.h"

@@ -1,6 +1,5 @@
 #include "compat/GLProgramCache.h"
 
-#define GL_GLEXT_PROTOTYPES
 #include "compat/CompatLog.h"
 
 #include <GL/gl.h>

@@ -1,7 +1,7 @@
 #include "compat/Window.h"
 
 #include "compat/CompatLog.h"
-#include "compat/LoadedLibraries.h"
+#include "compat/SharedLibrary.h"
 
 #include <SDL2/SDL.h>
 

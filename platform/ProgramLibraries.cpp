@@ -2,8 +2,6 @@
 
 #include "core/base/TString.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -27,29 +25,29 @@ std::string ProgramFolder()
     return executable.parent_path().string() + "/";
 }
 
-// The first of the libraries in the program folder that loads.
-void* LoadProgramLibrary(std::initializer_list<const char*> names)
+// The first of the libraries in the program folder that loads; not open when none does (its
+// error tells why the last one failed).
+SharedLibrary LoadProgramLibrary(std::initializer_list<const char*> names)
 {
+    SharedLibrary library;
     const std::string folder = ProgramFolder();
     if (folder.empty())
-        return nullptr;
+        return library;
     for (const char* name : names)
     {
-        if (void* module = dlopen((folder + name).c_str(), RTLD_NOW | RTLD_LOCAL))
-            return module;
+        if (library.Open(folder + name))
+            break;
     }
-    return nullptr;
+    return library;
 }
 
 // The library's export, with the library kept loaded; null (and the library unloaded) without it.
 void* LoadExport(std::initializer_list<const char*> libraries, const char* symbol)
 {
-    void* module = LoadProgramLibrary(libraries);
-    if (!module)
-        return nullptr;
-    void* address = dlsym(module, symbol);
-    if (!address)
-        dlclose(module);
+    SharedLibrary library = LoadProgramLibrary(libraries);
+    void* address = library.Symbol(symbol);
+    if (address)
+        library.Keep();
     return address;
 }
 
@@ -61,7 +59,7 @@ void LoadTestHook(char** commandLine)
         hook(commandLine);
 }
 
-void* OpenProgramModule(const char* name)
+SharedLibrary OpenProgramModule(const char* name)
 {
     return LoadProgramLibrary({name});
 }

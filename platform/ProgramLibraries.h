@@ -4,6 +4,8 @@
 // they are loaded only from the program folder (the executable's own folder), never through the
 // library search path or from a data folder. Once loaded they stay loaded for the whole run.
 
+#include "compat/SharedLibrary.h"
+
 namespace HV50
 {
 
@@ -17,8 +19,8 @@ void LoadTestHook(char** commandLine);
 // (before the settings are loaded), so that no sorted container changes its order midway.
 void LoadLocaleLibrary();
 
-// The module of that file name in the program folder, opened; null when it does not load
-// (dlerror() tells why, or gives nothing when the program's own path cannot be read).
-void* OpenProgramModule(const char* name);
+// The module of that file name in the program folder, opened; not open when it does not load
+// (its error tells why, and is empty when the program's own path cannot be read).
+SharedLibrary OpenProgramModule(const char* name);
 
 } // namespace HV50

@@ -1,8 +1,7 @@
 #include "core/net/CurlLibrary.h"
 
+#include "compat/SharedLibrary.h"
 #include "core/base/Log.h"
-
-#include <dlfcn.h>
 
 namespace HV50
 {
@@ -12,31 +11,25 @@ namespace
 
 constexpr char kLibraryName[] = "libcurl.so.4";
 
-template <class Function> bool Bind(void* module, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(module, name));
-    return function != nullptr;
-}
-
 const TCurlLibrary* Open()
 {
-    void* module = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!module)
+    SharedLibrary module;
+    if (!module.Open(kLibraryName))
     {
-        Log(TString("THttpRequest: cannot load ") + kLibraryName + ": " + dlerror());
+        Log(TString("THttpRequest: cannot load ") + kLibraryName + ": " + module.Error().c_str());
         return nullptr;
     }
     static TCurlLibrary library;
     CURLcode (*globalInit)(long) = nullptr;
-    const bool bound = Bind(module, "curl_global_init", globalInit) &&
-                       Bind(module, "curl_easy_init", library.easyInit) &&
-                       Bind(module, "curl_easy_setopt", library.easySetopt) &&
-                       Bind(module, "curl_easy_perform", library.easyPerform) &&
-                       Bind(module, "curl_easy_getinfo", library.easyGetinfo) &&
-                       Bind(module, "curl_easy_cleanup", library.easyCleanup) &&
-                       Bind(module, "curl_easy_strerror", library.easyStrerror) &&
-                       Bind(module, "curl_slist_append", library.slistAppend) &&
-                       Bind(module, "curl_slist_free_all", library.slistFreeAll);
+    const bool bound = module.Bind("curl_global_init", globalInit) &&
+                       module.Bind("curl_easy_init", library.easyInit) &&
+                       module.Bind("curl_easy_setopt", library.easySetopt) &&
+                       module.Bind("curl_easy_perform", library.easyPerform) &&
+                       module.Bind("curl_easy_getinfo", library.easyGetinfo) &&
+                       module.Bind("curl_easy_cleanup", library.easyCleanup) &&
+                       module.Bind("curl_easy_strerror", library.easyStrerror) &&
+                       module.Bind("curl_slist_append", library.slistAppend) &&
+                       module.Bind("curl_slist_free_all", library.slistFreeAll);
     if (!bound)
     {
         Log(TString("THttpRequest: ") + kLibraryName + " lacks a function the client calls");
@@ -44,6 +37,7 @@ const TCurlLibrary* Open()
     }
     // The library stays loaded for the life of the process: requests may still run on their
     // threads when the program ends.
+    module.Keep();
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     {
         Log("THttpRequest: libcurl could not be initialised");

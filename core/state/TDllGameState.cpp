@@ -5,8 +5,6 @@
 #include "core/files/ProgramPaths.h"
 #include "core/files/VirtualPaths.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 namespace HV50
@@ -33,8 +31,6 @@ TDllGameState::~TDllGameState()
     if (m_object && m_destroy)
         m_destroy(m_object);
     m_object = nullptr;
-    if (m_module)
-        dlclose(m_module);
 }
 
 bool TDllGameState::LoadPlugin(const TString& name)
@@ -47,12 +43,9 @@ bool TDllGameState::LoadPlugin(const TString& name)
         Log(TString::Printf("Plug-in %s is not in the program folder: not loaded", path.c_str()));
         return false;
     }
-    m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_module)
+    if (!m_library.Open(path.c_str()))
         return false;
-    m_create = reinterpret_cast<TCreateHandler>(dlsym(m_module, "CreateHandler"));
-    m_destroy = reinterpret_cast<TDestroyHandler>(dlsym(m_module, "DestroyHandler"));
-    if (!m_create || !m_destroy)
+    if (!m_library.Bind("CreateHandler", m_create) || !m_library.Bind("DestroyHandler", m_destroy))
         return false;
     m_object = m_create();
     return m_object != nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/SharedLibrary.h"
 #include "core/base/TString.h"
 #include "core/state/TGameStateHandler.h"
 
@@ -17,7 +18,7 @@ public:
     using TDestroyHandler = void (*)(TGameStateHandler*);
 
     TDllGameState() = default;
-    // Destroys the object through the library's "DestroyHandler", then unloads the library.
+    // Destroys the object through the library's "DestroyHandler"; the library is unloaded after it.
     ~TDllGameState() override;
     TDllGameState(const TDllGameState&) = delete;
     TDllGameState& operator=(const TDllGameState&) = delete;
@@ -35,7 +36,7 @@ public:
     bool QueryPaused() override;
 
 private:
-    void* m_module = nullptr;
+    SharedLibrary m_library; // declared first: unloaded after everything else here
     TCreateHandler m_create = nullptr;
     TDestroyHandler m_destroy = nullptr;
     TGameStateHandler* m_object = nullptr;

@@ -3,7 +3,6 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -14,12 +13,6 @@ namespace
 {
 
 constexpr const char* kLibraryName = "kvservlet_stub.so";
-
-template <typename TFunction> bool Resolve(void* module, const char* name, TFunction& function)
-{
-    function = reinterpret_cast<TFunction>(dlsym(module, name));
-    return function != nullptr;
-}
 
 // The settings stem + "1", stem + "2" ... up to the first empty one.
 std::vector<TString> NumberedSettings(const char* stem)
@@ -57,19 +50,18 @@ std::unique_ptr<THiscoreLocalServer> THiscoreLocalServer::Load()
         return nullptr;
 
     std::unique_ptr<THiscoreLocalServer> server(new THiscoreLocalServer());
-    server->m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!server->m_module)
+    SharedLibrary& module = server->m_library;
+    if (!module.Open(path.c_str()))
     {
-        Log(TString::Printf("THiscoreLocalServer: cannot load %s: %s", path.c_str(), dlerror()));
+        Log(TString::Printf("THiscoreLocalServer: cannot load %s: %s", path.c_str(), module.Error().c_str()));
         return nullptr;
     }
-    void* module = server->m_module;
-    const bool complete = Resolve(module, "HiscoreServer_CreateLocalServer", server->m_create) &&
-                          Resolve(module, "HiscoreServer_GetStatus", server->m_getStatus) &&
-                          Resolve(module, "HiscoreServer_GetContents", server->m_getContents) &&
-                          Resolve(module, "HiscoreServer_SubmitScore", server->m_submitScore) &&
-                          Resolve(module, "HiscoreServer_SubmitMedals", server->m_submitMedals) &&
-                          Resolve(module, "HiscoreServer_FreeLocalServer", server->m_free);
+    const bool complete = module.Bind("HiscoreServer_CreateLocalServer", server->m_create) &&
+                          module.Bind("HiscoreServer_GetStatus", server->m_getStatus) &&
+                          module.Bind("HiscoreServer_GetContents", server->m_getContents) &&
+                          module.Bind("HiscoreServer_SubmitScore", server->m_submitScore) &&
+                          module.Bind("HiscoreServer_SubmitMedals", server->m_submitMedals) &&
+                          module.Bind("HiscoreServer_FreeLocalServer", server->m_free);
     if (!complete)
     {
         Log(TString::Printf("THiscoreLocalServer: %s lacks a required export; scores go to the web service",
@@ -77,8 +69,8 @@ std::unique_ptr<THiscoreLocalServer> THiscoreLocalServer::Load()
         server->m_free = nullptr;
         return nullptr;
     }
-    Resolve(module, "HiscoreServer_SetServerInfo", server->m_setServerInfo);
-    Resolve(module, "HiscoreServer_LoadServerDefFile", server->m_loadServerDefFile);
+    module.Bind("HiscoreServer_SetServerInfo", server->m_setServerInfo);
+    module.Bind("HiscoreServer_LoadServerDefFile", server->m_loadServerDefFile);
     server->m_handle = server->m_create();
     server->Configure();
     return server;
@@ -88,8 +80,6 @@ THiscoreLocalServer::~THiscoreLocalServer()
 {
     if (m_free && m_handle != 0)
         m_free(m_handle);
-    if (m_module)
-        dlclose(m_module);
 }
 
 void THiscoreLocalServer::Configure() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/SharedLibrary.h"
 #include "core/base/TString.h"
 
 #include <memory>
@@ -37,7 +38,7 @@ public:
     // absent or unusable (logged).
     static std::unique_ptr<THiscoreLocalServer> Load();
 
-    // Frees the server and unloads the library.
+    // Frees the server; the library is unloaded after it.
     ~THiscoreLocalServer();
 
     THiscoreLocalServer(const THiscoreLocalServer&) = delete;
@@ -57,7 +58,7 @@ private:
     THiscoreLocalServer() = default;
     void Configure() const;
 
-    void* m_module = nullptr;
+    SharedLibrary m_library;
     int m_handle = 0;
     THiscoreCreateLocalServer m_create = nullptr;
     THiscoreSetServerInfo m_setServerInfo = nullptr;         // optional

@@ -7,7 +7,6 @@
 #include "game/framework/qlIFile.h"
 #include "platform/ProgramLibraries.h"
 
-#include <dlfcn.h>
 #include <utility>
 
 namespace HV50
@@ -20,18 +19,19 @@ namespace
 // the process; null (logged once) when it cannot be loaded.
 HV50DecodePhotoshop OpenDecoder()
 {
-    void* module = OpenProgramModule(HV50_PHOTOSHOP_MODULE);
-    if (!module)
+    SharedLibrary module = OpenProgramModule(HV50_PHOTOSHOP_MODULE);
+    if (!module.IsOpen())
     {
-        const char* reason = dlerror();
+        const std::string& reason = module.Error();
         Log(TString::Printf(
             "Scene pictures: cannot load the Photoshop decoder %s from the program folder: %s",
-            HV50_PHOTOSHOP_MODULE, reason ? reason : "the program's own path is unknown"));
+            HV50_PHOTOSHOP_MODULE, reason.empty() ? "the program's own path is unknown" : reason.c_str()));
         return nullptr;
     }
-    auto decode = reinterpret_cast<HV50DecodePhotoshop>(dlsym(module, kDecodePhotoshopSymbol));
-    if (!decode)
+    HV50DecodePhotoshop decode = nullptr;
+    if (!module.Bind(kDecodePhotoshopSymbol, decode))
         Log(TString::Printf("Scene pictures: %s lacks %s", HV50_PHOTOSHOP_MODULE, kDecodePhotoshopSymbol));
+    module.Keep();
     return decode;
 }
 

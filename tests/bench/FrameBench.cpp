@@ -12,7 +12,6 @@
 //   SDL_VIDEODRIVER=offscreen ./FrameBench
 //   Xvfb :60 -screen 0 1280x1024x24 & DISPLAY=:60 openbox & DISPLAY=:60 ./FrameBench
 
-#define GL_GLEXT_PROTOTYPES
 #include "compat/D3DDevice.h"
 #include "compat/GLDevice.h"
 #include "core/render/QuadBuilder.h"

@@ -7,7 +7,6 @@
 //
 //   SDL_VIDEODRIVER=offscreen ./SpriteBench
 
-#define GL_GLEXT_PROTOTYPES
 #include "compat/D3DRecordingDevice.h"
 #include "compat/DeviceFramework.h"
 #include "core/base/TRandom.h"

@@ -1,4 +1,3 @@
-#define GL_GLEXT_PROTOTYPES
 #include "compat/D3DShader.h"
 #include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"

@@ -12,6 +12,9 @@
 namespace HV50
 {
 
+// The identity matrix as a COLLADA matrix text.
+inline constexpr const char* kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+
 // A COLLADA document around the given body (the root's children).
 inline std::string DaeDocument(const std::string& body)
 {

@@ -9,8 +9,6 @@ namespace HV50
 namespace
 {
 
-const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
-
 // One `animation` of one channel: times, a matrix per time (values given as text) and a target.
 std::string Animation(const std::string& id, const std::string& target, const std::string& times,
                       int timeCount, const std::string& matrices, int matrixCount)

@@ -9,8 +9,6 @@ namespace HV50
 namespace
 {
 
-const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
-
 // A triangle geometry "g" of two primitives bound to the symbols "front" and "back".
 std::string Geometries()
 {

@@ -11,8 +11,6 @@ namespace HV50
 namespace
 {
 
-const char* const kIdentity = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
-
 // A triangle geometry "g" (positions 0, 1, 2, with two normals so position 0 makes two vertices)
 // and a controller "skin" over it with eight joints.
 std::string SkinDocument(const std::string& weights, const std::string& vcount, const std::string& v,
