@@ -51,6 +51,9 @@ function(hv50_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
+      # A parallel run with no timings yet (a fresh clone) starts the programs allowed longer
+      # first, so that none of their long cases starts last and holds up the end of the run.
+      COST ${ARG_TIMEOUT}
       LABELS ${name}
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${ARG_ENVIRONMENT}")
 endfunction()
