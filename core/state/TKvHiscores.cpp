@@ -1,5 +1,6 @@
 #include "core/state/TKvHiscores.h"
 
+#include "compat/AtomicFile.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/base/TGuid.h"

@@ -334,7 +334,7 @@ TEST_F(TKvHiscoresTest, AFileGoneOrDamagedAtSaveTimeDeletesNothing)
 
 TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
 {
-    TPlayerFileLock::SetWaitCap(0); // the wait runs out at once
+    FileLock::SetWaitCap(0); // the wait runs out at once
     auto first = std::make_unique<TKvHiscores>(true);
     first->SetPlayerValue(TKvHiscores::PlayerName, "ann");
     first->AddScore(10, false, "");
@@ -375,7 +375,7 @@ TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
 
 TEST_F(TKvHiscoresTest, AFileIsSetAsideOnlyUnderTheLock)
 {
-    TPlayerFileLock::SetWaitCap(0);
+    FileLock::SetWaitCap(0);
     m_folder.Write("user/hiscore.dat", std::string(40, 'x'));
     {
         const TPlayerFileLock other(FilePath(), 0);
@@ -401,7 +401,7 @@ TEST_F(TKvHiscoresTest, AKilledSavesTemporaryFilesGoAtTheNextStart)
     EXPECT_FALSE(std::filesystem::exists(UserFile("hiscore.dat.tmpAb3xZ9")));
     EXPECT_TRUE(std::filesystem::exists(UserFile("hiscore.dat.tmpnotes.txt")));
     EXPECT_TRUE(std::filesystem::exists(UserFile("prefsdb.dat.tmpAb3xZ9")));
-    EXPECT_TRUE(LogHas("hiscore.dat.tmpAb3xZ9, left by a save that did not end")) << LogText();
+    EXPECT_TRUE(LogHas("hiscore.dat.tmpAb3xZ9, left by a write that did not end")) << LogText();
 }
 
 TEST_F(TKvHiscoresTest, MissingKeyIsLogged)
