@@ -21,6 +21,7 @@ namespace
 
 constexpr int kMaxAsideNumber = 999;
 constexpr const char* kLockSuffix = ".lock";
+constexpr std::size_t kMaxNoteBytes = 4096;
 
 // Makes the rename itself durable.
 void SyncFolder(const std::string& path)
@@ -124,10 +125,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     return content;
 }
 
-TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs)
+TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs) : m_lockPath(path + kLockSuffix)
 {
-    const std::string lockPath = path + kLockSuffix;
-    switch (m_lock.Acquire(lockPath, waitMs))
+    switch (m_lock.Acquire(m_lockPath, waitMs))
     {
     case FileLock::Result::Acquired:
         return;
@@ -135,12 +135,29 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs)
         Log(TString::Printf("Cannot lock %s: another program holds it", path.c_str()));
         return;
     case FileLock::Result::NotAFile:
-        Log(TString::Printf("Cannot lock %s: %s is not a plain file", path.c_str(), lockPath.c_str()));
+        Log(TString::Printf("Cannot lock %s: %s is not a plain file", path.c_str(), m_lockPath.c_str()));
         return;
     case FileLock::Result::Failed:
         break;
     }
     Log(TString::Printf("Cannot lock %s: %s", path.c_str(), std::strerror(m_lock.GetError())));
+}
+
+bool TPlayerFileLock::WriteNote(const std::string& note)
+{
+    const int descriptor = m_lock.GetDescriptor();
+    if (descriptor < 0 || note.size() > kMaxNoteBytes)
+        return false;
+    if (::pwrite(descriptor, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size()) &&
+        ::ftruncate(descriptor, static_cast<off_t>(note.size())) == 0)
+        return true;
+    Log(TString::Printf("Cannot write %s: %s", m_lockPath.c_str(), std::strerror(errno)));
+    return false;
+}
+
+std::string ReadPlayerFileNote(const std::string& path)
+{
+    return ReadWholeFile(path + kLockSuffix, kMaxNoteBytes).value_or(std::string());
 }
 
 std::string SetAsideDamagedFile(const std::string& path)

@@ -37,9 +37,16 @@ public:
 
     bool IsHeld() const { return m_lock.IsHeld(); }
 
+    // Replaces the note the lock file keeps for the holders that come after; only while held.
+    bool WriteNote(const std::string& note);
+
 private:
+    std::string m_lockPath;
     FileLock m_lock;
 };
+
+// The note in the lock file of the path; empty when there is none.
+std::string ReadPlayerFileNote(const std::string& path);
 
 // Renames a damaged file to "<path>.bad", or "<path>.bad1", "<path>.bad2" ... when that name is
 // taken, and returns the new path; empty (logged) when no rename worked. A file of the new name is

@@ -373,6 +373,31 @@ TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
     EXPECT_EQ(ReadStore().tables[""].size(), 5u);
 }
 
+// While another program holds the file, a save that changes nothing (a lower score of a player who
+// keeps one row) leaves the file to it: nothing is kept back for later, and the store goes without
+// another try or a word of lost changes.
+TEST_F(TKvHiscoresTest, ASaveThatChangesNothingLeavesNothingWaiting)
+{
+    FileLock::SetWaitCap(0);
+    {
+        TKvHiscores first(true);
+        first.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        first.AddScore(50, true, "");
+    }
+    const std::string before = *FileBytes(FilePath());
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        ASSERT_TRUE(other.IsHeld());
+        TKvHiscores hiscores(true);
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        hiscores.AddScore(10, true, "");
+        hiscores.DeleteUser("nobody");
+    }
+    EXPECT_EQ(FileBytes(FilePath()), before);
+    EXPECT_FALSE(LogHas("the changes wait")) << LogText();
+    EXPECT_FALSE(LogHas("gave up saving")) << LogText();
+}
+
 TEST_F(TKvHiscoresTest, AFileIsSetAsideOnlyUnderTheLock)
 {
     FileLock::SetWaitCap(0);
