@@ -122,6 +122,7 @@ TPrefsStorage::TAttempt TPrefsStorage::CopyIntoMemory(sqlite3* file)
         result = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
         sqlite3_backup_finish(copy);
     }
+    const bool unfinished = sqlite3_extended_errcode(file) == SQLITE_READONLY_ROLLBACK;
     ExecuteSql(file, "COMMIT");
     if (result == SQLITE_DONE)
     {
@@ -129,6 +130,10 @@ TPrefsStorage::TAttempt TPrefsStorage::CopyIntoMemory(sqlite3* file)
         return {};
     }
     Disconnect(memory);
+    // Rolling a write back that a killed program left is a change too: the next store that may
+    // write does it.
+    if (unfinished)
+        return {"it holds a write that did not end", false, false};
     return {sqlite3_errstr(result), result == SQLITE_NOTADB || result == SQLITE_CORRUPT, IsLock(result)};
 }
 

@@ -619,6 +619,33 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& f
     return contents;
 }
 
+// A file with one user, and the journal of a write that a killed program did not end.
+void LeaveAWriteUnfinished(const std::string& path, const std::string& installKey)
+{
+    {
+        TPrefsStorage storage(path, true);
+        storage.SelectInstall(installKey);
+        storage.AddUser();
+        storage.Commit();
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        // Pages go to the file before the commit, so the journal is needed to undo them.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 5; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                     " FROM n WHERE i < 500) INSERT INTO users(install) SELECT install FROM users, n",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+}
+
 // Without a usable data key the store may not write: whatever the file is, it is read as far as it
 // can be and the folder stays byte for byte as it was.
 TEST_F(TPrefsDBTest, AStoreThatMayNotWriteLeavesTheFolderByteForByte)
@@ -649,6 +676,7 @@ TEST_F(TPrefsDBTest, AStoreThatMayNotWriteLeavesTheFolderByteForByte)
          },
          0},
         {"not a database", [&] { m_folder.Write("user/prefsdb.dat", std::string(3000, 'x')); }, 0},
+        {"a write that did not end", [&] { LeaveAWriteUnfinished(DbPath(), installKey); }, 0},
     };
     for (const auto& c : cases)
     {
@@ -667,6 +695,11 @@ TEST_F(TPrefsDBTest, AStoreThatMayNotWriteLeavesTheFolderByteForByte)
         }
         EXPECT_EQ(FolderContents(m_folder / "user"), before);
     }
+    // The next store that may write rolls the unfinished write back.
+    TPrefsStorage storage(DbPath(), true);
+    storage.SelectInstall(installKey);
+    EXPECT_EQ(storage.GetNumUsers(), 1);
+    EXPECT_TRUE(LogHas("it holds a write that did not end")) << LogText();
 }
 
 // Registered for every SQLite connection this process opens from now on.
