@@ -165,7 +165,7 @@ TEST(MixerTest, VolumeIsHundredthsOfADecibel)
     }
 }
 
-TEST(MixerTest, VoicesAreSummedAndClipped)
+TEST(MixerTest, VoicesAreSummedAndAnOverloadIsHeldAtTheLimitersCeiling)
 {
     struct Case
     {
@@ -173,10 +173,11 @@ TEST(MixerTest, VoicesAreSummedAndClipped)
         std::int16_t second;
         std::int16_t mixed;
     };
+    constexpr auto kCeiling = static_cast<std::int16_t>(PeakLimiter::kCeiling);
     const Case cases[] = {
         {1000, 2000, 3000},
-        {30000, 30000, 32767},
-        {-30000, -30000, -32768},
+        {30000, 30000, kCeiling},
+        {-30000, -30000, -kCeiling},
         {30000, -30000, 0},
     };
     for (const Case& c : cases)
