@@ -119,11 +119,16 @@ void CTileRotateChain::Scramble()
             pieces.push_back(object.get());
         }
     }
-    // Linked pieces turn their partners back, so their turns may cancel out: dealt again then.
+    // Linked pieces turn their partners back, so their turns may cancel out: dealt again then. Each
+    // deal starts upright, so that turns never pile up past a whole turn.
     DealUnsolved(
         "CTileRotateChain",
         [&]
         {
+            for (qlCPickableObject* piece : pieces)
+            {
+                piece->SetRotation(0.0f);
+            }
             for (qlCPickableObject* piece : pieces)
             {
                 const std::uint32_t c = GetPlatform()->Random() % static_cast<std::uint32_t>(positions);

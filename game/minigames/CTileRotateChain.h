@@ -45,8 +45,8 @@ public:
     qlCPickableObject* PartnerOf(const qlCPickableObject& piece);
     // True when no turn runs and every piece is within one degree of upright.
     bool IsSolved();
-    // Turns every piece by random whole steps (linked: its partner back) until the chain is not
-    // upright.
+    // Turns every piece from upright by random whole steps (linked: its partner back) until the
+    // chain is not upright.
     void Scramble();
 
     float GetAngleStep() const { return m_angleStep; }

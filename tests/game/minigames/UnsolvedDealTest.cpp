@@ -5,16 +5,18 @@
 #include "game/minigames/CFlipsaw.h"
 #include "game/minigames/CGameBoard.h"
 #include "game/minigames/CJigsaw.h"
+#include "game/minigames/CMatchThreeBoard.h"
 #include "game/minigames/CPairsGame.h"
 #include "game/minigames/CSliderSquare.h"
 #include "game/minigames/CTileRotate.h"
 #include "game/minigames/CTileRotateChain.h"
-#include "game/minigames/CMatchThreeBoard.h"
 #include "game/minigames/UnsolvedDeal.h"
 #include "tests/game/minigames/PictureGameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -116,8 +118,17 @@ TEST_F(UnsolvedDealTest, TheRotationChainNeverStartsWithEveryPieceUpright)
         "GridRotateChain", "levelName = 'gears', act1NextLev = 'scripts/levels/hall.lua', neighbour = 1, angle = 90");
     ASSERT_NE(game, nullptr);
     EXPECT_FALSE(game->IsSolved());
-    EXPECT_EQ(SolvedDeals([game] { game->Scramble(); }, [game] { return game->IsSolved(); }), 0);
+    // Every deal starts from upright: the turns never pile up past a whole turn.
+    float widest = 0.0f;
+    const auto deal = [&]
+    {
+        game->Scramble();
+        for (const auto& gear : game->GetObjects())
+            widest = std::max(widest, std::fabs(gear->GetRotation()));
+    };
+    EXPECT_EQ(SolvedDeals(deal, [game] { return game->IsSolved(); }), 0);
     EXPECT_GT(m_randomValues, 3L * kDeals) << "a value a gear, and some deals made again";
+    EXPECT_LT(widest, 4 * CTileRotateChain::kQuarterTurn);
 }
 
 TEST_F(UnsolvedDealTest, PairsAreNeverDealtAsThePicturePaintedThem)
