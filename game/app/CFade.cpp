@@ -16,6 +16,8 @@
 #include "game/framework/qlIPrefsDB.h"
 #include "game/framework/qlIWindowManager.h"
 
+#include <algorithm>
+
 namespace HV50
 {
 namespace
@@ -129,20 +131,21 @@ bool CFade::Update()
     }
     else
     {
-        m_level += kStep;
-        if (m_level >= kBlack)
-        {
-            m_level = kBlack;
-            DetachAnimation();
-            PopFadeDialog();
-            Silence();
-            if (!m_nextTarget.IsEmpty())
-                OpenTarget();
-        }
+        m_level = std::min(m_level + kStep, kBlack);
     }
     m_overlay->SetAlpha(m_level / kBlack);
     FollowWithSound();
     GetWindowManager()->Invalidate();
+    // At black the target opens after the sound has followed the fade down: a screen that starts
+    // its own music (the end screen) is then heard.
+    if (!m_revealing && m_level >= kBlack)
+    {
+        DetachAnimation();
+        PopFadeDialog();
+        Silence();
+        if (!m_nextTarget.IsEmpty())
+            OpenTarget();
+    }
     return true;
 }
 
