@@ -169,9 +169,10 @@ void CFade::Draw()
 
 void CFade::GoToTarget(const TString& target)
 {
+    // Silent first: a target may start its own music.
+    Silence();
     m_nextTarget = target;
     OpenTarget();
-    Silence();
 }
 
 void CFade::OpenTarget()
