@@ -177,6 +177,8 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
                 });
             scenario.WaitUntil([] { return Find<TWindow>("delete") != nullptr; }, 30, "the chooser again");
             scenario.Do([] { GameRun::ClickOn("delete"); });
+            scenario.WaitUntil([] { return TopIs("deleteverify"); }, 30, "the question before the delete");
+            scenario.Do([] { GameRun::ClickOn("yes"); });
             scenario.Wait(3);
             scenario.Do(
                 [&]

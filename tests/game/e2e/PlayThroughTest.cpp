@@ -3,7 +3,8 @@
 // played in its order through its play routine, every act to its closing line, across the
 // hand-overs, to the game's end screen and the menu after it. On the way: a save and a resume on a
 // new engine, a lost device, the progress text at save points and the hint lamp in every
-// hidden-object scene.
+// hidden-object scene. The mixed sound is recorded all the way: it never clips, and the end screen
+// and the menu after it are heard.
 #include "compat/DeviceFramework.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -22,6 +23,7 @@
 #include "tests/game/e2e/InventoryPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/LamproomPlay.h"
+#include "tests/game/e2e/MixRecording.h"
 #include "tests/game/e2e/MosaicPlay.h"
 #include "tests/game/e2e/PaintingsPlay.h"
 #include "tests/game/e2e/PhotoPlay.h"
@@ -182,17 +184,30 @@ bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vect
     return true;
 }
 
-// The game's end screen after the last level, its button, and the menu after it: a finished game
-// offers New game only.
-void EndScreenThenMenu(GameRun::Scenario& scenario, Findings& findings)
+// Waits until the screen on show is heard: its music, from a moment after it showed.
+bool Heard(GameRun::Scenario& scenario, const MixRecording& sound, const std::string& what)
+{
+    std::size_t shown = 0;
+    scenario.Do([&] { shown = sound.Frames(); });
+    return scenario.WaitUntil([&] { return sound.HeardFrom(shown + MixRecording::kSettleFrames); }, 3000,
+                              "the sound of " + what);
+}
+
+// The game's end screen after the last level, its button, and the menu after it, each heard: a
+// finished game offers New game only.
+void EndScreenThenMenu(GameRun::Scenario& scenario, Findings& findings, const MixRecording& sound)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 300, "the game's end screen"))
         return;
     CheckTheScreen(scenario, findings, "the end screen");
+    if (!Heard(scenario, sound, "the end screen"))
+        findings.Fail("the end screen is silent");
     scenario.Wait(30);
     scenario.Do([] { GameRun::ClickOn("backtomenu"); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the menu after the end"))
         return;
+    if (!Heard(scenario, sound, "the menu after the end"))
+        findings.Fail("the menu after the end is silent");
     scenario.Wait(3);
     scenario.Do(
         [&]
@@ -346,8 +361,12 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                         }))
             scenario.Do([] { TPlatform::Exit(0); });
     };
+    // Each run records a sound of its own: the device starts the file over.
+    const MixRecording soundToTheHall;
     const int first = game.Run(untilTheHall, 20000);
     EXPECT_EQ(first, 0);
+    EXPECT_EQ(soundToTheHall.ClippedSamples(), 0u) << "samples at full scale up to the hall";
+    const MixRecording sound;
     const auto fromTheHall = [&](GameRun::Scenario& scenario)
     {
         if (!ContinueTheGame(scenario))
@@ -391,11 +410,12 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                         }},
                    },
                    PlayHallAfterTheCupboard);
-        EndScreenThenMenu(scenario, findings);
+        EndScreenThenMenu(scenario, findings, sound);
         scenario.Do([] { TPlatform::Exit(0); });
     };
     const int second = game.Run(fromTheHall, 40000);
     EXPECT_EQ(second, 0);
+    EXPECT_EQ(sound.ClippedSamples(), 0u) << "samples at full scale from the hall to the end";
     EXPECT_EQ(findings.failures, "");
     EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
     EXPECT_FALSE(left.bar.empty());
