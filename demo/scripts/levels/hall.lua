@@ -12,7 +12,7 @@ MakeDialog{
       HiddenObjectGame{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "hall",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         -- Act 1.
         act1NextLev = "scripts/levels/flags.lua",
         cabinet = "hingelatch",

@@ -13,7 +13,7 @@ MakeDialog{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "harbour",
         act1NextLev = "scripts/levels/shells.lua",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         music = "audio/tunes/harbour.ogg",
         ambient = "audio/loops/harbour.ogg",
         incedentalSFX = "audio/sfx/gull.ogg",

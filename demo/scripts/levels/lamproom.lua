@@ -13,7 +13,7 @@ MakeDialog{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "lamproom",
         act1NextLev = "scripts/outro.lua",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         music = "audio/tunes/lamproom.ogg",
         ambient = "audio/loops/lamproom.ogg",
         incedentalSFX = "audio/sfx/thunder.ogg",

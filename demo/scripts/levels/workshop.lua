@@ -13,7 +13,7 @@ MakeDialog{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "workshop",
         act1NextLev = "scripts/levels/chart.lua",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         crate = "pulley",
         music = "audio/tunes/workshop.ogg",
         ambient = "audio/loops/workshop.ogg",
