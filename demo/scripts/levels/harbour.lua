@@ -2,6 +2,7 @@
 -- boat. The scene picture is find/harbour/harbour.psd (split form); the HUD, the conversation
 -- and the timer are made beside the scene when the game window starts.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(248, 220, 150)
 
 MakeDialog{
@@ -20,10 +21,7 @@ MakeDialog{
         incedentalSFX2 = "audio/sfx/creak.ogg",
       },
     },
-    Text{
-      name = "title", label = "harbour-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("harbour-title", titleColour),
   },
 }
 
