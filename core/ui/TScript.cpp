@@ -414,8 +414,17 @@ bool TScript::DoLuaString(const TString& text, int length, int nresults)
         return true;
     }
     ReportError(text, phase);
-    lua_settop(state, base);
+    DropFailure(state, base);
     return false;
+}
+
+void TScript::DropFailure(lua_State* state, int base)
+{
+    lua_State* now = GetState();
+    if (now == state)
+        lua_settop(state, base);
+    else
+        lua_pop(now, 1);
 }
 
 bool TScript::RunScriptFile(const TString& file)
@@ -446,7 +455,7 @@ bool TScript::RunScriptCode(const TScriptCode& code, const TString& chunkName)
     if (result != 0)
     {
         Log(TString::Printf("Failed to run script %s: %d", chunkName.c_str(), result));
-        lua_settop(state, base);
+        DropFailure(state, base);
         return false;
     }
     // A coroutine that waits keeps the stack it was started from as it is.

@@ -151,6 +151,11 @@ private:
     // compiled code too (the engine's own compiled scripts).
     int LoadChunk(const char* bytes, size_t size, const char* name, const char* mode);
     void CallAlert(const TString& message);
+    // After a call that failed: drops its error and sets the stack the call started from back to
+    // base. A call handed to the waiting coroutine can end it: then the error lies on the stack
+    // the script works on now, and the ended coroutine's stack, which the collector may take at
+    // any time, is not touched.
+    void DropFailure(lua_State* state, int base);
     // Records in the creating script whether the call that just ended with the result was
     // stopped by the limits.
     static void NoteCallEnd(TScript* creator, const TScriptLimits* limits, int result);
