@@ -31,17 +31,6 @@ std::string TemporaryName(const std::string& path, std::mt19937& random)
     return name;
 }
 
-// Makes a rename in the folder durable; the file is in place either way.
-void SyncFolder(const std::string& path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
 } // namespace
 
 AtomicFile::~AtomicFile()
@@ -160,6 +149,16 @@ void RemoveLeftoverTemporaryFiles(const std::string& path)
         if (std::filesystem::remove(entry.path(), error))
             CompatLog("AtomicFile: removed %s, left by a write that did not end", entry.path().c_str());
     }
+}
+
+void SyncFolder(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 } // namespace HV50

@@ -49,4 +49,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 // (logged). Only for a caller that holds the lock every writer of the path holds.
 void RemoveLeftoverTemporaryFiles(const std::string& path);
 
+// Makes a rename into the folder that holds path durable; the file is in place either way.
+void SyncFolder(const std::string& path);
+
 } // namespace HV50

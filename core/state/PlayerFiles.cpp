@@ -1,5 +1,7 @@
 #include "core/state/PlayerFiles.h"
 
+#include "compat/AtomicFile.h"
+
 #include "core/base/Log.h"
 #include "core/base/TCrypt.h"
 #include "core/files/VirtualPaths.h"
@@ -22,17 +24,6 @@ namespace
 constexpr int kMaxAsideNumber = 999;
 constexpr const char* kLockSuffix = ".lock";
 constexpr std::size_t kMaxNoteBytes = 4096;
-
-// Makes the rename itself durable.
-void SyncFolder(const std::string& path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
 
 // Fails with EEXIST when the new name is taken. File systems without RENAME_NOREPLACE get a link,
 // which never replaces either, and the old name's removal.
