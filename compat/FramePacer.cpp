@@ -12,10 +12,11 @@ constexpr double kEarlyFrame = 0.9;
 // ...unless the swap took this much of them: then the display refreshes faster than it says.
 constexpr double kWaitingSwap = 0.5;
 
-double Median(std::vector<double> values)
+template <std::size_t N>
+double Median(std::array<double, N> values)
 {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+    std::nth_element(values.begin(), values.begin() + N / 2, values.end());
+    return values[N / 2];
 }
 } // namespace
 
@@ -42,56 +43,71 @@ void FramePacer::SetRefreshRate(double hertz)
 
 void FramePacer::Remeasure()
 {
-    m_measuring = m_enabled;
-    m_haveLastSwap = false;
-    m_swapSeconds.clear();
-    m_frameSeconds.clear();
-    m_pacing = false;
     m_haveLastFrame = false;
+    m_samples = 0;
+    m_nextSample = 0;
+    m_pacing = false;
+    m_haveLastDue = false;
 }
 
 void FramePacer::BeforeSwap()
 {
-    if (m_measuring)
+    if (m_enabled)
         m_swapStart = m_clock();
 }
 
 void FramePacer::AfterSwap()
 {
-    if (m_measuring)
+    if (!m_enabled)
+        return;
+    const double swapEnd = m_clock();
+    const bool wasPacing = m_pacing;
+    Measure(swapEnd);
+    if (!m_pacing)
     {
-        Measure(m_clock());
+        m_lastFrameEnd = swapEnd;
         return;
     }
-    if (!m_pacing)
+    // The first frame after pacing starts only starts the count.
+    if (wasPacing)
+        Pace(swapEnd);
+    m_lastFrameEnd = m_clock();
+}
+
+void FramePacer::Measure(double swapEnd)
+{
+    if (!m_haveLastFrame)
+    {
+        m_haveLastFrame = true; // the first frame's start is not known
         return;
-    const double now = m_clock();
-    if (m_haveLastFrame)
+    }
+    m_swapSeconds[m_nextSample] = swapEnd - m_swapStart;
+    m_frameSeconds[m_nextSample] = swapEnd - m_lastFrameEnd;
+    m_nextSample = (m_nextSample + 1) % kMeasuredFrames;
+    if (m_samples < kMeasuredFrames && ++m_samples < kMeasuredFrames)
+        return;
+    const double frame = Median(m_frameSeconds);
+    const bool pacing = frame < kEarlyFrame * m_interval && Median(m_swapSeconds) < kWaitingSwap * frame;
+    if (pacing && !m_pacing)
+        m_haveLastDue = false;
+    m_pacing = pacing;
+}
+
+// Sleeps out what is left of the interval, counted from when the previous frame was due.
+void FramePacer::Pace(double swapEnd)
+{
+    if (m_haveLastDue)
     {
         const double due = m_lastFrameDue + m_interval;
-        if (now < due)
+        if (swapEnd < due)
         {
-            m_sleeper(due - now);
+            m_sleeper(due - swapEnd);
             m_lastFrameDue = due;
             return;
         }
     }
-    m_haveLastFrame = true;
-    m_lastFrameDue = now;
-}
-
-void FramePacer::Measure(double now)
-{
-    m_swapSeconds.push_back(now - m_swapStart);
-    if (m_haveLastSwap)
-        m_frameSeconds.push_back(now - m_lastSwapEnd);
-    m_haveLastSwap = true;
-    m_lastSwapEnd = now;
-    if (static_cast<int>(m_frameSeconds.size()) < kMeasuredFrames)
-        return;
-    const double frame = Median(m_frameSeconds);
-    m_pacing = frame < kEarlyFrame * m_interval && Median(m_swapSeconds) < kWaitingSwap * frame;
-    m_measuring = false;
+    m_haveLastDue = true;
+    m_lastFrameDue = swapEnd;
 }
 
 } // namespace HV50

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <functional>
-#include <vector>
 
 namespace HV50
 {
@@ -12,10 +12,13 @@ namespace HV50
 // lower the rate. A frame that took longer than the interval waits for nothing, and the next
 // interval starts from it.
 //
-// Whether the swap waits is measured, not assumed: for the first swaps after pacing is asked for,
-// and again after the display, its mode or its rate changes, the pacer only watches. Swaps that
-// return well inside the interval (and take a small part of their frame) are paced; a swap that
-// waits for the display is left alone, so a rate reported below the real one costs no refresh.
+// Whether the swap waits is measured, not assumed, over the last few frames, every frame: the
+// first frames after pacing is asked for, and after the display, its mode or its rate changes, are
+// only watched; from then on the pacer follows what the swaps do, so that slow frames at the start
+// (loading) or under load do not decide for good. Swaps that return well inside the interval (and
+// take a small part of their frame) are paced; a swap that waits for the display is left alone,
+// so a rate reported below the real one costs no refresh. A frame is measured without the pacer's
+// own sleep, as it would be unpaced.
 class FramePacer
 {
 public:
@@ -23,7 +26,8 @@ public:
     using Sleeper = std::function<void(double)>;    // seconds
 
     static constexpr double kDefaultRefreshRate = 60; // when the display does not say
-    // Frames watched before deciding; the swap durations and frame times are taken at their median.
+    // Frames watched before deciding, and the frames each decision looks at: the last ones, their
+    // swap durations and frame times taken at their median.
     static constexpr int kMeasuredFrames = 6;
 
     FramePacer(Clock clock, Sleeper sleeper);
@@ -46,22 +50,25 @@ public:
     void AfterSwap();
 
 private:
-    void Measure(double now);
+    void Measure(double swapEnd);
+    void Pace(double swapEnd);
 
     Clock m_clock;
     Sleeper m_sleeper;
     bool m_enabled = false;
     double m_interval = 1.0 / kDefaultRefreshRate;
 
-    bool m_measuring = false;
     double m_swapStart = 0.0;
-    bool m_haveLastSwap = false;
-    double m_lastSwapEnd = 0.0;
-    std::vector<double> m_swapSeconds;  // from before to after each swap
-    std::vector<double> m_frameSeconds; // from one swap's end to the next
+    bool m_haveLastFrame = false;
+    double m_lastFrameEnd = 0.0; // after the swap and the pacer's sleep
+    // The last frames' samples, oldest overwritten first.
+    std::array<double, kMeasuredFrames> m_swapSeconds{};  // from before to after the swap
+    std::array<double, kMeasuredFrames> m_frameSeconds{}; // from the previous frame's end to the swap's
+    int m_samples = 0; // up to kMeasuredFrames
+    int m_nextSample = 0;
 
     bool m_pacing = false;
-    bool m_haveLastFrame = false;
+    bool m_haveLastDue = false;
     double m_lastFrameDue = 0.0;
 };
 

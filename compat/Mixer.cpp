@@ -31,10 +31,10 @@ void Mixer::Mix(std::int16_t* output, std::size_t frames)
     {
         voice->MixInto(m_accumulator.data(), frames);
     }
+    m_limiter.Apply(m_accumulator.data(), frames);
     for (std::size_t i = 0; i < samples; ++i)
     {
-        const float clipped = std::clamp(std::nearbyint(m_accumulator[i]), -32768.0f, 32767.0f);
-        output[i] = static_cast<std::int16_t>(clipped);
+        output[i] = static_cast<std::int16_t>(std::nearbyint(m_accumulator[i]));
     }
 }
 

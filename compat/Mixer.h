@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compat/MixerVoice.h"
+#include "compat/PeakLimiter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,9 @@
 namespace HV50
 {
 
-// Sums every playing voice into 44.1 kHz 16-bit stereo. The audio callback calls Mix; tests
-// call it directly to advance sound time by hand.
+// Sums every playing voice into 44.1 kHz 16-bit stereo, kept below full scale by a peak limiter:
+// music, loops and effects together never clip. The audio callback calls Mix; tests call it
+// directly to advance sound time by hand.
 class Mixer
 {
 public:
@@ -22,14 +24,15 @@ public:
     void AddVoice(std::shared_ptr<MixerVoice> voice);
     void RemoveVoice(const MixerVoice* voice);
 
-    // Writes `frames` interleaved stereo frames, clipped to the 16-bit range.
+    // Writes `frames` interleaved stereo frames.
     void Mix(std::int16_t* output, std::size_t frames);
 
 private:
-    // Guards the voice list and the accumulator; taken before any voice's own lock.
+    // Guards the voice list, the accumulator and the limiter; taken before any voice's own lock.
     std::mutex m_mutex;
     std::vector<std::shared_ptr<MixerVoice>> m_voices;
     std::vector<float> m_accumulator;
+    PeakLimiter m_limiter{kSampleRate};
 };
 
 } // namespace HV50

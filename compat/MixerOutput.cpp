@@ -3,7 +3,10 @@
 #include "compat/CompatLog.h"
 
 #include <SDL.h>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace HV50
@@ -43,42 +46,79 @@ void LetGoOfDriver()
 }
 } // namespace
 
-MixerOutput::MixerOutput(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds dummyPeriod)
-    : m_mixer(std::move(mixer))
-    , m_dummyPeriod(dummyPeriod)
+// What the opening thread makes: the driver it holds, and the device or the dummy driver's pace.
+// Shared with that thread, so that a thread left behind by closing ends what it opened itself.
+class MixerOutput::Output
 {
-}
+public:
+    Output(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds dummyPeriod)
+        : m_mixer(std::move(mixer))
+        , m_dummyPeriod(dummyPeriod)
+    {
+    }
 
-MixerOutput::~MixerOutput()
-{
-    Close();
-}
+    // On the opening thread.
+    void OpenOnThisThread()
+    {
+        const bool open = Open();
+        std::unique_lock lock(m_mutex);
+        m_open = open;
+        m_opened = true;
+        if (m_leftBehind)
+        {
+            lock.unlock();
+            Close();
+        }
+        else
+        {
+            m_changed.notify_all();
+        }
+    }
 
-void MixerOutput::BeginOpen()
-{
-    if (!m_opening.joinable())
-        m_opening = std::thread(
-            [this]
-            {
-                m_open = Open();
-                SDL_TLSCleanup(); // SDL did not make this thread: it would not free its error text
-            });
-}
+    // True when the opening ended within the wait. With leaveBehind, one that did not is left to
+    // end by itself: it then closes what it opened.
+    bool WaitForOpening(std::chrono::milliseconds wait, bool leaveBehind)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_changed.wait_for(lock, wait, [this] { return m_opened; }))
+            return true;
+        if (leaveBehind)
+            m_leftBehind = true;
+        return false;
+    }
 
-bool MixerOutput::WaitUntilOpen()
-{
-    if (m_opening.joinable())
-        m_opening.join();
-    return m_open;
-}
+    // These after the opening has ended, its thread joined.
+    bool IsOpen() const { return m_open; }
+    bool PlaysOnDevice() const { return m_device != 0; }
+    // The device to close (SDL drains it first), no longer this output's.
+    std::uint32_t TakeDevice() { return std::exchange(m_device, 0); }
+    void StopSilent();
+    void Close();
 
-bool MixerOutput::PlaysOnDevice()
-{
-    WaitUntilOpen();
-    return m_device != 0;
-}
+private:
+    bool Open();
+    bool Start();
+    bool OpenDevice();
+    void RunSilent();
 
-bool MixerOutput::Open()
+    std::shared_ptr<Mixer> m_mixer;
+    std::chrono::milliseconds m_dummyPeriod;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_opened = false;     // the opening has ended
+    bool m_leftBehind = false; // nobody waits for it any more: it closes what it opened
+
+    bool m_open = false;
+    std::uint32_t m_device = 0;
+    bool m_driverHeld = false;
+    std::thread m_silent; // takes the mixer's sound on the dummy driver
+    std::mutex m_silentMutex;
+    std::condition_variable m_silentWake;
+    bool m_silentStop = false;
+};
+
+bool MixerOutput::Output::Open()
 {
     if (HoldDriver(nullptr))
     {
@@ -101,18 +141,18 @@ bool MixerOutput::Open()
     return false;
 }
 
-bool MixerOutput::Start()
+bool MixerOutput::Output::Start()
 {
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver == nullptr || std::strcmp(driver, "dummy") != 0)
         return OpenDevice();
     m_silentStop = false;
-    m_silent = std::thread(&MixerOutput::RunSilent, this);
+    m_silent = std::thread(&Output::RunSilent, this);
     return true;
 }
 
 // As SDL's dummy driver does: a callback's worth of sound at once, then one every period.
-void MixerOutput::RunSilent()
+void MixerOutput::Output::RunSilent()
 {
     std::vector<std::int16_t> buffer(static_cast<std::size_t>(kCallbackFrames) * Mixer::kChannels);
     std::unique_lock lock(m_silentMutex);
@@ -125,7 +165,7 @@ void MixerOutput::RunSilent()
     }
 }
 
-void MixerOutput::StopSilent()
+void MixerOutput::Output::StopSilent()
 {
     if (!m_silent.joinable())
         return;
@@ -137,7 +177,7 @@ void MixerOutput::StopSilent()
     m_silent.join();
 }
 
-bool MixerOutput::OpenDevice()
+bool MixerOutput::Output::OpenDevice()
 {
     SDL_AudioSpec wanted{};
     wanted.freq = Mixer::kSampleRate;
@@ -154,22 +194,9 @@ bool MixerOutput::OpenDevice()
     return true;
 }
 
-void MixerOutput::BeginClose()
+void MixerOutput::Output::Close()
 {
-    WaitUntilOpen();
     StopSilent();
-    if (m_device == 0 || m_closing.joinable())
-        return;
-    m_closing = std::thread(SDL_CloseAudioDevice, m_device);
-    m_device = 0;
-}
-
-void MixerOutput::Close()
-{
-    WaitUntilOpen();
-    StopSilent();
-    if (m_closing.joinable())
-        m_closing.join();
     if (m_device != 0)
     {
         SDL_CloseAudioDevice(m_device);
@@ -180,6 +207,78 @@ void MixerOutput::Close()
         LetGoOfDriver();
         m_driverHeld = false;
     }
+}
+
+MixerOutput::MixerOutput(std::shared_ptr<Mixer> mixer, MixerOutputOptions options)
+    : m_output(std::make_shared<Output>(std::move(mixer), options.dummyPeriod))
+    , m_openingWait(options.openingWait)
+    , m_beforeOpening(std::move(options.beforeOpening))
+{
+}
+
+MixerOutput::~MixerOutput()
+{
+    if (!OpeningEnded(m_openingWait, true))
+    {
+        CompatLog("Sound output: the device did not open within %lld ms; closing goes on without it",
+                  static_cast<long long>(m_openingWait.count()));
+        return;
+    }
+    if (m_closing.joinable())
+        m_closing.join();
+    m_output->Close();
+}
+
+void MixerOutput::BeginOpen()
+{
+    if (m_openingBegun)
+        return;
+    m_openingBegun = true;
+    m_opening = std::thread(
+        [output = m_output, before = m_beforeOpening]
+        {
+            if (before)
+                before();
+            output->OpenOnThisThread();
+            SDL_TLSCleanup(); // SDL did not make this thread: it would not free its error text
+        });
+}
+
+bool MixerOutput::OpeningEnded(std::chrono::milliseconds wait, bool leaveBehind)
+{
+    if (!m_opening.joinable())
+        return true;
+    if (!m_output->WaitForOpening(wait, leaveBehind))
+    {
+        if (leaveBehind)
+            m_opening.detach();
+        return false;
+    }
+    m_opening.join();
+    return true;
+}
+
+bool MixerOutput::WaitUntilOpen()
+{
+    if (m_opening.joinable())
+        m_opening.join();
+    return m_openingBegun && m_output->IsOpen();
+}
+
+bool MixerOutput::PlaysOnDevice()
+{
+    return WaitUntilOpen() && m_output->PlaysOnDevice();
+}
+
+void MixerOutput::BeginClose()
+{
+    if (!OpeningEnded(std::chrono::milliseconds(0), false))
+        return;
+    m_output->StopSilent();
+    if (m_closing.joinable())
+        return;
+    if (const std::uint32_t device = m_output->TakeDevice())
+        m_closing = std::thread(SDL_CloseAudioDevice, device);
 }
 
 } // namespace HV50

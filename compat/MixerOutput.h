@@ -3,14 +3,30 @@
 #include "compat/Mixer.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace HV50
 {
+
+struct MixerOutputOptions
+{
+    // The pause between two callbacks of SDL's dummy driver, in whole milliseconds as it counts.
+    static constexpr std::chrono::milliseconds kDummyCallbackPeriod{1024 * 1000 / Mixer::kSampleRate};
+    // How long closing waits for an opening still under way: long enough for SDL to try its
+    // drivers in turn, short enough that a sound server that never answers holds up no quit.
+    static constexpr std::chrono::milliseconds kOpeningWait{1000};
+
+    // How long the output waits between two takes on the dummy driver (tests make it long to
+    // show that closing does not wait it out).
+    std::chrono::milliseconds dummyPeriod = kDummyCallbackPeriod;
+    std::chrono::milliseconds openingWait = kOpeningWait;
+    // Run by the opening thread before it opens anything (tests hold it there, as a device that
+    // never answers would).
+    std::function<void()> beforeOpening;
+};
 
 // Feeds a mixer to an SDL audio device at 44.1 kHz 16-bit stereo.
 //
@@ -21,13 +37,10 @@ namespace HV50
 class MixerOutput
 {
 public:
-    // The pause between two callbacks of SDL's dummy driver, in whole milliseconds as it counts.
-    static constexpr std::chrono::milliseconds kDummyCallbackPeriod{1024 * 1000 / Mixer::kSampleRate};
-
-    // `dummyPeriod`: how long the output waits between two takes on the dummy driver (tests
-    // make it long to show that closing does not wait it out).
-    explicit MixerOutput(std::shared_ptr<Mixer> mixer,
-                         std::chrono::milliseconds dummyPeriod = kDummyCallbackPeriod);
+    explicit MixerOutput(std::shared_ptr<Mixer> mixer, MixerOutputOptions options = {});
+    // Closes the output (see BeginClose), waiting for an opening still under way no longer than
+    // the options say: past that the opening thread is left to end by itself, and it then closes
+    // whatever it opened.
     ~MixerOutput();
     MixerOutput(const MixerOutput&) = delete;
     MixerOutput& operator=(const MixerOutput&) = delete;
@@ -47,28 +60,20 @@ public:
 
     // Starts closing the device on a thread of its own and returns: SDL lets the device drain
     // for two callbacks' time before it closes. Nothing is heard afterwards; the destructor
-    // waits for the close to finish.
+    // waits for the close to finish. An opening still under way is left to the destructor.
     void BeginClose();
 
 private:
-    bool Open();
-    bool Start();
-    bool OpenDevice();
-    void RunSilent();
-    void StopSilent();
-    void Close();
+    class Output;
 
-    std::shared_ptr<Mixer> m_mixer;
-    std::chrono::milliseconds m_dummyPeriod;
+    bool OpeningEnded(std::chrono::milliseconds wait, bool leaveBehind);
+
+    std::shared_ptr<Output> m_output; // shared with the opening thread
+    std::chrono::milliseconds m_openingWait;
+    std::function<void()> m_beforeOpening;
+    bool m_openingBegun = false;
     std::thread m_opening;
-    bool m_open = false; // written by the opening thread, read after it has been joined
-    std::uint32_t m_device = 0;
     std::thread m_closing;
-    std::thread m_silent; // takes the mixer's sound on the dummy driver
-    std::mutex m_silentMutex;
-    std::condition_variable m_silentWake;
-    bool m_silentStop = false;
-    bool m_driverHeld = false;
 };
 
 } // namespace HV50

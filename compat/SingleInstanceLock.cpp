@@ -25,45 +25,89 @@ namespace HV50
 namespace
 {
 
-bool IsPrivateFolder(const std::string& folder)
+// Empty when the folder is a real folder (not a link) of this user's own that no one else may
+// enter; else why it is not.
+std::string WhyNotPrivate(const std::string& folder)
 {
     struct stat info{};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & 077) == 0;
+    if (lstat(folder.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (S_ISLNK(info.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(info.st_mode))
+        return "it is not a folder";
+    if (info.st_uid != geteuid())
+        return "it belongs to user " + std::to_string(info.st_uid);
+    if ((info.st_mode & 077) != 0)
+    {
+        char mode[48];
+        std::snprintf(mode, sizeof mode, "others may enter it (mode %04o)", info.st_mode & 07777);
+        return mode;
+    }
+    return {};
 }
 
-// The show socket lives in a folder only the player can reach: the runtime folder when it is the
-// player's own and closed to others (as $XDG_RUNTIME_DIR is), else a folder of the player's own
-// in it. False, with the reason, when there is no such folder.
-bool FindPrivateFolder(bool create, std::string& folder, std::string& reason)
+// The value of an environment variable that names an absolute path; empty otherwise.
+std::string AbsolutePathFrom(const char* variable)
 {
-    const std::string runtime = SingleInstanceLock::RuntimeFolder();
-    if (IsPrivateFolder(runtime))
-    {
-        folder = runtime;
-        return true;
-    }
-    folder = runtime + "/hv50-" + std::to_string(geteuid());
-    if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    {
-        reason = folder + " cannot be made: " + std::strerror(errno);
-        return false;
-    }
-    if (!IsPrivateFolder(folder))
-    {
-        reason = folder + " is not a folder of this user's own, closed to others";
-        return false;
-    }
-    return true;
+    const char* value = std::getenv(variable);
+    return value && value[0] == '/' ? value : "";
 }
 
-// The socket's path: named after the lock, short enough for any runtime folder of a sane length.
-bool ShowSocketAddress(const std::string& name, bool create, sockaddr_un& address, std::string& path,
-                       std::string& reason)
+struct TCandidateFolder
 {
-    std::string folder;
-    if (!FindPrivateFolder(create, folder, reason))
-        return false;
+    std::string path; // empty: the variable that names it is not set
+    bool made;        // by this program when missing, as its parent is (not the runtime folder)
+};
+
+// Where the lock may live, the first private one winning: the runtime folder (as $XDG_RUNTIME_DIR
+// is, the player's own with mode 0700), else a folder of the player's own made in the temporary
+// folder, else, when another user took that name first, one made in the player's cache folder,
+// where no one else can make anything.
+std::vector<TCandidateFolder> CandidateFolders()
+{
+    const std::string user = "/hv50-" + std::to_string(geteuid());
+    std::string temporary = AbsolutePathFrom("TMPDIR");
+    if (temporary.empty())
+        temporary = "/tmp";
+    std::string cache = AbsolutePathFrom("XDG_CACHE_HOME");
+    if (cache.empty() && !AbsolutePathFrom("HOME").empty())
+        cache = AbsolutePathFrom("HOME") + "/.cache";
+    std::vector<TCandidateFolder> folders{{AbsolutePathFrom("XDG_RUNTIME_DIR"), false}, {temporary + user, true}};
+    if (!cache.empty())
+        folders.push_back({cache + user, true});
+    return folders;
+}
+
+// The private folder for the lock and its show socket, made when missing; empty when there is
+// none. Each folder passed over adds a line saying why.
+std::string FindPrivateFolder(std::vector<std::string>& passedOver)
+{
+    for (const TCandidateFolder& candidate : CandidateFolders())
+    {
+        if (candidate.path.empty())
+        {
+            passedOver.push_back("XDG_RUNTIME_DIR does not name a folder");
+            continue;
+        }
+        if (candidate.made)
+        {
+            mkdir(candidate.path.substr(0, candidate.path.rfind('/')).c_str(), 0700);
+            mkdir(candidate.path.c_str(), 0700);
+        }
+        const std::string why = WhyNotPrivate(candidate.path);
+        if (why.empty())
+            return candidate.path;
+        passedOver.push_back(candidate.path + " is passed over: " + why);
+    }
+    return {};
+}
+
+// The socket's path in the private folder: named after the lock, short enough for any folder of
+// a sane length. False, with the reason, when it does not fit.
+bool ShowSocketAddress(const std::string& folder, const std::string& name, sockaddr_un& address,
+                       std::string& path, std::string& reason)
+{
     char key[17];
     std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(name));
     path = folder + "/" + key + ".show";
@@ -126,13 +170,10 @@ SingleInstanceLock::~SingleInstanceLock()
     }
 }
 
-std::string SingleInstanceLock::RuntimeFolder()
+std::string SingleInstanceLock::PrivateFolder()
 {
-    const char* folder = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info{};
-    if (folder && folder[0] == '/' && stat(folder, &info) == 0 && S_ISDIR(info.st_mode))
-        return folder;
-    return "/tmp";
+    std::vector<std::string> passedOver;
+    return FindPrivateFolder(passedOver);
 }
 
 SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
@@ -144,7 +185,18 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
         CompatLog("SingleInstanceLock: \"%s\" is not a plain file name", name.c_str());
         return Result::Failed;
     }
-    const std::string path = RuntimeFolder() + "/" + name;
+    std::vector<std::string> passedOver;
+    const std::string folder = FindPrivateFolder(passedOver);
+    for (const std::string& line : passedOver)
+        CompatLog("SingleInstanceLock: %s", line.c_str());
+    if (folder.empty())
+    {
+        CompatLog("SingleInstanceLock: no folder of this user's own to lock in");
+        return Result::Failed;
+    }
+    if (!passedOver.empty())
+        CompatLog("SingleInstanceLock: the lock lives in %s", folder.c_str());
+    const std::string path = folder + "/" + name;
     int file = -1;
     for (int attempt = 0; attempt < kLockAttempts && file < 0; ++attempt)
     {
@@ -177,25 +229,26 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
     m_path = path;
     m_lockFile = file;
 
-    ListenForShowRequests(name);
+    ListenForShowRequests(folder, name);
     return Result::Acquired;
 }
 
 std::string SingleInstanceLock::ShowSocketPath(const std::string& name)
 {
+    const std::string folder = PrivateFolder();
     sockaddr_un address;
     std::string path;
     std::string reason;
-    return ShowSocketAddress(name, false, address, path, reason) ? path : std::string();
+    return !folder.empty() && ShowSocketAddress(folder, name, address, path, reason) ? path : std::string();
 }
 
-void SingleInstanceLock::ListenForShowRequests(const std::string& name)
+void SingleInstanceLock::ListenForShowRequests(const std::string& folder, const std::string& name)
 {
     // Without the socket the lock still works; only the raise request is lost.
     sockaddr_un address;
     std::string path;
     std::string reason;
-    if (!ShowSocketAddress(name, true, address, path, reason))
+    if (!ShowSocketAddress(folder, name, address, path, reason))
     {
         CompatLog("SingleInstanceLock: no show requests: %s", reason.c_str());
         return;
@@ -224,10 +277,11 @@ SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::st
 {
     if (!IsPlainFileName(name))
         return ShowAnswer::NoHolder;
+    const std::string folder = PrivateFolder();
     sockaddr_un address;
     std::string path;
     std::string reason;
-    if (!ShowSocketAddress(name, false, address, path, reason))
+    if (folder.empty() || !ShowSocketAddress(folder, name, address, path, reason))
         return ShowAnswer::NoHolder;
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (client < 0)

@@ -7,10 +7,11 @@ namespace HV50
 {
 
 // Keeps a second copy of the game from running: an advisory lock (flock) on a file of the given
-// name in the runtime folder ($XDG_RUNTIME_DIR, else /tmp). The holder removes the file when it
-// lets go, so nothing is left behind. The holder also listens on a local socket, so that a second
-// copy can ask it to bring its window forward before it exits. The socket lies in a folder only
-// the player can reach, and a second copy waits for it no longer than it is told to.
+// name in a folder only the player can reach (see PrivateFolder), so that no other user can take
+// the lock first or keep the player's copies from finding it. The holder removes the file when it
+// lets go, so nothing is left behind. The holder also listens on a local socket in the same
+// folder, so that a second copy can ask it to bring its window forward before it exits; a second
+// copy waits for it no longer than it is told to.
 class SingleInstanceLock
 {
 public:
@@ -46,13 +47,17 @@ public:
     // asker what it answered, and returns true.
     bool AnswerShowRequests(const std::function<bool()>& show);
 
-    static std::string RuntimeFolder();
-    // Where the holder of the lock of that name takes show requests; empty when the folder for
-    // it is missing or open to others.
+    // The folder of the lock and its socket: $XDG_RUNTIME_DIR when it is a folder (not a link) of
+    // the player's own that no one else may enter; else "hv50-<uid>" in $TMPDIR (else /tmp); else,
+    // when another user took that, "hv50-<uid>" in $XDG_CACHE_HOME (else ~/.cache). The last two
+    // are made with mode 0700 when missing, and checked as the first. Empty when none will do.
+    static std::string PrivateFolder();
+    // Where the holder of the lock of that name takes show requests; empty when there is no
+    // private folder for it.
     static std::string ShowSocketPath(const std::string& name);
 
 private:
-    void ListenForShowRequests(const std::string& name);
+    void ListenForShowRequests(const std::string& folder, const std::string& name);
 
     std::string m_path;       // of the lock file, removed when the lock is let go
     std::string m_socketPath; // removed when the lock is let go

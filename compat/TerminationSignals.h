@@ -18,4 +18,21 @@ int TerminationSignal();
 // Once the request has been served (the shutdown has run), the next signal is a new request.
 void ForgetTerminationSignal();
 
+// How long after a request the main thread may take to begin its shutdown, and the process to
+// end. The shutdown itself is given longer: it may wait for a player file another program holds
+// locked (up to 10 s), so that changes still waiting get saved.
+constexpr int ShutdownReachMs = 2000;
+constexpr int ShutdownEndMs = 15000;
+
+// A request ends the process in time even when the main thread cannot serve it (a script stuck
+// in native code, a call that hangs): from the request on, a watcher thread gives the main thread
+// reachMs to begin its shutdown (MarkShutdownBegun) and the process endMs to end. Past either, it
+// logs why and ends the process as the signal does by default. Player files are written in
+// transactions, so nothing is left half written. Starts the watcher once per process (later
+// calls change nothing); a request served (ForgetTerminationSignal) ends its watch.
+void WatchTerminationDeadline(int reachMs = ShutdownReachMs, int endMs = ShutdownEndMs);
+
+// The main thread has begun its shutdown.
+void MarkShutdownBegun();
+
 } // namespace HV50

@@ -130,6 +130,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     }
     // The program's main may have caught them already; a request that came meanwhile stays.
     CatchTerminationSignals();
+    // Whatever the main thread is doing then, a request ends the process in time.
+    WatchTerminationDeadline();
     // Named before anything else, also when a second copy is about to hand over and exit; the log
     // keeps the lines until it opens.
     for (const TString& word : commandLine.GetUnknownSwitches())
@@ -224,6 +226,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         Log("kvInit returned FALSE: going to immediate shutdown.");
     }
 
+    MarkShutdownBegun();
     if (shutdown)
         shutdown();
     if (TWindowManager* windowManager = platformData.GetWindowManager())

@@ -1,15 +1,15 @@
 #include "core/base/Log.h"
 
-#include <cerrno>
+#include "compat/FileLock.h"
+
 #include <cstdio>
 #include <ctime>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace HV50
 {
@@ -37,7 +37,7 @@ struct TLogState
     TLogTarget target = TLogTarget::Waiting;
     std::string path;
     long writeOffset = 0;
-    int lockFile = -1; // held open for the run: the lock tells other copies this name is taken
+    FileLock lock; // held for the run: tells other copies this name is taken
     std::deque<std::string> keptLines;
 };
 
@@ -65,13 +65,6 @@ std::string LogFileName(int number)
     return number == 1 ? "logfile.txt" : "logfile-" + std::to_string(number) + ".txt";
 }
 
-void ReleaseLock(TLogState& state)
-{
-    if (state.lockFile >= 0)
-        close(state.lockFile);
-    state.lockFile = -1;
-}
-
 // Takes the first log name in the folder that no other running copy holds, and empties the
 // file: it is this program's own log of an earlier run. A name that is not a plain file
 // (a link, a folder) is passed over, never followed or removed.
@@ -80,23 +73,13 @@ bool TakeLogFile(TLogState& state, const std::string& folder)
     for (int number = 1; number <= kLogNames; ++number)
     {
         const std::string path = folder + "/" + LogFileName(number);
-        const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (file < 0)
-        {
-            if (errno == ELOOP)
-                continue;
+        FileLock lock;
+        const FileLock::Result result = lock.Acquire(path, 0);
+        if (result == FileLock::Result::Failed)
             return false;
-        }
-        struct stat info
-        {
-        };
-        if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || flock(file, LOCK_EX | LOCK_NB) != 0 ||
-            ftruncate(file, 0) != 0)
-        {
-            close(file);
+        if (result != FileLock::Result::Acquired || ftruncate(lock.GetDescriptor(), 0) != 0)
             continue;
-        }
-        state.lockFile = file;
+        state.lock = std::move(lock);
         state.path = path;
         state.writeOffset = 0;
         return true;
@@ -166,7 +149,7 @@ bool InitLog(const char* folder)
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
-    ReleaseLock(state);
+    state.lock.Release();
     state.path.clear();
     if (!folder)
     {
@@ -190,7 +173,7 @@ void LogToStandardError()
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
-    ReleaseLock(state);
+    state.lock.Release();
     state.path.clear();
     state.target = TLogTarget::StandardError;
     WriteKeptLines(state);

@@ -6,6 +6,7 @@
 #include "core/files/TFile.h"
 #include "core/files/TFileIndex.h"
 
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +16,7 @@ namespace HV50
 namespace
 {
 
+constexpr std::string_view kAssetPrefix = "assets/";
 constexpr int kReadAccess = 4;
 constexpr int kReadWriteAccess = 6;
 
@@ -51,6 +53,24 @@ const TString* DataFolderOf(const TString& lowerName, size_t& prefixBytes)
         }
     }
     return nullptr;
+}
+
+// "assets/" or "assets\\", in any letter case.
+bool StartsWithAssetPrefix(std::string_view name)
+{
+    if (name.size() < kAssetPrefix.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < kAssetPrefix.size(); ++i)
+    {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kAssetPrefix[i])
+        {
+            return false;
+        }
+    }
+    const char separator = name[kAssetPrefix.size() - 1];
+    return separator == '/' || separator == '\\';
 }
 
 } // namespace
@@ -125,9 +145,9 @@ TFileLocation ResolveLocation(const TString& name, bool check)
         return location;
     }
 
-    if (StartsWith(lowerName, "assets/") || StartsWith(lowerName, "assets\\"))
+    if (StartsWithAssetPrefix(std::string_view(name.c_str(), static_cast<size_t>(name.ByteLength()))))
     {
-        return ResolveLocation(TString(name.c_str() + 7), check);
+        return ResolveLocation(TString(name.c_str() + kAssetPrefix.size()), check);
     }
     return TFileLocation();
 }
@@ -140,6 +160,15 @@ TString ResolvePath(const TString& name, bool check)
 bool FileExists(const TString& name)
 {
     return ResolveLocation(name, true).IsValid();
+}
+
+std::string_view WithoutAssetPrefixes(std::string_view name)
+{
+    while (StartsWithAssetPrefix(name))
+    {
+        name.remove_prefix(kAssetPrefix.size());
+    }
+    return name;
 }
 
 bool ClimbsOut(std::string_view rest)

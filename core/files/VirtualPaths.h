@@ -38,6 +38,10 @@ TString ResolvePath(const TString& name, bool check);
 // True when the name resolves with the check.
 bool FileExists(const TString& name);
 
+// The name without its leading "assets/" (or "assets\") steps, in any letter case: the name the
+// file layer resolves in their place.
+std::string_view WithoutAssetPrefixes(std::string_view name);
+
 // True when a relative path would climb out of the folder it is taken in: it is absolute or has
 // a ".." step ("\" counts as a separator too).
 bool ClimbsOut(std::string_view path);

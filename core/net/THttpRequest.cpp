@@ -268,7 +268,9 @@ bool THttpRequest::ReadCertificateAuthorities(std::string& pem) const
 // never leaves half a file, or an empty one, where the previous one was.
 bool THttpRequest::WriteResponseFile() const
 {
-    if (WriteFileAtomically(m_options.responseFile.c_str(), m_response.data(), m_response.size()))
+    TAtomicFile file;
+    if (file.Open(m_options.responseFile.c_str()) && file.Write(m_response.data(), m_response.size()) &&
+        file.Commit())
         return true;
     Log(TString::Printf("THttpRequest: cannot write the response to %s", m_options.responseFile.c_str()));
     return false;

@@ -17,6 +17,7 @@
 #include "core/render/TextureGetters.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TScriptCode.h"
+#include "core/ui/TScriptLimits.h"
 
 #include <cmath>
 #include <cstring>
@@ -385,7 +386,8 @@ void TLuaParticleSystem::Bind()
 void TLuaParticleSystem::RunQuiet(const char* text, std::size_t length, const char* chunkName)
 {
     lua_State* state = m_script->GetState();
-    if (luaL_loadbuffer(state, text, length, chunkName) != 0 || lua_pcall(state, 0, 0, 0) != 0)
+    if (luaL_loadbuffer(state, text, length, chunkName) != 0 ||
+        TScriptLimits::CallWatched(state, 0, 0, 0) != 0)
         lua_pop(state, 1);
 }
 
@@ -402,10 +404,16 @@ std::int32_t TLuaParticleSystem::RegisterParameter(const TString& name, TParticl
 
 bool TLuaParticleSystem::Load(const TString& name)
 {
+    if (m_stopped)
+        return false;
     m_accumulator = 0.0f;
     Bind();
     if (name.Find(".lua") < 0)
-        m_script->DoLuaString(name);
+    {
+        m_loadedName = "a script text";
+        if (!m_script->DoLuaString(name) && m_script->CallWasStopped())
+            EndStoppedScript();
+    }
     else
     {
         if (!FileExists(name))
@@ -418,16 +426,31 @@ bool TLuaParticleSystem::Load(const TString& name)
         if (!code)
             return false;
         m_scriptCode = code;
-        m_script->RunScriptCode(*code, name);
+        m_loadedName = name;
+        if (!m_script->RunScriptCode(*code, name) && m_script->CallWasStopped())
+            EndStoppedScript();
     }
+    if (m_stopped)
+        return true;
     if (IsShared())
         m_script->DoLuaString(TStringFormatter::Format("Update%d=Update", m_sharedIndex));
     m_finished = false;
     return true;
 }
 
+void TLuaParticleSystem::EndStoppedScript()
+{
+    m_stopped = true;
+    m_finished = true;
+    m_collection.Reset();
+    Log(TString::Printf("TLuaParticleSystem: the effect of %s was stopped by the script limits; it ends",
+                        m_loadedName.c_str()));
+}
+
 void TLuaParticleSystem::Update(std::int32_t ms)
 {
+    if (m_stopped)
+        return;
     Bind();
     CallScriptUpdate(static_cast<float>(ms) / 1000.0f);
     EvaluateAnimStream(ms);
@@ -456,7 +479,8 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
     {
         // The text itself, which calls what can be called and reports the rest in its words.
         lua_settop(state, base);
-        m_script->DoLuaString(text());
+        if (!m_script->DoLuaString(text()) && m_script->CallWasStopped())
+            EndStoppedScript();
         return;
     }
     lua_pushnumber(state, PrintedSeconds(seconds));
@@ -464,6 +488,8 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
     {
         m_script->ReportError(text(), "running");
         lua_settop(state, base);
+        if (m_script->CallWasStopped())
+            EndStoppedScript();
     }
 }
 
@@ -562,7 +588,7 @@ std::shared_ptr<TParticleFunction> TLuaParticleSystem::CreateNode(const TString&
     if (lua_isfunction(state, -1))
     {
         lua_pushstring(state, message.c_str());
-        if (lua_pcall(state, 1, 0, 0) != 0)
+        if (TScriptLimits::CallWatched(state, 1, 0, 0) != 0)
             lua_pop(state, 1);
     }
     else

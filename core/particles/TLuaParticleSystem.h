@@ -58,6 +58,10 @@ public:
 
     // Runs a script file (a name containing ".lua") or, otherwise, the name as Lua text.
     // False when the file is missing or does not compile.
+    //
+    // A script the script limits stopped (TScriptLimits), while loading or in its Update, is not
+    // run again: the effect ends (it is done, its particles gone), Update does nothing from then
+    // on and Load gives false.
     virtual bool Load(const TString& name);
     // Runs the script's Update with the seconds, then the animation pass.
     virtual void Update(std::int32_t ms);
@@ -125,6 +129,8 @@ private:
 
     // Runs the script's Update (or the shared state's Update<n>) with the seconds.
     void CallScriptUpdate(float seconds);
+    // Ends the effect whose script the limits stopped, with one log line.
+    void EndStoppedScript();
     // Drops the name CallScriptUpdate keeps in the script's state.
     void ReleaseUpdateName();
     void Accumulate(TProgram& stream);
@@ -166,6 +172,8 @@ private:
     bool m_pendingBroken = false;
     float m_alphaScale = 1.0f;
     bool m_finished = false;
+    bool m_stopped = false; // the script limits stopped the script: it runs no more
+    TString m_loadedName;   // the script file last run, for the log
     float m_accumulator = 0.0f;
     // The stack new particles' programs run on, kept: emitters make a few particles an update.
     std::unique_ptr<TParticleValueStack> m_initStack;

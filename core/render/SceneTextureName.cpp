@@ -22,8 +22,10 @@ bool HasFolderPrefix(std::string_view name)
 
 bool IsAcceptableSceneTextureName(const TString& name)
 {
-    const std::string_view text(name.c_str(), static_cast<std::size_t>(name.ByteLength()));
-    if (HasFolderPrefix(text) || ClimbsOut(text))
+    // Decided on the name the file layer resolves: the asset prefix it takes off may hide another.
+    const std::string_view resolved =
+        WithoutAssetPrefixes(std::string_view(name.c_str(), static_cast<std::size_t>(name.ByteLength())));
+    if (HasFolderPrefix(resolved) || ClimbsOut(resolved))
     {
         Log(TString("Effect : the texture name %s leaves the asset folders and is not loaded") % name);
         return false;

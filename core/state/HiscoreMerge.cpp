@@ -36,24 +36,24 @@ std::multiset<decltype(KeyOf(T()))> Keys(const std::vector<T>* items)
     return keys;
 }
 
-// The file's items without the ones this copy removed, then the ones it added; an item this copy
-// holds submitted stays submitted.
-template <typename T>
-std::vector<T> MergeItems(const std::vector<T>* base, const std::vector<T>* mine, const std::vector<T>* file)
+template <typename Key> std::multiset<Key> Subtract(std::multiset<Key> from, const std::multiset<Key>& taken)
 {
-    auto kept = Keys(mine);
-    auto removed = Keys(base);
-    for (const auto& key : kept)
+    for (const Key& key : taken)
     {
-        if (const auto found = removed.find(key); found != removed.end())
-            removed.erase(found);
+        if (const auto found = from.find(key); found != from.end())
+            from.erase(found);
     }
-    auto added = Keys(mine);
-    for (const auto& key : Keys(base))
-    {
-        if (const auto found = added.find(key); found != added.end())
-            added.erase(found);
-    }
+    return from;
+}
+
+// The file's items without the ones this copy removed, then this copy's items that are missing:
+// those it added, or, from a file of another lineage, every one it holds that the file lacks (that
+// file never held them, so nobody removed them). An item this copy holds submitted stays submitted.
+template <typename T>
+std::vector<T> MergeItems(const std::vector<T>* base, const std::vector<T>* mine, const std::vector<T>* file,
+                          bool fileFromBase)
+{
+    auto removed = Subtract(Keys(base), Keys(mine));
     std::set<decltype(KeyOf(T()))> submitted;
     if (mine)
     {
@@ -80,13 +80,14 @@ std::vector<T> MergeItems(const std::vector<T>* base, const std::vector<T>* mine
                 mark(item);
         }
     }
+    auto missing = Subtract(Keys(mine), fileFromBase ? Keys(base) : Keys(&merged));
     if (mine)
     {
         for (const T& item : *mine)
         {
-            if (const auto found = added.find(KeyOf(item)); found != added.end())
+            if (const auto found = missing.find(KeyOf(item)); found != missing.end())
             {
-                added.erase(found);
+                missing.erase(found);
                 mark(item);
             }
         }
@@ -124,14 +125,14 @@ bool SameAccount(const THiscoreAccount* a, const THiscoreAccount* b)
 } // namespace
 
 THiscoreData MergeHiscoreData(const THiscoreData& base, const THiscoreData& mine, const THiscoreData& file,
-                              std::size_t maxRows)
+                              bool fileFromBase, std::size_t maxRows)
 {
     THiscoreData merged;
     for (const std::string& name : AllKeys(base.tables, mine.tables, file.tables))
     {
         const std::vector<THiscoreRow>* own = Find(mine.tables, name);
         const std::vector<THiscoreRow>* stored = Find(file.tables, name);
-        std::vector<THiscoreRow> rows = MergeItems(Find(base.tables, name), own, stored);
+        std::vector<THiscoreRow> rows = MergeItems(Find(base.tables, name), own, stored, fileFromBase);
         // Among equal scores the file's rows, being older, stay ahead.
         std::stable_sort(rows.begin(), rows.end(),
                          [](const THiscoreRow& a, const THiscoreRow& b) { return a.score > b.score; });
@@ -146,15 +147,20 @@ THiscoreData MergeHiscoreData(const THiscoreData& base, const THiscoreData& mine
     for (const std::string& player : AllKeys(base.medals, mine.medals, file.medals))
     {
         const std::vector<TMedal>* own = Find(mine.medals, player);
-        std::vector<TMedal> medals = MergeItems(Find(base.medals, player), own, Find(file.medals, player));
+        std::vector<TMedal> medals =
+            MergeItems(Find(base.medals, player), own, Find(file.medals, player), fileFromBase);
         if (!medals.empty() || own)
             merged.medals[player] = std::move(medals);
     }
     for (const std::string& player : AllKeys(base.accounts, mine.accounts, file.accounts))
     {
+        // An account this copy changed or removed takes its state; another one the file's, or, when
+        // a file of another lineage lacks it, this copy's.
         const THiscoreAccount* own = Find(mine.accounts, player);
-        const THiscoreAccount* chosen =
-            SameAccount(own, Find(base.accounts, player)) ? Find(file.accounts, player) : own;
+        const THiscoreAccount* stored = Find(file.accounts, player);
+        const THiscoreAccount* chosen = !SameAccount(own, Find(base.accounts, player)) ? own
+                                        : stored || fileFromBase                       ? stored
+                                                                                       : own;
         if (chosen)
             merged.accounts[player] = *chosen;
     }

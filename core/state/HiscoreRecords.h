@@ -21,6 +21,8 @@ struct THiscoreRow
     bool anonymous = true; // always set on local rows
     bool submitted = false;
     TString guid; // 32 lower-case hexadecimal digits
+
+    bool operator==(const THiscoreRow&) const = default;
 };
 
 // A medal a player has earned: of the whole game (type "game") or of one game mode (type "type").
@@ -31,6 +33,8 @@ struct TMedal
     TString mode;
     TString gameData;
     bool submitted = false;
+
+    bool operator==(const TMedal&) const = default;
 };
 
 // A player's remembered hiscore-server account.
@@ -38,6 +42,8 @@ struct THiscoreAccount
 {
     TString account;
     TString password;
+
+    bool operator==(const THiscoreAccount&) const = default;
 };
 
 // Everything "hiscore.dat" holds. Maps are ordered byte-wise by their key: table name, player name.
@@ -46,6 +52,8 @@ struct THiscoreData
     std::map<std::string, std::vector<THiscoreRow>> tables; // rows in rank order
     std::map<std::string, std::vector<TMedal>> medals;
     std::map<std::string, THiscoreAccount> accounts;
+
+    bool operator==(const THiscoreData&) const = default;
 };
 
 // Ranks rows in their order: a row scoring the same as the row before takes its rank, every other

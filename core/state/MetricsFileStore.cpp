@@ -1,5 +1,6 @@
 #include "core/state/MetricsFileStore.h"
 
+#include "compat/AtomicFile.h"
 #include "core/base/Log.h"
 #include "core/base/TString.h"
 #include "core/state/PlayerFiles.h"

@@ -1,21 +1,18 @@
 #include "core/state/PlayerFiles.h"
 
+#include "compat/AtomicFile.h"
+
 #include "core/base/Log.h"
 #include "core/base/TCrypt.h"
 #include "core/files/VirtualPaths.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace HV50
@@ -25,36 +22,8 @@ namespace
 {
 
 constexpr int kMaxAsideNumber = 999;
-constexpr const char* kTemporarySuffix = ".tmp";
-constexpr std::size_t kTemporaryLetters = 6; // mkostemp's XXXXXX
-
-std::atomic<int> g_lockWaitCapMs{INT_MAX};
-
-bool WriteAll(int descriptor, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const std::string& path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
+constexpr const char* kLockSuffix = ".lock";
+constexpr std::size_t kMaxNoteBytes = 4096;
 
 // Fails with EEXIST when the new name is taken. File systems without RENAME_NOREPLACE get a link,
 // which never replaces either, and the old name's removal.
@@ -124,14 +93,15 @@ std::string ReadUpTo(int descriptor, std::size_t count)
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or a device in the file's place is neither waited for nor read.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return std::nullopt;
     struct stat status
     {
     };
     std::optional<std::string> content;
-    if (::fstat(descriptor, &status) == 0 && status.st_size >= 0)
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
     {
         if (static_cast<std::size_t>(status.st_size) > maxBytes)
         {
@@ -146,63 +116,39 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     return content;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs) : m_lockPath(path + kLockSuffix)
 {
-    std::string temporary = path + kTemporarySuffix + std::string(kTemporaryLetters, 'X');
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
+    switch (m_lock.Acquire(m_lockPath, waitMs))
     {
-        Log(TString::Printf("Cannot write %s: %s", temporary.c_str(), std::strerror(errno)));
-        return false;
-    }
-    const bool written = ::fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    const int savedError = errno;
-    ::close(descriptor);
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        Log(TString::Printf("Cannot write %s: %s", path.c_str(),
-                            std::strerror(written ? errno : savedError)));
-        std::remove(temporary.c_str());
-        return false;
-    }
-    SyncFolder(path);
-    return true;
-}
-
-TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs)
-{
-    const std::string name = path + ".lock";
-    const int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-    {
-        Log(TString::Printf("Cannot lock %s: %s", path.c_str(), std::strerror(errno)));
+    case FileLock::Result::Acquired:
         return;
+    case FileLock::Result::Held:
+        Log(TString::Printf("Cannot lock %s: another program holds it", path.c_str()));
+        return;
+    case FileLock::Result::NotAFile:
+        Log(TString::Printf("Cannot lock %s: %s is not a plain file", path.c_str(), m_lockPath.c_str()));
+        return;
+    case FileLock::Result::Failed:
+        break;
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(std::min(waitMs, g_lockWaitCapMs.load()));
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
-    {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
-        {
-            Log(TString::Printf("Cannot lock %s: %s", path.c_str(),
-                                errno == EWOULDBLOCK ? "another program holds it" : std::strerror(errno)));
-            ::close(descriptor);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m_descriptor = descriptor;
+    Log(TString::Printf("Cannot lock %s: %s", path.c_str(), std::strerror(m_lock.GetError())));
 }
 
-TPlayerFileLock::~TPlayerFileLock()
+bool TPlayerFileLock::WriteNote(const std::string& note)
 {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    const int descriptor = m_lock.GetDescriptor();
+    if (descriptor < 0 || note.size() > kMaxNoteBytes)
+        return false;
+    if (::pwrite(descriptor, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size()) &&
+        ::ftruncate(descriptor, static_cast<off_t>(note.size())) == 0)
+        return true;
+    Log(TString::Printf("Cannot write %s: %s", m_lockPath.c_str(), std::strerror(errno)));
+    return false;
 }
 
-int TPlayerFileLock::SetWaitCap(int maxWaitMs)
+std::string ReadPlayerFileNote(const std::string& path)
 {
-    return g_lockWaitCapMs.exchange(maxWaitMs);
+    return ReadWholeFile(path + kLockSuffix, kMaxNoteBytes).value_or(std::string());
 }
 
 std::string SetAsideDamagedFile(const std::string& path)
@@ -220,22 +166,6 @@ std::string SetAsideDamagedFile(const std::string& path)
     }
     Log(TString::Printf("Cannot set the damaged file %s aside: %s", path.c_str(), std::strerror(errno)));
     return std::string();
-}
-
-void RemoveLeftoverTemporaryFiles(const std::string& path)
-{
-    const std::filesystem::path file(path);
-    const std::string prefix = file.filename().string() + kTemporarySuffix;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.size() != prefix.size() + kTemporaryLetters || name.compare(0, prefix.size(), prefix) != 0 ||
-            !entry.is_regular_file(error))
-            continue;
-        if (std::filesystem::remove(entry.path(), error))
-            Log(TString::Printf("Removed %s, left by a save that did not end", entry.path().c_str()));
-    }
 }
 
 std::string EncipherBytes(TCrypt& cipher, const std::string& plain)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "compat/FileLock.h"
 #include "core/base/TString.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-// File handling shared by the player-record stores (preferences, hiscores): whole-file reads with
-// a size cap, writes that replace a file atomically, and damaged files kept aside instead of
-// being overwritten.
+// File handling shared by the player-record stores (preferences, hiscores, metrics): whole-file
+// reads with a size cap, the lock around a read-change-write, and damaged files kept aside instead
+// of being overwritten. Files are replaced through compat's AtomicFile.
 
 namespace HV50
 {
@@ -26,42 +27,31 @@ std::string ReadUpTo(int descriptor, std::size_t count);
 // (logged).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
-// Writes the bytes to a temporary file of this write's own ("<path>.tmp" and six more letters) in
-// the same folder, flushes them to disk and renames the temporary file over the path, so a crash
-// leaves either the old or the new file whole, and two programs writing at once never share a
-// temporary file. False (logged) on failure.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
-
-// An exclusive lock that programs sharing a player file take around a read-change-write of it,
-// held on "<path>.lock" (the file itself may be replaced meanwhile) and released when the object
-// goes or the process ends.
+// The lock that programs sharing a player file take around a read-change-write of it: a FileLock
+// on "<path>.lock" (the file itself is replaced by every write). Failing to get it is logged.
 class TPlayerFileLock
 {
 public:
-    // Waits up to waitMs for the lock; IsHeld tells whether it came (a failure is logged).
+    // Waits up to waitMs for the lock; IsHeld tells whether it came.
     TPlayerFileLock(const std::string& path, int waitMs);
-    ~TPlayerFileLock();
-    TPlayerFileLock(const TPlayerFileLock&) = delete;
-    TPlayerFileLock& operator=(const TPlayerFileLock&) = delete;
 
-    bool IsHeld() const { return m_descriptor >= 0; }
+    bool IsHeld() const { return m_lock.IsHeld(); }
 
-    // Caps how long any lock of this process waits (a test stands in for a lock held too long
-    // with 0) and returns the cap it replaces; without a cap each lock waits as long as asked.
-    static int SetWaitCap(int maxWaitMs);
+    // Replaces the note the lock file keeps for the holders that come after; only while held.
+    bool WriteNote(const std::string& note);
 
 private:
-    int m_descriptor = -1;
+    std::string m_lockPath;
+    FileLock m_lock;
 };
+
+// The note in the lock file of the path; empty when there is none.
+std::string ReadPlayerFileNote(const std::string& path);
 
 // Renames a damaged file to "<path>.bad", or "<path>.bad1", "<path>.bad2" ... when that name is
 // taken, and returns the new path; empty (logged) when no rename worked. A file of the new name is
 // never replaced, also not one that another program sets aside at the same moment.
 std::string SetAsideDamagedFile(const std::string& path);
-
-// Removes the temporary files that WriteFileAtomically left for the path when its writer was
-// killed (logged). Only for a caller that holds the lock every writer of the path holds.
-void RemoveLeftoverTemporaryFiles(const std::string& path);
 
 // The data cipher's raw mode (no base64) over byte strings: padded and enciphered, or deciphered
 // and unpadded. Empty when the cipher produces nothing.

@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 #include <string>
 
+// Carrying the earlier layout over drops a column (ALTER TABLE ... DROP COLUMN).
+static_assert(SQLITE_VERSION_NUMBER >= 3035000, "the preferences file needs SQLite 3.35 or later");
+
 namespace HV50
 {
 namespace
@@ -144,8 +147,10 @@ TFound FirstRow(sqlite3* db, const char* sql, std::int64_t bound = 0, std::int64
     return {result != SQLITE_DONE, std::nullopt};
 }
 
-// Why the file breaks a bound; empty when it keeps them all. error: a check could not run.
-std::string CheckBounds(sqlite3* db, const TPrefsBounds& bounds, bool& error)
+// Why the file breaks a bound; empty when it keeps them all. error: a check could not run. A file
+// of the earlier layout has no users table: its users are the positions in user_values, and their
+// count per installation is checked on its own.
+std::string CheckBounds(sqlite3* db, const TPrefsBounds& bounds, bool earlierLayout, bool& error)
 {
     const struct
     {
@@ -153,14 +158,18 @@ std::string CheckBounds(sqlite3* db, const TPrefsBounds& bounds, bool& error)
         std::int64_t bound;
         std::int64_t secondBound;
         const char* what;
+        bool earlierLayoutToo;
     } checks[] = {
         {"SELECT count(*) FROM users GROUP BY install HAVING count(*) > ?1 LIMIT 1", bounds.maxUsers, 0,
-         "an installation holds more users than allowed: "},
-        {"SELECT id FROM users WHERE id <= 0 LIMIT 1", 0, 0, "a user has a number of no row: "},
-        {"SELECT max(n) FROM (SELECT count(*) AS n FROM user_values GROUP BY user"
-         " UNION ALL SELECT count(*) FROM globals GROUP BY install"
-         " UNION ALL SELECT count(*) FROM metaglobals) HAVING max(n) > ?1",
-         bounds.maxKeys, 0, "a scope holds more keys than allowed: "},
+         "an installation holds more users than allowed: ", false},
+        {"SELECT id FROM users WHERE id <= 0 LIMIT 1", 0, 0, "a user has a number of no row: ", false},
+        {earlierLayout ? "SELECT max(n) FROM (SELECT count(*) AS n FROM user_values GROUP BY install, pos"
+                         " UNION ALL SELECT count(*) FROM globals GROUP BY install"
+                         " UNION ALL SELECT count(*) FROM metaglobals) HAVING max(n) > ?1"
+                       : "SELECT max(n) FROM (SELECT count(*) AS n FROM user_values GROUP BY user"
+                         " UNION ALL SELECT count(*) FROM globals GROUP BY install"
+                         " UNION ALL SELECT count(*) FROM metaglobals) HAVING max(n) > ?1",
+         bounds.maxKeys, 0, "a scope holds more keys than allowed: ", true},
         // length() of a blob reads only its size.
         {"SELECT length(value) FROM user_values WHERE length(value) > ?1 OR length(CAST(key AS BLOB)) > ?2"
          " UNION ALL SELECT length(value) FROM globals WHERE length(value) > ?1"
@@ -168,10 +177,12 @@ std::string CheckBounds(sqlite3* db, const TPrefsBounds& bounds, bool& error)
          " UNION ALL SELECT length(value) FROM metaglobals WHERE length(value) > ?1"
          " OR length(CAST(key AS BLOB)) > ?2 LIMIT 1",
          static_cast<std::int64_t>(bounds.maxValueBytes), static_cast<std::int64_t>(bounds.maxKeyBytes),
-         "a key or value is larger than allowed: "},
+         "a key or value is larger than allowed: ", true},
     };
     for (const auto& check : checks)
     {
+        if (earlierLayout && !check.earlierLayoutToo)
+            continue;
         const TFound found = FirstRow(db, check.sql, check.bound, check.secondBound);
         error = found.error;
         if (found.error)
@@ -293,21 +304,30 @@ std::string PreparePrefsLayout(sqlite3* db, const TPrefsBounds& bounds, bool& da
                      bounds.maxUsers);
         if (claim.row)
             return "an installation claims " + *claim.row + " users";
-        if (std::string fault = claim.error ? sqlite3_errmsg(db) : CarryOverPositionLayout(db);
-            !fault.empty())
-        {
-            damaged = IsFileFault(sqlite3_errcode(db));
+        bool error = claim.error;
+        std::string fault = error ? sqlite3_errmsg(db) : CheckBounds(db, bounds, true, error);
+        if (!fault.empty() && !error)
             return fault;
-        }
+        // A sound file of the earlier layout: a step that fails (a check that cannot run, the
+        // carrying over) leaves it as it is, for the transaction rolls back; it is never set aside.
+        damaged = false;
+        if (fault.empty())
+            fault = CarryOverPositionLayout(db);
+        if (fault.empty())
+            fault = CompareSchema(db, kLayout);
+        if (!fault.empty())
+            return "cannot carry the earlier layout over: " + fault;
     }
     else if (layout != kLayoutVersion)
     {
         return "another layout, version " + std::to_string(layout);
     }
-    if (std::string fault = CompareSchema(db, kLayout); !fault.empty())
+    else if (std::string fault = CompareSchema(db, kLayout); !fault.empty())
+    {
         return fault;
+    }
     bool error = false;
-    std::string fault = CheckBounds(db, bounds, error);
+    std::string fault = CheckBounds(db, bounds, false, error);
     damaged = !fault.empty() && (!error || IsFileFault(sqlite3_errcode(db)));
     return fault;
 }

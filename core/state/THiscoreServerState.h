@@ -40,7 +40,7 @@ struct THiscoreServerState
     TCrypt cipher; // obfuscation only: the key ships with the game
     THiscoreData data;
     THiscoreData saved; // what the file held when this copy last read or wrote it
-    bool unsaved = false; // a save of changes could not be written
+    std::string savedLineage; // that file's lineage (HiscoreLineage.h); empty when there was none
 
     std::unique_ptr<TSimpleHttp> http = std::make_unique<TSimpleHttp>();
     std::unique_ptr<THiscoreLocalServer> localServer;

@@ -1,11 +1,13 @@
 #include "core/state/TKvHiscores.h"
 
+#include "compat/AtomicFile.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/base/TGuid.h"
 #include "core/files/XmlFile.h"
 #include "core/state/HiscoreEndpoint.h"
 #include "core/state/HiscoreFile.h"
+#include "core/state/HiscoreLineage.h"
 #include "core/state/HiscoreMerge.h"
 #include "core/state/PlayerFiles.h"
 #include "core/state/THiscoreServerState.h"
@@ -40,7 +42,8 @@ enum class TStoredState
     Unreadable, // logged; the data is left empty
 };
 
-TStoredState ReadStoredData(const std::string& path, TCrypt& cipher, THiscoreData& data)
+// Reads the file into the (empty) data; a file that loaded leaves its bytes in bytes.
+TStoredState ReadStoredData(const std::string& path, TCrypt& cipher, THiscoreData& data, std::string& bytes)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -52,17 +55,18 @@ TStoredState ReadStoredData(const std::string& path, TCrypt& cipher, THiscoreDat
                             kMaxHiscoreFileBytes));
         return TStoredState::Unreadable;
     }
-    const std::optional<std::string> bytes = error ? std::nullopt : ReadWholeFile(path, kMaxHiscoreFileBytes);
-    if (!bytes)
+    std::optional<std::string> read = error ? std::nullopt : ReadWholeFile(path, kMaxHiscoreFileBytes);
+    if (!read)
     {
         Log(TString::Printf("HiScores: %s cannot be read: ignored", path.c_str()));
         return TStoredState::Unreadable;
     }
-    switch (DecodeHiscoreFile(*bytes, cipher, data))
+    switch (DecodeHiscoreFile(*read, cipher, data))
     {
     case THiscoreFileState::Empty:
         return TStoredState::Nothing;
     case THiscoreFileState::Loaded:
+        bytes = std::move(*read);
         return TStoredState::Loaded;
     case THiscoreFileState::Damaged:
         Log("HiScores: Checksum did not match! Ignoring saved score data.");
@@ -117,11 +121,16 @@ TKvHiscores::TKvHiscores(bool save)
 TKvHiscores::~TKvHiscores()
 {
     // The last try for changes that no save could write.
-    if (!m_state->unsaved)
+    if (!HasUnsavedChanges())
         return;
     SaveWaiting(kLastLockWaitMs);
-    if (m_state->unsaved)
+    if (HasUnsavedChanges())
         Log("HiScores: gave up saving hiscore.dat; the changes since the last save are lost");
+}
+
+bool TKvHiscores::HasUnsavedChanges() const
+{
+    return m_state->save && !(m_state->data == m_state->saved);
 }
 
 void TKvHiscores::Load()
@@ -140,11 +149,13 @@ void TKvHiscores::Load()
             RemoveLeftoverTemporaryFiles(path);
     }
     THiscoreData stored;
-    const TStoredState state = ReadStoredData(path, m_state->cipher, stored);
+    std::string bytes;
+    const TStoredState state = ReadStoredData(path, m_state->cipher, stored, bytes);
     if (state == TStoredState::Loaded)
     {
         m_state->data = stored;
         m_state->saved = std::move(stored);
+        m_state->savedLineage = HiscoreLineage(bytes, ReadPlayerFileNote(path));
     }
     else if (state == TStoredState::Unreadable && lock && lock->IsHeld())
     {
@@ -164,38 +175,44 @@ void TKvHiscores::SaveWaiting(int lockWaitMs)
     const std::string path = PlayerFilePath(kFileName);
     if (path.empty())
         return;
-    // Until a save is written, this copy's changes stay what its records hold beyond the saved ones.
-    m_state->unsaved = true;
-    const TPlayerFileLock lock(path, lockWaitMs);
+    // A save that changes nothing only takes in what other copies saved: it does not wait for them.
+    const bool changed = HasUnsavedChanges();
+    TPlayerFileLock lock(path, changed ? lockWaitMs : 0);
     if (!lock.IsHeld())
     {
-        Log(TString::Printf(
-            "HiScores: %s is left to the program that holds it; the changes wait for the next save",
-            path.c_str()));
+        if (changed)
+            Log(TString::Printf(
+                "HiScores: %s is left to the program that holds it; the changes wait for the next save",
+                path.c_str()));
         return;
     }
     // Another copy of the game may have saved since this one read the file: its records are read
-    // again and joined with this copy's changes. A file that is gone or cannot be read tells
-    // nothing of another copy's removals: then only this copy's changes are made.
+    // again and joined with this copy's changes. What this copy held and the file lacks was removed
+    // by another copy only when the file descends from the one this copy last read or wrote; a file
+    // that is gone, cannot be read or began anew never held it.
     THiscoreData onDisk;
-    const TStoredState state = ReadStoredData(path, m_state->cipher, onDisk);
+    std::string bytes;
+    const TStoredState state = ReadStoredData(path, m_state->cipher, onDisk, bytes);
     if (state == TStoredState::Unreadable && !SetAsideUnreadFile(path))
         return;
-    THiscoreData merged = MergeHiscoreData(m_state->saved, m_state->data,
-                                           state == TStoredState::Loaded ? onDisk : m_state->saved, kMaxRows);
-    const std::string bytes = EncodeHiscoreFile(merged, m_state->cipher);
-    if (bytes.empty())
+    const std::string lineage =
+        state == TStoredState::Loaded ? HiscoreLineage(bytes, ReadPlayerFileNote(path)) : NewHiscoreLineage();
+    THiscoreData merged =
+        MergeHiscoreData(m_state->saved, m_state->data, onDisk, lineage == m_state->savedLineage, kMaxRows);
+    const std::string written = EncodeHiscoreFile(merged, m_state->cipher);
+    if (written.empty())
     {
         Log("TKvHiscores: the cipher produced nothing; hiscore.dat not written");
         return;
     }
     // Only what was written becomes this copy's: after a failed write the next save joins the same
     // changes again, and the other copy's records are not taken for this copy's own.
-    if (!WriteFileAtomically(path, bytes))
+    if (!WriteFileAtomically(path, written))
         return;
+    lock.WriteNote(HiscoreLineageNote(lineage, written));
     m_state->saved = merged;
+    m_state->savedLineage = lineage;
     m_state->data = std::move(merged);
-    m_state->unsaved = false;
 }
 
 void TKvHiscores::ReadSettingsFile()

@@ -17,9 +17,9 @@ struct THiscoreServerState;
 // accounts in "user:hiscore.dat" (enciphered with a checksum; written atomically, a damaged file is
 // set aside; a save joins this copy's changes with what another copy saved meanwhile, all under
 // the file's lock, and a save that gets no lock or whose write fails keeps its changes for the
-// next). Towards the hiscore service it submits the player's best score or medals, through the
-// local server library when present, else as an HTTP POST, and is polled for the reply.
-// Main thread only.
+// next; a row leaves only when some copy removed it, HiscoreLineage.h). Towards the hiscore
+// service it submits the player's best score or medals, through the local server library when
+// present, else as an HTTP POST, and is polled for the reply. Main thread only.
 class TKvHiscores
 {
 public:
@@ -89,6 +89,8 @@ public:
 
 private:
     void Load();
+    // Whether this copy's records differ from what it last read or wrote.
+    bool HasUnsavedChanges() const;
     void Save();
     // Waits up to lockWaitMs for another copy's save to end; without the lock, and when the write
     // fails, the changes are kept for the next save.

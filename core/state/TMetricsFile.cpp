@@ -1,5 +1,6 @@
 #include "core/state/TMetricsFile.h"
 
+#include "compat/AtomicFile.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/XmlFile.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace HV50
 {
@@ -72,10 +73,92 @@ TPrefsStorage::~TPrefsStorage()
         // The last chance: another program's lock is waited for once more, longer.
         m_commitWaitMs = m_waits.closingMs;
         if (!Commit() && !m_pending.empty())
-            Log(TString::Printf("TPrefsStorage: gave up saving to %s; %zu changes are lost", m_path.c_str(),
-                                m_pending.size()));
+        {
+            if (m_path.empty())
+                Log(TString::Printf("TPrefsStorage: there is no data folder; %zu changes are not saved",
+                                    m_pending.size()));
+            else
+                Log(TString::Printf("TPrefsStorage: gave up saving to %s; %zu changes are lost",
+                                    m_path.c_str(), m_pending.size()));
+        }
     }
     CloseFile();
+    Disconnect(m_waiting);
+}
+
+sqlite3* TPrefsStorage::ConnectFile()
+{
+    // A store that may not write neither creates the file nor takes a write lock on it.
+    const int flags = m_writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    sqlite3* file = nullptr;
+    if (sqlite3_open_v2(m_path.c_str(), &file, flags, nullptr) != SQLITE_OK)
+    {
+        Log(TString::Printf("TPrefsStorage: cannot open %s (%s); values are kept in memory", m_path.c_str(),
+                            file ? sqlite3_errmsg(file) : "out of memory"));
+        Disconnect(file);
+        return nullptr;
+    }
+    OpenPrefsFileDefensively(file, kBounds);
+    return file;
+}
+
+TPrefsStorage::TAttempt TPrefsStorage::CopyIntoMemory(sqlite3* file)
+{
+    sqlite3* memory = nullptr;
+    if (sqlite3_open(":memory:", &memory) != SQLITE_OK)
+    {
+        Disconnect(memory);
+        return {"out of memory", false, false};
+    }
+    OpenPrefsFileDefensively(memory, kBounds);
+    // The read transaction waits for a program that is writing, and holds the file still while
+    // it is copied.
+    int result = ExecuteSql(file, "BEGIN")
+                     ? TSqliteStatement(file, "SELECT count(*) FROM sqlite_master").Step()
+                     : sqlite3_errcode(file);
+    if (result == SQLITE_ROW)
+    {
+        sqlite3_backup* copy = sqlite3_backup_init(memory, "main", file, "main");
+        result = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(memory);
+        sqlite3_backup_finish(copy);
+    }
+    const bool unfinished = sqlite3_extended_errcode(file) == SQLITE_READONLY_ROLLBACK;
+    ExecuteSql(file, "COMMIT");
+    if (result == SQLITE_DONE)
+    {
+        m_db = memory;
+        return {};
+    }
+    Disconnect(memory);
+    // Rolling a write back that a killed program left is a change too: the next store that may
+    // write does it.
+    if (unfinished)
+        return {"it holds a write that did not end", false, false};
+    return {sqlite3_errstr(result), result == SQLITE_NOTADB || result == SQLITE_CORRUPT, IsLock(result)};
+}
+
+TPrefsStorage::TAttempt TPrefsStorage::PrepareLayout()
+{
+    // The layout is checked, made or carried over inside one write transaction, so that a second
+    // copy opening the file at the same moment waits and then finds it done.
+    TAttempt attempt;
+    if (!ExecuteSql(m_db, "BEGIN IMMEDIATE"))
+    {
+        attempt.fault = sqlite3_errmsg(m_db);
+        attempt.damaged = sqlite3_errcode(m_db) == SQLITE_NOTADB || sqlite3_errcode(m_db) == SQLITE_CORRUPT;
+    }
+    else
+    {
+        attempt.fault = PreparePrefsLayout(m_db, kBounds, attempt.damaged);
+        if (attempt.fault.empty() && !ExecuteSql(m_db, "COMMIT"))
+            attempt.fault = sqlite3_errmsg(m_db);
+    }
+    if (attempt.fault.empty() && !LoadMeta())
+        attempt.fault = sqlite3_errmsg(m_db);
+    attempt.locked = !attempt.fault.empty() && IsLock(sqlite3_errcode(m_db));
+    if (!sqlite3_get_autocommit(m_db))
+        ExecuteSql(m_db, "ROLLBACK");
+    return attempt;
 }
 
 bool TPrefsStorage::OpenFile(int waitMs)
@@ -83,55 +166,53 @@ bool TPrefsStorage::OpenFile(int waitMs)
     // A second round runs only after a damaged file was set aside.
     for (int round = 0; round < 2; ++round)
     {
-        if (m_path.empty())
+        // Without a file there is nothing to read, and a store that may not write makes none.
+        if (m_path.empty() || (!m_writable && !m_waiting && !FileExists(m_path)))
             return false;
-        if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK)
-        {
-            Log(TString::Printf("TPrefsStorage: cannot open %s (%s); values are kept in memory",
-                                m_path.c_str(), m_db ? sqlite3_errmsg(m_db) : "out of memory"));
-            CloseFile();
+        sqlite3* file = m_waiting ? std::exchange(m_waiting, nullptr) : ConnectFile();
+        if (!file)
             return false;
-        }
-        OpenPrefsFileDefensively(m_db, kBounds);
-        sqlite3_busy_timeout(m_db, waitMs);
-
-        // The layout is checked, made or carried over inside one write transaction, so that a
-        // second copy opening the file at the same moment waits and then finds it done.
-        bool damaged = false;
-        std::string fault;
-        if (!ExecuteSql(m_db, "BEGIN IMMEDIATE"))
-        {
-            fault = sqlite3_errmsg(m_db);
-            damaged = sqlite3_errcode(m_db) == SQLITE_NOTADB || sqlite3_errcode(m_db) == SQLITE_CORRUPT;
-        }
+        sqlite3_busy_timeout(file, waitMs);
+        TAttempt attempt;
+        if (m_writable)
+            m_db = file;
         else
+            attempt = CopyIntoMemory(file);
+        if (m_db)
+            attempt = PrepareLayout();
+        if (attempt.fault.empty())
         {
-            fault = PreparePrefsLayout(m_db, kBounds, damaged);
-            if (fault.empty() && !ExecuteSql(m_db, "COMMIT"))
-                fault = sqlite3_errmsg(m_db);
-        }
-        if (fault.empty() && !LoadMeta())
-            fault = sqlite3_errmsg(m_db);
-        if (fault.empty())
-        {
+            if (m_db != file)
+                Disconnect(file);
             m_retryOpen = false;
             m_dataVersion = DataVersion();
             sqlite3_busy_timeout(m_db, m_commitWaitMs);
             return true;
         }
-        const bool locked = IsLock(sqlite3_errcode(m_db));
-        CloseFile(); // rolls back what the transaction did
-        if (!damaged)
+        if (m_db != file)
+            CloseFile();
+        m_db = nullptr;
+        if (attempt.locked)
         {
-            // A file that stays locked is tried again quietly at every access.
+            // The connection stays, so that later accesses see cheaply when the holder lets go.
             if (!m_retryOpen)
                 Log(TString::Printf("TPrefsStorage: cannot use %s (%s); values are kept in memory",
-                                    m_path.c_str(), fault.c_str()));
-            m_retryOpen = locked;
+                                    m_path.c_str(), attempt.fault.c_str()));
+            m_retryOpen = true;
+            m_waiting = file;
+            sqlite3_busy_timeout(m_waiting, 0);
+            HolderMayHaveLetGo(); // notes what the holder lets this connection see now
             // Until the file is reached again, commits of this session do not wait for it.
-            if (locked)
-                m_commitWaitMs = 0;
+            m_commitWaitMs = 0;
+            return false;
+        }
+        Disconnect(file);
+        m_retryOpen = false;
+        if (!attempt.damaged || !m_writable)
+        {
+            Log(TString::Printf("TPrefsStorage: cannot use %s (%s); %s", m_path.c_str(),
+                                attempt.fault.c_str(),
+                                m_writable ? "values are kept in memory" : "it is left as it is"));
             return false;
         }
         const std::string aside = SetAsideDamagedFile(m_path);
@@ -142,20 +223,41 @@ bool TPrefsStorage::OpenFile(int waitMs)
         if (FileExists(journal))
             std::rename(journal.c_str(), (aside + "-journal").c_str());
         Log(TString::Printf("TPrefsStorage: %s is damaged (%s); kept as %s, starting with a fresh file",
-                            m_path.c_str(), fault.c_str(), aside.c_str()));
+                            m_path.c_str(), attempt.fault.c_str(), aside.c_str()));
     }
     return false;
 }
 
+void TPrefsStorage::Disconnect(sqlite3*& db)
+{
+    sqlite3_close_v2(db);
+    db = nullptr;
+}
+
 void TPrefsStorage::CloseFile()
 {
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    Disconnect(m_db);
+}
+
+bool TPrefsStorage::HolderMayHaveLetGo()
+{
+    // A read fails while the holder keeps the file to itself, and the version changes when it
+    // commits: either tells that the layout work may now go through.
+    TSqliteStatement version(m_waiting, "PRAGMA data_version");
+    if (version.Step() != SQLITE_ROW)
+    {
+        m_holderExclusive = true;
+        return false;
+    }
+    const bool changed = m_holderExclusive || version.Int(0) != m_waitingVersion;
+    m_holderExclusive = false;
+    m_waitingVersion = version.Int(0);
+    return changed;
 }
 
 void TPrefsStorage::CatchUp()
 {
-    if (m_db || !m_retryOpen || !OpenFile(0))
+    if (m_db || !m_retryOpen || (m_waiting && !HolderMayHaveLetGo()) || !OpenFile(0))
         return;
     m_commitWaitMs = m_waits.commitMs;
     ApplyPending();
@@ -485,7 +587,7 @@ bool TPrefsStorage::Commit()
     {
         if (!OpenFile(m_commitWaitMs))
         {
-            if (!m_pending.empty())
+            if (!m_pending.empty() && !m_path.empty())
                 Log(TString::Printf(
                     "TPrefsStorage: %zu changes are not saved yet; they are tried again at the"
                     " next save",

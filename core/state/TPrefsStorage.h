@@ -35,17 +35,23 @@ struct TPrefsWaits
 // program changed it meanwhile.
 //
 // A file that is damaged (not SQLite, failing its quick check, another layout or anything beside
-// it, beyond the bounds) is renamed aside and a fresh one made. A file another program holds
-// locked is waited for at open; past that the values live in memory, every access tries to read
-// the file again, and the queued changes are tried again at each commit, the last one (when the
-// storage closes) waiting once more.
+// it, beyond the bounds) is renamed aside and a fresh one made; a file of the earlier layout is
+// carried over, and one that cannot be is left as it is. A file another program holds locked is
+// waited for at open; past that the values live in memory, and the connection stays open so that
+// an access sees at little cost (a read, PRAGMA data_version) when the holder lets go and the file
+// can be read; the queued changes are tried again at each commit, the last one (when the storage
+// closes) waiting once more.
+//
+// A storage that may not write never changes the folder: it neither creates the file nor carries
+// it over nor sets it aside. It reads a copy of the file taken into memory, carried over there.
 class TPrefsStorage
 {
 public:
     static constexpr TPrefsBounds kBounds{1000, 10000, 1024, 256 * 1024};
     static constexpr int kMaxUsers = kBounds.maxUsers;
 
-    // Opens (or creates) the file at the system path. A non-writable storage never writes.
+    // Opens (or, when writable, creates) the file at the system path. A storage that is not
+    // writable never writes.
     TPrefsStorage(const std::string& path, bool writable, const TPrefsWaits& waits = TPrefsWaits());
     // Commits first when writable.
     ~TPrefsStorage();
@@ -85,7 +91,7 @@ public:
     // Applies the queued changes in one transaction. True when nothing is left queued.
     bool Commit();
 
-    // True while the file is open (false when the values live in memory only).
+    // True while the file is taken in (false when the values live in memory only).
     bool IsOpen() const { return m_db != nullptr; }
 
 private:
@@ -114,7 +120,24 @@ private:
         TValues values;
     };
 
+    // Why an attempt to take the file in failed; an empty fault when it did not.
+    struct TAttempt
+    {
+        std::string fault;
+        bool damaged = false; // the reason lies in the file itself
+        bool locked = false;  // another program holds the file
+    };
+
     bool OpenFile(int waitMs);
+    // The file's connection: read and write (the file made when missing), or read only.
+    sqlite3* ConnectFile();
+    // Makes m_db a copy in memory of the file behind the connection.
+    TAttempt CopyIntoMemory(sqlite3* file);
+    // Checks, makes or carries over the layout of m_db and reads the file-wide values.
+    TAttempt PrepareLayout();
+    // After an attempt found the file locked: whether the holder may have let go since.
+    bool HolderMayHaveLetGo();
+    static void Disconnect(sqlite3*& db);
     void CloseFile();
     bool LoadMeta();
     // Reads the installation; users known keep their numbers. False (memory untouched) when the
@@ -132,8 +155,11 @@ private:
     bool m_writable;
     TPrefsWaits m_waits;
     int m_commitWaitMs;
-    sqlite3* m_db = nullptr;
+    sqlite3* m_db = nullptr;  // the file's connection, or the copy in memory; null until taken in
     bool m_retryOpen = false; // the file was locked: it is read as soon as it can be
+    sqlite3* m_waiting = nullptr;       // the connection of a locked file, kept while it stays locked
+    bool m_holderExclusive = false;     // the last look at the locked file could not read it
+    std::int64_t m_waitingVersion = -1; // what the last look read
     std::int64_t m_dataVersion = -1;
     std::string m_installKey;
     bool m_installSelected = false;

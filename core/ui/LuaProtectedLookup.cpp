@@ -1,6 +1,7 @@
 #include "core/ui/LuaProtectedLookup.h"
 
 #include "core/base/Log.h"
+#include "core/ui/TScriptLimits.h"
 
 #include <lua.hpp>
 
@@ -24,7 +25,8 @@ void GetFieldProtected(lua_State* state, int tableIndex)
     lua_pushcfunction(state, GetField);
     lua_pushvalue(state, tableIndex);
     lua_pushvalue(state, -3);
-    if (lua_pcall(state, 2, 1, 0) != 0)
+    // A metamethod is script code: it is watched as a script call is.
+    if (TScriptLimits::CallWatched(state, 2, 1, 0) != 0)
     {
         Log(TString::Printf("Lua error: %s",
                             lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)"));

@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/TString.h"
 #include "core/ui/LuaFileLoader.h"
+#include "core/ui/TScriptLimits.h"
 
 #include <lua.hpp>
 
@@ -75,16 +76,110 @@ void RunSupportText(lua_State* state, const char* text, size_t length, const cha
         lua_pop(state, 1);
 }
 
+// jit.on changes nothing; the first call of a state says so in the log.
+int IgnoreJitOn(lua_State* state)
+{
+    if (lua_toboolean(state, lua_upvalueindex(1)))
+        return 0;
+    lua_pushboolean(state, 1);
+    lua_replace(state, lua_upvalueindex(1));
+    luaL_where(state, 1);
+    Log(TString::Printf("%sjit.on: scripts run with the JIT compiler off; the call changes nothing",
+                        lua_tostring(state, -1)));
+    return 0;
+}
+
+// The jit library as scripts see it: what the compiler is, its status, and the switches that keep
+// it off. Code the compiler made would never meet the hook of the script limits, so jit.on does
+// nothing, and the library's modules that reach into the VM (jit.opt, jit.util, jit.profile, whose
+// callbacks run with hooks blocked) are not offered.
+void OpenJitDescription(lua_State* state)
+{
+    OpenLibrary(state, &luaopen_jit, LUA_JITLIBNAME);
+    lua_getglobal(state, LUA_JITLIBNAME);
+    lua_createtable(state, 0, 8);
+    for (const char* name : {"version", "version_num", "os", "arch", "status", "off", "flush"})
+    {
+        lua_getfield(state, -2, name);
+        lua_setfield(state, -2, name);
+    }
+    lua_pushboolean(state, 0);
+    lua_pushcclosure(state, &IgnoreJitOn, 1);
+    lua_setfield(state, -2, "on");
+    lua_pushvalue(state, -1);
+    lua_setglobal(state, LUA_JITLIBNAME);
+    lua_getfield(state, LUA_REGISTRYINDEX, "_LOADED");
+    if (lua_istable(state, -1))
+    {
+        lua_pushvalue(state, -2);
+        lua_setfield(state, -2, LUA_JITLIBNAME);
+        lua_pushnil(state);
+        lua_setfield(state, -2, "jit.opt");
+    }
+    lua_getfield(state, LUA_REGISTRYINDEX, "_PRELOAD");
+    if (lua_istable(state, -1))
+    {
+        for (const char* name : {"jit.util", "jit.profile"})
+        {
+            lua_pushnil(state);
+            lua_setfield(state, -2, name);
+        }
+    }
+    lua_pop(state, 4);
+}
+
+int IsStopping(lua_State* state)
+{
+    const TScriptLimits* limits = TScriptLimits::Of(state);
+    lua_pushboolean(state, limits != nullptr && limits->IsStopping());
+    return 1;
+}
+
+// xpcall whose handler does not run for a call the script limits stopped: Lua runs the handler of
+// an error raised by the limits' hook with hooks blocked, where a handler that loops would never
+// be stopped. Written in Lua, so that a coroutine may still wait inside xpcall.
+constexpr char GuardedXpcallText[] = R"(
+local xpcall, type, stopping = ...
+return function(f, handler, ...)
+  if type(handler) ~= "function" then
+    return xpcall(f, handler, ...)
+  end
+  return xpcall(f, function(message)
+    if stopping() then
+      return message
+    end
+    return handler(message)
+  end, ...)
+end
+)";
+
+void GuardXpcall(lua_State* state)
+{
+    if (luaL_loadbuffer(state, GuardedXpcallText, sizeof GuardedXpcallText - 1, "=xpcall") != 0)
+    {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_getglobal(state, "xpcall");
+    lua_getglobal(state, "type");
+    lua_pushcfunction(state, &IsStopping);
+    if (lua_pcall(state, 3, 1, 0) == 0 && lua_isfunction(state, -1))
+        lua_setglobal(state, "xpcall");
+    else
+        lua_pop(state, 1);
+}
+
 } // namespace
 
 void OpenScriptLibraries(lua_State* state, bool noJit)
 {
     OpenLibrary(state, &luaopen_base, "");
+    GuardXpcall(state);
     OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
     OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, &luaopen_string, LUA_STRLIBNAME);
     if (!noJit)
-        OpenLibrary(state, &luaopen_jit, LUA_JITLIBNAME);
+        OpenJitDescription(state);
     // Compiled code never calls the instruction-count hook that stops a runaway script.
     DisableJit(state);
     InstallFileLoaders(state);

@@ -9,8 +9,9 @@ namespace HV50
 
 // Opens the base library (with coroutine), package, table, string and, unless JIT is switched
 // off, jit; nothing else, so scripts have no math, io, os, debug or ffi. The JIT engine is turned
-// off in the state either way: scripts run in the interpreter, where the instruction-count hook
-// reaches every loop. Then installs the engine's file loaders.
+// off in the state either way, and scripts cannot turn it on (jit.on does nothing): scripts run
+// in the interpreter, where the instruction-count hook reaches every loop. xpcall runs no handler
+// for a call the script limits stopped. Then installs the engine's file loaders.
 void OpenScriptLibraries(lua_State* state, bool noJit);
 
 // Turns the JIT compiler off for the whole state.

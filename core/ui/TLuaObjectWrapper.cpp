@@ -1,14 +1,17 @@
 #include "core/ui/TLuaObjectWrapper.h"
 
 #include "core/ui/TScript.h"
+#include "core/ui/TScriptLimits.h"
 
 #include <lua.hpp>
 
 namespace HV50
 {
 
+// Anchoring is the engine's work, which a script at its memory cap does not make fail.
 TLuaObjectWrapper::TLuaObjectWrapper(lua_State* state) : m_state(TScript::MainStateOf(state))
 {
+    const TScriptLimits::TEngineWork work(TScriptLimits::Of(state));
     lua_pushlightuserdata(state, this);
     lua_insert(state, -2);
     lua_settable(state, LUA_REGISTRYINDEX);
@@ -16,6 +19,7 @@ TLuaObjectWrapper::TLuaObjectWrapper(lua_State* state) : m_state(TScript::MainSt
 
 TLuaObjectWrapper::TLuaObjectWrapper(const TLuaObjectWrapper& other) : m_state(other.m_state)
 {
+    const TScriptLimits::TEngineWork work(TScriptLimits::Of(m_state));
     lua_pushlightuserdata(m_state, this);
     other.Push(m_state);
     lua_settable(m_state, LUA_REGISTRYINDEX);

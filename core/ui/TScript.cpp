@@ -36,6 +36,25 @@ void* RegistryPointer(lua_State* state, void* key)
     return value;
 }
 
+// The error handler of the engine's script calls: the global _ALERT reports the error. A call
+// the limits stopped is reported here natively, since Lua runs the handler of an error raised by
+// the limits' hook with hooks blocked, where script code would run unwatched.
+int ReportingErrorHandler(lua_State* state)
+{
+    const TScriptLimits* limits = TScriptLimits::Of(state);
+    if (limits != nullptr && limits->IsStopping())
+        return LuaAlert(state);
+    lua_getglobal(state, "_ALERT");
+    if (!lua_isfunction(state, -1) || lua_tocfunction(state, -1) == &LuaAlert)
+    {
+        lua_pop(state, 1);
+        return LuaAlert(state);
+    }
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 1);
+    return 1;
+}
+
 TString ErrorText(lua_State* state)
 {
     const char* text = lua_isstring(state, -1) ? lua_tostring(state, -1) : nullptr;
@@ -44,10 +63,13 @@ TString ErrorText(lua_State* state)
 
 } // namespace
 
+// The engine's side of a script call: what the script runs is watched inside it (CallProtected,
+// Resume), while the engine's own work around it passes the memory cap.
 class TScript::TCallEntry
 {
 public:
-    explicit TCallEntry(const TScript& script) : m_creator(script.Creator())
+    explicit TCallEntry(const TScript& script)
+        : m_creator(script.Creator()), m_work(m_creator ? m_creator->m_limits.get() : nullptr)
     {
         if (!m_creator)
             return;
@@ -69,6 +91,7 @@ public:
 
 private:
     TScript* m_creator;
+    TScriptLimits::TEngineWork m_work;
 };
 
 TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m_ownsState(state == nullptr)
@@ -90,8 +113,8 @@ TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m
         lua_rawset(m_state, LUA_REGISTRYINDEX);
         lua_pushlightuserdata(m_state, this);
         lua_setglobal(m_state, "_SCRIPT");
-        lua_pushliteral(m_state, "_ALERT");
-        m_alertName = luaL_ref(m_state, LUA_REGISTRYINDEX);
+        lua_pushcfunction(m_state, &ReportingErrorHandler);
+        m_errorHandler = luaL_ref(m_state, LUA_REGISTRYINDEX);
     }
     OpenScriptLibraries(m_state, NoJit());
     DefineSupportGlobals(m_state);
@@ -169,6 +192,7 @@ bool TScript::IsResuming() const
 
 std::unique_ptr<TLuaThread> TScript::NewThread()
 {
+    const TScriptLimits::TEngineWork work(TScriptLimits::Of(m_state));
     return std::make_unique<TLuaThread>(m_state);
 }
 
@@ -218,7 +242,13 @@ int TScript::Resume(int nargs)
         return 0;
     }
     m_resuming = true;
-    const int result = lua_resume(m_state, nargs);
+    int result;
+    {
+        TScriptLimits* limits = TScriptLimits::Of(m_state);
+        const TScriptLimits::TWatchedCall call(limits);
+        result = lua_resume(m_state, nargs);
+        NoteCallEnd(Creator(), limits, result == LUA_YIELD ? 0 : result);
+    }
     m_resuming = false;
     if (result != 0 && result != LUA_YIELD)
         LuaAlert(m_state);
@@ -228,14 +258,10 @@ int TScript::Resume(int nargs)
 int TScript::PushErrorHandler(lua_State* state, int nargs)
 {
     const TScript* creator = Creator();
-    if (creator != nullptr && creator->m_alertName > 0)
-    {
-        // The global by its name kept as a Lua string: no string is made and hashed per call.
-        lua_rawgeti(state, LUA_REGISTRYINDEX, creator->m_alertName);
-        lua_gettable(state, LUA_GLOBALSINDEX);
-    }
+    if (creator != nullptr && creator->m_errorHandler > 0)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, creator->m_errorHandler); // made once per state
     else
-        lua_getglobal(state, "_ALERT");
+        lua_pushcfunction(state, &ReportingErrorHandler);
     const int handler = lua_gettop(state) - nargs - 1;
     lua_insert(state, handler);
     return handler;
@@ -244,9 +270,25 @@ int TScript::PushErrorHandler(lua_State* state, int nargs)
 int TScript::CallProtected(lua_State* state, int nargs, int nresults)
 {
     const int handler = PushErrorHandler(state, nargs);
+    TScript* creator = Creator();
+    TScriptLimits* limits = creator ? creator->m_limits.get() : TScriptLimits::Of(state);
+    const TScriptLimits::TWatchedCall call(limits);
     const int result = lua_pcall(state, nargs, nresults, handler);
     lua_remove(state, handler);
+    NoteCallEnd(creator, limits, result);
     return result;
+}
+
+void TScript::NoteCallEnd(TScript* creator, const TScriptLimits* limits, int result)
+{
+    if (creator != nullptr)
+        creator->m_callStopped = result != 0 && limits != nullptr && limits->IsStopping();
+}
+
+bool TScript::CallWasStopped() const
+{
+    const TScript* creator = Creator();
+    return creator != nullptr && creator->m_callStopped;
 }
 
 std::optional<int> TScript::OfferToCoroutine(int nargs, int nresults)
@@ -319,6 +361,7 @@ void TScript::StartThread()
 
 int TScript::LoadChunk(const char* bytes, size_t size, const char* name, const char* mode)
 {
+    NoteCallEnd(Creator(), nullptr, 0);
     lua_State* runner = Runner();
     const int status = luaL_loadbufferx(runner, bytes, size, name, mode);
     lua_xmove(runner, GetState(), 1);
@@ -332,6 +375,9 @@ void TScript::ReportError(const TString& text, const char* phase)
         return;
     const TString message = TString::Printf("Lua Error: %s\n\twhen %s", error.c_str(), phase);
     Log(TString::Printf("DoLuaString %s %s", text.c_str(), message.c_str()));
+    // A stopped script gets no more time, also not in its error hook.
+    if (CallWasStopped())
+        return;
     lua_State* runner = Runner();
     lua_getglobal(runner, "LuaErrorMessage");
     if (lua_isnil(runner, -1))
@@ -349,7 +395,7 @@ void TScript::CallAlert(const TString& message)
     lua_State* runner = Runner();
     lua_getglobal(runner, "_ALERT");
     lua_pushstring(runner, message.c_str());
-    if (lua_pcall(runner, 1, 0, 0) != 0)
+    if (TScriptLimits::CallWatched(runner, 1, 0, 0) != 0)
         lua_pop(runner, 1);
 }
 
@@ -368,8 +414,17 @@ bool TScript::DoLuaString(const TString& text, int length, int nresults)
         return true;
     }
     ReportError(text, phase);
-    lua_settop(state, base);
+    DropFailure(state, base);
     return false;
+}
+
+void TScript::DropFailure(lua_State* state, int base)
+{
+    lua_State* now = GetState();
+    if (now == state)
+        lua_settop(state, base);
+    else
+        lua_pop(now, 1);
 }
 
 bool TScript::RunScriptFile(const TString& file)
@@ -400,7 +455,7 @@ bool TScript::RunScriptCode(const TScriptCode& code, const TString& chunkName)
     if (result != 0)
     {
         Log(TString::Printf("Failed to run script %s: %d", chunkName.c_str(), result));
-        lua_settop(state, base);
+        DropFailure(state, base);
         return false;
     }
     // A coroutine that waits keeps the stack it was started from as it is.

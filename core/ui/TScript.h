@@ -76,6 +76,10 @@ public:
     // (phase) "parsing" or "running"; nothing when the message is not text. A caller that makes
     // the call a text would make reports the failure as the text's.
     void ReportError(const TString& text, const char* phase);
+    // Whether the script call that failed last, made by RunFunction, DoLuaString, RunScriptCode
+    // or Resume, was stopped by the script limits (TScriptLimits); false when the last call
+    // succeeded or the last text did not load.
+    bool CallWasStopped() const;
     // Sets package.path.
     void SetScriptPath(const TString& path);
 
@@ -131,7 +135,8 @@ private:
     TScript* Creator() const;
     // Deletes the current coroutine, unless it is the one running.
     void EndThread();
-    // Pushes _ALERT below the function and its nargs arguments; answers the handler's index.
+    // Pushes the error handler (it reports through _ALERT) below the function and its nargs
+    // arguments; answers the handler's index.
     int PushErrorHandler(lua_State* state, int nargs);
     // Counts the script calls in progress (RunFunction, Resume) of the creating script; the
     // outermost one flushes the pending deletions.
@@ -146,14 +151,24 @@ private:
     // compiled code too (the engine's own compiled scripts).
     int LoadChunk(const char* bytes, size_t size, const char* name, const char* mode);
     void CallAlert(const TString& message);
+    // After a call that failed: drops its error and sets the stack the call started from back to
+    // base. A call handed to the waiting coroutine can end it: then the error lies on the stack
+    // the script works on now, and the ended coroutine's stack, which the collector may take at
+    // any time, is not touched.
+    void DropFailure(lua_State* state, int base);
+    // Records in the creating script whether the call that just ended with the result was
+    // stopped by the limits.
+    static void NoteCallEnd(TScript* creator, const TScriptLimits* limits, int result);
 
     lua_State* m_state;
     bool m_ownsState;
     std::unique_ptr<TScriptLimits> m_limits; // of a state this script made; outlives the state
     bool m_resuming = false;
+    bool m_callStopped = false; // see CallWasStopped
     int m_callDepth = 0;
-    // Registry reference of the string "_ALERT" in a state this script made; 0 otherwise.
-    int m_alertName = 0;
+    // Registry reference of the error handler of script calls in a state this script made; 0
+    // otherwise.
+    int m_errorHandler = 0;
     std::unique_ptr<TLuaThread> m_thread;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> m_pending;
     TString m_scriptPath;

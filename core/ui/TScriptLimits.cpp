@@ -27,6 +27,15 @@ TScriptLimits::TClock g_clock = &SteadyMilliseconds;
 std::size_t g_memoryLimit = TScriptLimits::DefaultMemoryLimit;
 std::int64_t g_timeLimitMs = TScriptLimits::DefaultTimeLimitMs;
 
+// Lua ends the program after this returns. Nothing should get here; if something does, the log
+// says what.
+int OnPanic(lua_State* state)
+{
+    const char* message = lua_isstring(state, -1) ? lua_tostring(state, -1) : "(no message)";
+    Log(TString::Printf("TScript: a Lua error outside any protected call ends the program: %s", message));
+    return 0;
+}
+
 } // namespace
 
 TScriptLimits::TScriptLimits(lua_State* state)
@@ -36,6 +45,13 @@ TScriptLimits::TScriptLimits(lua_State* state)
 {
     lua_setallocf(state, &Allocate, this);
     lua_sethook(state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
+    lua_atpanic(state, &OnPanic);
+}
+
+TScriptLimits* TScriptLimits::Of(lua_State* state)
+{
+    void* self = nullptr;
+    return lua_getallocf(state, &self) == &Allocate ? static_cast<TScriptLimits*>(self) : nullptr;
 }
 
 void TScriptLimits::SetClock(TClock clock)
@@ -74,10 +90,46 @@ void TScriptLimits::Leave()
     }
 }
 
+TScriptLimits::TWatchedCall::TWatchedCall(TScriptLimits* limits) : m_limits(limits), m_wasCapped(false)
+{
+    if (!m_limits)
+        return;
+    m_limits->Enter();
+    m_wasCapped = m_limits->m_capped;
+    m_limits->m_capped = true;
+}
+
+TScriptLimits::TWatchedCall::~TWatchedCall()
+{
+    if (!m_limits)
+        return;
+    m_limits->m_capped = m_wasCapped;
+    m_limits->Leave();
+}
+
+TScriptLimits::TEngineWork::TEngineWork(TScriptLimits* limits)
+    : m_limits(limits), m_wasCapped(limits && limits->m_capped)
+{
+    if (m_limits)
+        m_limits->m_capped = false;
+}
+
+TScriptLimits::TEngineWork::~TEngineWork()
+{
+    if (m_limits)
+        m_limits->m_capped = m_wasCapped;
+}
+
+int TScriptLimits::CallWatched(lua_State* state, int nargs, int nresults, int handler)
+{
+    const TWatchedCall call(Of(state));
+    return lua_pcall(state, nargs, nresults, handler);
+}
+
 void* TScriptLimits::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize)
 {
     auto& limits = *static_cast<TScriptLimits*>(self);
-    if (newSize > oldSize &&
+    if (limits.m_capped && newSize > oldSize &&
         newSize - oldSize > limits.m_memoryLimit - std::min(limits.m_used, limits.m_memoryLimit))
     {
         if (!limits.m_memoryFull)

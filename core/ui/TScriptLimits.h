@@ -12,13 +12,19 @@ namespace HV50
 {
 
 // Keeps one script state from hanging or swamping the game. Its memory is capped: an allocation
-// past the cap fails as Lua's own out-of-memory does, which stops the script that asked. A script
-// call that runs past the time limit without waiting, or that still runs a moment after the
-// program was asked to end (a termination signal), is stopped with an error that names its file
-// and line, and so is all script code it goes on to run until the call returns.
+// that script code makes past the cap fails as Lua's own out-of-memory does, which stops the
+// script that asked. A script call that runs past the time limit without waiting, or that still
+// runs a moment after the program was asked to end (a termination signal), is stopped with an
+// error that names its file and line, and so is all script code it goes on to run until the call
+// returns: no pcall outlasts the stop, and no error handler runs script code for it (xpcall's
+// handler is guarded, see ScriptSupportGlobals; the engine's own handler is native).
+//
+// The cap binds only while script code runs (TWatchedCall). The engine's own work on the state,
+// between and around script calls (TEngineWork), is never refused for it: an allocation error
+// there would reach no protected call, and Lua would end the program.
 //
 // The calls are watched by an instruction-count hook. Code the JIT compiles never calls hooks, so
-// script states run with the JIT engine off (OpenScriptLibraries).
+// script states run with the JIT engine off, and scripts cannot switch it on (OpenScriptLibraries).
 //
 // One per script-created state; it must outlive the state (lua_close frees through it).
 class TScriptLimits
@@ -35,9 +41,47 @@ public:
     TScriptLimits(const TScriptLimits&) = delete;
     TScriptLimits& operator=(const TScriptLimits&) = delete;
 
+    // The limits of a state (or of one of its coroutines); null for a state without them.
+    static TScriptLimits* Of(lua_State* state);
+
     // Around every script call; the outermost one starts the clock and ends the stop.
     void Enter();
     void Leave();
+
+    // Script code runs for the object's life: the call is timed and its allocations are capped.
+    class TWatchedCall
+    {
+    public:
+        explicit TWatchedCall(TScriptLimits* limits);
+        ~TWatchedCall();
+        TWatchedCall(const TWatchedCall&) = delete;
+        TWatchedCall& operator=(const TWatchedCall&) = delete;
+
+    private:
+        TScriptLimits* m_limits;
+        bool m_wasCapped;
+    };
+    // The engine works on the state for the object's life, also from inside a script call: its
+    // allocations pass the cap.
+    class TEngineWork
+    {
+    public:
+        explicit TEngineWork(TScriptLimits* limits);
+        ~TEngineWork();
+        TEngineWork(const TEngineWork&) = delete;
+        TEngineWork& operator=(const TEngineWork&) = delete;
+
+    private:
+        TScriptLimits* m_limits;
+        bool m_wasCapped;
+    };
+
+    // lua_pcall as a watched call: for script code the engine runs outside TScript's calls (a
+    // metamethod reached by a lookup, a handler). A plain lua_pcall on a state without limits.
+    static int CallWatched(lua_State* state, int nargs, int nresults, int handler);
+
+    // The running call has been stopped; it fails on every instruction until it returns.
+    bool IsStopping() const { return m_stopping; }
 
     // Test seams: the clock in milliseconds, and the limits of states made afterwards.
     using TClock = std::int64_t (*)();
@@ -55,6 +99,7 @@ private:
     void* m_allocatorData;
     std::size_t m_used;
     std::size_t m_memoryLimit;
+    bool m_capped = false;     // script code runs: allocations past the limit are refused
     bool m_memoryFull = false; // the last allocation that grew memory was refused
     bool m_refused = false;    // an allocation was refused since the outermost call began
     std::int64_t m_timeLimitMs;

@@ -1,11 +1,13 @@
 -- The player chooser: up to ten players on one radio group, a field for a new player's name
--- whose OK button shows once something is typed, and Select, Delete and Cancel. A player added
--- here becomes the current one at once; Select (and Enter, in the name field too) adds a name typed
+-- whose OK button shows once something is typed, and Select, Delete and Cancel. Delete asks
+-- first (Yes, No), since the player's progress goes too. A player added here becomes the current
+-- one at once; Select (and Enter, in the name field too) adds a name typed
 -- and not added yet before it closes; Cancel gives the turn back to the player who had it when
 -- the chooser opened, while that player is still there.
 -- DoModal('scripts/chooseplayer.lua') returns 'select' or 'cancel'.
 
 local looks = ReadFile('scripts/dialoglooks.lua')
+local Ask = ReadFile('scripts/question.lua')
 local kShown = 10
 -- The name of the player current as the chooser opened (nil for none), and the names listed last.
 local openedWith
@@ -66,10 +68,15 @@ local function AddPlayer()
 end
 
 local function DeleteSelected()
-  if GetNumUsers() > 0 then
-    DeleteUser(GetCurrentSelectedUser())
+  if GetNumUsers() == 0 then
+    return
   end
-  SetPlayerChoices()
+  -- No leaves the list and the choice in it as they were.
+  local chosen = GetCurrentSelectedUser()
+  if Ask('deleteverify', GetString('CHOOSER_DELETE_QUESTION', GetSelectedPlayerName())) then
+    DeleteUser(chosen)
+    SetPlayerChoices()
+  end
 end
 
 local buttons = {BeginGroup()}

@@ -1,12 +1,15 @@
 -- The main menu: the title picture (the lighthouse at night, its beam turning), the game's title,
 -- the greeting of the current player and the menu buttons. New game and Continue fade into a
--- level; Continue opens the level the player reached. The menu window shows New game or Continue
--- as the player's progress asks, and hides Players while there is no player. Options, Players,
--- Credits and Hiscores open their dialogs over the menu.
+-- level; Continue opens the level the player reached. The menu window shows Continue beside New
+-- game while the player has a game in progress, and hides Players while there is no player. New
+-- game over a game in progress asks first, since that game is lost. Options, Players, Credits and
+-- Hiscores open their dialogs over the menu.
 
 local inkColour = Color(236, 226, 200)
 local titleColour = Color(244, 200, 96)
 local noticeColour = Color(250, 150, 120)
+local kFirstLevel = "scripts/levels/harbour.lua"
+local Ask = ReadFile("scripts/question.lua")
 
 local function Label(name, key, y, size, colour)
   return Text{
@@ -50,6 +53,14 @@ local function StartGame(target)
   _G.StartGame(target)
 end
 
+local function NewGame()
+  if GetCompletedLevelName() == "" then
+    StartGame(kFirstLevel)
+  elseif Ask("newgameverify", GetString("MENU_NEW_GAME_QUESTION")) then
+    StartNewGame(kFirstLevel)
+  end
+end
+
 local function OpenDialog(script)
   return function()
     DoModal(script)
@@ -73,7 +84,8 @@ MakeDialog{
       name = "welcome", x = kCenter, y = 300, w = 800, h = 44,
       font = {"__DEFAULT", 28, inkColour}, flags = kHAlignCenter + kVAlignCenter,
     },
-    MenuButton("newGame", "MENU_NEW_GAME", 380, function() StartGame("scripts/levels/harbour.lua") end),
+    -- Both in one place: the menu window stands them side by side when both show.
+    MenuButton("newGame", "MENU_NEW_GAME", 380, NewGame),
     MenuButton("continue", "MENU_CONTINUE", 380, function() StartGame(GetCompletedLevelName()) end),
     MenuButton("changeplayer", "MENU_CHANGE_PLAYER", 440, OpenDialog("scripts/chooseplayer.lua")),
     MenuButton("options", "MENU_OPTIONS", 500, OpenDialog("scripts/options.lua")),

@@ -117,7 +117,8 @@ public:
     bool IsFirstDrawPending() const { return m_firstDrawPending; }
     void SetFirstDrawPending(bool pending) { m_firstDrawPending = pending; }
     bool IsLevelCompleteLatched() const { return m_levelCompleteLatch; }
-    void SetLevelCompleteLatch(bool latched) { m_levelCompleteLatch = latched; }
+    // Latched while the level ends: its delayed buttons (Skip) leave the screen until a re-arm.
+    void SetLevelCompleteLatch(bool latched);
     bool ShowsTutorial() const { return m_showTutorial; }
     const std::deque<TString>& GetCutScenes() const { return m_cutScenes; }
     CIncedentalSFXGroup* GetIncidentalSounds() const { return m_incidentalSounds.get(); }

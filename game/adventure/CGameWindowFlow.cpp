@@ -4,10 +4,12 @@
 
 #include "core/base/Log.h"
 #include "core/ui/TLuaFunction.h"
+#include "core/ui/TModalWindow.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
 #include "game/adventure/LevelKeys.h"
+#include "game/app/CDelayedButton.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIScreen.h"
 #include "game/framework/qlIWindowManager.h"
@@ -57,7 +59,33 @@ void RunInScriptLoop(const TString& text)
     windows->OnScriptMessage(nullptr, &command);
 }
 
+void ShowDelayedButtons(TWindow& window, bool visible)
+{
+    for (auto it = window.GetChildren().Begin(); it != window.GetChildren().End(); ++it)
+    {
+        if (!*it)
+        {
+            continue;
+        }
+        if ((*it)->IsKindOf(CDelayedButton::ClassId()))
+        {
+            const std::uint32_t flags = (*it)->GetFlags();
+            (*it)->SetFlags(visible ? flags | kVisibleFlag : flags & ~kVisibleFlag);
+        }
+        ShowDelayedButtons(**it, visible);
+    }
+}
+
 } // namespace
+
+void CGameWindow::SetLevelCompleteLatch(bool latched)
+{
+    m_levelCompleteLatch = latched;
+    if (TModalWindow* dialog = TWindow::GetModalParent())
+    {
+        ShowDelayedButtons(*dialog, !latched);
+    }
+}
 
 void CGameWindow::StartLevel()
 {
@@ -137,7 +165,7 @@ void CGameWindow::OnLuaLevelComplete()
     {
         return;
     }
-    m_levelCompleteLatch = true;
+    SetLevelCompleteLatch(true);
     ShowOutroConversation();
 }
 
@@ -147,7 +175,7 @@ void CGameWindow::CompleteLevelTo(const TString& name)
     {
         return;
     }
-    m_levelCompleteLatch = true;
+    SetLevelCompleteLatch(true);
     m_nextLevel = name;
     CompleteLevel();
 }
@@ -170,7 +198,7 @@ void CGameWindow::ResumeAfterAct()
 
 void CGameWindow::Rearm()
 {
-    m_levelCompleteLatch = false;
+    SetLevelCompleteLatch(false);
     m_firstDrawPending = true;
     m_startPending = true;
     ResumePlay();

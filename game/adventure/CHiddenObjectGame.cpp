@@ -170,7 +170,7 @@ void CHiddenObjectGame::OnFocusGained()
 
 void CHiddenObjectGame::OnLevelBegin()
 {
-    RebuildList();
+    RefreshList();
 }
 
 void CHiddenObjectGame::ResumePlay()
@@ -287,7 +287,7 @@ void CHiddenObjectGame::RebuildScene()
         renderer->EndDraw();
     }
     ClearPickEffects();
-    RebuildList();
+    RefreshList();
     if (m_newItemShow && m_newItemShow->IsActive())
     {
         m_newItemShow->Stop();
@@ -298,13 +298,26 @@ void CHiddenObjectGame::RebuildScene()
 
 // --- HUD list and cursor ----------------------------------------------------------------------
 
-void CHiddenObjectGame::RebuildList()
+bool CHiddenObjectGame::ShowsFindList()
 {
-    if (CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find())
+    if (!IsListFlagSet())
     {
-        hud->ClearList();
-        hud->FillList(GetObjects(), GetRangeFirst(), GetRangeLast());
+        return false;
     }
+    // The last finds' labels fade out before the bar comes back.
+    if (!m_pickEffects.empty())
+    {
+        return true;
+    }
+    for (std::size_t i = GetRangeFirst(); i < GetRangeLast(); ++i)
+    {
+        qlCPickableObject& object = *GetObjects()[i];
+        if (object.IsListItem() && object.IsActive() && !object.IsFound())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CHiddenObjectGame::RefreshList()
@@ -314,13 +327,10 @@ void CHiddenObjectGame::RefreshList()
     {
         return;
     }
-    hud->SetListMode(IsListFlagSet());
+    hud->SetListMode(ShowsFindList());
     // Cleared in both cases: filling adds to the labels there are.
     hud->ClearList();
-    if (IsListFlagSet())
-    {
-        hud->FillList(GetObjects(), GetRangeFirst(), GetRangeLast());
-    }
+    hud->FillList(GetObjects(), GetRangeFirst(), GetRangeLast());
 }
 
 void CHiddenObjectGame::OnSceneMouseDown(const qlPoint& /*point*/)
@@ -401,7 +411,7 @@ void CHiddenObjectGame::OnObjectFound(qlCPickableObject* object, const qlPoint& 
     {
         StartPickEffect(*object);
     }
-    RebuildList();
+    RefreshList();
 }
 
 void CHiddenObjectGame::StartPickEffect(qlCPickableObject& object)
@@ -464,7 +474,7 @@ void CHiddenObjectGame::UpdatePickEffects()
             object.GetSprite()->SetVisible(false);
         }
         it = m_pickEffects.erase(it);
-        RebuildList();
+        RefreshList();
         hud = CHiddenObjectGameGUI::Find();
     }
 }

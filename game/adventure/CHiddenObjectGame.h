@@ -74,7 +74,10 @@ public:
     CEphemeralMovingSprite* GetPickTrail() const { return m_pickTrail.get(); }
 
 private:
-    void RebuildList();
+    // The find list stays on the bar while the list scene has something left to find (or its last
+    // finds' labels still fade); then the bar shows the carried items.
+    bool ShowsFindList();
+    // The HUD's mode and find list for the current sub-scene.
     void RefreshList();
     bool IsIdle();
     void StartPickEffect(qlCPickableObject& object);

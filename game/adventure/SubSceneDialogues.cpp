@@ -6,13 +6,6 @@ namespace HV50
 namespace SubSceneDialogues
 {
 
-namespace
-{
-
-constexpr char kWord[] = "subSceneDialogue";
-
-} // namespace
-
 void Append(TString& progress, const std::vector<int>& played)
 {
     progress += kWord;

@@ -12,6 +12,9 @@ namespace HV50
 namespace SubSceneDialogues
 {
 
+// The word that opens the section.
+inline constexpr char kWord[] = "subSceneDialogue";
+
 void Append(TString& progress, const std::vector<int>& played);
 // The numbers of the section; none when the text has no section.
 std::vector<int> Read(const TString& progress);

@@ -16,6 +16,8 @@
 #include "game/framework/qlIPrefsDB.h"
 #include "game/framework/qlIWindowManager.h"
 
+#include <algorithm>
+
 namespace HV50
 {
 namespace
@@ -129,20 +131,21 @@ bool CFade::Update()
     }
     else
     {
-        m_level += kStep;
-        if (m_level >= kBlack)
-        {
-            m_level = kBlack;
-            DetachAnimation();
-            PopFadeDialog();
-            Silence();
-            if (!m_nextTarget.IsEmpty())
-                OpenTarget();
-        }
+        m_level = std::min(m_level + kStep, kBlack);
     }
     m_overlay->SetAlpha(m_level / kBlack);
     FollowWithSound();
     GetWindowManager()->Invalidate();
+    // At black the target opens after the sound has followed the fade down: a screen that starts
+    // its own music (the end screen) is then heard.
+    if (!m_revealing && m_level >= kBlack)
+    {
+        DetachAnimation();
+        PopFadeDialog();
+        Silence();
+        if (!m_nextTarget.IsEmpty())
+            OpenTarget();
+    }
     return true;
 }
 
@@ -166,9 +169,10 @@ void CFade::Draw()
 
 void CFade::GoToTarget(const TString& target)
 {
+    // Silent first: a target may start its own music.
+    Silence();
     m_nextTarget = target;
     OpenTarget();
-    Silence();
 }
 
 void CFade::OpenTarget()

@@ -10,8 +10,10 @@
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStrings.h"
+#include "game/app/StoryScore.h"
 #include "game/app/WindowLuaGlobals.h"
 #include "game/framework/FrameworkServices.h"
+#include "game/framework/qlCAudioManagerKV.h"
 #include "game/framework/qlIEngineFactory.h"
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIPrefsDB.h"
@@ -58,6 +60,8 @@ const TGlobal kGlobals[] = {
     {"IsNameInUse", Thunk<&CGameApplication::IsNameInUse>()},
     {"QuitToMainMenu", Thunk<&CGameApplication::QuitToMainMenu>()},
     {"LogHighScore", Thunk<&CGameApplication::LogHighScore>()},
+    {"GetStoryScore", Thunk<&CGameApplication::GetStoryScore>()},
+    {"PlayMusic", Thunk<&CGameApplication::PlayMusic>()},
     {"NumMedalsToSubmit", Thunk<&CGameApplication::NumMedalsToSubmit>()},
     {"NumEarnedMedals", Thunk<&CGameApplication::NumEarnedMedals>()},
     {"GetMedalName", Thunk<&CGameApplication::GetMedalName>()},
@@ -127,6 +131,13 @@ void CGameApplication::ApplyVolumes()
     sound->SetGroupVolume(0, m_prefs->GetInt("soundlevel", kDefaultLevel, kCurrentRow) / 1000.0f);
     sound->SetGroupVolume(1, m_prefs->GetInt("musiclevel", kDefaultLevel, kCurrentRow) / 1000.0f);
     sound->SetMasterVolume(m_prefs->GetInt("soundoff", 0, kCurrentRow) == 0 ? 1.0f : 0.0f);
+}
+
+void CGameApplication::RestoreMasterVolume()
+{
+    TSoundManager* sound = TSoundManager::GetInstance();
+    if (sound && GetSoundOff() == 0)
+        sound->SetMasterVolume(1.0f);
 }
 
 int CGameApplication::GetSoundOff()
@@ -237,6 +248,7 @@ void CGameApplication::ResetProgress()
                m_prefs->GetCurrentUser());
     m_progress->levels.clear();
     SetCurrentLevel(TString());
+    StoryScore::ClearTally(*m_prefs);
     m_prefs->Save();
 }
 
@@ -388,6 +400,19 @@ void CGameApplication::LogHighScore(int score)
     m_hiscores->AddScore(score, false, TString());
     if (TGameState* store = TGameState::Instance())
         store->SetStateInt("LastGameHiScore", score);
+}
+
+int CGameApplication::GetStoryScore()
+{
+    return StoryScore::Score(StoryScore::GetPlayTime(*m_prefs), StoryScore::GetHintsUsed(*m_prefs));
+}
+
+void CGameApplication::PlayMusic(TString name)
+{
+    qlCAudioManagerKV* audio = qlCAudioManagerKV::GetInstance();
+    audio->StopAll();
+    RestoreMasterVolume();
+    audio->PlaySound(name, true, true);
 }
 
 int CGameApplication::NumMedalsToSubmit()

@@ -35,6 +35,8 @@ public:
     void ApplyVolumes();
 
     int GetSoundOff();
+    // Back to full volume after a fade to black took it away, unless the player switched sound off.
+    void RestoreMasterVolume();
     TString GetCurrentUserName();
     TString GetUserName(int index);
     // An index not below the number of players is ignored; -1 leaves no player current.
@@ -44,6 +46,7 @@ public:
     void ReloadUserState();
     void SaveProgress();
     void ClearStoredItems();
+    // The story starts over: levels, carried items, current level and score tally go.
     void ResetProgress();
     bool FindLevelState(const TString& level, TString& out) const;
     // The carried item's text; a missing key is entered with an empty text.
@@ -82,6 +85,11 @@ public:
     bool IsNameInUse(TString name);
     void QuitToMainMenu();
     void LogHighScore(int score);
+    // What the story scores as it stands: its play time and hints so far.
+    int GetStoryScore();
+    // For a screen that is no level (the end screen): every sound stops, the volume comes back
+    // after the fade and the tune loops as music.
+    void PlayMusic(TString name);
     int NumMedalsToSubmit();
     int NumEarnedMedals();
     TString GetMedalName(int index);

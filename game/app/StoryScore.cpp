@@ -56,13 +56,18 @@ int GetHintsUsed(qlIPrefsDB& prefs)
     return std::max(0, prefs.GetInt(kHintsKey, 0, kCurrentPlayer));
 }
 
+void ClearTally(qlIPrefsDB& prefs)
+{
+    prefs.SetInt(kPlayTimeKey, 0, kCurrentPlayer, true);
+    prefs.SetInt(kHintsKey, 0, kCurrentPlayer, true);
+}
+
 int RecordFinishedStory(CGameApplication& game)
 {
     qlIPrefsDB& prefs = *game.GetPrefsDB();
     const int score = Score(GetPlayTime(prefs), GetHintsUsed(prefs));
     game.LogHighScore(score);
-    prefs.SetInt(kPlayTimeKey, 0, kCurrentPlayer, true);
-    prefs.SetInt(kHintsKey, 0, kCurrentPlayer, true);
+    ClearTally(prefs);
     return score;
 }
 

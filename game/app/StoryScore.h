@@ -23,6 +23,8 @@ void AddPlayTime(qlIPrefsDB& prefs, int milliseconds);
 void CountHint(qlIPrefsDB& prefs);
 int GetPlayTime(qlIPrefsDB& prefs);
 int GetHintsUsed(qlIPrefsDB& prefs);
+// The tally starts again from nothing: play time and hints.
+void ClearTally(qlIPrefsDB& prefs);
 
 // Logs the current player's score for the story (LogHighScore) and clears the tally; the score.
 int RecordFinishedStory(CGameApplication& game);

@@ -2,7 +2,6 @@
 
 #include "core/base/Log.h"
 #include "core/files/TStringTable.h"
-#include "core/sound/TSoundManager.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TScreen.h"
 #include "core/ui/TText.h"
@@ -31,22 +30,20 @@ constexpr char kMusic[] = "audio/music/mainmenumusic.ogg";
 constexpr char kFadeScript[] = "scripts/fade.lua";
 constexpr int kCurrentPlayer = -2;
 constexpr std::uint32_t kVisible = 0x200;
+constexpr int kGameButtonsGap = 20;
 
 } // namespace
 
 TMainMenu::TMainMenu()
 {
     qlCAudioManagerKV::GetInstance()->StopAll();
-    CGameApplication* game = GetGameApplication();
-    if (game && game->GetSoundOff() == 0)
-    {
-        if (TSoundManager* sound = TSoundManager::GetInstance())
-            sound->SetMasterVolume(1.0f);
-    }
+    if (CGameApplication* game = GetGameApplication())
+        game->RestoreMasterVolume();
     m_globals = std::make_unique<ObjectLuaGlobals>(
         this, std::initializer_list<ObjectLuaGlobals::TGlobal>{
                   {"SetWelcomeName", ObjectLuaGlobals::Thunk<&TMainMenu::SetWelcomeName>()},
                   {"StartGame", ObjectLuaGlobals::Thunk<&TMainMenu::StartGame>()},
+                  {"StartNewGame", ObjectLuaGlobals::Thunk<&TMainMenu::StartNewGame>()},
               });
     TWindowManager* windows = TWindowManager::Instance();
     TWindow* root = windows ? windows->GetRootWindow() : nullptr;
@@ -90,6 +87,8 @@ void TMainMenu::Init(qlIWindowStyle* style)
 
 void TMainMenu::PostChildrenInit(qlIWindowStyle* /*style*/)
 {
+    if (TWindow* newGame = FindChild("newGame", -1))
+        m_gameButtonsPlace = newGame->GetRect();
     SetWelcomeName();
 }
 
@@ -136,9 +135,21 @@ void TMainMenu::UpdateGameButtons()
         return;
     if (game->IsResetPending())
         game->ResetProgress();
-    const bool newGame = game->GetCompletedLevelName().IsEmpty();
-    ShowChild("newGame", newGame);
-    ShowChild("continue", !newGame);
+    const bool inProgress = !game->GetCompletedLevelName().IsEmpty();
+    ShowChild("newGame", true);
+    ShowChild("continue", inProgress);
+    PlaceGameButtons(inProgress);
+}
+
+void TMainMenu::PlaceGameButtons(bool both)
+{
+    if (m_gameButtonsPlace.right <= m_gameButtonsPlace.left)
+        return;
+    const int shift = both ? (m_gameButtonsPlace.right - m_gameButtonsPlace.left + kGameButtonsGap) / 2 : 0;
+    if (TWindow* resume = FindChild("continue", -1))
+        resume->SetPosition(m_gameButtonsPlace.left - shift, m_gameButtonsPlace.top);
+    if (TWindow* newGame = FindChild("newGame", -1))
+        newGame->SetPosition(m_gameButtonsPlace.left + shift, m_gameButtonsPlace.top);
 }
 
 void TMainMenu::SetWelcomeName()
@@ -153,6 +164,7 @@ void TMainMenu::SetWelcomeName()
         ShowChild("changeplayer", false);
         ShowChild("newGame", true);
         ShowChild("continue", false);
+        PlaceGameButtons(false);
     }
     else
     {
@@ -175,6 +187,13 @@ void TMainMenu::ShowLevelNotice()
 {
     m_musicPending = true;
     ShowChild("levelnotice", true);
+}
+
+void TMainMenu::StartNewGame(TString target)
+{
+    if (CGameApplication* game = GetGameApplication())
+        game->ResetProgress();
+    StartGame(target);
 }
 
 void TMainMenu::StartGame(TString target)

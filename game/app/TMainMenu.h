@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/TRect.h"
 #include "game/framework/qlCWindowKV.h"
 
 #include <memory>
@@ -12,9 +13,10 @@ class qlISprite;
 
 // The title screen (window type "MainMenu"): a layered background of animated textures and
 // particle effects from its description, the menu music, a greeting for the current player and
-// the buttons that depend on the player's progress ("newGame" without a current level,
-// "continue" with one). Its Lua functions: SetWelcomeName() refreshes greeting and buttons,
-// StartGame(target) fades to black and opens the target.
+// the buttons that depend on the player's progress ("newGame" always, "continue" beside it while
+// the player has a current level; the table gives both one place). Its Lua functions:
+// SetWelcomeName() refreshes greeting and buttons, StartGame(target) fades to black and opens the
+// target, StartNewGame(target) does so after the player's story has been reset.
 class TMainMenu : public qlCWindowKV
 {
 public:
@@ -35,6 +37,8 @@ public:
     void SetWelcomeName();
     // Pushes the fade dialog of "scripts/fade.lua" and fades it to black towards the target.
     void StartGame(TString target);
+    // The story starts over: the current player's progress, carried items and score tally go.
+    void StartNewGame(TString target);
     // On top again after a level that could not be opened: plays its music again and shows its
     // "levelnotice" window.
     void ShowLevelNotice();
@@ -44,7 +48,13 @@ public:
     const std::shared_ptr<qlISprite>& GetMenuSprite() const { return m_sprite; }
 
 private:
+    // Alone, a game button stands at the place the table gave it; with both shown, Continue
+    // stands left of that place and New game right of it.
+    void PlaceGameButtons(bool both);
+
     bool m_musicPending = true;
+    // The place the table gave the game buttons; empty without a "newGame" window.
+    TRect m_gameButtonsPlace;
     std::shared_ptr<qlISprite> m_sprite;
     bool m_refreshPending = false;
     std::unique_ptr<ObjectLuaGlobals> m_globals;

@@ -12,6 +12,7 @@
 #include "game/framework/qlISprite.h"
 #include "game/framework/qlIWindowStyle.h"
 #include "game/minigames/CGameBoard.h"
+#include "game/minigames/UnsolvedDeal.h"
 
 namespace HV50
 {
@@ -58,12 +59,23 @@ void CFlipsaw::Init(qlIWindowStyle* style)
     m_effectLayer1 = factory->CreateSprite();
     m_effectLayer2 = factory->CreateSprite();
     m_board->Load();
-    m_board->Shuffle();
-    m_board->ResetTiles();
+    Deal();
     m_fx1 = factory->CreateFxSprite(kSuccessEffect, 1);
     m_fx2 = factory->CreateFxSprite(kSuccessEffect, 1);
     m_effect1 = std::make_unique<CEphemeralSprite>(m_fx1, m_effectLayer1, GetAnimClock());
     m_effect2 = std::make_unique<CEphemeralSprite>(m_fx2, m_effectLayer2, GetAnimClock());
+}
+
+void CFlipsaw::Deal()
+{
+    DealUnsolved(
+        "CFlipsaw",
+        [this]
+        {
+            m_board->Shuffle();
+            m_board->ResetTiles();
+        },
+        [this] { return m_board->IsSolved(); });
     m_board->MarkTilesAtHome();
     m_board->TintByPlacement();
 }

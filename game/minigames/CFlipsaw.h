@@ -41,6 +41,10 @@ public:
     using CGameWindow::OnMouseDown;
     using CGameWindow::Update;
 
+    // Shuffles the tiles to their cells until the picture is not whole; tiles home by chance show
+    // bright.
+    void Deal();
+
     CGameBoard* GetBoard() const { return m_board.get(); }
     bool IsSolvedSeen() const { return m_solvedTime.has_value(); }
     const std::shared_ptr<qlIFxSprite>& GetEffect(int index) const { return index == 0 ? m_fx1 : m_fx2; }

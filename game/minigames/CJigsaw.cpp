@@ -14,6 +14,7 @@
 #include "game/framework/qlIWindowManager.h"
 #include "game/framework/qlIWindowStyle.h"
 #include "game/minigames/SceneGameSupport.h"
+#include "game/minigames/UnsolvedDeal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,21 +133,34 @@ void CJigsaw::Scatter()
     std::vector<int> slots(static_cast<std::size_t>(columns * rows));
     std::iota(slots.begin(), slots.end(), 0);
     qlIPlatform* platform = GetPlatform();
-    for (std::size_t n = slots.size(); n > 1; --n)
+    const auto deal = [&]
     {
-        std::swap(slots[n - 1], slots[platform->Random() % static_cast<std::uint32_t>(n)]);
-    }
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-    {
-        const int slot = slots[i % slots.size()];
-        const int x = m_stackOrigin.x + (2 * (slot % columns) + 1) * m_stackRange.x / (2 * columns);
-        const int y = m_stackOrigin.y + (2 * (slot / columns) + 1) * m_stackRange.y / (2 * rows);
-        MoveSprite(*pieces[i], static_cast<float>(x), static_cast<float>(y));
-        if (m_rotatable)
+        for (std::size_t n = slots.size(); n > 1; --n)
         {
-            pieces[i]->SetRotation(static_cast<float>(platform->Random() & 3u) * kQuarterTurn);
+            std::swap(slots[n - 1], slots[platform->Random() % static_cast<std::uint32_t>(n)]);
         }
-        pieces[i]->SetSpriteColour(kUnplacedTint);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+        {
+            const int slot = slots[i % slots.size()];
+            const int x = m_stackOrigin.x + (2 * (slot % columns) + 1) * m_stackRange.x / (2 * columns);
+            const int y = m_stackOrigin.y + (2 * (slot / columns) + 1) * m_stackRange.y / (2 * rows);
+            MoveSprite(*pieces[i], static_cast<float>(x), static_cast<float>(y));
+            if (m_rotatable)
+            {
+                pieces[i]->SetRotation(static_cast<float>(platform->Random() & 3u) * kQuarterTurn);
+            }
+        }
+    };
+    // A tray that overlaps the frame could deal every piece home.
+    const auto allHome = [&]
+    {
+        return !pieces.empty() &&
+               std::all_of(pieces.begin(), pieces.end(), [this](qlCPickableObject* piece) { return Fits(*piece); });
+    };
+    DealUnsolved("CJigsaw", deal, allHome);
+    for (qlCPickableObject* piece : pieces)
+    {
+        piece->SetSpriteColour(kUnplacedTint);
     }
 }
 

@@ -52,6 +52,8 @@ public:
     static bool IsPiece(qlCPickableObject& object);
     // Scatter ranges must be at least 1; a smaller one is read as 1, with a log line.
     static int ScatterRange(int range, const char* key);
+    // Deals the pieces grey to the tray's slots, never all of them home.
+    void Scatter();
 
     qlCPickableObject* GetHeldPiece() const { return m_heldPiece; }
     const qlPoint& GetStackOrigin() const { return m_stackOrigin; }
@@ -61,7 +63,6 @@ public:
     CEphemeralSprite* GetSuccessEffect() const { return m_successEffect.get(); }
 
 private:
-    void Scatter();
     bool Fits(qlCPickableObject& piece);
     void Place(qlCPickableObject& piece);
 

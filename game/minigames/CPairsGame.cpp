@@ -8,6 +8,9 @@
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIRenderer.h"
 #include "game/framework/qlISprite.h"
+#include "game/minigames/UnsolvedDeal.h"
+
+#include <algorithm>
 
 namespace HV50
 {
@@ -59,27 +62,51 @@ void CPairsGame::Init(qlIWindowStyle* style)
 void CPairsGame::PostChildrenInit(qlIWindowStyle* style)
 {
     CPickableObjectGame::PostChildrenInit(style);
-    ShuffleCards();
-}
-
-void CPairsGame::ShuffleCards()
-{
-    m_cardPlaces.clear();
     const ObjectList& objects = GetObjects();
     for (std::size_t i = 0; i < objects.size(); ++i)
     {
         if (IsCard(*objects[i]) && objects[i]->GetSprite())
         {
-            m_cardPlaces.emplace_back(i, objects[i]->GetSpritePosition());
+            m_paintedPlaces.emplace_back(i, objects[i]->GetSpritePosition());
         }
     }
+    ShuffleCards();
+}
+
+void CPairsGame::ShuffleCards()
+{
+    m_cardPlaces = m_paintedPlaces;
     qlIPlatform* platform = GetPlatform();
-    for (std::size_t n = m_cardPlaces.size(); n > 1 && platform; --n)
+    const auto deal = [&]
     {
-        const std::size_t other = platform->Random() % static_cast<std::uint32_t>(n);
-        std::swap(m_cardPlaces[n - 1].second, m_cardPlaces[other].second);
-    }
+        for (std::size_t n = m_cardPlaces.size(); n > 1 && platform; --n)
+        {
+            const std::size_t other = platform->Random() % static_cast<std::uint32_t>(n);
+            std::swap(m_cardPlaces[n - 1].second, m_cardPlaces[other].second);
+        }
+    };
+    DealUnsolved("CPairsGame", deal, [this] { return LiesAsPainted(); });
     LayTheCards();
+}
+
+bool CPairsGame::LiesAsPainted()
+{
+    for (const auto& [index, place] : m_cardPlaces)
+    {
+        const auto there = std::find_if(m_paintedPlaces.begin(), m_paintedPlaces.end(),
+                                        [&place](const auto& painted) { return painted.second == place; });
+        if (there == m_paintedPlaces.end())
+        {
+            return false;
+        }
+        qlCPickableObject* card = At(index);
+        qlCPickableObject* paintedCard = At(there->first);
+        if (card != paintedCard && !FormPair(card, paintedCard))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CPairsGame::LayTheCards()

@@ -40,21 +40,25 @@ public:
     void ShowOutroConversation() override;
 
     const CPairsCards& GetCards() const { return *this; }
+    // Deals the cards to their places in an order drawn from the platform's random numbers, never
+    // as the picture painted them, and lays them there.
+    void ShuffleCards();
 
 private:
     void ShowSuccessEffect(qlCPickableObject& first, qlCPickableObject& second) override;
     void FinishLevel() override;
     qlCPickableObject* FindReverse();
-    // Deals the cards to their places in an order drawn from the platform's random numbers, and
-    // lays them there again after the scene has been reloaded.
-    void ShuffleCards();
     void LayTheCards();
+    // Whether every card lies at its own painted place or its partner's, so that the cards show as
+    // the picture painted them.
+    bool LiesAsPainted();
     // The position in the object list; its end for none.
     std::size_t IndexOf(const qlCPickableObject* object);
     qlCPickableObject* At(std::size_t index);
 
-    // Where each card lies, by its position in the object list.
+    // Where each card lies, and where the picture painted it, by its position in the object list.
     std::vector<std::pair<std::size_t, qlV3d>> m_cardPlaces;
+    std::vector<std::pair<std::size_t, qlV3d>> m_paintedPlaces;
     std::shared_ptr<qlIFxSprite> m_effect1;
     std::shared_ptr<qlIFxSprite> m_effect2;
 };

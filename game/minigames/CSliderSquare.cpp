@@ -9,6 +9,7 @@
 #include "game/framework/qlIWindowManager.h"
 #include "game/framework/qlIWindowStyle.h"
 #include "game/minigames/CMatchThreeBoard.h"
+#include "game/minigames/UnsolvedDeal.h"
 
 namespace HV50
 {
@@ -67,12 +68,23 @@ void CSliderSquare::Init(qlIWindowStyle* style)
                                                  static_cast<std::uint16_t>(rows), columns * rows - 1);
     m_board->SetTexture(style->GetString("TileTexture"));
     m_board->ResetTiles();
-    // Only slides: the scramble can always be undone.
-    for (int slide = 0; slide < kScrambleSlides; ++slide)
-    {
-        m_board->SlideRandomTile();
-    }
+    Deal();
     GetWindowManager()->Invalidate();
+}
+
+void CSliderSquare::Deal()
+{
+    // Only slides: the scramble can always be undone.
+    DealUnsolved(
+        "CSliderSquare",
+        [this]
+        {
+            for (int slide = 0; slide < kScrambleSlides; ++slide)
+            {
+                m_board->SlideRandomTile();
+            }
+        },
+        [this] { return m_board->IsSolved(); });
 }
 
 void CSliderSquare::PostChildrenInit(qlIWindowStyle* style)

@@ -42,6 +42,9 @@ public:
     using CGameWindow::PostChildrenInit;
     using CGameWindow::Update;
 
+    // Scrambles the picture by random slides until it is not whole.
+    void Deal();
+
     CMatchThreeBoard* GetBoard() const { return m_board.get(); }
     qlCMovingObject* GetMovingTile() const { return m_movingTile; }
     bool IsSolvedSeen() const { return m_solvedTime.has_value(); }

@@ -6,6 +6,7 @@
 #include "game/framework/qlIWindowManager.h"
 #include "game/framework/qlIWindowStyle.h"
 #include "game/minigames/CGameBoard.h"
+#include "game/minigames/UnsolvedDeal.h"
 
 namespace HV50
 {
@@ -45,8 +46,14 @@ void CTileRotate::Init(qlIWindowStyle* style)
                                            static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows),
                                            columns * rows);
     m_board->Load();
-    m_board->RandomizeRotations();
+    Deal();
     m_board->ResetTiles();
+}
+
+void CTileRotate::Deal()
+{
+    DealUnsolved(
+        "CTileRotate", [this] { m_board->RandomizeRotations(); }, [this] { return m_board->IsSolved(); });
 }
 
 bool CTileRotate::OnMouseDown(qlPoint* point)

@@ -31,6 +31,9 @@ public:
     using CGameWindow::Init;
     using CGameWindow::OnMouseDown;
 
+    // Turns the tiles by random quarter turns, never all upright.
+    void Deal();
+
     CGameBoard* GetBoard() const { return m_board.get(); }
 
 private:

@@ -7,6 +7,7 @@
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIWindowStyle.h"
 #include "game/minigames/SceneGameSupport.h"
+#include "game/minigames/UnsolvedDeal.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -118,19 +119,26 @@ void CTileRotateChain::Scramble()
             pieces.push_back(object.get());
         }
     }
-    for (qlCPickableObject* piece : pieces)
-    {
-        const std::uint32_t c = GetPlatform()->Random() % static_cast<std::uint32_t>(positions);
-        if (c != 0)
+    // Linked pieces turn their partners back, so their turns may cancel out: dealt again then. Each
+    // deal starts upright, so that turns never pile up past a whole turn.
+    DealUnsolved(
+        "CTileRotateChain",
+        [&]
         {
-            TurnPair(*piece, m_linked ? PartnerOf(*piece) : nullptr, static_cast<float>(c) * m_angleStep);
-        }
-    }
-    // Two linked pieces always turn opposite ways, so they may cancel out to a solved start.
-    if (m_linked && pieces.size() == 2 && pieces.front()->GetRotation() == 0.0f)
-    {
-        TurnPair(*pieces.front(), PartnerOf(*pieces.front()), m_angleStep);
-    }
+            for (qlCPickableObject* piece : pieces)
+            {
+                piece->SetRotation(0.0f);
+            }
+            for (qlCPickableObject* piece : pieces)
+            {
+                const std::uint32_t c = GetPlatform()->Random() % static_cast<std::uint32_t>(positions);
+                if (c != 0)
+                {
+                    TurnPair(*piece, m_linked ? PartnerOf(*piece) : nullptr, static_cast<float>(c) * m_angleStep);
+                }
+            }
+        },
+        [this] { return IsSolved(); });
 }
 
 bool CTileRotateChain::OnMouseDown(qlPoint* point)

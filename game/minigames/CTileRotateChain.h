@@ -45,6 +45,9 @@ public:
     qlCPickableObject* PartnerOf(const qlCPickableObject& piece);
     // True when no turn runs and every piece is within one degree of upright.
     bool IsSolved();
+    // Turns every piece from upright by random whole steps (linked: its partner back) until the
+    // chain is not upright.
+    void Scramble();
 
     float GetAngleStep() const { return m_angleStep; }
     bool IsLinked() const { return m_linked; }
@@ -52,7 +55,6 @@ public:
     std::uint32_t GetSolvedTime() const { return m_solvedTime; }
 
 private:
-    void Scramble();
     void StepAnimation();
     void TurnPair(qlCPickableObject& piece, qlCPickableObject* partner, float angle);
 

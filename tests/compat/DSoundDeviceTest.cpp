@@ -1,3 +1,4 @@
+#include "compat/CompatLog.h"
 #include "compat/DSoundDevice.h"
 #include "compat/MixerOutput.h"
 #include "tests/compat/MixerTestSupport.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -233,7 +235,7 @@ TEST(DSoundDeviceTest, TheDummyDriversOutputIsNoDeviceAndEndsAtOnce)
     voice->SetPlaying(true);
     constexpr std::uint32_t kOneTake = 4 * 1024;
     {
-        MixerOutput output(mixer, std::chrono::hours(1));
+        MixerOutput output(mixer, {.dummyPeriod = std::chrono::hours(1)});
         output.BeginOpen();
         ASSERT_TRUE(output.WaitUntilOpen());
         EXPECT_FALSE(output.PlaysOnDevice());
@@ -241,6 +243,41 @@ TEST(DSoundDeviceTest, TheDummyDriversOutputIsNoDeviceAndEndsAtOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(voice->GetPlayCursor(), kOneTake) << "no take after the first";
+}
+
+std::vector<std::string> g_compatLines;
+
+// An opening that does not end (a sound server that takes the connection and never answers) holds
+// up no quit: closing waits for it only so long, then leaves it to end by itself. When it does end,
+// it lets go of what it opened. An opening that ends within the wait is waited for and closed.
+TEST(DSoundDeviceTest, ClosingWaitsForTheOpeningOnlySoLong)
+{
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    auto mixer = std::make_shared<Mixer>();
+    {
+        MixerOutput output(mixer, {.openingWait = std::chrono::hours(1)});
+        output.BeginOpen();
+    }
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the opening was waited for and closed";
+
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
+    {
+        MixerOutput output(mixer, {.openingWait = std::chrono::milliseconds(0),
+                                   .beforeOpening = [answered] { answered.wait(); }});
+        output.BeginOpen();
+        output.BeginClose(); // returns at once: the opening is left to the destructor
+    }
+    SetCompatLogSink(nullptr);
+    ASSERT_EQ(g_compatLines.size(), 1u);
+    EXPECT_EQ(g_compatLines[0], "Sound output: the device did not open within 0 ms; closing goes on without it");
+    EXPECT_GT(mixer.use_count(), 1) << "the opening thread still holds the output";
+
+    answer.set_value();
+    while (mixer.use_count() > 1) // the opening thread has ended and let go of the output
+        std::this_thread::yield();
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the late opening let go of the driver it took";
 }
 
 TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)

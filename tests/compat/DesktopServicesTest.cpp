@@ -6,7 +6,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,6 +94,8 @@ TEST(UrlOpenerTest, RealSpawnerReportsAProgramThatCannotStart)
 
 std::vector<std::string> g_compatLines;
 
+// Each test gets folders of its own for the places the lock may live: a runtime folder of the
+// player's own (mode 0700), a temporary folder open to all (1777) and a cache folder not made yet.
 class SingleInstanceLockTest : public ::testing::Test
 {
 protected:
@@ -96,10 +103,30 @@ protected:
     {
         name = "hv50test_" + std::to_string(getpid()) + "_"
             + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_MUTEX";
+        char folder[] = "/tmp/hv50lockXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root = folder;
+        chmod(folder, 0755); // another user's process may reach the temporary folder
+        runtime = root + "/run";
+        temporary = root + "/tmp";
+        cache = root + "/cache";
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+        chmod(temporary.c_str(), 01777);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("TMPDIR", temporary.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
-    void TearDown() override { unlink((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str()); }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::string LockPath() const { return SingleInstanceLock::PrivateFolder() + "/" + name; }
+    std::string UserFolder(const std::string& in) const { return in + "/hv50-" + std::to_string(geteuid()); }
 
     std::string name;
+    std::string root;
+    std::string runtime;
+    std::string temporary;
+    std::string cache;
 };
 
 TEST_F(SingleInstanceLockTest, OnlyOneHolderAtATime)
@@ -108,12 +135,12 @@ TEST_F(SingleInstanceLockTest, OnlyOneHolderAtATime)
     ASSERT_EQ(first->Acquire(name), SingleInstanceLock::Result::Acquired);
     SingleInstanceLock second;
     EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::HeldElsewhere);
-    EXPECT_EQ(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0);
+    EXPECT_EQ(LockPath(), runtime + "/" + name);
+    EXPECT_EQ(access(LockPath().c_str(), F_OK), 0);
     first.reset();
-    EXPECT_NE(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0)
-        << "the holder removes its lock file when it lets go";
+    EXPECT_NE(access(LockPath().c_str(), F_OK), 0) << "the holder removes its lock file when it lets go";
     EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::Acquired);
-    EXPECT_EQ(access((SingleInstanceLock::RuntimeFolder() + "/" + name).c_str(), F_OK), 0);
+    EXPECT_EQ(access(LockPath().c_str(), F_OK), 0);
 }
 
 TEST_F(SingleInstanceLockTest, SecondCopyHearsWhetherTheHolderShowedItsWindow)
@@ -254,26 +281,231 @@ TEST_F(SingleInstanceLockTest, NamesThatAreNoPlainFileNameFail)
     }
 }
 
-TEST_F(SingleInstanceLockTest, LockFileLivesInTheRuntimeFolder)
+// Runs an action as another user (nobody) in a child process that stays until the test lets go
+// of it, so that whatever the action holds (a lock) is held meanwhile.
+class OtherUser
 {
-    char folder[] = "/tmp/hv50runtimeXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+public:
+    explicit OtherUser(const std::function<bool()>& action)
     {
-        SingleInstanceLock lock;
-        EXPECT_EQ(lock.Acquire(name), SingleInstanceLock::Result::Acquired);
-        EXPECT_EQ(access((std::string(folder) + "/" + name).c_str(), F_OK), 0);
+        int ready[2];
+        int release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0)
+            return;
+        m_child = fork();
+        if (m_child == 0)
+        {
+            close(ready[0]);
+            close(release[1]);
+            const uid_t nobody = 65534;
+            const char done = setresgid(nobody, nobody, nobody) == 0 && setresuid(nobody, nobody, nobody) == 0
+                    && action() ? '1' : '0';
+            char ignored = 0;
+            if (write(ready[1], &done, 1) == 1)
+                [[maybe_unused]] const ssize_t released = read(release[0], &ignored, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        m_release = release[1];
+        char done = 0;
+        m_done = m_child > 0 && read(ready[0], &done, 1) == 1 && done == '1';
+        close(ready[0]);
     }
-    EXPECT_NE(access((std::string(folder) + "/" + name).c_str(), F_OK), 0) << "nothing is left behind";
-    setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
-    EXPECT_EQ(SingleInstanceLock::RuntimeFolder(), "/tmp");
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
-    rmdir(folder);
+    ~OtherUser()
+    {
+        close(m_release);
+        if (m_child > 0)
+            waitpid(m_child, nullptr, 0);
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    bool Done() const { return m_done; }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_done = false;
+};
+
+bool MakeFolder(const std::string& path, mode_t mode)
+{
+    return mkdir(path.c_str(), mode) == 0 && chmod(path.c_str(), mode) == 0;
+}
+
+// Takes the lock as the player's two copies would, and checks that the second one hears the
+// first from the same folder.
+void ExpectOneCopyAtATime(const std::string& name, const std::string& folder)
+{
+    SingleInstanceLock first;
+    ASSERT_EQ(first.Acquire(name), SingleInstanceLock::Result::Acquired);
+    EXPECT_EQ(SingleInstanceLock::PrivateFolder(), folder);
+    EXPECT_EQ(access((folder + "/" + name).c_str(), F_OK), 0);
+    struct stat info{};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    SingleInstanceLock second;
+    EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::HeldElsewhere);
+    EXPECT_EQ(SingleInstanceLock::ShowSocketPath(name).rfind(folder + "/", 0), 0u);
+    std::thread copy([&] { EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 60000),
+                                     SingleInstanceLock::ShowAnswer::Shown); });
+    while (!first.AnswerShowRequests([] { return true; }))
+        std::this_thread::yield();
+    copy.join();
+}
+
+// A runtime folder that is missing, a link, open to others or another user's is passed over, with
+// a log line, for a folder of the player's own in the temporary folder.
+TEST_F(SingleInstanceLockTest, OnlyARuntimeFolderOfThePlayersOwnIsUsed)
+{
+    struct TRuntimeCase
+    {
+        const char* name;
+        std::function<bool(const std::string& runtime)> make; // unsets the variable when null
+        const char* logged;
+        bool needsRoot;
+    };
+    const TRuntimeCase cases[] = {
+        {"private", [](const std::string& at) { return MakeFolder(at, 0700); }, nullptr, false},
+        {"unset", nullptr, "XDG_RUNTIME_DIR does not name a folder", false},
+        {"missing", [](const std::string&) { return true; }, "No such file or directory", false},
+        {"open to all", [](const std::string& at) { return MakeFolder(at, 01777); },
+         "others may enter it (mode 1777)", false},
+        {"open to the group", [](const std::string& at) { return MakeFolder(at, 0750); },
+         "others may enter it (mode 0750)", false},
+        {"a link to a private folder",
+         [](const std::string& at) { return MakeFolder(at + ".real", 0700) && symlink((at + ".real").c_str(), at.c_str()) == 0; },
+         "it is a link", false},
+        {"a file",
+         [](const std::string& at)
+         {
+             const int file = creat(at.c_str(), 0600);
+             return file >= 0 && close(file) == 0;
+         },
+         "it is not a folder", false},
+        {"another user's", [](const std::string& at) { return MakeFolder(at, 0700) && chown(at.c_str(), 65534, 65534) == 0; },
+         "it belongs to user 65534", true},
+    };
+    for (const TRuntimeCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        if (test.needsRoot && geteuid() != 0)
+            continue;
+        const std::string at = root + "/" + std::to_string(&test - cases);
+        if (test.make)
+        {
+            ASSERT_TRUE(test.make(at));
+            setenv("XDG_RUNTIME_DIR", at.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        std::filesystem::remove_all(UserFolder(temporary));
+        SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
+        g_compatLines.clear();
+        ExpectOneCopyAtATime(name, test.logged ? UserFolder(temporary) : at);
+        SetCompatLogSink(nullptr);
+        if (test.logged)
+        {
+            ASSERT_EQ(g_compatLines.size(), 4u) << "two lines from each copy";
+            EXPECT_NE(g_compatLines[0].find(test.logged), std::string::npos) << g_compatLines[0];
+            EXPECT_EQ(g_compatLines[1], "SingleInstanceLock: the lock lives in " + UserFolder(temporary));
+        }
+        else
+        {
+            EXPECT_TRUE(g_compatLines.empty());
+        }
+    }
+}
+
+// Another user who makes the player's folder in the temporary folder first, or a link in its
+// place, does not decide where the lock lives: the player's cache folder takes it.
+TEST_F(SingleInstanceLockTest, AFolderAnotherUserMadeFirstIsPassedOver)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string taken = UserFolder(temporary);
+    struct TTakenCase
+    {
+        const char* name;
+        std::function<bool()> make; // run as another user when needsRoot
+        bool needsRoot;
+    };
+    const TTakenCase cases[] = {
+        {"open to all", [&] { return MakeFolder(taken, 0777); }, true},
+        {"closed", [&] { return MakeFolder(taken, 0700); }, true},
+        {"a link to the other user's folder",
+         [&] { return MakeFolder(temporary + "/theirs", 0777) && symlink("theirs", taken.c_str()) == 0; }, true},
+        {"the player's own, open to others", [&] { return MakeFolder(taken, 0755); }, false},
+    };
+    for (const TTakenCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        if (test.needsRoot && geteuid() != 0)
+            continue;
+        std::filesystem::remove_all(taken);
+        std::filesystem::remove_all(temporary + "/theirs");
+        std::filesystem::remove_all(cache);
+        if (test.needsRoot)
+            ASSERT_TRUE(OtherUser(test.make).Done());
+        else
+            ASSERT_TRUE(test.make());
+        ExpectOneCopyAtATime(name, UserFolder(cache));
+        EXPECT_EQ(access((temporary + "/theirs/" + name).c_str(), F_OK), -1) << "nothing was made in theirs";
+    }
+}
+
+// The lock file itself, made first by another user where the lock used to live: held (so that the
+// player's game would think a copy runs) or closed to the player (so that it could not lock at all).
+TEST_F(SingleInstanceLockTest, ALockFileAnotherUserMadeFirstDoesNotStopTheGameOrItsGuard)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "taking another user's identity needs root";
+    chmod(runtime.c_str(), 01777);
+    struct TSquatCase
+    {
+        const char* where;
+        std::string folder;
+        bool held;
+    };
+    const TSquatCase cases[] = {
+        {"held in a runtime folder open to all", runtime, true},
+        {"closed in a runtime folder open to all", runtime, false},
+        {"held in the temporary folder, the runtime folder unset", temporary, true},
+        {"closed in the temporary folder, the runtime folder unset", temporary, false},
+    };
+    for (const TSquatCase& test : cases)
+    {
+        SCOPED_TRACE(test.where);
+        if (test.folder == temporary)
+            unsetenv("XDG_RUNTIME_DIR");
+        const std::string path = test.folder + "/" + name;
+        unlink(path.c_str());
+        OtherUser squatter(
+            [&]
+            {
+                const int file = open(path.c_str(), O_RDWR | O_CREAT, test.held ? 0666 : 0600);
+                return file >= 0 && fchmod(file, test.held ? 0666 : 0600) == 0
+                    && (!test.held || flock(file, LOCK_EX) == 0);
+            });
+        ASSERT_TRUE(squatter.Done());
+        ExpectOneCopyAtATime(name, UserFolder(temporary));
+    }
+}
+
+TEST_F(SingleInstanceLockTest, WithoutAnyPrivateFolderTheLockFails)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("HOME");
+    ASSERT_TRUE(MakeFolder(UserFolder(temporary), 0755));
+    SingleInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(name), SingleInstanceLock::Result::Failed);
+    EXPECT_EQ(SingleInstanceLock::PrivateFolder(), "");
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 1), SingleInstanceLock::ShowAnswer::NoHolder);
 }
 
 } // namespace

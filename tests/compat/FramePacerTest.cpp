@@ -172,6 +172,40 @@ TEST(FramePacer, AMoveToAnotherDisplayMeasuresTheSwapsAgain)
     EXPECT_NEAR(run.pacer.GetInterval(), 1.0 / 75, 1e-12);
 }
 
+// Slow first frames (the game loading) or a spell of heavy ones decide nothing for good: once the
+// frames are light again on swaps that return at once, they are paced, and stay paced, the pacer's
+// own sleep not counted as frame time. On a display whose swap waits, nothing is paced after them.
+TEST(FramePacer, PacingFollowsTheSwapsAfterSlowFrames)
+{
+    for (const double realRefresh : {0.0, 60.0})
+    {
+        SCOPED_TRACE(realRefresh);
+        const bool early = realRefresh == 0;
+        PacedRun run;
+        run.realRefresh = realRefresh;
+        run.pacer.SetEnabled(true);
+        run.pacer.SetRefreshRate(60);
+        run.Run(std::vector<double>(8, 0.040));
+        EXPECT_FALSE(run.pacer.IsPacing()) << "slow frames need no pacing";
+        run.Run(std::vector<double>(FramePacer::kMeasuredFrames, 0.001));
+        EXPECT_EQ(run.pacer.IsPacing(), early);
+
+        std::vector<double> frames = run.Run(std::vector<double>(600, 0.001));
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            ASSERT_NEAR(frames[i], 1.0 / 60, 1e-9) << "frame " << i;
+        EXPECT_EQ(run.pacer.IsPacing(), early);
+
+        run.Run(std::vector<double>(FramePacer::kMeasuredFrames, 0.030));
+        EXPECT_FALSE(run.pacer.IsPacing()) << "heavy frames need no pacing";
+        run.Run(std::vector<double>(FramePacer::kMeasuredFrames, 0.002));
+        frames = run.Run({0.002, 0.002});
+        EXPECT_EQ(run.pacer.IsPacing(), early);
+        EXPECT_NEAR(frames[1], 1.0 / 60, 1e-9);
+        if (!early)
+            EXPECT_TRUE(run.sleeps.empty());
+    }
+}
+
 // A sleep that overshoots shortens the next wait, so the rate stays that of the display.
 TEST(FramePacer, OversleepingDoesNotLowerTheRate)
 {

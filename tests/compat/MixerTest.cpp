@@ -20,13 +20,14 @@ std::vector<std::int16_t> Constant(std::size_t samples, std::int16_t value)
     return std::vector<std::int16_t>(samples, value);
 }
 
-// Distinct, non-repeating-looking samples so that any reordering shows.
+// Distinct, non-repeating-looking samples so that any reordering shows; all under the limiter's
+// ceiling, so that they pass unchanged.
 std::vector<std::int16_t> Pattern(std::size_t samples)
 {
     std::vector<std::int16_t> pattern(samples);
     for (std::size_t i = 0; i < samples; ++i)
     {
-        pattern[i] = static_cast<std::int16_t>(static_cast<int>((i * 7919) % 60001) - 30000);
+        pattern[i] = static_cast<std::int16_t>(static_cast<int>((i * 7919) % 58001) - 29000);
     }
     return pattern;
 }
@@ -165,7 +166,7 @@ TEST(MixerTest, VolumeIsHundredthsOfADecibel)
     }
 }
 
-TEST(MixerTest, VoicesAreSummedAndClipped)
+TEST(MixerTest, VoicesAreSummedAndAnOverloadIsHeldAtTheLimitersCeiling)
 {
     struct Case
     {
@@ -173,10 +174,11 @@ TEST(MixerTest, VoicesAreSummedAndClipped)
         std::int16_t second;
         std::int16_t mixed;
     };
+    constexpr auto kCeiling = static_cast<std::int16_t>(PeakLimiter::kCeiling);
     const Case cases[] = {
         {1000, 2000, 3000},
-        {30000, 30000, 32767},
-        {-30000, -30000, -32768},
+        {30000, 30000, kCeiling},
+        {-30000, -30000, -kCeiling},
         {30000, -30000, 0},
     };
     for (const Case& c : cases)

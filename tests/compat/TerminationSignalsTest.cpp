@@ -47,5 +47,56 @@ TEST(TerminationSignalsTest, RequestSurvivesCatchingAgainUntilForgotten)
     ForgetTerminationSignal();
 }
 
+// A request the main thread cannot serve (it is stuck, or its shutdown is) still ends the process,
+// with a line that says why, as the signal does by default; one it serves in time ends nothing.
+// The deadlines are short here; each case runs in a process of its own.
+TEST(TerminationSignalsTest, WatcherEndsTheProcessWhenTheRequestIsNotServedInTime)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto stuck = []
+    {
+        for (;;)
+            pause();
+    };
+    EXPECT_EXIT(
+        {
+            CatchTerminationSignals();
+            WatchTerminationDeadline(100, 5000);
+            std::raise(SIGTERM);
+            stuck();
+        },
+        ::testing::KilledBySignal(SIGTERM),
+        "Ending on signal 15 .*: the main thread had not begun the shutdown");
+    EXPECT_EXIT(
+        {
+            CatchTerminationSignals();
+            WatchTerminationDeadline(100, 300);
+            std::raise(SIGHUP);
+            MarkShutdownBegun();
+            stuck();
+        },
+        ::testing::KilledBySignal(SIGHUP), "Ending on signal 1 .*: the shutdown had not ended");
+    // A request before the watcher starts (the program's main catches signals first) is watched.
+    EXPECT_EXIT(
+        {
+            CatchTerminationSignals();
+            std::raise(SIGINT);
+            WatchTerminationDeadline(100, 300);
+            stuck();
+        },
+        ::testing::KilledBySignal(SIGINT), "Ending on signal 2 ");
+    EXPECT_EXIT(
+        {
+            CatchTerminationSignals();
+            WatchTerminationDeadline(100, 300);
+            std::raise(SIGTERM);
+            MarkShutdownBegun();
+            ForgetTerminationSignal();
+            usleep(600000);
+            _exit(TerminationSignal() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace HV50

@@ -2,6 +2,7 @@
 
 #include "tools/demogen/ClutterShapes.h"
 #include "tools/demogen/CursorShapes.h"
+#include "tools/demogen/FindObjectShapes.h"
 #include "tools/demogen/FlagsShapes.h"
 #include "tools/demogen/GalleryPictures.h"
 #include "tools/demogen/HallShapes.h"
@@ -49,6 +50,7 @@ bool DrawDemoShape(const std::string& shape, int width, int height, std::uint32_
         DrawStormShape(shape, width, height, fill, edge, pixels) ||
         DrawCursorShape(shape, width, height, fill, edge, pixels) ||
         DrawFlagsShape(shape, width, height, fill, edge, pixels) ||
+        DrawFindObjectShape(shape, width, height, fill, edge, pixels) ||
         DrawClutterShape(shape, width, height, fill, edge, pixels))
         return true;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);

@@ -198,9 +198,9 @@ std::uint32_t HallAt(int x, int y, int width, int height, std::uint32_t fill, st
     const int floor = height * 70 / 100;
     const float u = static_cast<float>(x) / static_cast<float>(width);
     const float v = static_cast<float>(y) / static_cast<float>(height);
-    // The window, moonlit glass behind bars.
-    if (InDisc(u * 4.0f / 3.0f, v, 0.62f, 0.2f, 0.1f))
-        return std::fabs(u * 4.0f / 3.0f - 0.62f) < 0.006f || std::fabs(v - 0.2f) < 0.006f ? edge
+    // The window, moonlit glass behind bars, below the level's title and clear of the cabinet.
+    if (InDisc(u * 4.0f / 3.0f, v, 0.62f, 0.24f, 0.08f))
+        return std::fabs(u * 4.0f / 3.0f - 0.62f) < 0.006f || std::fabs(v - 0.24f) < 0.006f ? edge
                                                                                            : Mix(0xff3a5a8a, 0xffd8e4f0,
                                                                                                  0.7f - v * 2.0f);
     // The stair's steps climbing to the right.

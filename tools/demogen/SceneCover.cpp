@@ -13,8 +13,8 @@ namespace HV50
 namespace
 {
 
-// The least share of an object's pixels that must show.
-constexpr double kLeastShown = 1.0 / 3.0;
+// The least share of an object's pixels that must show: enough of it to read what it is.
+constexpr double kLeastShown = 1.0 / 2.0;
 // How far round a pixel a cover must be opaque to hide it: strands up to four pixels wide do not.
 constexpr int kStrandReach = 2;
 

@@ -25,7 +25,7 @@ void SettleSceneCover(const SceneRecipe& recipe, LayerPixels& pixels);
 // that is shown with it cleared.
 LayerPixels WhatShows(const SceneRecipe& recipe, LayerPixels pixels);
 
-// Objects of which less than a third shows: nobody could find them.
+// Objects of which less than half shows: nobody could read what they are.
 std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const LayerPixels& drawn,
                                            const LayerPixels& shown);
 

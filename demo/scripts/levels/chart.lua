@@ -2,16 +2,14 @@
 -- squares change places, and a square in its own place lights up. It opens in the fade's
 -- "fadeWindow"; the level window's helpers (timer, conversation) are made there too.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
   Window{
     name = "chartScene", x = 0, y = 0, w = 1024, h = 768,
     Bitmap{name = "chartWall", image = "pictures/chart_table.png", x = 0, y = 0, w = 1024, h = 768},
-    Text{
-      name = "title", label = "chart-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("chart-title", titleColour),
     FlipsawWindow{
       name = "chart", x = 0, y = 0, w = 1024, h = 768,
       levelName = "chart",

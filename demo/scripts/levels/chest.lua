@@ -1,6 +1,7 @@
 -- The sea chest: numbered keys go into the hidden-numbered padlocks in order, one to three. A
 -- wrong key sends every key back; the last padlock open shows the reward screen.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
@@ -17,9 +18,6 @@ MakeDialog{
         unlockAnim = "anims/unlock/unlock",
       },
     },
-    Text{
-      name = "title", label = "chest-title", x = 0, y = 10, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("chest-title", titleColour),
   },
 }

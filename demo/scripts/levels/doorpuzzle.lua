@@ -2,16 +2,14 @@
 -- slides around the one empty cell; put back in order they open the door. It opens in the
 -- fade's "fadeWindow"; the level window's helpers (timer, conversation, reward) are made there.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
   Window{
     name = "doorpuzzleScene", x = 0, y = 0, w = 1024, h = 768,
     Bitmap{name = "doorpuzzleWall", image = "pictures/door_wall.png", x = 0, y = 0, w = 1024, h = 768},
-    Text{
-      name = "title", label = "doorpuzzle-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("doorpuzzle-title", titleColour),
     SliderASquare{
       name = "doorpuzzle", x = 0, y = 0, w = 1024, h = 768,
       levelName = "doorpuzzle",

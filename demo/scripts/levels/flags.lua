@@ -2,6 +2,7 @@
 -- turned cards showing the same flag stay up. It opens in the fade's "fadeWindow"; the level
 -- window's helpers (timer, conversation, reward screen) are made there too.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
@@ -15,9 +16,6 @@ MakeDialog{
       ambient = "audio/loops/flags.ogg",
       incedentalSFX = "audio/sfx/gull.ogg",
     },
-    Text{
-      name = "title", label = "flags-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("flags-title", titleColour),
   },
 }

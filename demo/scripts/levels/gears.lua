@@ -2,6 +2,7 @@
 -- quarter turn and, linked, the next gear round the ring back (the fourth drives the first);
 -- every mark up ends the level with its outro conversation.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
@@ -20,9 +21,6 @@ MakeDialog{
         angle = 90,
       },
     },
-    Text{
-      name = "title", label = "gears-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("gears-title", titleColour),
   },
 }

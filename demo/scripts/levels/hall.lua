@@ -2,6 +2,7 @@
 -- cupboard to look into and a cabinet whose hinge and latch must be freed before its shelf
 -- opens. "cabinet" names the masks the cabinet waits for: the last segments of both, no comma.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(236, 214, 170)
 
 MakeDialog{
@@ -12,7 +13,7 @@ MakeDialog{
       HiddenObjectGame{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "hall",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         -- Act 1.
         act1NextLev = "scripts/levels/flags.lua",
         cabinet = "hingelatch",
@@ -24,13 +25,6 @@ MakeDialog{
         incedentalSFX = "audio/sfx/creak.ogg",
       },
     },
-    -- The title spans the screen, its words left of the round window at the top of the wall.
-    Window{
-      name = "title", x = 0, y = 50, w = 1024, h = 56,
-      Text{
-        name = "titleText", label = "hall-title", x = 40, y = 0, w = 340, h = 56,
-        font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-      },
-    },
+    LevelTitle("hall-title", titleColour),
   },
 }

@@ -2,6 +2,7 @@
 -- boat. The scene picture is find/harbour/harbour.psd (split form); the HUD, the conversation
 -- and the timer are made beside the scene when the game window starts.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(248, 220, 150)
 
 MakeDialog{
@@ -13,17 +14,14 @@ MakeDialog{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "harbour",
         act1NextLev = "scripts/levels/shells.lua",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         music = "audio/tunes/harbour.ogg",
         ambient = "audio/loops/harbour.ogg",
         incedentalSFX = "audio/sfx/gull.ogg",
         incedentalSFX2 = "audio/sfx/creak.ogg",
       },
     },
-    Text{
-      name = "title", label = "harbour-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("harbour-title", titleColour),
   },
 }
 

@@ -2,6 +2,7 @@
 -- the framed lens carried up from the workshop goes into the dark lamp, and the storm locker holds
 -- a few things to find. Its end leads to the end of the game.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(255, 226, 150)
 
 MakeDialog{
@@ -13,16 +14,13 @@ MakeDialog{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "lamproom",
         act1NextLev = "scripts/outro.lua",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         music = "audio/tunes/lamproom.ogg",
         ambient = "audio/loops/lamproom.ogg",
         incedentalSFX = "audio/sfx/thunder.ogg",
         incedentalSFX2 = "audio/sfx/creak.ogg",
       },
     },
-    Text{
-      name = "title", label = "lamproom-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("lamproom-title", titleColour),
   },
 }

@@ -1,6 +1,7 @@
 -- The chapel window: a tile-rotation level over a stained-glass picture. It opens in the fade's
 -- "fadeWindow"; the level window's helpers (timer, conversation) are made there too.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
@@ -8,10 +9,7 @@ MakeDialog{
     name = "mosaicScene", x = 0, y = 0, w = 1024, h = 768,
     -- The chapel's night sky behind the window; the menu below must not show through.
     Bitmap{name = "backdrop", image = "pictures/menu_backdrop.png", x = 0, y = 0, w = 1024, h = 768},
-    Text{
-      name = "title", label = "mosaic-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("mosaic-title", titleColour),
     GridRotate{
       name = "mosaic", x = 0, y = 0, w = 1024, h = 768,
       levelName = "mosaic",

@@ -3,6 +3,7 @@
 -- a press on nothing is a miss, and quick misses blur the eye for a while. The hint lamp shows
 -- both parts of a difference not found yet. The last one shows the reward screen.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
@@ -26,10 +27,7 @@ MakeDialog{
         },
       },
     },
-    Text{
-      name = "title", label = "paintings-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("paintings-title", titleColour),
   },
 }
 

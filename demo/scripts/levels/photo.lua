@@ -1,6 +1,7 @@
 -- The keeper's photograph: six pieces dealt grey and turned to the slots of the tray at the right.
 -- Each piece dropped home upright takes its colour back; the whole picture shows the reward screen.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 
 MakeDialog{
@@ -21,9 +22,6 @@ MakeDialog{
         placedSFX = "audio/sfx/fit.ogg",
       },
     },
-    Text{
-      name = "title", label = "photo-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("photo-title", titleColour),
   },
 }

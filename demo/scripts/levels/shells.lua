@@ -3,6 +3,7 @@
 -- down over a minute of play and then ends the level. It opens in the fade's "fadeWindow"; the
 -- level window's helpers (timer, conversation) are made there too.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
 local kPlaySeconds = 60
 -- The countdown's step; a pause holds the count, save for the step it began in.
@@ -12,10 +13,7 @@ MakeDialog{
   Window{
     name = "shellsScene", x = 0, y = 0, w = 1024, h = 768,
     Bitmap{name = "shellsBeach", image = "find/shells/beach.png", x = 0, y = 0, w = 1024, h = 768},
-    Text{
-      name = "title", label = "shells-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("shells-title", titleColour),
     Text{
       name = "shellsTideLabel", label = "SHELLS_TIDE", x = 820, y = 40, w = 160, h = 40,
       font = {"__DEFAULT", 28, titleColour}, flags = kHAlignCenter + kVAlignCenter,

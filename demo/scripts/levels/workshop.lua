@@ -2,6 +2,7 @@
 -- hall rigs the pulley, which lifts the crate off the lens frame; the lens glass and its frame
 -- combine into the framed lens the lamp room needs. "crate" names the mask the crate waits for.
 
+local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(240, 206, 150)
 
 MakeDialog{
@@ -13,16 +14,13 @@ MakeDialog{
         name = "hiddenObjectGame", x = 0, y = 0, w = 1024, h = 768,
         levelName = "workshop",
         act1NextLev = "scripts/levels/chart.lua",
-        randomObjectCount = 5,
+        randomObjectCount = 8,
         crate = "pulley",
         music = "audio/tunes/workshop.ogg",
         ambient = "audio/loops/workshop.ogg",
         incedentalSFX = "audio/sfx/creak.ogg",
       },
     },
-    Text{
-      name = "title", label = "workshop-title", x = 0, y = 50, w = 600, h = 56,
-      font = {"__DEFAULT", 40, titleColour}, flags = kHAlignCenter + kVAlignCenter,
-    },
+    LevelTitle("workshop-title", titleColour),
   },
 }

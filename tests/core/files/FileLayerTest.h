@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/CompatLog.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/TExcludedAssets.h"
@@ -39,9 +40,15 @@ protected:
             {(m_folder / "user").c_str(), (m_folder / "common").c_str(), (m_folder / "desktop").c_str()});
         SetSetting("programdir", (m_folder.Path().string() + "/").c_str());
         InitLog((m_folder / "log").c_str());
+        // As in the game, the stand-in layer's lines go to the log.
+        SetCompatLogSink([](const char* line) { Log(line); });
     }
 
-    void TearDown() override { InitLog(nullptr); }
+    void TearDown() override
+    {
+        SetCompatLogSink(nullptr);
+        InitLog(nullptr);
+    }
 
     std::string Asset(const std::string& relative, const std::string& bytes) const
     {

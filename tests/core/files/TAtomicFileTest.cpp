@@ -1,11 +1,8 @@
 #include "core/files/TAtomicFile.h"
 
 #include "tests/core/files/FileLayerTest.h"
-#include "tests/core/files/FileSizeLimit.h"
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace HV50
 {
@@ -14,104 +11,48 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The engine's front of AtomicFile (tested in compat): it takes engine paths.
 class TAtomicFileTest : public FileLayerTest
 {
 protected:
-    fs::path Target() const { return m_folder.Path() / "data" / "picture.bin"; }
-    TString TargetName() const { return TString("::") + Target().c_str(); }
-
-    std::string ReadTarget() const
+    std::string ReadFile(const fs::path& path) const
     {
-        std::ifstream in(Target(), std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    // The names in the target's folder: only the target itself once a write is over.
-    std::vector<std::string> FolderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Target().parent_path()))
-            names.push_back(entry.path().filename().string());
-        return names;
     }
 };
 
-TEST_F(TAtomicFileTest, ReplacesTheWholeFileAndLeavesNothingBeside)
+TEST_F(TAtomicFileTest, ReplacesTheFileAnEnginePathNamesMakingItsFolders)
 {
-    m_folder.Write("data/picture.bin", "old contents");
-    const std::string bytes(300000, 'n');
-    ASSERT_TRUE(WriteFileAtomically(TargetName(), bytes.data(), bytes.size()));
-    EXPECT_EQ(ReadTarget(), bytes);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"picture.bin"});
-
-    // A new file gets the permissions any new file gets (the umask's), not a private temporary's.
-    const mode_t mask = umask(022);
-    fs::remove(Target());
-    ASSERT_TRUE(WriteFileAtomically(TargetName(), "x", 1));
-    umask(mask);
-    struct stat info = {};
-    ASSERT_EQ(stat(Target().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
-
-    // A replaced file keeps the permissions it had.
-    ASSERT_EQ(chmod(Target().c_str(), 0600), 0);
-    ASSERT_TRUE(WriteFileAtomically(TargetName(), "y", 1));
-    ASSERT_EQ(stat(Target().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadTarget(), "y");
-}
-
-// The kernel refuses to grow the temporary file, as a full disk does: the old file stays whole.
-TEST_F(TAtomicFileTest, FailedWriteKeepsTheOldFile)
-{
-    m_folder.Write("data/picture.bin", "old contents");
-    const std::string bytes(200000, 'n');
+    const fs::path target = m_folder.Path() / "user" / "shots" / "first.png";
+    for (const char* name : {"user:shots/first.png", "::"})
     {
-        FileSizeLimit limit(64 * 1024);
-        ASSERT_TRUE(limit.IsActive());
+        SCOPED_TRACE(name);
+        const TString engineName = TString(name) == "::" ? TString("::") + target.c_str() : TString(name);
         TAtomicFile file;
-        ASSERT_TRUE(file.Open(TargetName()));
-        EXPECT_FALSE(file.Write(bytes.data(), bytes.size()));
-        EXPECT_TRUE(file.HasFailed());
-        EXPECT_FALSE(file.Write("more", 4));
-        EXPECT_FALSE(file.Commit());
+        ASSERT_TRUE(file.Open(engineName));
+        ASSERT_TRUE(file.Write(name, 2));
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(ReadFile(target), std::string(name, 2));
     }
-    EXPECT_EQ(ReadTarget(), "old contents");
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"picture.bin"});
-    EXPECT_NE(LogText().find("TAtomicFile: cannot write " + Target().string() +
-                             ": File too large; the old "
-                             "file is kept"),
-              std::string::npos)
-        << LogText();
 }
 
-TEST_F(TAtomicFileTest, UncommittedOrUnwritableFilesChangeNothing)
+TEST_F(TAtomicFileTest, OnlyFilesOnDiskAreReplaced)
 {
-    m_folder.Write("data/picture.bin", "old contents");
-    {
-        TAtomicFile file;
-        ASSERT_TRUE(file.Open(TargetName()));
-        ASSERT_TRUE(file.Write("new", 3));
-    } // dropped without a commit
-    EXPECT_EQ(ReadTarget(), "old contents");
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"picture.bin"});
-
-    // Only files on disk can be replaced.
     static const char block[] = "in memory";
     RegisterMemoryFile("block.bin", block, sizeof block);
-    EXPECT_FALSE(WriteFileAtomically("block.bin", "x", 1));
-    EXPECT_NE(LogText().find("TAtomicFile: block.bin is not a file on disk: not written"), std::string::npos);
-
-    if (geteuid() != 0) // root writes into read-only folders
+    for (const char* name : {"block.bin", "user:../outside.bin", "images/not-indexed.png"})
     {
-        fs::permissions(Target().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(WriteFileAtomically(TargetName(), "x", 1));
-        fs::permissions(Target().parent_path(), fs::perms::owner_all);
-        EXPECT_EQ(ReadTarget(), "old contents");
-        EXPECT_NE(LogText().find("TAtomicFile: cannot create a temporary file for " + Target().string() +
-                                 ": Permission denied"),
-                  std::string::npos);
+        SCOPED_TRACE(name);
+        TAtomicFile file;
+        EXPECT_FALSE(file.Open(name));
+        EXPECT_FALSE(file.Write("x", 1));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_NE(LogText().find(std::string("TAtomicFile: ") + name + " is not a file on disk: not written"),
+                  std::string::npos)
+            << LogText();
     }
+    EXPECT_FALSE(fs::exists(m_folder.Path() / "outside.bin"));
 }
 
 } // namespace

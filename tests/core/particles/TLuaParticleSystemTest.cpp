@@ -3,6 +3,7 @@
 #include "core/base/Settings.h"
 #include "core/particles/ParticleRandom.h"
 #include "core/ui/TScript.h"
+#include "core/ui/TScriptLimits.h"
 #include "tests/core/render/LogCapture.h"
 
 #include "core/base/TStringFormatter.h"
@@ -339,6 +340,82 @@ TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
     const int expected = RandomRange(reference, 5, 9);
     EXPECT_EQ(Eval(system, "result = RandomRange(5, 9)"), expected);
     EXPECT_FLOAT_EQ(static_cast<float>(Eval(system, "result = RandomFloat()")), reference.RandomFloat());
+}
+
+// Each look at the script limits' clock finds it a second later, so that a script call that does
+// not return is stopped at its tenth look.
+class SteppingScriptClock
+{
+public:
+    SteppingScriptClock() { TScriptLimits::SetClock(&Next); }
+    ~SteppingScriptClock() { TScriptLimits::SetClock(nullptr); }
+    SteppingScriptClock(const SteppingScriptClock&) = delete;
+    SteppingScriptClock& operator=(const SteppingScriptClock&) = delete;
+
+private:
+    static std::int64_t Next()
+    {
+        static std::int64_t now = 0;
+        return now += 1000;
+    }
+};
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// An effect whose script the limits stopped, in its Update or while loading, ends: it is done,
+// its particles are gone, one line says so, and its script never runs again, neither its Update
+// nor a new load. Each runs in its own state and in the state all effects share, where the
+// other effects go on.
+TEST(TLuaParticleSystemTest, EffectWhoseScriptWasStoppedEndsAndRunsNoMore)
+{
+    const SteppingScriptClock clock;
+    const struct
+    {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"in its Update",
+         "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
+         "function Update(s) updates = (updates or 0) + 1 if updates == 2 then while true do end end end"},
+        {"while loading",
+         "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
+         "function Update(s) updates = (updates or 0) + 1 end\nwhile true do end"},
+    };
+    for (const bool shared : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (shared ? ", shared state" : ", own state"));
+            SetSetting("lpsonescript", shared ? "1" : "0");
+            LogCapture log;
+            TLuaParticleSystem other;
+            ASSERT_TRUE(other.Load("function Update(s) otherUpdates = (otherUpdates or 0) + 1 end"));
+            TLuaParticleSystem system;
+            system.Load(c.script);
+            for (int i = 0; i < 4; ++i)
+            {
+                system.Update(10);
+                other.Update(10);
+            }
+            EXPECT_TRUE(system.IsDone());
+            EXPECT_EQ(system.GetCollection().GetCount(), 0);
+            EXPECT_EQ(Count(log.Text(), "TLuaParticleSystem: the effect of a script text was stopped by the "
+                                        "script limits; it ends"),
+                      1)
+                << log.Text();
+            EXPECT_TRUE(log.Contains("ran for more than 10 s without waiting; stopped")) << log.Text();
+            EXPECT_FALSE(system.Load("stillRuns = 1"));
+            EXPECT_TRUE(IsNil(system, "stillRuns"));
+            EXPECT_LE(Eval(system, "result = updates or 0"), 2) << "its Update ran after the stop";
+            EXPECT_EQ(Eval(other, "result = otherUpdates"), 4);
+            EXPECT_FALSE(other.IsDone());
+        }
+    SetSetting("lpsonescript", "0");
 }
 
 class SharedStateTest : public ::testing::Test

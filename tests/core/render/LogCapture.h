@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compat/CompatLog.h"
 #include "core/base/Log.h"
 
 #include <cstdlib>
@@ -11,7 +12,8 @@
 namespace HV50
 {
 
-// Sends the engine's log to a temporary folder for the life of the object and reads it back.
+// Sends the engine's log, with the stand-in layer's lines as in the game, to a temporary folder for
+// the life of the object and reads it back.
 class LogCapture
 {
 public:
@@ -21,9 +23,11 @@ public:
         if (mkdtemp(pattern) != nullptr)
             m_folder = pattern;
         InitLog(m_folder.c_str());
+        SetCompatLogSink([](const char* line) { Log(line); });
     }
     ~LogCapture()
     {
+        SetCompatLogSink(nullptr);
         InitLog(nullptr);
         std::system(("rm -rf '" + m_folder + "'").c_str());
     }

@@ -1,4 +1,5 @@
 #include "core/assets/TAssetManager.h"
+#include "core/files/VirtualPaths.h"
 #include "core/model3d/schema/effect.pb.h"
 #include "core/render/SceneTextureName.h"
 #include "core/render/TTexture.h"
@@ -111,10 +112,25 @@ TEST(T3dEffectMessageTest, TextureNamesReachingOutsideTheAssetsAreRefused)
         {"models/../../x", false},  {"models\\..\\x", false},      {"..", false},
         {"user:secret.png", false}, {"desktop:secret.png", false}, {"common:a/b.png", false},
         {"c:\\secret.png", false},  {"models/a:b.png", true},      {"\\secret.png", false},
+        // Behind the asset prefix the file layer takes off, however often and however written.
+        {"assets/skin.png", true},  {"ASSETS\\models/a:b.png", true}, {"assets/user:se.png", false},
+        {"assets\\user:se.png", false}, {"ASSETS/desktop:se.png", false}, {"assets/assets/user:se.png", false},
+        {"Assets/aSSets\\common:x", false}, {"assets/::data/x.png", false}, {"assets//user:se.png", false},
+        {"assets/../se.png", false}, {"assetsuser:se.png", false},
     };
+    // A name let through resolves inside the asset folders, not below a data folder.
+    const TDataFolders saved = GetFolderRoots();
+    SetFolderRoots({"/PLAYER", "/SHARED", "/DESKTOP"});
     for (const auto& [name, accepted] : cases)
+    {
         EXPECT_EQ(IsAcceptableSceneTextureName(name), accepted) << name;
+        const std::string resolved = ResolvePath(name, false).c_str();
+        for (const char* dataFolder : {"/PLAYER", "/SHARED", "/DESKTOP"})
+            EXPECT_TRUE(!accepted || resolved.rfind(dataFolder, 0) != 0) << name << " resolves to " << resolved;
+    }
+    SetFolderRoots(saved);
     EXPECT_TRUE(log.Contains("../skin.png leaves the asset folders"));
+    EXPECT_TRUE(log.Contains("assets/assets/user:se.png leaves the asset folders"));
 
     HvProtoBuf::Effect message;
     message.mutable_toon_shading()->set_texture("../secret.png");
@@ -131,7 +147,7 @@ TEST(T3dEffectMessageTest, EveryEffectKindRefusesTextureNamesOutsideTheAssets)
     TAssetManager manager;
     const char* names[] = {
         "skin.png",        "../secret.png",      "/etc/secret.png",        "::data/secret.png",
-        "user:secret.png", "desktop:secret.png", "models/../../secret.png"};
+        "user:secret.png", "desktop:secret.png", "models/../../secret.png", "assets/user:secret.png"};
     // The manager holds its assets weakly: the test keeps them.
     std::vector<std::shared_ptr<NamedTexture>> pictures;
     for (const char* name : names)

@@ -55,7 +55,7 @@ std::vector<std::int16_t> NumberedFrames(std::size_t frames)
     std::vector<std::int16_t> samples(frames * 2);
     for (std::size_t frame = 0; frame < frames; ++frame)
     {
-        const auto number = static_cast<std::int16_t>(frame % 32767 + 1);
+        const auto number = static_cast<std::int16_t>(frame % 29000 + 1);
         samples[2 * frame] = number;
         samples[2 * frame + 1] = static_cast<std::int16_t>(-number);
     }

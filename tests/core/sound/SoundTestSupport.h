@@ -48,8 +48,9 @@ public:
     std::shared_ptr<TSoundDataSource> Create(const TString& name, bool streaming) override;
 };
 
-// Stereo 44.1 kHz frames whose left sample is the frame number (1, 2, ..., wrapping before
-// 32768) and whose right sample is its negative: the output shows which frame plays where.
+// Stereo 44.1 kHz frames whose left sample is the frame number (1, 2, ..., wrapping after 29000,
+// under the mixer's limiter) and whose right sample is its negative: the output shows which frame
+// plays where.
 std::vector<std::int16_t> NumberedFrames(std::size_t frames);
 // Stereo 44.1 kHz sine of 441 Hz (100 frames a period) at the amplitude.
 std::vector<std::int16_t> SineFrames(std::size_t frames, double amplitude);

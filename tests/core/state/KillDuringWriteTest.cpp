@@ -92,7 +92,8 @@ TEST_F(KillDuringWriteTest, PreferencesKeepEveryReportedCommit)
             RunAndKill("prefs", 3 + round * 23, std::chrono::microseconds(m_random() % 3000));
         ASSERT_GT(reported, 0) << "round " << round;
 
-        TPrefsDB db(false);
+        // As at the next start: a write that did not end is rolled back by a store that may write.
+        TPrefsDB db(true);
         for (int n = 0; n < reported; ++n)
             ASSERT_EQ(db.GetString(TString::Printf("k%d", n), "", -1), TString::Printf("value-%d", n))
                 << "round " << round << ", commit " << n;

@@ -332,6 +332,93 @@ TEST_F(SharedPlayerFilesTest, TwoHiscoreStoresKeepEachOthersScores)
     EXPECT_EQ(RowsOf(StoredScores()), (std::multiset<std::string>{":ann:10", ":ann:30", ":bob:5", ":bob:1"}));
 }
 
+// The second copy starts after the file the first copy saved was removed, set aside, or replaced
+// by a file that no save of this game wrote (the lock file's note does not describe it). The
+// file the second copy then writes does not descend from the first copy's: a row that the first
+// copy holds and that file lacks was removed by nobody, and stays.
+TEST_F(SharedPlayerFilesTest, ARowNoCopyRemovedStaysWhenTheFileBeganAnewBetweenSaves)
+{
+    const std::string path = UserFile("hiscore.dat");
+    const struct
+    {
+        const char* what;
+        std::function<void()> apply;
+        std::multiset<std::string> others; // the rows of the file put in place
+    } cases[] = {
+        {"removed", [&] { std::filesystem::remove(path); }, {}},
+        {"set aside", [&] { std::filesystem::rename(path, path + ".bad"); }, {}},
+        {"replaced by another program",
+         [&]
+         {
+             THiscoreData other;
+             THiscoreRow row;
+             row.score = 7;
+             row.name = "eve";
+             row.guid = "e";
+             other.tables[""] = {row};
+             TCrypt cipher(kKey);
+             m_folder.Write("user/hiscore.dat", EncodeHiscoreFile(other, cipher));
+         },
+         {":eve:7"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder / "user");
+        std::filesystem::create_directories(m_folder / "user");
+        TKvHiscores first(true);
+        first.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+        first.AddScore(20, false, "");
+        c.apply();
+
+        TKvHiscores late(true);
+        late.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        late.AddScore(10, false, "");
+        late.SetPlayerValue(TKvHiscores::PlayerName, "cy");
+        late.AddScore(30, false, "");
+        first.SetPlayerValue(TKvHiscores::PlayerName, "dee");
+        first.AddScore(5, false, "");
+
+        std::multiset<std::string> expected = {":bob:20", ":ann:10", ":cy:30", ":dee:5"};
+        expected.insert(c.others.begin(), c.others.end());
+        EXPECT_EQ(RowsOf(StoredScores()), expected);
+        first.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+        EXPECT_TRUE(first.GetPlayerScore(TKvHiscores::Best, nullptr, nullptr, nullptr))
+            << "bob stays its own";
+
+        // From now on both copies work on one lineage: a removal by one reaches the other.
+        late.AddScore(1, false, "");
+        late.DeleteUser("bob");
+        first.SetPlayerValue(TKvHiscores::PlayerName, "dee");
+        first.AddScore(6, false, "");
+        expected.erase(":bob:20");
+        expected.insert({":cy:1", ":dee:6"});
+        EXPECT_EQ(RowsOf(StoredScores()), expected);
+        first.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+        EXPECT_FALSE(first.GetPlayerScore(TKvHiscores::Best, nullptr, nullptr, nullptr));
+    }
+}
+
+// A file saved before the lock file kept notes: copies that read the same file share its lineage,
+// so a removal by one still reaches the other.
+TEST_F(SharedPlayerFilesTest, CopiesThatReadAFileWithoutANoteShareItsLineage)
+{
+    {
+        TKvHiscores writer(true);
+        writer.SetPlayerValue(TKvHiscores::PlayerName, "bob");
+        writer.AddScore(20, false, "");
+        writer.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        writer.AddScore(10, false, "");
+    }
+    std::filesystem::remove(UserFile("hiscore.dat.lock"));
+    TKvHiscores first(true);
+    TKvHiscores second(true);
+    first.DeleteUser("bob");
+    second.SetPlayerValue(TKvHiscores::PlayerName, "cy");
+    second.AddScore(30, false, "");
+    EXPECT_EQ(RowsOf(StoredScores()), (std::multiset<std::string>{":ann:10", ":cy:30"}));
+}
+
 TEST_F(SharedPlayerFilesTest, TwoProcessesSavingScoresAtOnceKeepEveryScore)
 {
     constexpr int kScores = 15;

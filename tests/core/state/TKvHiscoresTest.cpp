@@ -334,7 +334,7 @@ TEST_F(TKvHiscoresTest, AFileGoneOrDamagedAtSaveTimeDeletesNothing)
 
 TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
 {
-    TPlayerFileLock::SetWaitCap(0); // the wait runs out at once
+    FileLock::SetWaitCap(0); // the wait runs out at once
     auto first = std::make_unique<TKvHiscores>(true);
     first->SetPlayerValue(TKvHiscores::PlayerName, "ann");
     first->AddScore(10, false, "");
@@ -373,9 +373,34 @@ TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
     EXPECT_EQ(ReadStore().tables[""].size(), 5u);
 }
 
+// While another program holds the file, a save that changes nothing (a lower score of a player who
+// keeps one row) leaves the file to it: nothing is kept back for later, and the store goes without
+// another try or a word of lost changes.
+TEST_F(TKvHiscoresTest, ASaveThatChangesNothingLeavesNothingWaiting)
+{
+    FileLock::SetWaitCap(0);
+    {
+        TKvHiscores first(true);
+        first.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        first.AddScore(50, true, "");
+    }
+    const std::string before = *FileBytes(FilePath());
+    {
+        const TPlayerFileLock other(FilePath(), 0);
+        ASSERT_TRUE(other.IsHeld());
+        TKvHiscores hiscores(true);
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        hiscores.AddScore(10, true, "");
+        hiscores.DeleteUser("nobody");
+    }
+    EXPECT_EQ(FileBytes(FilePath()), before);
+    EXPECT_FALSE(LogHas("the changes wait")) << LogText();
+    EXPECT_FALSE(LogHas("gave up saving")) << LogText();
+}
+
 TEST_F(TKvHiscoresTest, AFileIsSetAsideOnlyUnderTheLock)
 {
-    TPlayerFileLock::SetWaitCap(0);
+    FileLock::SetWaitCap(0);
     m_folder.Write("user/hiscore.dat", std::string(40, 'x'));
     {
         const TPlayerFileLock other(FilePath(), 0);
@@ -401,7 +426,7 @@ TEST_F(TKvHiscoresTest, AKilledSavesTemporaryFilesGoAtTheNextStart)
     EXPECT_FALSE(std::filesystem::exists(UserFile("hiscore.dat.tmpAb3xZ9")));
     EXPECT_TRUE(std::filesystem::exists(UserFile("hiscore.dat.tmpnotes.txt")));
     EXPECT_TRUE(std::filesystem::exists(UserFile("prefsdb.dat.tmpAb3xZ9")));
-    EXPECT_TRUE(LogHas("hiscore.dat.tmpAb3xZ9, left by a save that did not end")) << LogText();
+    EXPECT_TRUE(LogHas("hiscore.dat.tmpAb3xZ9, left by a write that did not end")) << LogText();
 }
 
 TEST_F(TKvHiscoresTest, MissingKeyIsLogged)

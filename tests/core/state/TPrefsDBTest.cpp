@@ -5,15 +5,20 @@
 #include "core/state/TPrefsStorage.h"
 #include "tests/core/state/PlayerRecordsTest.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
-#include <tuple>
-#include <vector>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace HV50
 {
@@ -404,9 +409,9 @@ TEST_F(TPrefsDBTest, TwoProcessesOpeningAFileOfTheEarlierLayoutAtOnceBothReadItC
     WritePositionLayoutFile(DbPath(), installKey, std::to_string(kUsers).c_str(), values, kKey);
 
     // Each copy reads every user with its values, whichever of them carries the file over.
-    auto readsEveryValue = []
+    auto readsEveryValue = [](bool writable)
     {
-        TPrefsDB db(false);
+        TPrefsDB db(writable);
         bool complete = db.GetNumUsers() == kUsers;
         for (int user = 0; complete && user < kUsers; user += 37)
             complete = db.GetString("k7", "", user) == TString::Printf("%d", user * kValues + 7);
@@ -418,7 +423,7 @@ TEST_F(TPrefsDBTest, TwoProcessesOpeningAFileOfTheEarlierLayoutAtOnceBothReadItC
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            _exit(readsEveryValue() ? 0 : 1);
+            _exit(readsEveryValue(true) ? 0 : 1);
         children.push_back(child);
     }
     for (const pid_t child : children)
@@ -429,7 +434,7 @@ TEST_F(TPrefsDBTest, TwoProcessesOpeningAFileOfTheEarlierLayoutAtOnceBothReadItC
     }
     EXPECT_FALSE(LogHas("cannot use")) << LogText();
     EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
-    EXPECT_TRUE(readsEveryValue());
+    EXPECT_TRUE(readsEveryValue(false));
 }
 
 TEST_F(TPrefsDBTest, AForgedFileIsSetAsideWithoutRunningAnythingItHolds)
@@ -591,6 +596,220 @@ TEST_F(TPrefsDBTest, LockedFileKeepsValuesInMemoryUntilACommitWorks)
     TPrefsDB db(false);
     EXPECT_EQ(db.GetString("stored", "", -1), "before");
     EXPECT_EQ(db.GetString("name", "", 0), "ann");
+}
+
+} // namespace
+} // namespace HV50
+
+namespace HV50
+{
+namespace
+{
+
+// Every file in the player folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return contents;
+}
+
+// A file with one user, and the journal of a write that a killed program did not end.
+void LeaveAWriteUnfinished(const std::string& path, const std::string& installKey)
+{
+    {
+        TPrefsStorage storage(path, true);
+        storage.SelectInstall(installKey);
+        storage.AddUser();
+        storage.Commit();
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        // Pages go to the file before the commit, so the journal is needed to undo them.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 5; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                     " FROM n WHERE i < 500) INSERT INTO users(install) SELECT install FROM users, n",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+}
+
+// Without a usable data key the store may not write: whatever the file is, it is read as far as it
+// can be and the folder stays byte for byte as it was.
+TEST_F(TPrefsDBTest, AStoreThatMayNotWriteLeavesTheFolderByteForByte)
+{
+    SetSetting("encryptionkey", "");
+    SetSetting("defaultencryptionkey", "");
+    const std::string installKey = TPrefsDB(false).GetInstallKey();
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        int users;
+    } cases[] = {
+        {"missing", [] {}, 0},
+        {"earlier layout",
+         [&] {
+             WritePositionLayoutFile(DbPath(), installKey, "2", {{0, "name", "ann"}, {1, "name", "bob"}}, "");
+         },
+         2},
+        {"another layout",
+         [&]
+         {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+             sqlite3_exec(other, "CREATE TABLE photos(path TEXT); PRAGMA user_version = 7;", nullptr, nullptr,
+                          nullptr);
+             sqlite3_close(other);
+         },
+         0},
+        {"not a database", [&] { m_folder.Write("user/prefsdb.dat", std::string(3000, 'x')); }, 0},
+        {"a write that did not end", [&] { LeaveAWriteUnfinished(DbPath(), installKey); }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder / "user");
+        std::filesystem::create_directories(m_folder / "user");
+        c.make();
+        const auto before = FolderContents(m_folder / "user");
+        {
+            TPrefsDB db(true);
+            EXPECT_EQ(db.GetNumUsers(), c.users);
+            db.SetString("name", "cy", db.GetNumUsers(), false);
+            db.SetCurrentUser(db.GetNumUsers() - 1);
+            db.DeleteUser(0);
+            db.Commit();
+        }
+        EXPECT_EQ(FolderContents(m_folder / "user"), before);
+    }
+    // The next store that may write rolls the unfinished write back.
+    TPrefsStorage storage(DbPath(), true);
+    storage.SelectInstall(installKey);
+    EXPECT_EQ(storage.GetNumUsers(), 1);
+    EXPECT_TRUE(LogHas("it holds a write that did not end")) << LogText();
+}
+
+// Registered for every SQLite connection this process opens from now on.
+int g_connections = 0;
+
+int CountConnection(sqlite3*, const char**, const sqlite3_api_routines*)
+{
+    ++g_connections;
+    return SQLITE_OK;
+}
+
+// Makes the last step of carrying the earlier layout over fail as an SQL error, as SQLite before
+// 3.35 fails on DROP COLUMN.
+int RefuseAlteringInstall(void*, int action, const char*, const char* table, const char*, const char*)
+{
+    return action == SQLITE_ALTER_TABLE && table && std::string(table) == "install" ? 99 : SQLITE_OK;
+}
+
+int RefuseDropColumn(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    sqlite3_set_authorizer(db, RefuseAlteringInstall, nullptr);
+    return SQLITE_OK;
+}
+
+class ScopedAutoExtension
+{
+public:
+    explicit ScopedAutoExtension(int (*entry)(sqlite3*, const char**, const sqlite3_api_routines*))
+    {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(entry));
+    }
+    ~ScopedAutoExtension() { sqlite3_reset_auto_extension(); }
+};
+
+TEST_F(TPrefsDBTest, AFileOfTheEarlierLayoutThatCannotBeCarriedOverIsLeftAsItIs)
+{
+    const std::string installKey = TPrefsDB(false).GetInstallKey();
+    std::filesystem::remove(DbPath());
+    WritePositionLayoutFile(DbPath(), installKey, "1", {{0, "name", "ann"}}, kKey);
+    const std::string bytes = FileBytes(DbPath()).value_or("");
+    {
+        const ScopedAutoExtension refuse(RefuseDropColumn);
+        TPrefsDB db(true);
+        EXPECT_TRUE(LogHas("cannot carry the earlier layout over")) << LogText();
+        db.SetString("name", "bob", 1, true);
+        EXPECT_EQ(db.GetString("name", "", 1), "bob");
+    }
+    EXPECT_EQ(FileBytes(DbPath()), bytes);
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad")));
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetString("name", "", 0), "ann") << "carried over once it can be";
+}
+
+// While another program holds the file, accesses look at it on the connection kept open: none
+// opens the file again, and the first after the holder lets go takes the file in.
+TEST_F(TPrefsDBTest, ALockedFileIsWatchedOnItsOpenConnection)
+{
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+    }
+    const std::string installKey = TPrefsDB(false).GetInstallKey();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &holder), SQLITE_OK);
+    const ScopedAutoExtension count(CountConnection);
+    const struct
+    {
+        const char* what;
+        const char* take;  // how the holder takes the file
+        const char* letGo; // how it lets go
+        int users;         // what the storage reads then
+    } cases[] = {
+        {"kept to itself, then let go unchanged", "BEGIN EXCLUSIVE", "ROLLBACK", 1},
+        {"written, then committed", "BEGIN IMMEDIATE; INSERT INTO users(install) SELECT install FROM users",
+         "COMMIT", 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlite3_exec(holder, c.take, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(holder);
+        TPrefsStorage storage(DbPath(), true, TPrefsWaits{0, 0, 0});
+        storage.SelectInstall(installKey);
+        EXPECT_FALSE(storage.IsOpen());
+        const int opened = g_connections;
+        for (int access = 0; access < 100; ++access)
+            storage.CatchUp();
+        EXPECT_EQ(g_connections, opened);
+        EXPECT_FALSE(storage.IsOpen());
+        ASSERT_EQ(sqlite3_exec(holder, c.letGo, nullptr, nullptr, nullptr), SQLITE_OK);
+        storage.CatchUp();
+        EXPECT_TRUE(storage.IsOpen());
+        EXPECT_EQ(storage.GetNumUsers(), c.users);
+        EXPECT_EQ(g_connections, opened);
+    }
+    sqlite3_close(holder);
+}
+
+TEST_F(TPrefsDBTest, WithoutADataFolderTheLogSaysSo)
+{
+    SetFolderRoots({"", "", ""});
+    {
+        TPrefsDB db(true);
+        db.SetString("name", "ann", 0, true);
+        db.SetString("level", "3", 0, true);
+        EXPECT_EQ(db.GetString("name", "", 0), "ann");
+    }
+    EXPECT_TRUE(LogHas("TPrefsStorage: there is no data folder; ")) << LogText();
+    EXPECT_FALSE(LogHas("gave up saving")) << LogText();
+    EXPECT_FALSE(LogHas("tried again at the next save")) << LogText();
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "core/ui/TScriptLimits.h"
 
 #include "compat/TerminationSignals.h"
+#include "core/ui/LuaProtectedLookup.h"
+#include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <lua.hpp>
 #include <string>
 
 namespace HV50
@@ -56,7 +59,9 @@ protected:
 };
 
 // A script that never waits is stopped, wherever the loop is: a plain loop (which the JIT would
-// compile out of the hook's reach), one inside pcall, one in a coroutine the script starts.
+// compile out of the hook's reach, had the script switched it on), one inside pcall, one in a
+// coroutine the script starts, and ones that go on in error handlers, which Lua runs with hooks
+// blocked for the error the stop raises.
 TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndLine)
 {
     struct TLoopCase
@@ -70,11 +75,25 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
         {"numeric for", "for i = 1, 1e300 do end\n", 1},
         {"caught by pcall", "while true do\n  pcall(function() while true do end end)\nend\n", 2},
         {"in a coroutine", "return function()\n  repeat until false\nend\n", 2},
+        {"after jit.on", "jit.on()\nwhile true do end\n", 2},
+        {"xpcall whose handler loops",
+         "while true do\n  xpcall(function() while true do end end, function() while true do end end)\nend\n",
+         2},
+        {"xpcall whose handler loops, then returns",
+         "xpcall(function()\n  while true do end\nend, function(m)\n  "
+         "while true do end\n  return m\nend)\n",
+         2},
+        {"nested xpcalls",
+         "local function loop() while true do end end\nwhile true do\n  xpcall(function() "
+         "xpcall(loop, loop) end, loop)\nend\n",
+         1},
+        {"_ALERT that loops", "_ALERT = function() while true do end end\nwhile true do end\n", 2},
     };
     int number = 0;
     for (const TLoopCase& test : cases)
     {
         SCOPED_TRACE(test.what);
+        m_script = std::make_unique<TScript>();
         const std::string file = "scripts/levels/loop" + std::to_string(++number) + ".lua";
         Assets({{file.c_str(), test.source}});
         ClearLog();
@@ -86,6 +105,40 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
         EXPECT_TRUE(Logged("stopped: it ran for more than 10 s without waiting")) << LogText();
         ExpectUsable();
     }
+}
+
+// Script code the engine runs outside a script call of its own (a script's error hook, its
+// _ALERT, a metamethod an engine lookup reaches) is watched as a script call is.
+TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
+{
+    ASSERT_TRUE(m_script->DoLuaString("LuaErrorMessage = function()\n  while true do end\nend"));
+    g_step = 1000;
+    EXPECT_FALSE(m_script->DoLuaString("x = = 1"));
+    EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
+
+    m_script = std::make_unique<TScript>();
+    Assets({{"broken.lua", "x = = 1"}});
+    g_step = 0;
+    ASSERT_TRUE(m_script->DoLuaString("_ALERT = function()\n  while true do end\nend"));
+    ClearLog();
+    g_step = 1000;
+    EXPECT_FALSE(m_script->RunScriptFile("broken.lua"));
+    EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
+
+    m_script = std::make_unique<TScript>();
+    g_step = 0;
+    ASSERT_TRUE(m_script->DoLuaString(
+        "description = setmetatable({}, {__index = function()\n  while true do end\nend})"));
+    ClearLog();
+    lua_State* state = m_script->GetState();
+    lua_getglobal(state, "description");
+    lua_pushstring(state, "width");
+    g_step = 1000;
+    GetFieldProtected(state, -2);
+    EXPECT_TRUE(lua_isnil(state, -1));
+    lua_pop(state, 2);
+    EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
+    ExpectUsable();
 }
 
 TEST_F(TScriptLimitsTest, StoppedScriptFileFails)
@@ -109,6 +162,44 @@ TEST_F(TScriptLimitsTest, ScriptThatKeepsAllocatingIsStoppedAtTheMemoryLimit)
             << LogText();
         ExpectUsable();
     }
+}
+
+// A script that keeps its memory at the limit in a global has every further allocation of its
+// own refused, while the engine's work on the state goes on: between script calls (tables,
+// strings, anchors), and around them (a coroutine the script starts). A refusal there would reach
+// no protected call, and Lua would end the program.
+TEST_F(TScriptLimitsTest, ScriptHoldingTheMemoryLimitLeavesTheEngineRoom)
+{
+    ASSERT_TRUE(m_script->DoLuaString("waiter = function() coroutine.yield() end"));
+    ClearLog();
+    EXPECT_FALSE(
+        m_script->DoLuaString("kept = {} for i = 1, 1e8 do kept[i] = string.rep('x', 100) .. i end"));
+    ASSERT_TRUE(Logged("memory limit of 16 MB is reached")) << LogText();
+
+    lua_State* state = m_script->GetState();
+    const int top = lua_gettop(state);
+    for (int i = 0; i < 1000; ++i)
+    {
+        lua_createtable(state, 1000, 0);
+        lua_pushstring(state,
+                       std::string(1000, static_cast<char>('a' + i % 26)).append(std::to_string(i)).c_str());
+        lua_rawseti(state, -2, 1);
+        lua_setglobal(state, "engineTable");
+    }
+    m_script->SetGlobalString("engineText", TString(std::string(1 << 20, 'e').c_str()));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NE(m_script->GetGlobalTable("engineTable"), nullptr);
+    EXPECT_EQ(lua_gettop(state), top);
+
+    EXPECT_FALSE(m_script->DoLuaString("more = string.rep('y', 1e6)"));
+    Assets({{"scripts/waits.lua", "return waiter"}});
+    EXPECT_TRUE(m_script->RunScriptFile("scripts/waits.lua"));
+    EXPECT_TRUE(m_script->IsSuspended());
+    m_script->Animate();
+    EXPECT_FALSE(m_script->IsSuspended());
+
+    EXPECT_TRUE(m_script->DoLuaString("kept, engineTable, engineText, waiter = nil collectgarbage()"));
+    ExpectUsable();
 }
 
 // A termination request stops a script that goes on a moment after it, so that the program can

@@ -46,6 +46,54 @@ TEST(TScriptNoJitTest, TheNojitSettingKeepsTheJitLibraryClosed)
         testing::ExitedWithCode(0), "");
 }
 
+// Compiled code would never meet the hook that stops a runaway script: the jit library tells what
+// the compiler is, keeps it off, and offers nothing that switches it on or reaches into the VM.
+TEST_F(TScriptTest, ScriptsCannotSwitchTheJitCompilerOn)
+{
+    ClearLog();
+    EXPECT_TRUE(m_script->DoLuaString("jit.on()\njit.on(function() end, true)"));
+    EXPECT_EQ(Eval("jit.status()"), "false");
+    EXPECT_EQ(Eval("type(jit.version) .. type(jit.os) .. type(jit.arch) .. type(jit.version_num)"),
+              "stringstringstringnumber");
+    EXPECT_TRUE(Logged("]:1: jit.on: scripts run with the JIT compiler off; the call changes nothing"))
+        << LogText();
+    EXPECT_FALSE(Logged("]:2: jit.on")) << "one line per state: " << LogText();
+    EXPECT_TRUE(m_script->DoLuaString("jit.off() jit.flush()"));
+    EXPECT_EQ(Eval("jit.status()"), "false");
+    EXPECT_EQ(Eval("package.loaded.jit == jit"), "true");
+    for (const char* module : {"jit.util", "jit.profile", "jit.opt"})
+        EXPECT_EQ(Eval(std::string("pcall(require, '") + module + "')"), "false") << module;
+    EXPECT_EQ(Eval("jit.attach == nil and jit.opt == nil and jit.util == nil"), "true");
+}
+
+// xpcall runs its handler as before: with the error, giving its result, with extra arguments
+// passed on, and a coroutine may wait inside it.
+TEST_F(TScriptTest, XpcallKeepsItsHandlerAndItsWaits)
+{
+    EXPECT_EQ(
+        Eval("select(2, xpcall(function() error('inner', 0) end, function(m) return 'handled ' .. m end))"),
+        "handled inner");
+    EXPECT_EQ(Eval("select(2, xpcall(function(a, b) return a + b end, print, 2, 3))"), "5");
+    EXPECT_EQ(Eval("pcall(xpcall, function() end, 5)"), "false") << "a handler must be a function";
+    ASSERT_TRUE(m_script->DoLuaString("co = coroutine.create(function() return xpcall(function() "
+                                      "coroutine.yield('waiting') return 'done' end, "
+                                      "print) end)"));
+    EXPECT_EQ(Eval("select(2, coroutine.resume(co))"), "waiting");
+    EXPECT_EQ(Eval("select(3, coroutine.resume(co))"), "done");
+}
+
+// The engine's calls report errors through the global _ALERT, the script's own when it defines one.
+TEST_F(TScriptTest, ErrorsReachTheScriptsOwnAlert)
+{
+    ASSERT_TRUE(m_script->DoLuaString("told = {} _ALERT = function(m) told[#told + 1] = m end"));
+    EXPECT_FALSE(m_script->DoLuaString("error('broken', 0)"));
+    EXPECT_EQ(Eval("told[1]"), "broken");
+    ASSERT_TRUE(m_script->DoLuaString("_ALERT = 5"));
+    ClearLog();
+    EXPECT_FALSE(m_script->DoLuaString("error('still told', 0)"));
+    EXPECT_TRUE(Logged("Lua error: still told")) << "an _ALERT that is no function leaves it to the log";
+}
+
 TEST_F(TScriptTest, DoLuaStringLeavesTheRequestedResults)
 {
     const int top = Top();

@@ -104,6 +104,8 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
 
 // A command that fails in the waiting coroutine has run there: the call fails with its error,
 // logged once, and the command is not run again outside. So too for one stopped for running on.
+// The failure ends the coroutine; its error is dropped from the stack it was left on, and the
+// ended coroutine's, which the collector may take, is not touched.
 TEST_F(WindowScriptMessageTest, ACommandThatFailsInTheWaitRunsOnceAndFailsTheCall)
 {
     const SteppingScriptClock clock;
@@ -124,8 +126,12 @@ TEST_F(WindowScriptMessageTest, ACommandThatFailsInTheWaitRunsOnceAndFailsTheCal
         ASSERT_TRUE(Run("runs = 0"));
         Start("while true do local m, c = HandleGetMessage() if c then c() end end");
         ASSERT_TRUE(Waiting());
+        lua_State* main = TScript::MainStateOf(m_script->GetState());
+        const int mainTop = lua_gettop(main);
         ClearLog();
         EXPECT_FALSE(Run(test.source));
+        EXPECT_FALSE(Waiting());
+        EXPECT_EQ(lua_gettop(main), mainTop);
         EXPECT_EQ(Peek("runs"), "1");
         const std::string log = LogText();
         EXPECT_EQ(Occurrences(log, "Lua error: "), 1u) << log;

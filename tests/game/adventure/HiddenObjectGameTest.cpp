@@ -208,6 +208,33 @@ TEST_F(HiddenObjectGameTest, TheLastCloseUpCompletesTheLevelWithOneOutro)
     EXPECT_EQ(Dialogue()->GetPage(), page) << "one outro";
 }
 
+TEST_F(HiddenObjectGameTest, AFinishedFindListLeavesTheBarToTheCarriedItemsAsTheLevelEnds)
+{
+    ASSERT_NE(Open(), nullptr);
+    CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find();
+    ASSERT_NE(hud, nullptr);
+    Press(300, 100);
+    FindAll({{100, 300}});
+    Press(100, 100);
+    FindAll({{100, 300}, {200, 300}, {300, 300}});
+    Press(200, 100);
+    ASSERT_EQ(game->GetSubScene(), 2);
+    EXPECT_TRUE(hud->IsListMode());
+    EXPECT_EQ(Labels(), std::vector<std::string>{"cup"});
+
+    // The last find's label fades on the list; then the list is done and the bar comes back for
+    // the level's outro.
+    ASSERT_TRUE(Press(100, 300));
+    Frame(100);
+    EXPECT_TRUE(hud->IsListMode());
+    EXPECT_EQ(Labels(), std::vector<std::string>{"cup"});
+    Frame(800);
+    Frame(16);
+    EXPECT_TRUE(game->IsLevelCompleteLatched());
+    EXPECT_FALSE(hud->IsListMode());
+    EXPECT_TRUE(Labels().empty());
+}
+
 TEST_F(HiddenObjectGameTest, AFinishedPlainCloseUpRearmsTheLevelInItsMainScene)
 {
     ASSERT_NE(Open(), nullptr);

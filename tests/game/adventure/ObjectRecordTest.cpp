@@ -1,11 +1,15 @@
 #include "game/adventure/ObjectRecord.h"
 
+#include "game/adventure/qlCInventoryObject.h"
+#include "game/adventure/qlCNavigationObject.h"
 #include "game/adventure/qlCPickableObject.h"
+#include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/adventure/qlCSceneObject.h"
 #include "tests/game/adventure/FakePickableObjectOwner.h"
 #include "tests/game/framework/kit/ScopedFrameworkFakes.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace HV50
 {
@@ -154,6 +158,95 @@ TEST_F(ObjectRecordTest, MalformedTextsChangeNothing)
         EXPECT_FALSE(cup.IsActive());
         EXPECT_TRUE(cup.IsFound());
         EXPECT_STREQ(text.c_str(), original);
+    }
+}
+
+// The record's end comes from the fields its kind writes, so an exit's target, a list mask's
+// triggers or a name may hold the letters "End", even as a word of their own: each record reads
+// whole, is cut out whole, and the records around it stay as they were.
+TEST_F(ObjectRecordTest, RecordsWhoseTargetTriggersOrNameHoldEndReadAndEraseWhole)
+{
+    enum class TKind
+    {
+        Exit, // reads its target
+        Mask, // reads its triggers
+        Pick, // reads its flags, as "active found"
+        Item, // reads its four flags
+    };
+    struct TCase
+    {
+        TKind kind;
+        const char* name;
+        const char* text;
+        const char* read;
+        const char* left;
+    } const cases[] = {
+        {TKind::Exit, "navN-hall", "navN-hall 1 0 targ EndHallEnd pick-cup 0 1End ", "EndHall",
+         " pick-cup 0 1End "},
+        {TKind::Exit, "navN-hall", "navN-hall 1 0 targ BackEndEnd pick-cup 0 1End ", "BackEnd",
+         " pick-cup 0 1End "},
+        {TKind::Exit, "navN-hall", "navN-hall 1 0 targ The End of the pierEnd pick-cup 0 1End ",
+         "The End of the pier", " pick-cup 0 1End "},
+        {TKind::Exit, "navN-hall",
+         "pick-cup 0 1End navN-hall 1 0 targ The End levelEnd subSceneDialogue 2 End ", "The End level",
+         "pick-cup 0 1End  subSceneDialogue 2 End "},
+        {TKind::Exit, "navN-hall", "navN-hall 1 0 targ End ", "", " "},
+        {TKind::Mask, "mmask-shelf", "mmask-shelf 1 0 trig bookEnd lockEnd pick-cup 0 1End ", "bookEnd lock",
+         " pick-cup 0 1End "},
+        {TKind::Mask, "mmask-shelf", "mmask-shelf 1 0 trig End keyEnd inv-key 1 1 0 1End ", "End key",
+         " inv-key 1 1 0 1End "},
+        {TKind::Pick, "BookEnd", "BookEnd 0 1End navN-hall 1 0 targ EndEnd ", "0 1",
+         " navN-hall 1 0 targ EndEnd "},
+        {TKind::Pick, "End", "subScenesRunEnd End 0 1End End ", "0 1", "subScenesRunEnd  End "},
+        {TKind::Pick, "lamp", "navN-hall 1 0 targ lampEnd lamp 0 1End ", "0 1",
+         "navN-hall 1 0 targ lampEnd  "},
+        {TKind::Pick, "lamp", "navN-hall 1 0 targ Endlamp 1 1End lamp 0 0End ", "0 0",
+         "navN-hall 1 0 targ Endlamp 1 1End  "},
+        {TKind::Pick, "lamp", "mmask-shelf 1 0 trig lamp 1 1 lampEnd lamp 0 1End ", "0 1",
+         "mmask-shelf 1 0 trig lamp 1 1 lampEnd  "},
+        {TKind::Item, "inv-key", "mmask-shelf 1 0 trig End keyEnd inv-key 1 1 0 1End ", "1 1 0 1",
+         "mmask-shelf 1 0 trig End keyEnd  "},
+    };
+    auto flags = [](const qlCPickableObject& object)
+    { return std::string(object.IsActive() ? "1" : "0") + (object.IsFound() ? " 1" : " 0"); };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        TString text = test.text;
+        std::string read;
+        switch (test.kind)
+        {
+        case TKind::Exit:
+        {
+            qlCNavigationObject exit(test.name, &m_owner, 0);
+            exit.LoadState(text);
+            read = exit.GetTarget().c_str();
+            break;
+        }
+        case TKind::Mask:
+        {
+            qlCPrerequisteListMaskObject mask(test.name, &m_owner, 0);
+            mask.LoadState(text);
+            read = mask.GetTriggers().c_str();
+            break;
+        }
+        case TKind::Pick:
+        {
+            qlCPickableObject pick(test.name, &m_owner, 0);
+            pick.LoadState(text);
+            read = flags(pick);
+            break;
+        }
+        case TKind::Item:
+        {
+            qlCInventoryObject item(test.name, &m_owner, 0);
+            item.LoadState(text);
+            read = flags(item) + (item.IsUsed() ? " 1" : " 0") + (item.IsInInventory() ? " 1" : " 0");
+            break;
+        }
+        }
+        EXPECT_EQ(read, test.read);
+        EXPECT_STREQ(text.c_str(), test.left);
     }
 }
 

@@ -26,6 +26,7 @@ protected:
                 {"a.lua", "opened = (opened or 0) + 1 MakeDialog{ Window{ name = 'level' } }"},
                 {"scripts/outro.lua", "outro = true MakeDialog{ Window{ name = 'outro' } }"},
                 {"empty.lua", ""},
+                {"music.lua", "MakeDialog{ Window{ name = 'dawn' } } PlayMusic('tune.ogg')"},
                 {"failing.lua", "NoSuchFunction()"}});
         menu = new TModalWindow();
         menu->SetName("menu");
@@ -70,6 +71,20 @@ TEST_F(FadeTest, DarkeningReachesBlackOnThe29thTickAndOpensTheTarget)
     EXPECT_EQ(Eval("opened"), "1");
     EXPECT_EQ(m_windows->GetTopModal()->GetParent(), menu) << "the target runs on the menu layer";
     EXPECT_EQ(Game().GetCompletedLevelName(), "a.lua");
+}
+
+TEST_F(FadeTest, ATargetThatStartsItsOwnMusicIsHeardAfterEitherWayThere)
+{
+    const std::vector<std::string> heard = {"StopAll", "StopAll", "PlaySound tune.ogg"};
+    fade->FadeIn("music.lua");
+    Ticks(29);
+    ASSERT_EQ(Top(), "fadeWindow");
+    EXPECT_EQ(fakes.audio.calls, heard) << "the fade silences before the target plays";
+    EXPECT_EQ(Master(), 1.0f) << "and the target brings the volume back";
+
+    fakes.audio.calls.clear();
+    fade->GoToTarget("music.lua");
+    EXPECT_EQ(fakes.audio.calls, heard);
 }
 
 TEST_F(FadeTest, RevealingReachesClearOnThe29thTickAndPopsTheDialog)

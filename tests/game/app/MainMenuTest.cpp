@@ -1,6 +1,7 @@
 #include "core/files/TStringTable.h"
 #include "core/ui/TText.h"
 #include "game/app/CFade.h"
+#include "game/app/StoryScore.h"
 #include "game/app/TMainMenu.h"
 #include "tests/game/app/GameWindowTest.h"
 
@@ -14,7 +15,8 @@ namespace
 const char kMenuScript[] = R"(MakeDialog{MainMenu{
   name = "menu", animTex0 = "anims/back.xml", animTex1 = "anims/moon.xml", animTex1X = 30,
   Text{name = "welcome", w = 400, h = 40},
-  Window{name = "changeplayer"}, Window{name = "newGame"}, Window{name = "continue"},
+  Window{name = "changeplayer"},
+  Window{name = "newGame", x = 400, y = 300, w = 200, h = 40}, Window{name = "continue", x = 400, y = 300, w = 200, h = 40},
 }})";
 
 const char kStrings[] = R"(<Workbook><Worksheet><Table>
@@ -83,7 +85,7 @@ TEST_F(MainMenuTest, TheButtonsFollowThePlayersAndTheirProgress)
     const Case cases[] = {
         {"no players", nullptr, "", "newGame", ""},
         {"a player without a level", "Ada", "", "welcome changeplayer newGame", "Welcome, Ada"},
-        {"a player with a level", "Ada", "scripts/level.lua", "welcome changeplayer continue",
+        {"a player with a level", "Ada", "scripts/level.lua", "welcome changeplayer newGame continue",
          "Welcome, Ada"},
         {"a player without a name", "", "", "welcome changeplayer newGame", "Welcome, "},
     };
@@ -142,7 +144,7 @@ TEST_F(MainMenuTest, StartGamePushesTheFadeAndTheNextUpdateRefreshesTheButtons)
     AddPlayer("Ada");
     Game().SetCurrentLevel("scripts/level.lua");
     TMainMenu& menu = Open();
-    EXPECT_EQ(Visible(), "welcome changeplayer continue");
+    EXPECT_EQ(Visible(), "welcome changeplayer newGame continue");
     EXPECT_TRUE(Run("StartGame('scripts/level.lua')"));
     TModalWindow* top = m_windows->GetTopModal();
     ASSERT_EQ(top->GetName(), "fadeDialog");
@@ -162,6 +164,40 @@ TEST_F(MainMenuTest, StartGamePushesTheFadeAndTheNextUpdateRefreshesTheButtons)
     fakes.platform.calls.clear();
     menu.Update();
     EXPECT_TRUE(fakes.platform.calls.empty()) << "one refresh per start";
+}
+
+TEST_F(MainMenuTest, WithAGameInProgressContinueStandsLeftOfNewGameInTheirPlace)
+{
+    AddPlayer("Ada");
+    TMainMenu& menu = Open();
+    EXPECT_EQ(Find("newGame")->GetRect(), TRect(400, 300, 600, 340)) << "alone in the place";
+    Game().SetCurrentLevel("scripts/level.lua");
+    menu.SetWelcomeName();
+    EXPECT_EQ(Find("continue")->GetRect(), TRect(290, 300, 490, 340));
+    EXPECT_EQ(Find("newGame")->GetRect(), TRect(510, 300, 710, 340));
+    Game().SetCurrentLevel("");
+    menu.SetWelcomeName();
+    EXPECT_EQ(Find("newGame")->GetRect(), TRect(400, 300, 600, 340));
+}
+
+TEST_F(MainMenuTest, StartNewGameResetsTheStoryThenFadesToTheTarget)
+{
+    AddPlayer("Ada");
+    Game().SetCurrentLevel("scripts/level.lua");
+    Game().GetProgress().levels["scripts/level.lua"] = "act1";
+    Game().GetProgress().inventory["inv-key"] = "1";
+    StoryScore::AddPlayTime(Prefs(), 90000);
+    StoryScore::CountHint(Prefs());
+    Open();
+    EXPECT_TRUE(Run("StartNewGame('scripts/level.lua')"));
+    EXPECT_EQ(Game().GetCompletedLevelName(), "");
+    EXPECT_TRUE(Game().GetProgress().levels.empty());
+    EXPECT_TRUE(Game().GetProgress().inventory.empty());
+    EXPECT_EQ(StoryScore::GetPlayTime(Prefs()), 0);
+    EXPECT_EQ(StoryScore::GetHintsUsed(Prefs()), 0);
+    TModalWindow* top = m_windows->GetTopModal();
+    ASSERT_EQ(top->GetName(), "fadeDialog");
+    EXPECT_EQ(static_cast<CFade*>(top->FindChild("fadeLogic", -1))->GetNextTarget(), "scripts/level.lua");
 }
 
 TEST_F(MainMenuTest, StartGameWithoutAFadeWindowLogsAndStaysInTheMenu)

@@ -1,4 +1,5 @@
 // The game's dialogs in the running game, each opened by its button on the main menu.
+#include "core/render/TTextGraphic.h"
 #include "core/sound/TSoundManager.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TInputEvent.h"
@@ -10,6 +11,7 @@
 #include "game/app/GameCallbacks.h"
 #include "game/app/GameStartup.h"
 #include "game/app/StoryScore.h"
+#include "game/app/TCredits.h"
 #include "game/framework/qlIPrefsDB.h"
 #include "platform/TPlatform.h"
 #include "tests/core/net/LoopbackServer.h"
@@ -177,6 +179,8 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
                 });
             scenario.WaitUntil([] { return Find<TWindow>("delete") != nullptr; }, 30, "the chooser again");
             scenario.Do([] { GameRun::ClickOn("delete"); });
+            scenario.WaitUntil([] { return TopIs("deleteverify"); }, 30, "the question before the delete");
+            scenario.Do([] { GameRun::ClickOn("yes"); });
             scenario.Wait(3);
             scenario.Do(
                 [&]
@@ -274,6 +278,7 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
 {
     GameRun game;
     std::string version;
+    std::string credits;
     GameRun::Picture early;
     GameRun::Picture later;
     const int code = game.Run({
@@ -282,6 +287,8 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
          [&]
          {
              version = Find<TText>("kvversion")->GetText().c_str();
+             if (TCredits* list = Find<TCredits>("credits"); list && list->GetWideColumn())
+                 credits = list->GetWideColumn()->GetText().c_str();
              early = GameRun::ReadScreen();
          }},
         {200,
@@ -300,6 +307,7 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(version.rfind("Korvane SDK: ", 0), 0u) << version;
     EXPECT_GT(version.size(), std::string("Korvane SDK: ").size());
+    EXPECT_NE(credits.find("The Keeper's Lamp"), std::string::npos) << "the credits name the game:\n" << credits;
     ASSERT_FALSE(early.pixels.empty());
     ASSERT_EQ(early.pixels.size(), later.pixels.size());
     EXPECT_NE(early.pixels, later.pixels) << "the text has moved after the intro pause";

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +121,7 @@ struct Album
     std::vector<std::string> names;
     std::string failures;
     GameRun::Picture menu;
+    std::optional<TRect> titleBox; // where the first level's title stood: every level's stands there
 
     Album() { std::filesystem::create_directories(folder); }
 
@@ -257,7 +259,7 @@ void FindListsClearOfTheHud(Album& album, const std::string& level)
 }
 
 // The level's title is drawn over its scene: the title's text (the window "title" or a text in
-// it) shows the warm ink every level's title has.
+// it) shows the warm ink every level's title has, in the one place every level's title stands.
 void TitleShows(Album& album, const GameRun::Picture& frame, const std::string& level)
 {
     TWindow* title = FindOnTop("title");
@@ -269,6 +271,11 @@ void TitleShows(Album& album, const GameRun::Picture& frame, const std::string& 
     if (!title || !Shown(title) || text == windows.end())
         return album.Fail(level + " shows no title");
     const TRect box = (*text)->GetScreenRect();
+    if (!album.titleBox)
+        album.titleBox = box;
+    else if (box.left != album.titleBox->left || box.top != album.titleBox->top ||
+             box.right != album.titleBox->right || box.bottom != album.titleBox->bottom)
+        album.Fail(level + "'s title " + Describe(box) + " stands apart from the others' " + Describe(*album.titleBox));
     int ink = 0;
     for (int y = std::max(0, box.top); y < std::min(frame.height, box.bottom); ++y)
         for (int x = std::max(0, box.left); x < std::min(frame.width, box.right); ++x)

@@ -104,7 +104,7 @@ TEST(FirstScreen, TheMenuShowsAndEscapeAsksBeforeTheGameEnds)
     EXPECT_GT(titleInk, 200) << "the title is drawn";
     EXPECT_EQ(pictureProblem, "");
     EXPECT_EQ(corner, 0xff0e1426u) << "the title picture covers the screen, up to its edge";
-    EXPECT_NE(question.find("asks TText (212,324,812,372) [Do you really want to quit?]"), std::string::npos)
+    EXPECT_NE(question.find("asks TText (242,300,782,392) [Do you really want to quit?]"), std::string::npos)
         << question;
 
     const std::string log = game.Log();

@@ -26,9 +26,9 @@ bool Found(const char* name)
     return object && object->IsFound();
 }
 
-bool ReadTheKeyCard(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, HallActTwoSeen& seen)
+bool ReadTheTelegram(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers, HallActTwoSeen& seen)
 {
-    if (!ClickLayer(run, layers, "act2-key-brass_key") ||
+    if (!ClickLayer(run, layers, "act2-key-telegram") ||
         !run.WaitUntil([] { return GameRun::TopModalName() == "keyitems"; }, 30, "the key's card"))
         return false;
     run.Wait(2);
@@ -47,7 +47,7 @@ bool ReadTheKeyCard(GameRun::Scenario& run, const std::vector<ManifestLayer>& la
         });
     if (!run.WaitUntil(InTheHallsMainScene, 30, "the card closed"))
         return false;
-    run.Do([&] { seen.keyFoundAfterCard = Found("key-brass_key"); });
+    run.Do([&] { seen.keyFoundAfterCard = Found("key-telegram"); });
     return seen.keyFoundAfterCard;
 }
 
@@ -81,8 +81,16 @@ const std::vector<ManifestLayer>& HallLayers()
 
 bool TakeTheKeyAndTheMoth(GameRun::Scenario& run, HallActTwoSeen& seen)
 {
-    return run.WaitUntil(InTheHallsMainScene, 60, "the hall's main scene") && ReadTheKeyCard(run, HallLayers(), seen) &&
-           RechargeWithTheMoth(run, HallLayers(), seen);
+    const auto& layers = HallLayers();
+    if (!run.WaitUntil(InTheHallsMainScene, 60, "the hall's main scene") || !ReadTheTelegram(run, layers, seen) ||
+        !TakeItem(run, layers, "act2-inv-brass_key"))
+        return false;
+    run.Do([&] { seen.keyOnTheBar = FindBarItem("inv-brass_key") != nullptr; });
+    if (!RechargeWithTheMoth(run, layers, seen) ||
+        !UseItemOnMask(run, layers, "inv-brass_key", "act2-pre-brass_key"))
+        return false;
+    run.Do([&] { seen.doorOpened = Found("pre-brass_key"); });
+    return seen.doorOpened;
 }
 
 bool TakeTheStair(GameRun::Scenario& run, HallActTwoSeen& seen)

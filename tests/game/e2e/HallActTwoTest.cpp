@@ -1,7 +1,8 @@
 // The lighthouse hall in its second act, opened after act 1 is done (the player's saved progress
-// holds act 1's end): the act's own intro plays; the brass key's card opens with the key's picture
-// and text and closes again; the moth taken while the lamp recharges shortens the recharge; the
-// lit doorway takes the player to the gallery without an outro and the hall's progress is saved.
+// holds act 1's end): the act's own intro plays; the ferry's telegram opens its card with its
+// picture and text and closes again; the brass key goes onto the bar and unlocks the gallery door;
+// the moth taken while the lamp recharges shortens the recharge; the lit doorway behind the door
+// takes the player to the gallery without an outro and the hall's progress is saved.
 // The storm locker is the act's hidden-object close-up; emptied, it ends the act with its closing
 // line, also after act 1 has saved the whole hall as it left it.
 #include "core/ui/TModalWindow.h"
@@ -69,7 +70,7 @@ std::string TheHallsProgress()
     return GetGameApplication()->GetProgress().levels["hall"].c_str();
 }
 
-TEST(HallActTwo, TheIntroTheKeyCardTheMothAndTheExitToTheGallery)
+TEST(HallActTwo, TheIntroTheTelegramTheKeyTheMothAndTheExitToTheGallery)
 {
     GameRun game;
     std::string intro;
@@ -104,17 +105,20 @@ TEST(HallActTwo, TheIntroTheKeyCardTheMothAndTheExitToTheGallery)
     EXPECT_EQ(intro, "hall-act2-pre");
     EXPECT_EQ(act, "act2");
     EXPECT_TRUE(stormPlaced) << "the storm's layer is not in the act";
-    EXPECT_NE(seen.keyCardText.find("brass key"), std::string::npos) << seen.keyCardText;
+    EXPECT_NE(seen.keyCardText.find("ferry"), std::string::npos) << seen.keyCardText;
     EXPECT_EQ(seen.keyCardImageWidth, 100);
     EXPECT_EQ(seen.keyCardImageHeight, 200);
     EXPECT_TRUE(seen.keyFoundAfterCard);
+    EXPECT_TRUE(seen.keyOnTheBar) << "the key's card promised a door it opens";
+    EXPECT_TRUE(seen.doorOpened);
     EXPECT_TRUE(seen.bonusFound);
     EXPECT_EQ(seen.rechargeAfterBonus, 20000);
     EXPECT_EQ(seen.nextLevel, "scripts/levels/paintings.lua");
     EXPECT_FALSE(seen.outroShown);
-    // Saved as the hall closed: act 2 under way, the key and the moth found.
+    // Saved as the hall closed: act 2 under way, the telegram, the key's door and the moth found.
     EXPECT_EQ(progress.rfind("2 ", 0), 0u) << progress;
-    EXPECT_NE(progress.find("key-brass_key 1 1End"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("key-telegram 1 1End"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("pre-brass_key 1 1End"), std::string::npos) << progress;
     EXPECT_NE(progress.find("BNS-moth 1 1End"), std::string::npos) << progress;
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
@@ -147,15 +151,16 @@ TEST(HallActTwo, TheStormLockerIsAHiddenObjectCloseUpWithItsOwnDialogue)
                 });
             if (!PageConversation(run) || !FindTheListedObjects(run))
                 return;
-            // The key still lies on the stair: the act goes on in the main scene.
+            // The key still lies on the stair and the door is locked: the act goes on in the main scene.
             back = BackInTheMainScene(run) && RunningScene()->GetActName() == "act2";
             run.Do([] { TPlatform::Exit(0); });
         },
         3000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(dialogue, "hall-sub3");
-    // Five entries to find, chosen from the locker's nine kinds of thing.
-    EXPECT_EQ(listed.size(), 5u);
+    // Eight entries to find, every one of the locker's own kinds of thing.
+    EXPECT_EQ(listed, (std::set<std::string>{"oilskin hat", "boots", "bottle", "gloves", "foghorn", "flare", "axe",
+                                             "mallet"}));
     EXPECT_TRUE(back);
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
 }
@@ -187,7 +192,7 @@ TEST(HallActTwo, AfterActOnesSavesTheLockerIsEmptiedAndTheActEndsWithItsClosingL
         },
         4000);
     EXPECT_EQ(code, 0) << game.Log();
-    EXPECT_NE(actOneSaved.find("pick-anchor 0 0End"), std::string::npos) << actOneSaved;
+    EXPECT_NE(actOneSaved.find("pick-foghorn 0 0End"), std::string::npos) << actOneSaved;
     EXPECT_EQ(intro, "hall-act2-pre");
     EXPECT_TRUE(played);
     EXPECT_EQ(seen.nextLevel, "scripts/levels/paintings.lua");

@@ -26,11 +26,12 @@ bool InMainScene()
 bool PlayHallToTheCupboard(GameRun::Scenario& run)
 {
     const auto& layers = HallLayers();
-    if (!TakeItem(run, layers, "act1-inv-oilcan") || !EnterSubScene(run, layers, "act1-sub1-cupboard", 1) ||
-        !TakeItem(run, layers, "act1-inv-screwdriver"))
+    if (!TakeItem(run, layers, "act1-inv-oilcan") || !EnterSubScene(run, layers, "act1-subH1-cupboard", 1) ||
+        !FindTheListedObjects(run))
         return false;
-    // The cupboard has nothing more and closes by itself.
-    return BackInTheMainScene(run);
+    // Its list done, the cupboard shows the screwdriver on its way to the bar and closes by itself.
+    return BackInTheMainScene(run) &&
+           run.WaitUntil([] { return FindBarItem("inv-screwdriver") != nullptr; }, 30, "the screwdriver on the bar");
 }
 
 bool PlayHallAfterTheCupboard(GameRun::Scenario& run)

@@ -145,7 +145,7 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
                 return;
             watch.listed = [&](int subScene, const std::vector<std::string>& labels)
             {
-                if (labels.size() != 5)
+                if (labels.size() != 8)
                     failure += "close-up " + std::to_string(subScene) + " lists " + std::to_string(labels.size()) +
                                " labels\n";
             };
@@ -199,19 +199,19 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
         3000);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(failure, "");
-    // The crate kept bell, coins, feather and starfish for its list, and the compass it requires;
-    // the straw and the rest of the clutter are kept as they are.
+    // The crate kept all eight of its own things for its list, and its opened picture waits under
+    // it; the straw and the rest of the clutter are kept as they are.
     EXPECT_EQ(
         progress,
         "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-        "Background 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End "
+        "Background 1 0End opened 1 0End moored 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End "
         "tut-subH-crate 0 1End tutS-hint-button 1 0End BNS-gull 1 0End "
-        "Background 1 0End pick-anchor 0 0End pick-bell 1 1End pick-lantern 0 0End pick-coin 1 1End "
-        "pick-coin 1 1End pick-feather 1 1End pick-bottle 0 0End pick-starfish 1 1End req-compass 0 1End "
+        "Background 1 0End pick-wick 1 1End pick-scissors 1 1End pick-chimney 1 1End pick-matchbox 1 1End "
+        "pick-spanner 1 1End pick-funnel 1 1End pick-pliers 1 1End pick-brush 1 1End "
         "shadow 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End "
-        "straw 1 0End boards 1 0End sub0-back 1 0End "
-        "Background 1 0End pick-anchor 1 0End pick-compass 1 0End pick-lantern 1 0End pick-coin 1 0End "
-        "pick-coin 1 0End pick-feather 1 0End pick-bottle 1 0End pick-starfish 1 0End req-bell 1 0End "
+        "straw 1 0End boards 1 0End sack 1 0End sub0-back 1 0End "
+        "Background 1 0End pick-anchor 1 0End pick-spyglass 1 0End pick-life_ring 1 0End pick-bucket 1 0End "
+        "pick-hook 1 0End pick-fish 1 0End pick-float 1 0End pick-oar 1 0End "
         "shadow 1 0End net 1 0End net 1 0End rope 1 0End sack 1 0End drape 1 0End boxes 1 0End rope 1 0End "
         "sub0-back 1 0End subSceneDialogue 1 End ")
         << "the progress text on the way into the boat";

@@ -2,6 +2,7 @@
 
 #include "game/adventure/CHiddenObjectGame.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace HV50
@@ -16,10 +17,12 @@ bool InSubScene(int subScene)
            static_cast<CHiddenObjectGame*>(window)->GetSubScene() == subScene;
 }
 
-// The layers are named after the list's words: "pick-coin" is listed as "coin".
+// The layers are named after the list's words: "pick-life_ring" is listed as "life ring".
 std::string ListName(const std::string& layerName)
 {
-    return layerName.substr(layerName.rfind('-') + 1);
+    std::string name = layerName.substr(layerName.rfind('-') + 1);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return name;
 }
 
 // Every object of the open close-up's list, clicked layer by layer.

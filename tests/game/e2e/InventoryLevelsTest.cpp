@@ -128,11 +128,10 @@ TEST(InventoryLevels, HallActOneShowsTheNewItemUsesMasksAndOpensTheShelf)
                         oilCanY = static_cast<int>(item->GetPosition().y);
                     }
                 });
-            if (!EnterSubScene(run, layers, "act1-sub1-cupboard", 1))
+            if (!EnterSubScene(run, layers, "act1-subH1-cupboard", 1))
                 return;
             run.Do([&] { barInCupboard = BarItemNames(); });
-            if (!TakeItem(run, layers, "act1-inv-screwdriver") ||
-                !BackInTheMainScene(run))
+            if (!FindTheListedObjects(run) || !BackInTheMainScene(run))
                 return;
             // The oil can on the latch: the latch's own refusal.
             HoldBarItem(run, "inv-oilcan");

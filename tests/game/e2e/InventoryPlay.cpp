@@ -358,8 +358,11 @@ bool FindTheListedObjects(GameRun::Scenario& run)
             return false;
         run.Wait(52); // the find's effect, 800 ms and a little
     }
-    return run.WaitUntil([] { return !RunningScene() || RunningScene()->GetSubScene() == 0 || FindOnTop("convNext"); },
-                         120, "the close-up done");
+    const auto done = [] { return !RunningScene() || RunningScene()->GetSubScene() == 0 || FindOnTop("convNext"); };
+    // The items found in the close-up are shown on their way to the bar as it ends.
+    if (!run.WaitUntil([&] { return done() || FindOnTop("inventoryPopUp"); }, 120, "the close-up done"))
+        return false;
+    return done() || run.WaitUntil(done, 300, "the close-up done after its items' show");
 }
 
 bool LeaveThroughTheOutro(GameRun::Scenario& run)

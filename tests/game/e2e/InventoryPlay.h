@@ -73,7 +73,7 @@ bool BackInTheMainScene(GameRun::Scenario& run);
 // Pages through the conversation on screen, if one shows.
 bool PageConversation(GameRun::Scenario& run);
 // Clicks every object the find list of the open close-up still waits for, each on its hit shape,
-// then waits until the close-up has closed.
+// then waits until the close-up has closed, after the show of the items found in it.
 bool FindTheListedObjects(GameRun::Scenario& run);
 // Pages through the level's closing conversation and waits until the level's window is gone; a
 // level that goes without a closing page fails.

@@ -247,8 +247,9 @@ TEST(MenuFlow, TheMainMenuButtonOfTheLevelLeavesTheLevelToContinue)
     });
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(level, "demolevel");
-    EXPECT_TRUE(Shows(menu, "    continue TButton (392,380,632,428)")) << menu;
-    EXPECT_TRUE(Shows(menu, "    newGame TButton (392,380,632,428) hidden")) << menu;
+    // Continue stands left of New game.
+    EXPECT_TRUE(Shows(menu, "    continue TButton (262,380,502,428)")) << menu;
+    EXPECT_TRUE(Shows(menu, "    newGame TButton (522,380,762,428)")) << menu;
     EXPECT_EQ(continued, "demolevel");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }

@@ -3,7 +3,8 @@
 // played in its order through its play routine, every act to its closing line, across the
 // hand-overs, to the game's end screen and the menu after it. On the way: a save and a resume on a
 // new engine, a lost device, the progress text at save points and the hint lamp in every
-// hidden-object scene.
+// hidden-object scene. The mixed sound is recorded all the way: it never clips, and the end screen
+// and the menu after it are heard.
 #include "compat/DeviceFramework.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -22,6 +23,7 @@
 #include "tests/game/e2e/InventoryPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/LamproomPlay.h"
+#include "tests/game/e2e/MixRecording.h"
 #include "tests/game/e2e/MosaicPlay.h"
 #include "tests/game/e2e/PaintingsPlay.h"
 #include "tests/game/e2e/PhotoPlay.h"
@@ -182,17 +184,30 @@ bool PlayLevels(GameRun::Scenario& scenario, Findings& findings, const std::vect
     return true;
 }
 
-// The game's end screen after the last level, its button, and the menu after it: a finished game
-// offers New game only.
-void EndScreenThenMenu(GameRun::Scenario& scenario, Findings& findings)
+// Waits until the screen on show is heard: its music, from a moment after it showed.
+bool Heard(GameRun::Scenario& scenario, const MixRecording& sound, const std::string& what)
+{
+    std::size_t shown = 0;
+    scenario.Do([&] { shown = sound.Frames(); });
+    return scenario.WaitUntil([&] { return sound.HeardFrom(shown + MixRecording::kSettleFrames); }, 3000,
+                              "the sound of " + what);
+}
+
+// The game's end screen after the last level, its button, and the menu after it, each heard: a
+// finished game offers New game only.
+void EndScreenThenMenu(GameRun::Scenario& scenario, Findings& findings, const MixRecording& sound)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "outro"; }, 300, "the game's end screen"))
         return;
     CheckTheScreen(scenario, findings, "the end screen");
+    if (!Heard(scenario, sound, "the end screen"))
+        findings.Fail("the end screen is silent");
     scenario.Wait(30);
     scenario.Do([] { GameRun::ClickOn("backtomenu"); });
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the menu after the end"))
         return;
+    if (!Heard(scenario, sound, "the menu after the end"))
+        findings.Fail("the menu after the end is silent");
     scenario.Wait(3);
     scenario.Do(
         [&]
@@ -346,8 +361,12 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                         }))
             scenario.Do([] { TPlatform::Exit(0); });
     };
+    // Each run records a sound of its own: the device starts the file over.
+    const MixRecording soundToTheHall;
     const int first = game.Run(untilTheHall, 20000);
     EXPECT_EQ(first, 0);
+    EXPECT_EQ(soundToTheHall.ClippedSamples(), 0u) << "samples at full scale up to the hall";
+    const MixRecording sound;
     const auto fromTheHall = [&](GameRun::Scenario& scenario)
     {
         if (!ContinueTheGame(scenario))
@@ -391,11 +410,12 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
                         }},
                    },
                    PlayHallAfterTheCupboard);
-        EndScreenThenMenu(scenario, findings);
+        EndScreenThenMenu(scenario, findings, sound);
         scenario.Do([] { TPlatform::Exit(0); });
     };
     const int second = game.Run(fromTheHall, 40000);
     EXPECT_EQ(second, 0);
+    EXPECT_EQ(sound.ClippedSamples(), 0u) << "samples at full scale from the hall to the end";
     EXPECT_EQ(findings.failures, "");
     EXPECT_EQ(resumed, left) << "the hall left:\n" << left << "\nthe hall resumed:\n" << resumed;
     EXPECT_FALSE(left.bar.empty());
@@ -404,37 +424,44 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     // The framed lens made in the workshop (the frame the glass went into) waits on the bar of the
     // lamp room, and nothing else.
     EXPECT_EQ(lampRoom.bar, std::vector<std::string>{"inv-lens-glass-frame"}) << lampRoom;
-    // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can and the
-    // screwdriver taken (the cupboard's list empty), the rope and both masks still to do, the
-    // storm act's objects and the locker's list asleep, the shelf's seeded list, the cupboard's
-    // dialogue played.
+    // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can taken and the
+    // cupboard searched (its pantry list found, the screwdriver with it, the cupboard standing open),
+    // the rope and both masks still to do, the storm act's objects and the locker's list asleep,
+    // the shelf's list waiting whole, the cupboard's dialogue played.
     EXPECT_EQ(savedHall,
               "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-              "Background 1 0End sub1-cupboard 1 0End subH2-shelf 1 0End mmask-cabinet 1 0 trig hingelatchEnd "
-              "pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End "
-              "drape 1 0End sack 1 0End "
-              "storm 0 0End subH3-locker 0 0End key-brass_key 0 0End sack 0 0End BNS-moth 0 0End "
-              "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd "
-              "Background 1 0End inv-screwdriver 0 1 0 1End shadow 1 0End sack 1 0End boxes 1 0End sub0-back 1 0End "
-              "Background 1 0End pick-bottle 1 0End pick-bell 1 0End pick-compass 1 0End pick-lantern 1 0End "
-              "pick-coin 1 0End pick-feather 1 0End shadow 1 0End books 1 0End boxes 1 0End sack 1 0End "
-              "books 1 0End tools 1 0End boxes 1 0End sub0-back 1 0End "
-              "Background 1 0End pick-lantern 0 0End pick-anchor 0 0End pick-bottle 0 0End pick-starfish 0 0End "
-              "pick-coin 0 0End pick-coin 0 0End pick-feather 0 0End pick-compass 0 0End pick-bell 0 0End "
-              "drape 0 0End boxes 0 0End books 0 0End net 0 0End sack 0 0End boxes 0 0End net 0 0End shadow 0 0End "
-              "boxes 0 0End drape 0 0End sub0-back 0 0End subSceneDialogue 1 End ");
+              "Background 1 0End opened 1 0End emptied 1 0End subH1-cupboard 0 1End subH2-shelf 1 0End "
+              "mmask-cabinet 1 0 trig hingelatchEnd pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End "
+              "inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End drape 1 0End sack 1 0End "
+              "storm 0 0End opened 0 0End subH3-locker 0 0End inv-brass_key 0 0 0 0End sack 0 0End "
+              "key-telegram 0 0End sack 0 0End BNS-moth 0 0End "
+              "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd pre-brass_key 0 0End "
+              "Background 1 0End inv-screwdriver 0 1 0 1End pick-teapot 1 1End pick-jar 1 1End pick-mug 1 1End "
+              "pick-plate 1 1End pick-bread 1 1End pick-egg 1 1End pick-cheese 1 1End shadow 1 0End drape 1 0End "
+              "books 1 0End boxes 1 0End books 1 0End sack 1 0End boxes 1 0End boxes 1 0End sack 1 0End "
+              "sub0-back 1 0End "
+              "Background 1 0End pick-lantern 1 0End pick-bell 1 0End pick-compass 1 0End pick-pipe 1 0End "
+              "pick-watch 1 0End pick-whistle 1 0End pick-flask 1 0End pick-barometer 1 0End shadow 1 0End "
+              "books 1 0End boxes 1 0End sack 1 0End books 1 0End tools 1 0End books 1 0End drape 1 0End "
+              "boxes 1 0End sub0-back 1 0End "
+              "Background 1 0End pick-oilskin_hat 0 0End pick-boots 0 0End pick-bottle 0 0End pick-gloves 0 0End "
+              "pick-foghorn 0 0End pick-flare 0 0End pick-axe 0 0End pick-mallet 0 0End drape 0 0End "
+              "boxes 0 0End books 0 0End net 0 0End sack 0 0End boxes 0 0End net 0 0End shadow 0 0End "
+              "boxes 0 0End sack 0 0End sub0-back 0 0End subSceneDialogue 1 End ");
     // Saved as the workshop closed: its act token "c1" first (act 1 ended with nothing left), the
     // pulley rigged (the rigged wheel, the hoisted crate and its rope shown under the cleared
-    // masks), the lens parts taken, the rack's list found but for the bell it left out, and the
-    // clutter over them kept.
+    // masks), the lens parts taken, the rack searched (its whole list found, the emptied rack under
+    // it), and the clutter over them kept.
     EXPECT_EQ(savedWorkshop,
               "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-              "Background 1 0End subH1-rack 1 1End wheel 1 0End aloft 1 0End hoist 1 0End "
+              "Background 1 0End opened 1 0End subH1-rack 1 1End wheel 1 0End aloft 1 0End hoist 1 0End "
               "inv-lens-glass-frame 0 1 0 1End mmask-crate 1 0 trig emptyEnd pre-rope-pulley 0 1End "
               "inv-lens-glass 0 1 1 1End boards 1 0End tools 1 0End straw 1 0End "
-              "Background 1 0End pick-lantern 1 1End pick-compass 1 1End pick-bell 0 0End pick-bottle 1 1End "
-              "pick-anchor 1 1End pick-coin 1 1End shadow 1 0End rope 1 0End tools 1 0End boxes 1 0End "
-              "boxes 1 0End shadow 1 0End net 1 0End straw 1 0End sub0-back 1 0End End subSceneDialogue 1 End ");
+              "Background 1 0End pick-sextant 1 1End pick-dividers 1 1End pick-hourglass 1 1End "
+              "pick-thermometer 1 1End pick-ruler 1 1End pick-magnifying_glass 1 1End pick-plumb_bob 1 1End "
+              "pick-set_square 1 1End shadow 1 0End rope 1 0End tools 1 0End boxes 1 0End boxes 1 0End "
+              "shadow 1 0End net 1 0End straw 1 0End sack 1 0End boxes 1 0End books 1 0End sub0-back 1 0End "
+              "End subSceneDialogue 1 End ");
     EXPECT_EQ(findings.levelsPlayed,
               (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
                                         "workshop", "chart", "gears", "hall", "paintings", "photo", "lamproom"}));

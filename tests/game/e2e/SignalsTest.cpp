@@ -71,9 +71,11 @@ TEST(Signals, SigtermInALevelEndsTheGameWithItsProgressSaved)
 }
 
 // The program's main catches the signals before anything else; a request that comes before the
-// engine has started is served at the main loop's first turn.
+// engine has started is served at the main loop's first turn. The watcher's deadline (its own
+// tests hold it) is made long here: a sanitizer build starts slower than it.
 TEST(Signals, SigtermBeforeTheEngineStartsEndsTheGameAtItsFirstTurn)
 {
+    WatchTerminationDeadline(60000, 60000);
     CatchTerminationSignals();
     std::raise(SIGTERM);
     GameRun game;

@@ -67,7 +67,7 @@ TEST(Startup, TheGamesIdentityWinsOverSettingsXmlButItsKeyIsKept)
     EXPECT_EQ(seen["publisher"], "brask");
     EXPECT_EQ(seen["encryptionkey"], "abcdefghIJKL");
     EXPECT_EQ(seen["kvgamemodename1"], "quorrel_easy");
-    EXPECT_FALSE(seen["windowtitle"].empty()) << "GameInit took the title from the string table";
+    EXPECT_EQ(seen["windowtitle"], "The Keeper's Lamp") << "GameInit takes the game's name from the string table";
     // The log lies in the player folder named by the game's identity, not by the file's.
     EXPECT_NE(game.Log().find("Game: shutdown"), std::string::npos);
 }

@@ -86,9 +86,17 @@ protected:
         }
         EXPECT_EQ(game->GetMovingTile(), nullptr);
     }
-    // Slides that only swing the tile at (1, 2) in and out of the gap at (2, 2): an even number
-    // leaves the picture whole.
-    void SwingScramble() { m_fakes.platform.randomValues = std::deque<std::uint32_t>(300, 1u); }
+    // Slides that swing the tile at (1, 2) in and out of the gap at (2, 2), then move the tile at
+    // (2, 1) down into the gap and the one at (1, 1) right after it: two slides from the picture,
+    // (2, 1) and then (2, 2) put it back. A deal of 100 slides always ends an even number of
+    // slides from the picture. The values join the queue.
+    void TwoSlidesOut()
+    {
+        std::deque<std::uint32_t>& queue = m_fakes.platform.randomValues;
+        queue.insert(queue.end(), 3 * 98, 1u);
+        for (const std::uint32_t value : {0u, 0u, 0u, 1u, 1u, 1u})
+            queue.push_back(value);
+    }
 };
 
 TEST_F(SliderSquareTest, TheScrambleLeavesOneGapAndEveryTileGlidesToItsExactCellOnTheWayToTheSolution)
@@ -119,17 +127,27 @@ TEST_F(SliderSquareTest, TheScrambleLeavesOneGapAndEveryTileGlidesToItsExactCell
     EXPECT_TRUE(game->IsSolvedSeen());
 }
 
+TEST_F(SliderSquareTest, AScrambleThatEndsWholeIsDealtAgain)
+{
+    // 100 swings of the tile at (1, 2) leave the picture whole; the next deal does not.
+    m_fakes.platform.randomValues = std::deque<std::uint32_t>(300, 1u);
+    TwoSlidesOut();
+    CSliderSquare* game = Open();
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->GetBoard()->IsSolved());
+    EXPECT_EQ(StateOf(game), (SliderState{0, 1, 2, 3, 8, 5, 6, 4, 7}));
+    EXPECT_TRUE(m_fakes.platform.randomValues.empty());
+}
+
 TEST_F(SliderSquareTest, TheRewardScreenComesOnceAtTheFirstUpdateMoreThanTwoSecondsAfterTheSolvingSlide)
 {
-    SwingScramble();
+    TwoSlidesOut();
     m_fakes.platform.time = 5000;
     CountingSlider* game = Open();
     ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(game->GetBoard()->IsSolved());
-    game->Update();
-    EXPECT_FALSE(game->IsSolvedSeen()) << "only a slide coming to rest tests the picture";
+    ASSERT_FALSE(game->GetBoard()->IsSolved());
 
-    SlideCell(game, 1, 2);
+    SlideCell(game, 2, 1);
     EXPECT_FALSE(game->IsSolvedSeen());
     SlideCell(game, 2, 2);
     ASSERT_TRUE(game->IsSolvedSeen());
@@ -152,13 +170,13 @@ TEST_F(SliderSquareTest, TheRewardScreenComesOnceAtTheFirstUpdateMoreThanTwoSeco
 
 TEST_F(SliderSquareTest, ClicksAreIgnoredWhileAConversationIsOpenOrATileGlides)
 {
-    SwingScramble();
+    TwoSlidesOut();
     SetStrings({{"doorpuzzle-prec1m1", "The door is carved with numbers."}});
     CSliderSquare* game = Open();
     ASSERT_NE(game, nullptr);
     game->Draw();
     ASSERT_NE(FindWindow<CConversationWindow>("Dialogue"), nullptr);
-    qlCPickableObject* tile = game->GetBoard()->TileAt(1, 2);
+    qlCPickableObject* tile = game->GetBoard()->TileAt(2, 1);
     EXPECT_FALSE(ClickTile(game, game->GetBoard(), tile));
     EXPECT_EQ(game->GetMovingTile(), nullptr);
 
@@ -174,9 +192,13 @@ TEST_F(SliderSquareTest, ClicksAreIgnoredWhileAConversationIsOpenOrATileGlides)
 
 TEST_F(SliderSquareTest, ATileWithoutAGapBesideItMovesNothingAndIsTestedOnTheNextUpdate)
 {
-    SwingScramble();
+    TwoSlidesOut();
     CSliderSquare* game = Open();
     ASSERT_NE(game, nullptr);
+    // The picture put whole behind the game's back, at once: no slide has tested it.
+    game->GetBoard()->CGameBoard::SwapCells(2, 1, 1, 1);
+    game->GetBoard()->CGameBoard::SwapCells(2, 2, 2, 1);
+    ASSERT_TRUE(game->GetBoard()->IsSolved());
     qlCPickableObject* corner = game->GetBoard()->TileAt(0, 0);
     EXPECT_TRUE(ClickTile(game, game->GetBoard(), corner));
     EXPECT_EQ(game->GetMovingTile(), corner);
@@ -198,7 +220,7 @@ TEST_F(SliderGameStateTest, OpeningCountsAPlayAndClosingPostsTheStatusInOrderSol
     ASSERT_NE(TGameState::Instance(), nullptr);
     TGameState::Instance()->SetState("PlayedSquaresGame", "4");
     TGameState::AddHandler(new StateRecorder(seen));
-    SwingScramble();
+    TwoSlidesOut();
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(TGameState::Instance()->GetState("PlayedSquaresGame"), "5");
 

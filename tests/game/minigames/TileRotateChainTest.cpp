@@ -92,8 +92,8 @@ TEST_F(TileRotateChainTest, AClickDuringATurnIsIgnoredAndNotQueued)
 
 TEST_F(TileRotateChainTest, InLinkedModeTheLastPieceTurnsTheFirstTheOtherWay)
 {
-    // Upright start: every random value is 0.
-    CTileRotateChain* game = OpenChain(3, {0, 0, 0}, ", neighbour = 1");
+    // The first gear starts a quarter on, the second a quarter back, the third upright.
+    CTileRotateChain* game = OpenChain(3, {1, 0, 0}, ", neighbour = 1");
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->IsLinked());
     EXPECT_EQ(game->PartnerOf(*Gear(game, 1)), Gear(game, 2));
@@ -101,8 +101,8 @@ TEST_F(TileRotateChainTest, InLinkedModeTheLastPieceTurnsTheFirstTheOtherWay)
     EXPECT_TRUE(Click(game, 3));
     FinishTurn(game);
     EXPECT_FLOAT_EQ(Gear(game, 3)->GetRotation(), kQuarter);
-    EXPECT_FLOAT_EQ(Gear(game, 1)->GetRotation(), -kQuarter);
-    EXPECT_EQ(Gear(game, 2)->GetRotation(), 0.0f);
+    EXPECT_NEAR(Gear(game, 1)->GetRotation(), 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(Gear(game, 2)->GetRotation(), -kQuarter);
 }
 
 TEST_F(TileRotateChainTest, LinkedScrambleTurnsEachPartnerBack)
@@ -115,13 +115,17 @@ TEST_F(TileRotateChainTest, LinkedScrambleTurnsEachPartnerBack)
     EXPECT_FLOAT_EQ(Gear(game, 3)->GetRotation(), -2 * kQuarter);
 }
 
-TEST_F(TileRotateChainTest, TwoLinkedPiecesThatCancelOutAreTurnedOneStepApart)
+TEST_F(TileRotateChainTest, LinkedPiecesThatCancelOutAreDealtAgain)
 {
-    CTileRotateChain* game = OpenChain(2, {1, 1}, ", neighbour = 1");
+    // The four gears of the lamp's clockwork all turned by one step: each partner turns back what
+    // its gear turned, and every mark stands up. The second deal turns the first gear alone.
+    CTileRotateChain* game = OpenChain(4, {1, 1, 1, 1, 1, 0, 0, 0}, ", neighbour = 1");
     ASSERT_NE(game, nullptr);
     EXPECT_FLOAT_EQ(Gear(game, 1)->GetRotation(), kQuarter);
     EXPECT_FLOAT_EQ(Gear(game, 2)->GetRotation(), -kQuarter);
+    EXPECT_EQ(Gear(game, 3)->GetRotation(), 0.0f);
     EXPECT_FALSE(game->IsSolved());
+    EXPECT_TRUE(m_fakes.platform.randomValues.empty());
 }
 
 TEST_F(TileRotateChainTest, AOnePieceLinkedChainIsItsOwnPartnerAndSolvedFromTheStart)
@@ -130,6 +134,7 @@ TEST_F(TileRotateChainTest, AOnePieceLinkedChainIsItsOwnPartnerAndSolvedFromTheS
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->PartnerOf(*Gear(game, 1)), Gear(game, 1));
     EXPECT_EQ(Gear(game, 1)->GetRotation(), 0.0f);
+    EXPECT_TRUE(Logged("CTileRotateChain: every one of 64 deals left the puzzle solved")) << "no deal can turn it";
     game->Update();
     EXPECT_NE(game->GetSolvedTime(), 0u);
     EXPECT_FALSE(Click(game, 1)) << "a solved chain takes no clicks";
@@ -137,7 +142,7 @@ TEST_F(TileRotateChainTest, AOnePieceLinkedChainIsItsOwnPartnerAndSolvedFromTheS
 
 TEST_F(TileRotateChainTest, WithinOneDegreeOfUprightCountsAsSolved)
 {
-    CTileRotateChain* game = OpenChain(2, {0, 0});
+    CTileRotateChain* game = OpenChain(2, {0, 1});
     ASSERT_NE(game, nullptr);
     const float degree = CTileRotateChain::kRadiansPerDegree;
     const struct

@@ -1,4 +1,5 @@
 #include "game/adventure/qlCPickableObject.h"
+#include "game/app/CDelayedButton.h"
 #include "game/minigames/CGameBoard.h"
 #include "game/minigames/CTileRotate.h"
 #include "tests/game/adventure/LevelWindowFixture.h"
@@ -98,19 +99,31 @@ TEST_F(TileRotateTest, TheSolvingClickRequestsTheOutroOnce)
     EXPECT_EQ(RecordedSounds::Played().size(), 5u);
 }
 
-TEST_F(TileRotateTest, AnUprightStartNeedsAFullTurnOfTheClickedTile)
+TEST_F(TileRotateTest, AnUprightDealIsDealtAgain)
 {
-    CTileRotate* game = Open({});
+    // Nine upright tiles first; the second deal turns the last tile.
+    std::deque<std::uint32_t> turns(17, 0u);
+    turns.push_back(2);
+    CTileRotate* game = Open(turns);
     ASSERT_NE(game, nullptr);
-    EXPECT_TRUE(game->GetBoard()->IsSolved());
-    EXPECT_FALSE(game->IsLevelCompleteLatched());
-    for (int click = 0; click < 3; ++click)
-    {
-        ClickCell(game, 2, 2);
-        EXPECT_FALSE(game->IsLevelCompleteLatched()) << click;
-    }
-    ClickCell(game, 2, 2);
-    EXPECT_TRUE(game->IsLevelCompleteLatched());
+    EXPECT_FALSE(game->GetBoard()->IsSolved());
+    EXPECT_FLOAT_EQ(game->GetBoard()->TileAt(2, 2)->GetRotation(), 2 * 1.5707964f);
+    EXPECT_TRUE(m_fakes.platform.randomValues.empty());
+}
+
+TEST_F(TileRotateTest, SkipLeavesTheScreenWithTheSolvingClick)
+{
+    m_windows->RegisterWindowType("DelayedButton", &CDelayedButton::Create);
+    CTileRotate* game = Open({3});
+    ASSERT_NE(game, nullptr);
+    Assets({{"scripts/skip.lua", "MakeDialog{DelayedButton{name = 'skip', w = 200, h = 56}}"}});
+    RunFile("scripts/skip.lua");
+    TWindow* skip = FindWindow<CDelayedButton>("skip");
+    ASSERT_NE(skip, nullptr);
+    EXPECT_TRUE(skip->HasFlags(TWindow::FlagVisible));
+    ClickCell(game, 0, 0);
+    ASSERT_TRUE(game->IsLevelCompleteLatched());
+    EXPECT_FALSE(skip->HasFlags(TWindow::FlagVisible)) << "nothing is left to skip";
 }
 
 } // namespace

@@ -99,7 +99,7 @@ std::uint32_t FakePlatform::Random()
 {
     if (randomValues.empty())
     {
-        return 0;
+        return randomGenerator ? randomGenerator() : 0;
     }
     const std::uint32_t value = randomValues.front();
     randomValues.pop_front();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ public:
     float Cos(float angle) override;
     float Exp(float value) override;
     float Sqrt(float value) override;
-    // The next queued value; 0 once the queue is empty.
+    // The next queued value; once the queue is empty, the generator's value, or 0 without one.
     std::uint32_t Random() override;
     std::uint32_t GetTime() override { return time; }
     // A FakeStringTable sharing the platform's texts.
@@ -39,6 +40,7 @@ public:
 
     std::uint32_t time = 0;
     std::deque<std::uint32_t> randomValues;
+    std::function<std::uint32_t()> randomGenerator;
     std::set<std::string> files;
     std::set<std::string> folders;
     TString version = "1.0.0";
