@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace HV50
@@ -162,11 +162,11 @@ SingleInstanceLock::~SingleInstanceLock()
         unlink(m_socketPath.c_str());
         close(m_listener);
     }
-    if (m_lockFile >= 0)
+    if (m_lock.IsHeld())
     {
         // Removed while still locked: a copy that opened it meanwhile finds it gone and tries again.
         unlink(m_path.c_str());
-        close(m_lockFile); // releases the lock
+        m_lock.Release();
     }
 }
 
@@ -178,7 +178,7 @@ std::string SingleInstanceLock::PrivateFolder()
 
 SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
 {
-    if (m_lockFile >= 0)
+    if (m_lock.IsHeld())
         return Result::Acquired;
     if (!IsPlainFileName(name))
     {
@@ -197,37 +197,32 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
     if (!passedOver.empty())
         CompatLog("SingleInstanceLock: the lock lives in %s", folder.c_str());
     const std::string path = folder + "/" + name;
-    int file = -1;
-    for (int attempt = 0; attempt < kLockAttempts && file < 0; ++attempt)
+    FileLock lock;
+    for (int attempt = 0; attempt < kLockAttempts && !lock.IsHeld(); ++attempt)
     {
-        file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (file < 0)
+        switch (lock.Acquire(path, 0, 0600))
         {
-            CompatLog("SingleInstanceLock: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        case FileLock::Result::Acquired:
+            break;
+        case FileLock::Result::Held:
+            return Result::HeldElsewhere;
+        case FileLock::Result::NotAFile:
+            CompatLog("SingleInstanceLock: %s is not a plain file", path.c_str());
+            return Result::Failed;
+        case FileLock::Result::Failed:
+            CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(lock.GetError()));
             return Result::Failed;
         }
-        if (flock(file, LOCK_EX | LOCK_NB) != 0)
-        {
-            const int error = errno;
-            close(file);
-            if (error == EWOULDBLOCK)
-                return Result::HeldElsewhere;
-            CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(error));
-            return Result::Failed;
-        }
-        if (!IsStillAtPath(file, path))
-        {
-            close(file); // its holder removed it on the way out: take the new one
-            file = -1;
-        }
+        if (!IsStillAtPath(lock.GetDescriptor(), path))
+            lock.Release(); // its holder removed it on the way out: take the new one
     }
-    if (file < 0)
+    if (!lock.IsHeld())
     {
         CompatLog("SingleInstanceLock: %s keeps changing", path.c_str());
         return Result::Failed;
     }
     m_path = path;
-    m_lockFile = file;
+    m_lock = std::move(lock);
 
     ListenForShowRequests(folder, name);
     return Result::Acquired;

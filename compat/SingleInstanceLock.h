@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compat/FileLock.h"
+
 #include <functional>
 #include <string>
 
@@ -61,7 +63,7 @@ private:
 
     std::string m_path;       // of the lock file, removed when the lock is let go
     std::string m_socketPath; // removed when the lock is let go
-    int m_lockFile = -1;
+    FileLock m_lock;
     int m_listener = -1;
 };
 
