@@ -245,7 +245,7 @@ TEST(DSoundDeviceTest, TheDummyDriversOutputIsNoDeviceAndEndsAtOnce)
     EXPECT_EQ(voice->GetPlayCursor(), kOneTake) << "no take after the first";
 }
 
-std::vector<std::string> g_compatLines;
+std::vector<std::string> g_soundOutputLines;
 
 // An opening that does not end (a sound server that takes the connection and never answers) holds
 // up no quit: closing waits for it only so long, then leaves it to end by itself. When it does end,
@@ -262,7 +262,7 @@ TEST(DSoundDeviceTest, ClosingWaitsForTheOpeningOnlySoLong)
 
     std::promise<void> answer;
     std::shared_future<void> answered = answer.get_future().share();
-    SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
+    SetCompatLogSink([](const char* line) { g_soundOutputLines.push_back(line); });
     {
         MixerOutput output(mixer, {.openingWait = std::chrono::milliseconds(0),
                                    .beforeOpening = [answered] { answered.wait(); }});
@@ -270,8 +270,8 @@ TEST(DSoundDeviceTest, ClosingWaitsForTheOpeningOnlySoLong)
         output.BeginClose(); // returns at once: the opening is left to the destructor
     }
     SetCompatLogSink(nullptr);
-    ASSERT_EQ(g_compatLines.size(), 1u);
-    EXPECT_EQ(g_compatLines[0], "Sound output: the device did not open within 0 ms; closing goes on without it");
+    ASSERT_EQ(g_soundOutputLines.size(), 1u);
+    EXPECT_EQ(g_soundOutputLines[0], "Sound output: the device did not open within 0 ms; closing goes on without it");
     EXPECT_GT(mixer.use_count(), 1) << "the opening thread still holds the output";
 
     answer.set_value();
