@@ -235,7 +235,7 @@ TEST(DSoundDeviceTest, TheDummyDriversOutputIsNoDeviceAndEndsAtOnce)
     voice->SetPlaying(true);
     constexpr std::uint32_t kOneTake = 4 * 1024;
     {
-        MixerOutput output(mixer, {.dummyPeriod = std::chrono::hours(1)});
+        MixerOutput output(mixer, {.dummyPeriod = std::chrono::hours(1), .beforeOpening = {}});
         output.BeginOpen();
         ASSERT_TRUE(output.WaitUntilOpen());
         EXPECT_FALSE(output.PlaysOnDevice());
@@ -255,7 +255,7 @@ TEST(DSoundDeviceTest, ClosingWaitsForTheOpeningOnlySoLong)
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     auto mixer = std::make_shared<Mixer>();
     {
-        MixerOutput output(mixer, {.openingWait = std::chrono::hours(1)});
+        MixerOutput output(mixer, {.openingWait = std::chrono::hours(1), .beforeOpening = {}});
         output.BeginOpen();
     }
     EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the opening was waited for and closed";

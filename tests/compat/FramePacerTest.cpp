@@ -96,7 +96,9 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
         for (std::size_t i = 0; i < frames.size(); ++i)
             EXPECT_NEAR(frames[i], test.frames[i], 1e-9) << "frame " << i;
         if (!test.enabled)
+        {
             EXPECT_TRUE(run.sleeps.empty());
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST(FramePacer, PacingFollowsTheSwapsAfterSlowFrames)
         EXPECT_EQ(run.pacer.IsPacing(), early);
         EXPECT_NEAR(frames[1], 1.0 / 60, 1e-9);
         if (!early)
+        {
             EXPECT_TRUE(run.sleeps.empty());
+        }
     }
 }
 

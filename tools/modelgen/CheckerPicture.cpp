@@ -25,7 +25,7 @@ bool WriteCheckerPng(const std::string& path)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = false;
+    volatile bool written = false; // set after setjmp, read after a longjmp
     if (info && !setjmp(png_jmpbuf(png)))
     {
         png_init_io(png, file);

@@ -113,7 +113,9 @@ TEST_F(DaeSampleFilesTest, EachSampleLoadsWhatItHoldsOrSaysWhyNot)
         EXPECT_EQ(indices, sample.indices) << sample.file;
         // A file that loads with meshes shows them through at least one model.
         if (sample.meshes > 0)
+        {
             EXPECT_GT(container->GetModels().Size(), 0) << sample.file;
+        }
 
         const std::string log = LogText().substr(logStart);
         for (const char* line : sample.logged)

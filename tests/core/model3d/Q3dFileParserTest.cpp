@@ -167,7 +167,9 @@ TEST(Q3dFileParserTest, RecordsBeyondWhatTheFileSizeCanHoldAreRefusedBeforeThePa
         EXPECT_EQ(Q3dRecordsFitSize(data, c.bytes.size()), c.fits) << c.what;
         HvProtoBuf::Q3dFile file;
         if (!c.fits)
+        {
             EXPECT_FALSE(Parse(c.bytes, file)) << c.what;
+        }
     }
     HvProtoBuf::Q3dFile file;
     ASSERT_TRUE(Parse(MeshOfVertices(200000, vertex), file));
