@@ -17,15 +17,6 @@ namespace HV50
 namespace
 {
 
-template <typename T> void Assign(T*& slot, T* value)
-{
-    if (value != nullptr)
-        value->AddRef();
-    if (slot != nullptr)
-        slot->Release();
-    slot = value;
-}
-
 std::string Name(const char* kind, const D3DResource* object)
 {
     return object == nullptr ? "null" : std::string(kind) + "#" + std::to_string(object->GetSerial());

@@ -31,4 +31,14 @@ private:
     uint32_t serial_;
 };
 
+// Points the slot at the object, holding a reference to it and releasing the one held before.
+template <typename T> void Assign(T*& slot, T* value)
+{
+    if (value != nullptr)
+        value->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = value;
+}
+
 } // namespace HV50

@@ -13,16 +13,6 @@ namespace HV50::GLDeviceSupport
 
 inline constexpr uint32_t MaxPrimitiveCount = 1048575;
 
-// Points the slot at the object, holding a reference to it and releasing the one held before.
-template <typename T> void Assign(T*& slot, T* value)
-{
-    if (value != nullptr)
-        value->AddRef();
-    if (slot != nullptr)
-        slot->Release();
-    slot = value;
-}
-
 inline D3DColorValue Unpack(D3DCOLOR colour)
 {
     return {static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
