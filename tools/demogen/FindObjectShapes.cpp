@@ -601,11 +601,7 @@ const std::map<std::string, Figure>& Figures()
 bool DrawFindObjectShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
                          std::vector<std::uint32_t>& pixels)
 {
-    const auto figure = Figures().find(shape);
-    if (figure == Figures().end())
-        return false;
-    figures::DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
-    return true;
+    return figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels);
 }
 
 } // namespace HV50

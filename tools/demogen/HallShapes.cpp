@@ -278,11 +278,7 @@ bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_
                 pixels[static_cast<std::size_t>(y) * width + x] = backdrop(x, y, width, height, fill, edge);
         return true;
     }
-    const auto figure = Figures().find(shape);
-    if (figure == Figures().end())
-        return false;
-    figures::DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
-    return true;
+    return figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels);
 }
 
 } // namespace HV50

@@ -336,11 +336,7 @@ bool DrawHarbourShape(const std::string& shape, int width, int height, std::uint
         DrawGradient(width, height, fill, edge, shape == "sea", pixels);
         return true;
     }
-    const auto figure = Figures().find(shape);
-    if (figure == Figures().end())
-        return false;
-    figures::DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
-    return true;
+    return figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels);
 }
 
 } // namespace HV50

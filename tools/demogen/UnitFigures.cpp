@@ -97,4 +97,14 @@ void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32
         }
 }
 
+bool DrawNamedFigure(const std::map<std::string, Figure>& table, const std::string& name, int width, int height,
+                     std::uint32_t fill, std::uint32_t edge, std::vector<std::uint32_t>& pixels)
+{
+    const auto figure = table.find(name);
+    if (figure == table.end())
+        return false;
+    DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
+    return true;
+}
+
 } // namespace HV50::figures

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,5 +44,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t);
 // two pixels deep in the edge colour so that it reads against any background.
 void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32_t fill, std::uint32_t edge,
                         std::vector<std::uint32_t>& pixels);
+// The figure of that name in the table drawn as above; false when the table has no such name.
+bool DrawNamedFigure(const std::map<std::string, Figure>& table, const std::string& name, int width, int height,
+                     std::uint32_t fill, std::uint32_t edge, std::vector<std::uint32_t>& pixels);
 
 } // namespace HV50::figures

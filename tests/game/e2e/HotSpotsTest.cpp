@@ -72,19 +72,6 @@ std::optional<DrawnPicture> PlacedPicture(qlCPickableObject& object)
     return picture;
 }
 
-// The object a click at the point meets: the topmost one whose hit test holds it.
-qlCPickableObject* HitAt(CHiddenObjectGame& scene, int x, int y)
-{
-    auto& objects = scene.GetObjects();
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
-    {
-        qlPoint at(x, y);
-        if ((*object)->HitTest(&at, 1))
-            return object->get();
-    }
-    return nullptr;
-}
-
 // For each object to find or use on the screen now: the drawn pixels that a click misses, as
 // "name: missed of drawn (first at x,y)" lines; empty when every one answers.
 std::string MissedPixels(CHiddenObjectGame& scene, int& objectsTried)
@@ -115,7 +102,7 @@ std::string MissedPixels(CHiddenObjectGame& scene, int& objectsTried)
                                 [&](const DrawnPicture& cover) { return cover.AlphaAt(x, y) == 0xff; }))
                     continue;
                 ++drawn;
-                if (HitAt(scene, x, y) == &object)
+                if (ObjectHitAt(scene, x, y) == &object)
                     continue;
                 if (misses++ == 0)
                     first = std::to_string(x) + "," + std::to_string(y);

@@ -31,19 +31,6 @@ std::string WithoutAct(const std::string& name)
     return name;
 }
 
-// The object a click at the point meets first: the topmost one whose hit shape holds it.
-qlCPickableObject* ObjectHitAt(CHiddenObjectGame& scene, int x, int y)
-{
-    auto& objects = scene.GetObjects();
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
-    {
-        qlPoint at(x, y);
-        if ((*object)->HitTest(&at, 1))
-            return object->get();
-    }
-    return nullptr;
-}
-
 // A point where a click meets the object, searched over its picture's rectangle from the centre
 // out, so that whatever covers a part of it is clicked around.
 std::optional<qlPoint> PointOnObject(CHiddenObjectGame& scene, qlCPickableObject& object)
@@ -85,6 +72,19 @@ qlPoint PointOnLayer(const ManifestLayer& layer)
 }
 
 } // namespace
+
+// The object a click at the point meets first: the topmost one whose hit shape holds it.
+qlCPickableObject* ObjectHitAt(CHiddenObjectGame& scene, int x, int y)
+{
+    auto& objects = scene.GetObjects();
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
+    {
+        qlPoint at(x, y);
+        if ((*object)->HitTest(&at, 1))
+            return object->get();
+    }
+    return nullptr;
+}
 
 std::vector<ManifestLayer> ReadSceneManifest(const std::string& folder)
 {

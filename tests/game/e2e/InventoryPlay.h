@@ -36,6 +36,8 @@ const ManifestLayer* FindLayer(const std::vector<ManifestLayer>& layers, const s
 // The running level's scene and its HUD, or null.
 CHiddenObjectGame* RunningScene();
 CHiddenObjectGameGUI* RunningHud();
+// The object a click at the point meets first: the topmost one whose hit shape holds it.
+qlCPickableObject* ObjectHitAt(CHiddenObjectGame& scene, int x, int y);
 // The running scene's object of that name (without act segment), or null.
 qlCPickableObject* FindSceneObject(const std::string& name);
 // The bar item showing the item of that name (the object's name without act segment), or null.
