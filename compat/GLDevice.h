@@ -50,6 +50,10 @@ public:
     // frames take the window's paths (straight in, or scaled onto it) and Present swaps.
     void SimulateShownWindow();
 
+    // Takes the window's size as it is now for the frames to come: a window can change its size
+    // as it shows, which a frame only notices at its Present.
+    void FollowWindowSize() { ChooseFramePath(); }
+
     // Whether frames are drawn straight into the window (else into the back buffer's own
     // framebuffer object).
     bool DrawsIntoWindow() const { return drawsIntoWindow_; }

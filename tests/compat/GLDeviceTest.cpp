@@ -759,6 +759,24 @@ TEST_F(GLFramePathTest, FramesFollowTheWindowsSizeThroughResetsAndResizes)
     ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "resized_frame");
 }
 
+// A window that changes its size before the first frame (as one does when it is shown full
+// screen) has that frame drawn for its new size.
+TEST_F(GLFramePathTest, FollowingTheWindowsSizeChoosesThePathBeforeTheNextFrame)
+{
+    ASSERT_TRUE(device->DrawsIntoWindow());
+    SDL_SetWindowSize(window, Width * 2, Height * 2);
+    device->FollowWindowSize();
+    EXPECT_TRUE(device->CopiesOntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "grown_window_frame");
+
+    SDL_SetWindowSize(window, Width, Height);
+    device->FollowWindowSize();
+    EXPECT_TRUE(device->DrawsIntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "fitting_window_frame");
+}
+
 // A shown window larger than the back buffer: Present scales frames onto it.
 class GLScaledPresentTest : public GLFramePathTest
 {
