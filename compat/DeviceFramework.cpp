@@ -339,27 +339,35 @@ D3DResult DeviceFramework::CreateDeviceFromSettings(const DeviceSettings& reques
     return result;
 }
 
-// Showing a full-screen window, SDL's X11 driver waits up to a tenth of a second for the window
-// manager to answer (without one, always that long). A device that scales its frames onto the
-// window prepares that copy meanwhile on another thread, the OpenGL context made current there:
-// a software rasteriser compiles the copy on first use, which the first frame would wait for.
 void DeviceFramework::ShowWindow()
 {
     auto* device = dynamic_cast<GLDevice*>(m_device.get());
-    SDL_Window* window = m_window->GetSdlWindow();
-    if (device == nullptr || !device->CopiesOntoWindow() || (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0)
-    {
+    const bool shown = (SDL_GetWindowFlags(m_window->GetSdlWindow()) & SDL_WINDOW_SHOWN) != 0;
+    if (device != nullptr && device->CopiesOntoWindow() && !shown)
+        ShowPreparingPresent(*device);
+    else
         m_window->Show();
-        return;
-    }
+    // A window manager may give the window another size as it shows it.
+    if (device != nullptr)
+        device->FollowWindowSize();
+}
+
+// Showing a full-screen window, SDL's X11 driver waits for the window manager to make it so (a
+// tenth of a second where nothing changes, as without a window manager). A device that scales its
+// frames onto the window prepares that copy meanwhile on another thread, the OpenGL context made
+// current there: a software rasteriser compiles the copy on first use, which the first frame
+// would wait for.
+void DeviceFramework::ShowPreparingPresent(GLDevice& device)
+{
+    SDL_Window* window = m_window->GetSdlWindow();
     const auto context = static_cast<SDL_GLContext>(m_glContext);
     SDL_GL_MakeCurrent(window, nullptr);
     std::thread preparing(
-        [window, context, device]
+        [window, context, &device]
         {
             if (SDL_GL_MakeCurrent(window, context) == 0)
             {
-                device->PreparePresent();
+                device.PreparePresent();
                 SDL_GL_MakeCurrent(window, nullptr);
             }
             else

@@ -16,6 +16,7 @@ namespace HV50
 {
 
 class D3DDevice;
+class GLDevice;
 class MessageQueue;
 class SdlAdapter;
 class SingleInstanceLock;
@@ -151,6 +152,7 @@ private:
     bool BringWindowToFront();
     void RenderFrame();
     void ShowWindow();
+    void ShowPreparingPresent(GLDevice& device);
     bool RecoverLostDevice();
     void DeliverLost();
     // Reads the refresh rate again, and has the swaps measured again, when the window's display or

@@ -108,6 +108,8 @@ GLDevice::~GLDevice()
     Assign<D3DPixelShader>(pixelShader_, nullptr);
     DestroyBackBuffer();
     DeleteReleasedObjects();
+    if (copyProgram_ != 0)
+        glDeleteProgram(copyProgram_);
     if (cursor_ != nullptr)
         SDL_FreeCursor(cursor_);
 }

@@ -50,6 +50,10 @@ public:
     // frames take the window's paths (straight in, or scaled onto it) and Present swaps.
     void SimulateShownWindow();
 
+    // Takes the window's size as it is now for the frames to come: a window can change its size
+    // as it shows, which a frame only notices at its Present.
+    void FollowWindowSize() { ChooseFramePath(); }
+
     // Whether frames are drawn straight into the window (else into the back buffer's own
     // framebuffer object).
     bool DrawsIntoWindow() const { return drawsIntoWindow_; }
@@ -152,6 +156,7 @@ private:
     bool WindowFitsBackBuffer() const;
     void ChooseFramePath();
     void CopyBackBufferToWindow();
+    bool UseCopyProgram();
     bool TargetFlipsRows() const;
     float ClipRowSign() const;
     void ApplyRowOrder();
@@ -190,9 +195,9 @@ private:
     std::unordered_map<uint32_t, SamplerCache> samplerCaches_; // by GL texture name
 
     // The back buffer: the window's own framebuffer while drawsIntoWindow_, else a framebuffer
-    // object with colour and depth renderbuffers. Framebuffer objects get their depth buffer
-    // at the first draw that tests depth: most frames never do, and a buffer of that size costs
-    // start-up time. Until then the depth is one value everywhere, set by clears of the whole.
+    // object with a colour texture and a depth renderbuffer. Framebuffer objects get their depth
+    // buffer at the first draw that tests depth: most frames never do, and a buffer of that size
+    // costs start-up time. Until then the depth is one value everywhere, set by clears of the whole.
     D3DSurface* backBuffer_ = nullptr;
     D3DSurface* autoDepthStencil_ = nullptr;
     uint32_t backFramebuffer_ = 0;
@@ -206,6 +211,8 @@ private:
     // rasteriser's edge rule, so that edges on pixel centres fall as in a framebuffer object.
     void (*clipControl_)(uint32_t origin, uint32_t depth) = nullptr;
     uint32_t clipOrigin_ = 0;
+    uint32_t copyProgram_ = 0; // draws the back buffer onto the window
+    bool copyProgramFailed_ = false;
 
     D3DSurface* renderTarget_ = nullptr;
     D3DSurface* depthStencil_ = nullptr;

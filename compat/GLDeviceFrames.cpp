@@ -1,17 +1,15 @@
 #include "compat/GLDevice.h"
 
-// Frame targets and presenting: the back buffer and the path frames take to the window, render
-// targets and their depth buffers, clears, reading pixels back, and Present.
+// Frame targets: the back buffer and the path frames take to the window, render targets and their
+// depth buffers, clears, and reading pixels back.
 
 #include "compat/CompatLog.h"
 #include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
 #include "compat/GLDeviceSupport.h"
-#include "compat/ViewFit.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace HV50
@@ -55,13 +53,17 @@ bool GLDevice::CreateBackFramebuffer()
 {
     const uint32_t width = backBuffer_->GetWidth();
     const uint32_t height = backBuffer_->GetHeight();
-    glGenRenderbuffers(1, &backColour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
+    // A texture, which Present draws onto the window.
+    glGenTextures(1, &backColour_);
+    glBindTexture(GL_TEXTURE_2D, backColour_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &backFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColour_, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
         TakeGLError("back buffer") != D3D_OK)
     {
@@ -86,7 +88,7 @@ void GLDevice::DestroyBackFramebuffer()
     if (backFramebuffer_ != 0)
         glDeleteFramebuffers(1, &backFramebuffer_);
     if (backColour_ != 0)
-        glDeleteRenderbuffers(1, &backColour_);
+        glDeleteTextures(1, &backColour_);
     if (backDepth_ != 0)
         glDeleteRenderbuffers(1, &backDepth_);
     backFramebuffer_ = backColour_ = backDepth_ = 0;
@@ -164,76 +166,6 @@ uint32_t GLDevice::RenderAreaWidth() const
 uint32_t GLDevice::RenderAreaHeight() const
 {
     return renderTarget_ != nullptr ? renderTarget_->GetHeight() : 0;
-}
-
-D3DResult GLDevice::Present()
-{
-    if (lost_)
-        return D3DERR_DEVICELOST;
-    DeleteReleasedObjects();
-    if (drawsIntoWindow_)
-    {
-        const D3DResult result = TakeGLError("Present");
-        SDL_GL_SwapWindow(window_);
-        windowPresented_ = true;
-        ChooseFramePath();
-        return result;
-    }
-    if (!windowShown_)
-    {
-        // Nothing can show the window: the frame ends in the back buffer, which keeps it for
-        // reading back, finished before the next frame starts (on the software rasteriser a
-        // bare flush let large scenes fall to half the rate they reach when the frame ends).
-        glFinish();
-        return TakeGLError("Present");
-    }
-    CopyBackBufferToWindow();
-    const D3DResult result = TakeGLError("Present");
-    SDL_GL_SwapWindow(window_);
-    windowPresented_ = true;
-    ChooseFramePath();
-    BindRenderTarget();
-    return result;
-}
-
-void GLDevice::PreparePresent()
-{
-    if (!CopiesOntoWindow())
-        return;
-    CopyBackBufferToWindow();
-    BindRenderTarget();
-    TakeGLError("PreparePresent");
-    // The copy's work is done before the context goes back to the drawing thread.
-    glFinish();
-}
-
-// Scales the back buffer onto the window's own back buffer (letterboxed when it keeps its shape),
-// leaving the window's framebuffer bound.
-void GLDevice::CopyBackBufferToWindow()
-{
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GL_GetDrawableSize(window_, &windowWidth, &windowHeight);
-    const int width = static_cast<int>(backBuffer_->GetWidth());
-    const int height = static_cast<int>(backBuffer_->GetHeight());
-    const ViewRect view = ShowBackBuffer(width, height, windowWidth, windowHeight, keepShape_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, windowWidth, windowHeight);
-    // Only the bars of a letterboxed picture need clearing.
-    if (view.x > 0 || view.y > 0 || view.width < windowWidth || view.height < windowHeight)
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    // The window counts rows from the bottom: the picture's first row goes to the view's top.
-    // Unscaled, every pixel is sampled at its centre, where point sampling gives the same.
-    const bool unscaled = view.width == width && view.height == height;
-    glBlitFramebuffer(0, 0, width, height, view.x, windowHeight - view.y, view.x + view.width,
-                      windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT,
-                      unscaled ? GL_NEAREST : GL_LINEAR);
 }
 
 // Direct3D clears the viewport only, and within it the given rectangles.

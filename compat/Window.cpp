@@ -37,14 +37,16 @@ std::unique_ptr<Window> Window::Create(const std::string& titleUtf8, int width, 
         CompatLog("Window::Create: SDL video failed: %s", reason.c_str());
         return nullptr;
     }
+    // A full-screen window is made over the whole display, so that it covers the display where no
+    // window manager carries the request out, and keeps its borders (see CoverDisplay).
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    // A full-screen window starts over the whole display (see SetFullScreen).
     SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width,
                    height};
-    if (fullScreen && SDL_GetDisplayBounds(0, &place) == 0)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    else if (fullScreen)
+    if (fullScreen)
+    {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_GetDisplayBounds(0, &place);
+    }
     SDL_Window* sdlWindow = SDL_CreateWindow(titleUtf8.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!sdlWindow)
     {
@@ -113,27 +115,26 @@ bool Window::SetFullScreen(bool fullScreen)
     if (SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     {
         CompatLog("Window::SetFullScreen(%d): %s", fullScreen ? 1 : 0, SDL_GetError());
-        if (fullScreen)
-            SDL_SetWindowBordered(m_window, SDL_TRUE);
         return false;
     }
     m_fullScreen = fullScreen;
     if (!fullScreen)
     {
-        SDL_SetWindowBordered(m_window, SDL_TRUE);
         ResizeWindowed(m_backBufferWidth, m_backBufferHeight);
         Centre();
     }
     return true;
 }
 
+// The window keeps its borders: a window manager takes them off as it makes the window full
+// screen, a change that SDL waits for (a tenth of a second when it sees none, as for a window
+// that already has no borders over the whole display); without one there are none to take off.
 void Window::CoverDisplay()
 {
     const int display = SDL_GetWindowDisplayIndex(m_window);
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
         return;
-    SDL_SetWindowBordered(m_window, SDL_FALSE);
     SDL_SetWindowSize(m_window, bounds.w, bounds.h);
     SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
 }

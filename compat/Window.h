@@ -94,7 +94,7 @@ private:
     // Sets the windowed size; re-centres unless the window is no longer where it was placed.
     void ResizeWindowed(int width, int height);
     void Centre();
-    // A borderless window over the display, as large as it is.
+    // Places the window over the display, as large as it is.
     void CoverDisplay();
 
     SDL_Window* m_window = nullptr;

@@ -262,6 +262,13 @@ void OpenPrefsFileDefensively(sqlite3* db, const TPrefsBounds& bounds)
                   static_cast<int>(bounds.maxValueBytes + bounds.maxKeyBytes + 4096));
 }
 
+bool IsEmptyPrefsFile(sqlite3* db)
+{
+    const TFound version = FirstRow(db, "PRAGMA user_version");
+    const TFound objects = FirstRow(db, "SELECT count(*) FROM sqlite_master");
+    return version.row == "0" && objects.row == "0";
+}
+
 std::string PreparePrefsLayout(sqlite3* db, const TPrefsBounds& bounds, bool& damaged)
 {
     damaged = false;

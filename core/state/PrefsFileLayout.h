@@ -23,6 +23,10 @@ struct TPrefsBounds
 // no triggers or views run, no text or blob longer than the bounds allow.
 void OpenPrefsFileDefensively(sqlite3* db, const TPrefsBounds& bounds);
 
+// Whether the file holds nothing yet: no layout version and no tables. False also when it cannot
+// be read.
+bool IsEmptyPrefsFile(sqlite3* db);
+
 // Inside a write transaction: gives an empty file the layout, carries a file of the earlier
 // layout over (keeping every user's number), and checks that the file holds the layout's tables
 // and nothing else, within the bounds. An empty text when the file can be used, else why not;

@@ -139,13 +139,22 @@ TPrefsStorage::TAttempt TPrefsStorage::CopyIntoMemory(sqlite3* file)
 
 TPrefsStorage::TAttempt TPrefsStorage::PrepareLayout()
 {
-    // The layout is checked, made or carried over inside one write transaction, so that a second
-    // copy opening the file at the same moment waits and then finds it done.
+    // The layout is checked or carried over inside one write transaction, so that a second copy
+    // opening the file at the same moment waits and then finds it done; an empty file gets it with
+    // the first commit, which checks again.
     TAttempt attempt;
+    m_layoutPending = false;
     if (!ExecuteSql(m_db, "BEGIN IMMEDIATE"))
     {
         attempt.fault = sqlite3_errmsg(m_db);
         attempt.damaged = sqlite3_errcode(m_db) == SQLITE_NOTADB || sqlite3_errcode(m_db) == SQLITE_CORRUPT;
+    }
+    else if (m_writable && IsEmptyPrefsFile(m_db))
+    {
+        // Rolled back: committed, even a transaction that changed nothing writes an empty file's
+        // header. (A copy in memory gets its layout at once.)
+        m_layoutPending = true;
+        ExecuteSql(m_db, "ROLLBACK");
     }
     else
     {
@@ -273,53 +282,52 @@ std::int64_t TPrefsStorage::DataVersion()
 
 bool TPrefsStorage::LoadMeta()
 {
-    TSqliteStatement rows(m_db, "SELECT key, value, length(value) FROM metaglobals");
     TValues meta;
-    std::string fault;
-    if (!ReadValues(rows, meta, fault))
-        return false;
+    if (!m_layoutPending)
+    {
+        TSqliteStatement rows(m_db, "SELECT key, value, length(value) FROM metaglobals");
+        std::string fault;
+        if (!ReadValues(rows, meta, fault))
+            return false;
+    }
     m_meta = std::move(meta);
     return true;
 }
 
-bool TPrefsStorage::LoadInstall()
+bool TPrefsStorage::ReadInstall(TStoredInstall& stored)
 {
     TSqliteStatement install(m_db, "SELECT id FROM install WHERE key = ?");
     install.BindText(1, m_installKey);
     const int found = install.Step();
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
-    const std::int64_t id = found == SQLITE_ROW ? install.Int(0) : -1;
+    stored.id = found == SQLITE_ROW ? install.Int(0) : -1;
 
     // A value past the bounds is not read at all: its length comes first.
     std::string fault;
-    TValues globals;
-    std::optional<std::int64_t> current;
     TSqliteStatement globalRows(m_db,
                                 "SELECT key, CASE WHEN length(value) <= ?2 THEN value END, length(value)"
                                 " FROM globals WHERE install = ?1");
-    globalRows.Bind(1, id).Bind(2, static_cast<std::int64_t>(kBounds.maxValueBytes));
-    if (!ReadValues(globalRows, globals, fault, &current))
+    globalRows.Bind(1, stored.id).Bind(2, static_cast<std::int64_t>(kBounds.maxValueBytes));
+    if (!ReadValues(globalRows, stored.globals, fault, &stored.current))
     {
         Log(TString::Printf("TPrefsStorage: cannot take in %s: %s", m_path.c_str(), fault.c_str()));
         return false;
     }
 
-    std::vector<std::int64_t> ids;
     TSqliteStatement userRows(m_db, "SELECT id FROM users WHERE install = ? ORDER BY id LIMIT ?");
-    userRows.Bind(1, id).Bind(2, kMaxUsers);
+    userRows.Bind(1, stored.id).Bind(2, kMaxUsers);
     int result;
     while ((result = userRows.Step()) == SQLITE_ROW)
-        ids.push_back(userRows.Int(0));
+        stored.users.push_back(userRows.Int(0));
     if (result != SQLITE_DONE)
         return false;
-    std::map<std::int64_t, TValues> values;
     TSqliteStatement valueRows(m_db, "SELECT key, CASE WHEN length(value) <= ?2 THEN value END, length(value)"
                                      " FROM user_values WHERE user = ?1");
-    for (const std::int64_t user : ids)
+    for (const std::int64_t user : stored.users)
     {
         valueRows.Bind(1, user).Bind(2, static_cast<std::int64_t>(kBounds.maxValueBytes));
-        const bool read = ReadValues(valueRows, values[user], fault);
+        const bool read = ReadValues(valueRows, stored.values[user], fault);
         valueRows.Reset();
         if (!read)
         {
@@ -327,6 +335,15 @@ bool TPrefsStorage::LoadInstall()
             return false;
         }
     }
+    return true;
+}
+
+bool TPrefsStorage::LoadInstall()
+{
+    // A file still without its layout holds no installation.
+    TStoredInstall stored;
+    if (!m_layoutPending && !ReadInstall(stored))
+        return false;
 
     // Users this storage knows keep their numbers; the others follow in the file's order.
     std::vector<TUser> users;
@@ -334,24 +351,24 @@ bool TPrefsStorage::LoadInstall()
     {
         if (user.id < 0)
             users.push_back(std::move(user));
-        else if (const auto stored = values.find(user.id); stored != values.end())
+        else if (const auto found = stored.values.find(user.id); found != stored.values.end())
         {
-            users.push_back({user.id, std::move(stored->second)});
-            values.erase(stored);
+            users.push_back({user.id, std::move(found->second)});
+            stored.values.erase(found);
         }
     }
-    for (const std::int64_t user : ids)
+    for (const std::int64_t user : stored.users)
     {
-        if (const auto stored = values.find(user); stored != values.end())
-            users.push_back({user, std::move(stored->second)});
+        if (const auto found = stored.values.find(user); found != stored.values.end())
+            users.push_back({user, std::move(found->second)});
     }
 
-    m_installId = id;
-    m_globals = std::move(globals);
+    m_installId = stored.id;
+    m_globals = std::move(stored.globals);
     m_users = std::move(users);
     // This copy's current user stays its own; the file names it only at the first read.
     if (!m_installRead)
-        m_currentId = current;
+        m_currentId = stored.current;
     m_installRead = true;
     ApplyPending();
     m_dataVersion = DataVersion();
@@ -492,6 +509,18 @@ void TPrefsStorage::SetCurrentUser(int user)
     m_pending.push_back({TChange::Kind::CurrentUser, id, std::string(), std::string()});
 }
 
+bool TPrefsStorage::MakePendingLayout()
+{
+    if (!m_layoutPending)
+        return true;
+    bool damaged = false;
+    const std::string fault = PreparePrefsLayout(m_db, kBounds, damaged);
+    if (fault.empty())
+        return true;
+    Log(TString::Printf("TPrefsStorage: cannot use %s (%s)", m_path.c_str(), fault.c_str()));
+    return false;
+}
+
 bool TPrefsStorage::EnsureInstallRow()
 {
     if (m_installId >= 0)
@@ -605,7 +634,7 @@ bool TPrefsStorage::Commit()
     std::map<std::int64_t, std::int64_t> added;
     bool written = ExecuteSql(m_db, "BEGIN IMMEDIATE");
     const bool othersWrote = written && DataVersion() != m_dataVersion;
-    written = written && EnsureInstallRow();
+    written = written && MakePendingLayout() && EnsureInstallRow();
     for (const TChange& change : m_pending)
     {
         if (!written)
@@ -627,6 +656,7 @@ bool TPrefsStorage::Commit()
         return false;
     }
     m_commitWaitMs = m_waits.commitMs;
+    m_layoutPending = false;
     m_pending.clear();
     for (TUser& user : m_users)
     {

@@ -42,6 +42,9 @@ struct TPrefsWaits
 // can be read; the queued changes are tried again at each commit, the last one (when the storage
 // closes) waiting once more.
 //
+// A new (empty) file gets its layout in the transaction of the first commit, with the values that
+// commit writes: a transaction syncs the disk several times, and a first start makes one, not two.
+//
 // A storage that may not write never changes the folder: it neither creates the file nor carries
 // it over nor sets it aside. It reads a copy of the file taken into memory, carried over there.
 class TPrefsStorage
@@ -140,9 +143,23 @@ private:
     static void Disconnect(sqlite3*& db);
     void CloseFile();
     bool LoadMeta();
+    // What the file holds for the selected installation.
+    struct TStoredInstall
+    {
+        std::int64_t id = -1; // -1: no row yet
+        TValues globals;
+        std::optional<std::int64_t> current;
+        std::vector<std::int64_t> users; // row ids, in order
+        std::map<std::int64_t, TValues> values;
+    };
+    // False (logged where the file breaks the bounds) when the file cannot be read.
+    bool ReadInstall(TStoredInstall& stored);
     // Reads the installation; users known keep their numbers. False (memory untouched) when the
     // file cannot be read or breaks the bounds.
     bool LoadInstall();
+    // Inside the commit's transaction: gives a file still empty at open its layout, or checks the
+    // layout another copy gave it meanwhile. False (logged) when the file cannot be used.
+    bool MakePendingLayout();
     // Puts the queued changes over what was just read.
     void ApplyPending();
     bool EnsureInstallRow();
@@ -156,6 +173,7 @@ private:
     TPrefsWaits m_waits;
     int m_commitWaitMs;
     sqlite3* m_db = nullptr;  // the file's connection, or the copy in memory; null until taken in
+    bool m_layoutPending = false; // the file was empty at open: the first commit gives it its layout
     bool m_retryOpen = false; // the file was locked: it is read as soon as it can be
     sqlite3* m_waiting = nullptr;       // the connection of a locked file, kept while it stays locked
     bool m_holderExclusive = false;     // the last look at the locked file could not read it

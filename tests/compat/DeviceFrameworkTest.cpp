@@ -160,6 +160,42 @@ TEST_F(DeviceFrameworkTest, ClientSizeIsTheBackBufferInEitherMode)
     EXPECT_EQ(desktopHeight, 1080);
 }
 
+// A full-screen window starts over the whole display, which it covers where no window manager
+// carries the request out, and keeps its borders: a window manager then has them to take off as it
+// makes the window full screen, a change SDL waits for as it shows the window. Windowed and full
+// screen again, it goes back to the back buffer's size and over the display.
+TEST_F(DeviceFrameworkTest, AFullScreenWindowStartsOverTheDisplayWithItsBorders)
+{
+    ASSERT_TRUE(framework.CreateWindow("HV50 test", nullptr, 200, 100, true));
+    Window& window = *framework.GetHWND();
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    const auto expectOverTheDisplay = [&](const char* when)
+    {
+        const Uint32 flags = SDL_GetWindowFlags(window.GetSdlWindow());
+        EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP}) << when;
+        EXPECT_EQ(flags & SDL_WINDOW_BORDERLESS, 0u) << when;
+        int width = 0;
+        int height = 0;
+        window.GetPixelSize(width, height);
+        EXPECT_EQ(width, display.w) << when;
+        EXPECT_EQ(height, display.h) << when;
+    };
+    expectOverTheDisplay("made");
+
+    ASSERT_TRUE(window.SetFullScreen(false));
+    int width = 0;
+    int height = 0;
+    window.GetPixelSize(width, height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+    const Uint32 windowedFlags = SDL_GetWindowFlags(window.GetSdlWindow());
+    EXPECT_EQ(windowedFlags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS), 0u);
+
+    ASSERT_TRUE(window.SetFullScreen(true));
+    expectOverTheDisplay("full screen again");
+}
+
 // A device that scales its frames onto the window has that copy prepared on another thread
 // while the window is shown; the context comes back to this thread, and frames draw as before.
 TEST_F(DeviceFrameworkTest, APresentPreparedWhileTheWindowShowsHandsTheContextBack)

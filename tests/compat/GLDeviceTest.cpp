@@ -2,6 +2,7 @@
 #include "compat/D3DSurface.h"
 #include "compat/D3DTexture.h"
 #include "compat/D3DVertexDeclaration.h"
+#include "compat/ViewFit.h"
 #include "tests/compat/GLPixelFixture.h"
 
 #include <GL/gl.h>
@@ -708,12 +709,12 @@ protected:
         return picture;
     }
 
-    // What the window shows after Present, row 0 at the top.
-    Picture ReadWindow()
+    // What the window shows after Present (or holds in its back buffer), row 0 at the top.
+    Picture ReadWindow(GLenum buffer = GL_FRONT)
     {
         Picture picture = Filled(static_cast<uint32_t>(windowWidth), static_cast<uint32_t>(windowHeight), 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_FRONT);
+        glReadBuffer(buffer);
         std::vector<uint32_t> rows(picture.pixels.size());
         glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
         for (uint32_t y = 0; y < picture.height; ++y)
@@ -757,6 +758,24 @@ TEST_F(GLFramePathTest, FramesFollowTheWindowsSizeThroughResetsAndResizes)
     EXPECT_FALSE(device->DrawsIntoWindow());
     DrawCornerMark();
     ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "resized_frame");
+}
+
+// A window that changes its size before the first frame (as one does when it is shown full
+// screen) has that frame drawn for its new size.
+TEST_F(GLFramePathTest, FollowingTheWindowsSizeChoosesThePathBeforeTheNextFrame)
+{
+    ASSERT_TRUE(device->DrawsIntoWindow());
+    SDL_SetWindowSize(window, Width * 2, Height * 2);
+    device->FollowWindowSize();
+    EXPECT_TRUE(device->CopiesOntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "grown_window_frame");
+
+    SDL_SetWindowSize(window, Width, Height);
+    device->FollowWindowSize();
+    EXPECT_TRUE(device->DrawsIntoWindow());
+    DrawCornerMark();
+    ExpectPicture(ReadBackBuffer(), CornerMark(Width, Height), 0, "fitting_window_frame");
 }
 
 // A shown window larger than the back buffer: Present scales frames onto it.
@@ -810,6 +829,104 @@ TEST_F(GLScaledPresentTest, APreparedPresentShowsTheSameFrames)
         ASSERT_EQ(device->Present(), D3D_OK);
         ExpectPicture(ReadWindow(), unprepared, 0, std::string(name) + "_shown");
     }
+}
+
+struct ScaledCopyCase
+{
+    const char* name;
+    int windowWidth;
+    int windowHeight;
+    bool keepShape;
+};
+
+// A shown window of another size than the back buffer, one per case. The back buffer has the
+// game's size: rounding in the sampling positions shows at such sizes, not at a few pixels.
+class GLScaledCopyTest : public GLScaledPresentTest, public ::testing::WithParamInterface<ScaledCopyCase>
+{
+protected:
+    static constexpr uint32_t PictureWidth = 1024;
+    static constexpr uint32_t PictureHeight = 768;
+
+    void SetUp() override
+    {
+        windowWidth = GetParam().windowWidth;
+        windowHeight = GetParam().windowHeight;
+        GLScaledPresentTest::SetUp();
+        ASSERT_EQ(device->Reset(PictureWidth, PictureHeight), D3D_OK);
+        device->SetKeepShape(GetParam().keepShape);
+    }
+
+    // Every pixel of the back buffer a colour of its own, from a texture drawn texel for pixel.
+    void DrawEveryPixelApart()
+    {
+        std::vector<uint32_t> texels(PictureWidth * PictureHeight);
+        for (uint32_t i = 0; i < texels.size(); ++i)
+            texels[i] = 0xFF000000u | (i * 2654435761u >> 8);
+        D3DTexture* texture = MakeTexture(PictureWidth, PictureHeight, D3DFMT_A8R8G8B8, texels);
+        device->SetTexture(0, texture);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        const float right = PictureWidth - 0.5f;
+        const float bottom = PictureHeight - 0.5f;
+        const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, ~0u, 0, 0},
+                                      {right, -0.5f, 0, 1, ~0u, 1, 0},
+                                      {right, bottom, 0, 1, ~0u, 1, 1},
+                                      {-0.5f, bottom, 0, 1, ~0u, 0, 1}};
+        device->SetFVF(ScreenFvf);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+
+    // What a framebuffer blit of the picture onto the window's view leaves in the window's back
+    // buffer, filtered linearly where it scales, over black.
+    Picture BlitOntoWindow(const Picture& picture)
+    {
+        const int width = static_cast<int>(PictureWidth);
+        const int height = static_cast<int>(PictureHeight);
+        const ViewRect view = ShowBackBuffer(width, height, windowWidth, windowHeight, GetParam().keepShape);
+        GLuint texture = 0;
+        GLuint framebuffer = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     picture.pixels.data());
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const bool unscaled = view.width == width && view.height == height;
+        glBlitFramebuffer(0, 0, width, height, view.x, windowHeight - view.y, view.x + view.width,
+                          windowHeight - view.y - view.height, GL_COLOR_BUFFER_BIT,
+                          unscaled ? GL_NEAREST : GL_LINEAR);
+        const Picture blitted = ReadWindow(GL_BACK);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        return blitted;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, GLScaledCopyTest,
+                         ::testing::Values(ScaledCopyCase{"odd_scale", 1200, 900, true},
+                                           ScaledCopyCase{"bars_above", 1280, 1024, true},
+                                           ScaledCopyCase{"bars_beside", 1920, 1080, true},
+                                           ScaledCopyCase{"unscaled_bars_beside", 1366, 768, true},
+                                           ScaledCopyCase{"smaller", 800, 600, true},
+                                           ScaledCopyCase{"stretched", 1200, 1000, false}),
+                         [](const ::testing::TestParamInfo<ScaledCopyCase>& info)
+                         { return info.param.name; });
+
+// The window shows the frame exactly as a framebuffer blit of the back buffer would: the same
+// place, bars and filtering.
+TEST_P(GLScaledCopyTest, TheWindowShowsTheBackBufferAsAFramebufferBlitDoes)
+{
+    DrawEveryPixelApart();
+    const Picture expected = BlitOntoWindow(ReadBackBuffer());
+    ASSERT_EQ(device->Present(), D3D_OK);
+    ExpectPicture(ReadWindow(), expected, 0, std::string("copy_") + GetParam().name);
 }
 
 // Where nothing is copied onto the window, preparing does nothing to it.

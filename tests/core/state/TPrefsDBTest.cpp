@@ -257,6 +257,69 @@ TEST_F(TPrefsDBTest, ReopeningKeepsCommittedValuesOnly)
     EXPECT_EQ(db.GetString("name", "", 0), "ann");
 }
 
+int g_commits = 0;
+
+int CountCommit(void*)
+{
+    ++g_commits;
+    return 0;
+}
+
+int HookCommits(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    sqlite3_commit_hook(db, CountCommit, nullptr);
+    return SQLITE_OK;
+}
+
+class ScopedAutoExtension
+{
+public:
+    explicit ScopedAutoExtension(int (*entry)(sqlite3*, const char**, const sqlite3_api_routines*))
+    {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(entry));
+    }
+    ~ScopedAutoExtension() { sqlite3_reset_auto_extension(); }
+};
+
+// A first start gives the new file its layout, the installation's row and the file-wide values in
+// one transaction (each syncs the disk several times, before the first picture shows); a start on
+// the file it left writes nothing to it.
+TEST_F(TPrefsDBTest, AFirstStartWritesTheNewFileInOneTransaction)
+{
+    std::string installKey;
+    {
+        const ScopedAutoExtension hook(HookCommits);
+        g_commits = 0;
+        TPrefsDB db(true);
+        installKey = db.GetInstallKey();
+        EXPECT_EQ(g_commits, 1);
+    }
+    EXPECT_EQ(StoredMeta("lastkey"), installKey + '\0');
+    const std::optional<std::string> bytes = FileBytes(DbPath());
+    TPrefsDB again(true);
+    EXPECT_EQ(again.GetInstallKey(), installKey);
+    EXPECT_EQ(FileBytes(DbPath()), bytes);
+}
+
+// Two copies starting on a new file at once both find it empty: the first commit gives it its
+// layout, and the second, finding the layout made meanwhile, adds its values beside the first's.
+TEST_F(TPrefsDBTest, TwoStoresStartingOnANewFileBothKeepTheirValues)
+{
+    std::filesystem::create_directories(std::filesystem::path(DbPath()).parent_path());
+    TPrefsStorage first(DbPath(), true);
+    TPrefsStorage second(DbPath(), true);
+    first.SelectInstall("install");
+    first.SetGlobal("letterbox", "1");
+    ASSERT_TRUE(first.Commit());
+    second.SelectInstall("install");
+    second.SetGlobal("fullscreen", "0");
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(second.FindGlobal("letterbox"), "1") << "read again after another copy wrote";
+    EXPECT_EQ(StoredGlobal("install", "letterbox"), "1");
+    EXPECT_EQ(StoredGlobal("install", "fullscreen"), "0");
+    EXPECT_FALSE(std::filesystem::exists(UserFile("prefsdb.dat.bad"))) << LogText();
+}
+
 TEST_F(TPrefsDBTest, MissingKeyIsLoggedAndTheDefaultCipherUsed)
 {
     SetSetting("encryptionkey", "");
@@ -723,16 +786,6 @@ int RefuseDropColumn(sqlite3* db, const char**, const sqlite3_api_routines*)
     sqlite3_set_authorizer(db, RefuseAlteringInstall, nullptr);
     return SQLITE_OK;
 }
-
-class ScopedAutoExtension
-{
-public:
-    explicit ScopedAutoExtension(int (*entry)(sqlite3*, const char**, const sqlite3_api_routines*))
-    {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(entry));
-    }
-    ~ScopedAutoExtension() { sqlite3_reset_auto_extension(); }
-};
 
 TEST_F(TPrefsDBTest, AFileOfTheEarlierLayoutThatCannotBeCarriedOverIsLeftAsItIs)
 {
