@@ -179,7 +179,8 @@ void TMainMenu::SetWelcomeName()
         }
         UpdateGameButtons();
     }
-    prefs.SetInt("nextHintTimer", 0, kCurrentPlayer, true);
+    // One commit for both: each commit is a transaction on disk, and the menu opens at every start.
+    prefs.SetInt("nextHintTimer", 0, kCurrentPlayer, false);
     prefs.SetInt("lastHintTime", 0, kCurrentPlayer, true);
 }
 

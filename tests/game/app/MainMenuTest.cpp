@@ -101,11 +101,13 @@ TEST_F(MainMenuTest, TheButtonsFollowThePlayersAndTheirProgress)
             Prefs().SetInt("nextHintTimer", 35000, 0, true);
             Prefs().SetInt("lastHintTime", 1200, 0, true);
         }
+        const int commitsBefore = Prefs().commits;
         TMainMenu& menu = Open();
         EXPECT_EQ(Visible(), c.visible);
         EXPECT_EQ(Welcome(), c.welcome);
         EXPECT_EQ(Prefs().GetInt("nextHintTimer", -1, -2), 0);
         EXPECT_EQ(Prefs().GetInt("lastHintTime", -1, -2), 0);
+        EXPECT_EQ(Prefs().commits - commitsBefore, 1) << "the reset hint timer is one transaction on disk";
         Close(menu);
     }
 }
