@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -53,6 +54,14 @@ double SteadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Every thread's: a software rasteriser finishes a frame on threads of its own.
+double ProcessCpuSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
 void SleepSeconds(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -86,7 +95,7 @@ DeviceFramework::DeviceFramework()
     : m_callbacks(std::make_unique<Callbacks>())
     , m_deviceFactory(&CreateGLDevice)
     , m_clock(&SteadySeconds)
-    , m_pacer(&SteadySeconds, &SleepSeconds)
+    , m_pacer(&SteadySeconds, &SleepSeconds, &ProcessCpuSeconds)
 {
 }
 

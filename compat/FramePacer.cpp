@@ -9,8 +9,10 @@ namespace
 {
 // Frames this much shorter than the interval did not wait for the display...
 constexpr double kEarlyFrame = 0.9;
-// ...unless the swap took this much of them: then the display refreshes faster than it says.
+// ...unless the swap took this much of them: then the display refreshes faster than it says...
 constexpr double kWaitingSwap = 0.5;
+// ...or the process worked less than this share of the swap: a swap that works is not waiting.
+constexpr double kWorkingSwap = 0.5;
 
 template <std::size_t N>
 double Median(std::array<double, N> values)
@@ -20,9 +22,10 @@ double Median(std::array<double, N> values)
 }
 } // namespace
 
-FramePacer::FramePacer(Clock clock, Sleeper sleeper)
+FramePacer::FramePacer(Clock clock, Sleeper sleeper, Clock busyClock)
     : m_clock(std::move(clock))
     , m_sleeper(std::move(sleeper))
+    , m_busyClock(std::move(busyClock))
 {
 }
 
@@ -52,8 +55,10 @@ void FramePacer::Remeasure()
 
 void FramePacer::BeforeSwap()
 {
-    if (m_enabled)
-        m_swapStart = m_clock();
+    if (!m_enabled)
+        return;
+    m_swapStart = m_clock();
+    m_swapBusyStart = BusySeconds();
 }
 
 void FramePacer::AfterSwap()
@@ -82,12 +87,15 @@ void FramePacer::Measure(double swapEnd)
         return;
     }
     m_swapSeconds[m_nextSample] = swapEnd - m_swapStart;
+    m_swapBusy[m_nextSample] = BusySeconds() - m_swapBusyStart;
     m_frameSeconds[m_nextSample] = swapEnd - m_lastFrameEnd;
     m_nextSample = (m_nextSample + 1) % kMeasuredFrames;
     if (m_samples < kMeasuredFrames && ++m_samples < kMeasuredFrames)
         return;
     const double frame = Median(m_frameSeconds);
-    const bool pacing = frame < kEarlyFrame * m_interval && Median(m_swapSeconds) < kWaitingSwap * frame;
+    const double swap = Median(m_swapSeconds);
+    const bool swapWaits = swap >= kWaitingSwap * frame && Median(m_swapBusy) < kWorkingSwap * swap;
+    const bool pacing = frame < kEarlyFrame * m_interval && !swapWaits;
     if (pacing && !m_pacing)
         m_haveLastDue = false;
     m_pacing = pacing;

@@ -16,8 +16,9 @@ namespace HV50
 // first frames after pacing is asked for, and after the display, its mode or its rate changes, are
 // only watched; from then on the pacer follows what the swaps do, so that slow frames at the start
 // (loading) or under load do not decide for good. Swaps that return well inside the interval (and
-// take a small part of their frame) are paced; a swap that waits for the display is left alone,
-// so a rate reported below the real one costs no refresh. A frame is measured without the pacer's
+// take a small part of their frame, or keep the process busy while they do: a software rasteriser
+// finishing the frame) are paced; a swap that waits for the display is left alone, so a rate
+// reported below the real one costs no refresh. A frame is measured without the pacer's
 // own sleep, as it would be unpaced.
 class FramePacer
 {
@@ -30,7 +31,9 @@ public:
     // swap durations and frame times taken at their median.
     static constexpr int kMeasuredFrames = 6;
 
-    FramePacer(Clock clock, Sleeper sleeper);
+    // busyClock: the CPU seconds the process has used, to tell a swap that works from one that
+    // waits; without it every long swap counts as waiting.
+    FramePacer(Clock clock, Sleeper sleeper, Clock busyClock = {});
 
     // Off: swaps are not paced (no vsync asked for, or nothing shows the frames). On: the swaps
     // are measured first.
@@ -53,16 +56,21 @@ private:
     void Measure(double swapEnd);
     void Pace(double swapEnd);
 
+    double BusySeconds() const { return m_busyClock ? m_busyClock() : 0.0; }
+
     Clock m_clock;
     Sleeper m_sleeper;
+    Clock m_busyClock;
     bool m_enabled = false;
     double m_interval = 1.0 / kDefaultRefreshRate;
 
     double m_swapStart = 0.0;
+    double m_swapBusyStart = 0.0;
     bool m_haveLastFrame = false;
     double m_lastFrameEnd = 0.0; // after the swap and the pacer's sleep
     // The last frames' samples, oldest overwritten first.
     std::array<double, kMeasuredFrames> m_swapSeconds{};  // from before to after the swap
+    std::array<double, kMeasuredFrames> m_swapBusy{};     // the process's CPU seconds in it
     std::array<double, kMeasuredFrames> m_frameSeconds{}; // from the previous frame's end to the swap's
     int m_samples = 0; // up to kMeasuredFrames
     int m_nextSample = 0;

@@ -10,19 +10,22 @@ namespace HV50
 namespace
 {
 
-// A pacer on a hand-moved clock: each frame takes its work time, then the swap, which returns at
-// once (the swap does not wait) or at the display's next refresh (it does).
+// A pacer on a hand-moved clock: each frame takes its work time, then the swap, which does its own
+// work and then returns at once (the swap does not wait) or at the display's next refresh (it does).
 struct PacedRun
 {
     double now = 100.0;
+    double busy = 0.0;        // the process's CPU seconds
     double realRefresh = 0.0; // hertz of a display whose swap waits; 0: the swap returns at once
+    double swapWork = 0.0;    // seconds the swap works (finishing the frame), busy all the while
     std::vector<double> sleeps;
     FramePacer pacer{[this] { return now; },
                      [this](double seconds)
                      {
                          sleeps.push_back(seconds);
                          now += seconds;
-                     }};
+                     },
+                     [this] { return busy; }};
 
     // The refresh the swap waits for: the first one after now.
     long NextRefresh() const { return static_cast<long>(std::floor(now * realRefresh + 1e-9)) + 1; }
@@ -32,6 +35,8 @@ struct PacedRun
     {
         now += work;
         pacer.BeforeSwap();
+        now += swapWork;
+        busy += swapWork;
         long shownAt = 0;
         if (realRefresh > 0)
         {
@@ -208,6 +213,30 @@ TEST(FramePacer, PacingFollowsTheSwapsAfterSlowFrames)
             EXPECT_TRUE(run.sleeps.empty());
         }
     }
+}
+
+// A software rasteriser finishes the frame in the swap, which then takes most of a short frame but
+// keeps the process busy: it is not waiting for a display, so the frames are paced. A swap as long
+// that leaves the process idle is waiting, and is left alone.
+TEST(FramePacer, ASwapThatFinishesTheFrameIsPaced)
+{
+    PacedRun run;
+    run.swapWork = 0.0035;
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    run.Measure(0.0025);
+    EXPECT_TRUE(run.pacer.IsPacing());
+    const std::vector<double> frames = run.Run(std::vector<double>(120, 0.0025));
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        ASSERT_NEAR(frames[i], 1.0 / 60, 1e-9) << "frame " << i;
+
+    PacedRun waiting;
+    waiting.realRefresh = 400; // waits up to 2.5 ms, idle, in each swap
+    waiting.pacer.SetEnabled(true);
+    waiting.pacer.SetRefreshRate(60);
+    waiting.Measure(0.001);
+    EXPECT_FALSE(waiting.pacer.IsPacing());
+    EXPECT_TRUE(waiting.sleeps.empty());
 }
 
 // A sleep that overshoots shortens the next wait, so the rate stays that of the display.
