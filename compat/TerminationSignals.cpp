@@ -24,6 +24,8 @@ std::atomic<int> g_signal{0};
 // Counts the requests served, so that the watcher tells a new request from the one it watches.
 std::atomic<unsigned> g_served{0};
 std::atomic<bool> g_shutdownBegun{false};
+// When the shutdown began, in steady_clock ticks; set before g_shutdownBegun.
+std::atomic<std::chrono::steady_clock::rep> g_shutdownStart{0};
 // Wakes the watcher; posting is all a signal handler may do with it.
 std::atomic<sem_t*> g_wake{nullptr};
 
@@ -136,7 +138,21 @@ void WatchTerminationDeadline(int reachMs, int endMs)
 
 void MarkShutdownBegun()
 {
+    g_shutdownStart.store(std::chrono::steady_clock::now().time_since_epoch().count());
     g_shutdownBegun.store(true);
+}
+
+bool ShutdownHasBegun()
+{
+    return g_shutdownBegun.load();
+}
+
+std::chrono::steady_clock::time_point ShutdownSavesDeadline()
+{
+    using Clock = std::chrono::steady_clock;
+    if (!ShutdownHasBegun())
+        return Clock::time_point::max();
+    return Clock::time_point(Clock::duration(g_shutdownStart.load())) + std::chrono::milliseconds(ShutdownSavesMs);
 }
 
 } // namespace HV50

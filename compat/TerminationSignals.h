@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace HV50
 {
 
@@ -23,6 +25,9 @@ void ForgetTerminationSignal();
 // locked (up to 10 s), so that changes still waiting get saved.
 constexpr int ShutdownReachMs = 2000;
 constexpr int ShutdownEndMs = 15000;
+// The share of ShutdownEndMs the shutdown's saves of player files may take together, leaving the
+// rest of the shutdown (closing scripts, sound and the window) its own.
+constexpr int ShutdownSavesMs = 12000;
 
 // A request ends the process in time even when the main thread cannot serve it (a script stuck
 // in native code, a call that hangs): from the request on, a watcher thread gives the main thread
@@ -34,5 +39,12 @@ void WatchTerminationDeadline(int reachMs = ShutdownReachMs, int endMs = Shutdow
 
 // The main thread has begun its shutdown.
 void MarkShutdownBegun();
+
+// The shutdown has begun (after a termination signal or a normal quit).
+bool ShutdownHasBegun();
+
+// The time by which the shutdown's saves of player files must have ended, leaving the rest of
+// the shutdown its share of ShutdownEndMs; steady_clock::time_point::max() before it begins.
+std::chrono::steady_clock::time_point ShutdownSavesDeadline();
 
 } // namespace HV50
