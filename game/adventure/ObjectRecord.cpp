@@ -3,7 +3,9 @@
 #include "game/adventure/ProgressText.h"
 #include "game/adventure/SubSceneDialogues.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace HV50
 {
@@ -33,10 +35,17 @@ bool IsEndAt(TText text, std::size_t at)
     return at <= text.size() && text.substr(at).starts_with(kEnd);
 }
 
-// "End" followed by a blank or the end of the text: where a record may end.
+// The word (not empty) at the position, followed by a blank or the end of the text.
+bool IsWordAt(TText text, std::size_t at, TText word)
+{
+    return at < text.size() && text[at] == word.front() && text.substr(at).starts_with(word) &&
+           (at + word.size() == text.size() || text[at + word.size()] == ' ');
+}
+
+// "End" as a word: where a record may end.
 bool IsRecordEndAt(TText text, std::size_t at)
 {
-    return IsEndAt(text, at) && (at + kEnd.size() == text.size() || text[at + kEnd.size()] == ' ');
+    return IsWordAt(text, at, kEnd);
 }
 
 // Cutting a record out leaves the blank after its "End" in the text: records may follow more
@@ -72,74 +81,105 @@ std::optional<TFieldsHead> ReadFieldsHead(TText text, std::size_t at)
     return std::nullopt;
 }
 
-// Whether a record starts at the position: a name, which holds no record end of its own, then
-// fields that a kind writes.
-bool StartsRecord(TText text, std::size_t at)
+// Where records end, worked out for every position of one text in one pass from its end: each
+// answer depends only on answers for positions further on. A record's end is found from the
+// fields after its name, a named field's end from what may follow it, and that from where the
+// next record's fields start; asked of every position afresh, those questions would rescan the
+// rest of the text each time.
+class TRecordEnds
 {
-    for (std::size_t position = at + 1; position < text.size(); ++position)
+public:
+    explicit TRecordEnds(TText text);
+
+    // The "End" that closes the fields starting at the position; kNone when no kind writes them.
+    std::size_t FieldsEnd(std::size_t at) const;
+    // Just past the "End" of the record that starts at the position, whatever its name: the name
+    // runs up to the first fields a kind writes. Text that is no record ends at its first record
+    // end. kNone when the text holds neither.
+    std::size_t RecordEnd(std::size_t at) const;
+
+private:
+    using TIndex = std::uint32_t; // the text is shorter than INT_MAX bytes
+    static constexpr TIndex kNoIndex = UINT32_MAX;
+
+    // A record end that no fields follow: text that is no record ends there.
+    bool EndsTextAt(std::size_t at) const
     {
-        if (text[position] == ' ' && ReadFieldsHead(text, position))
-            return true;
-        if (IsRecordEndAt(text, position) && !ReadFieldsHead(text, position + kEnd.size()))
-            return false;
+        return IsRecordEndAt(m_text, at) && !ReadFieldsHead(m_text, at + kEnd.size());
     }
-    return false;
-}
+    static std::size_t Position(TIndex index) { return index == kNoIndex ? kNone : index; }
 
-// What may follow a record's end: the end of the text, a bare "End" (a restored item writes no
-// record of its own), the sub-scene dialogue section, or another record.
-bool MayFollowRecord(TText text, std::size_t at)
-{
-    at = SkipBlanks(text, at);
-    if (at == text.size())
-        return true;
-    const TText word = text.substr(at, text.find(' ', at) - at);
-    return word == kEnd || word == SubSceneDialogues::kWord || StartsRecord(text, at);
-}
+    TText m_text;
+    // For every position p up to one past the text's end, looking from p on (kNoIndex: none):
+    // - what may follow a record's end at p: the end of the text, a bare "End" (a restored item
+    //   writes no record of its own), the sub-scene dialogue section, or another record (a name,
+    //   which holds no record end of its own, then fields that a kind writes);
+    std::vector<bool>& m_mayFollowRecord;
+    // - the "End" that closes a named field whose text starts before p. The text itself may hold
+    //   those letters, also as a word of its own: the field ends at the first record end that the
+    //   rest of the text may follow, else at the first record end;
+    std::vector<TIndex>& m_namedFieldEnd;
+    // - the first fields that end, or the first EndsTextAt: where RecordEnd stops.
+    std::vector<TIndex>& m_recordStop;
+};
 
-// The "End" that closes a named field whose text starts at the position. The text itself may hold
-// those letters, also as a word of its own: the field ends at the first record end that the rest
-// of the text can follow, else at the first record end.
-std::size_t NamedFieldEnd(TText text, std::size_t from)
+// The tables live on: the objects of a level each read a progress text that may be long, and
+// fresh pages for every read would cost more than the reading. One reader at a time per thread.
+struct TRecordEndTables
 {
-    std::size_t first = kNone;
-    for (std::size_t at = text.find(kEnd, from + 1); at != kNone; at = text.find(kEnd, at + 1))
+    std::vector<bool> mayFollowRecord;
+    std::vector<std::uint32_t> namedFieldEnd;
+    std::vector<std::uint32_t> recordStop;
+};
+thread_local TRecordEndTables t_recordEndTables;
+
+TRecordEnds::TRecordEnds(TText text)
+    : m_text(text), m_mayFollowRecord(t_recordEndTables.mayFollowRecord),
+      m_namedFieldEnd(t_recordEndTables.namedFieldEnd), m_recordStop(t_recordEndTables.recordStop)
+{
+    m_mayFollowRecord.assign(text.size() + 2, true);
+    m_namedFieldEnd.assign(text.size() + 2, kNoIndex);
+    m_recordStop.assign(text.size() + 2, kNoIndex);
+    // The same questions for the position after the one at hand.
+    bool fieldsBeforeTextEnds = false;
+    TIndex nextRecordEnd = kNoIndex;
+    TIndex nextFollowedEnd = kNoIndex;
+    for (std::size_t at = text.size(); at-- > 0;)
     {
-        if (!IsRecordEndAt(text, at))
-            continue;
-        if (MayFollowRecord(text, at + kEnd.size()))
-            return at;
-        if (first == kNone)
-            first = at;
+        const auto index = static_cast<TIndex>(at);
+        const bool blank = text[at] == ' ';
+        const bool fields = blank && ReadFieldsHead(text, at);
+        const bool endsText = EndsTextAt(at);
+        const bool recordEnd = IsRecordEndAt(text, at);
+        m_mayFollowRecord[at] = blank ? m_mayFollowRecord[at + 1]
+                                      : recordEnd || IsWordAt(text, at, SubSceneDialogues::kWord) ||
+                                            fieldsBeforeTextEnds;
+        fieldsBeforeTextEnds = fields || (!endsText && fieldsBeforeTextEnds);
+        if (recordEnd)
+        {
+            nextRecordEnd = index;
+            if (m_mayFollowRecord[at + kEnd.size()])
+                nextFollowedEnd = index;
+        }
+        m_namedFieldEnd[at] = nextFollowedEnd != kNoIndex ? nextFollowedEnd : nextRecordEnd;
+        m_recordStop[at] = (fields && FieldsEnd(at) != kNone) || endsText ? index : m_recordStop[at + 1];
     }
-    return first;
 }
 
-// The "End" that closes the fields starting at the position; kNone when no kind writes them.
-std::size_t FieldsEnd(TText text, std::size_t at)
+std::size_t TRecordEnds::FieldsEnd(std::size_t at) const
 {
-    const std::optional<TFieldsHead> head = ReadFieldsHead(text, at);
+    const std::optional<TFieldsHead> head = ReadFieldsHead(m_text, at);
     if (!head)
         return kNone;
-    return head->named ? NamedFieldEnd(text, head->at) : head->at;
+    return head->named ? Position(m_namedFieldEnd[head->at + 1]) : head->at;
 }
 
-// Just past the "End" of the record that starts at the position, whatever its name: the name runs
-// up to the first fields a kind writes. Text that is no record ends at its first record end.
-// kNone when the text holds neither.
-std::size_t RecordEnd(TText text, std::size_t at)
+std::size_t TRecordEnds::RecordEnd(std::size_t at) const
 {
-    for (std::size_t position = at + 1; position < text.size(); ++position)
-    {
-        if (text[position] == ' ')
-        {
-            if (const std::size_t end = FieldsEnd(text, position); end != kNone)
-                return end + kEnd.size();
-        }
-        if (IsRecordEndAt(text, position) && !ReadFieldsHead(text, position + kEnd.size()))
-            return position + kEnd.size();
-    }
-    return kNone;
+    const std::size_t stop = Position(m_recordStop[at + 1]);
+    if (stop == kNone)
+        return kNone;
+    return (m_text[stop] == ' ' ? FieldsEnd(stop) : stop) + kEnd.size();
 }
 
 } // namespace
@@ -154,12 +194,13 @@ ObjectRecord ObjectRecord::Find(const TString& text, const TString& name)
     const TText runEnd = ProgressText::kRunEnd;
     const std::size_t run = all.find(runEnd);
     std::size_t start = SkipBlanks(all, run == kNone ? 0 : run + runEnd.size());
+    const TRecordEnds ends(all);
     while (start < all.size())
     {
         if (all.compare(start, wanted.size(), wanted) == 0)
         {
             const std::size_t fields = start + wanted.size();
-            if (const std::size_t end = FieldsEnd(all, fields); end != kNone)
+            if (const std::size_t end = ends.FieldsEnd(fields); end != kNone)
             {
                 ObjectRecord record;
                 record.m_fields = TString(all.data() + fields, static_cast<int>(end - fields));
@@ -168,7 +209,7 @@ ObjectRecord ObjectRecord::Find(const TString& text, const TString& name)
                 return record;
             }
         }
-        const std::size_t next = RecordEnd(all, start);
+        const std::size_t next = ends.RecordEnd(start);
         if (next == kNone)
             break;
         start = SkipBlanks(all, next);

@@ -1,7 +1,8 @@
 // Writes the generated seed inputs of the fuzz targets for outside data into the folder named on
 // the command line, one folder per target: texts nested far past the XML reader's limit (a server
-// reply, a hiscore text and the same text as a whole hiscore file, post settings) and a scene
-// file made of empty records. They are too big to keep in the source tree.
+// reply, a hiscore text and the same text as a whole hiscore file, post settings), a scene file
+// made of empty records and a progress text as long as a stored value, full of heads of named
+// fields that no record end closes. They are too big to keep in the source tree.
 
 #include "core/base/TCrypt.h"
 #include "core/state/PlayerFiles.h"
@@ -67,6 +68,15 @@ bool Write(const std::filesystem::path& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+// An object's name line, then a run section and repeated until the text holds `bytes`.
+std::string ProgressText(const std::string& repeated, std::size_t bytes)
+{
+    std::string text = "lamp\nsubScenesStart  act1  0, subScenesActEnd  subScenesRunEnd x";
+    while (text.size() < bytes)
+        text += repeated;
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +92,7 @@ int main(int argc, char** argv)
                          Write(folder / "hiscore_file/nest-300k.txt", hiscoreText) &&
                          Write(folder / "hiscore_file/nest-300k.dat", HiscoreFile(hiscoreText)) &&
                          Write(folder / "post_settings/nest-64k.xml", "<settings>" + Nested(9000) + "</settings>") &&
-                         Write(folder / "q3d/empty-vertices.q3d", EmptyVertices(1 << 19));
+                         Write(folder / "q3d/empty-vertices.q3d", EmptyVertices(1 << 19)) &&
+                         Write(folder / "object_record/open-heads-256k.txt", ProgressText(" 0 0 Endx", 256 << 10));
     return written ? 0 : 1;
 }

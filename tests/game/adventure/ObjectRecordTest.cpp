@@ -250,6 +250,52 @@ TEST_F(ObjectRecordTest, RecordsWhoseTargetTriggersOrNameHoldEndReadAndEraseWhol
     }
 }
 
+// A progress text comes from the player's preferences, where a value may hold 256 KiB, and a
+// crafted one must not hang the level: heads of named fields ("name 0 0 x") with no record end
+// that may follow them, or none at all, once made every read try each head against every later
+// "End". Each text here takes a level's worth of reads at that length.
+TEST_F(ObjectRecordTest, LongCraftedTextsAreReadAsTheShortOnesAre)
+{
+    constexpr std::size_t kStoredValueBytes = 256 * 1024;
+    struct TCase
+    {
+        const char* head;
+        const char* repeated; // until the text holds kStoredValueBytes
+        const char* tail;
+        const char* name;
+        const char* fields; // nullptr: not found
+    } const cases[] = {
+        {"subScenesRunEnd x", " 0 0 Endx", "", "lamp", nullptr},
+        {"subScenesRunEnd x", " 0 1 Endsub", "", "lamp", nullptr},
+        {"subScenesRunEnd x", " 1 0 targ Endx 0", "", "x", nullptr},
+        {"subScenesRunEnd x", " 1 0 targ Endx 0 0 ", "", "lamp", nullptr},
+        {"subScenesRunEnd lamp 1 0End x", " 0 0 Endx", "", "lamp", " 1 0"},
+        // x's named field runs up to the only record end that may be followed: the last.
+        {"subScenesRunEnd x", " 0 0 Endx", " lamp 0 1End ", "lamp", nullptr},
+        {"subScenesRunEnd x", " 0 1 Endsub", "End lamp 0 1End ", "lamp", " 0 1"},
+        {"subScenesRunEnd x", " 1 0 targ Endx 0 0 ", "End lamp 1 1End", "lamp", " 1 1"},
+    };
+    constexpr int kReadsPerLevel = 50;
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.head) + "(" + test.repeated + ")..." + test.tail);
+        std::string crafted = test.head;
+        while (crafted.size() < kStoredValueBytes)
+            crafted += test.repeated;
+        crafted += test.tail;
+        const TString text(crafted.c_str());
+        for (int read = 0; read < kReadsPerLevel; ++read)
+        {
+            const ObjectRecord record = ObjectRecord::Find(text, test.name);
+            ASSERT_EQ(record.IsFound(), test.fields != nullptr);
+            if (test.fields)
+            {
+                ASSERT_STREQ(record.GetFields().c_str(), test.fields);
+            }
+        }
+    }
+}
+
 TEST_F(ObjectRecordTest, LaterFieldsAreReadWithinTheRecordOnly)
 {
     const ObjectRecord rope = ObjectRecord::Find("pick-cup 1 1End inv-rope 1 1 0 1End ", "inv-rope");
