@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace HV50
@@ -13,9 +14,14 @@ struct TGuid
     std::uint8_t bytes[16];
 };
 
-// Fills the record from the kernel's random source. Should that fail (logged), the record is
-// left zero apart from its version bits.
+// Fills the record from the kernel's random source. Should that fail (logged), the clocks, the
+// process and a count of the calls make it: never the same record twice, never a constant.
 void CreateGuid(TGuid& guid);
+
+// Where CreateGuid takes its bytes (FillSystemRandom); tests put a failing source in. Returns the
+// source it replaces; null puts the system's back.
+using TGuidRandomSource = bool (*)(void* buffer, std::size_t size);
+TGuidRandomSource SetGuidRandomSource(TGuidRandomSource source);
 
 // A new GUID as 32 lower-case hexadecimal digits: its four 32-bit little-endian words in memory
 // order, each as "%08x".

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 
 namespace HV50
@@ -84,6 +86,40 @@ TEST(TGuid, RecordsDiffer)
     CreateGuid(first);
     CreateGuid(second);
     EXPECT_NE(std::string(first.bytes, first.bytes + 16), std::string(second.bytes, second.bytes + 16));
+}
+
+// However the kernel's random source fails, the guids still differ from one another: a constant
+// would give every new hiscore lineage one name.
+TEST(TGuid, AFailingRandomSourceStillGivesFreshGuids)
+{
+    const TGuidRandomSource failing[] = {
+        [](void*, std::size_t) { return false; },
+        [](void* buffer, std::size_t size)
+        {
+            std::memset(buffer, 0, size);
+            return false;
+        },
+        [](void* buffer, std::size_t size)
+        {
+            std::memset(buffer, 0xff, size);
+            return false;
+        },
+    };
+    for (const TGuidRandomSource source : failing)
+    {
+        const TGuidRandomSource system = SetGuidRandomSource(source);
+        std::set<std::string> seen;
+        for (int i = 0; i < 64; ++i)
+        {
+            TGuid guid;
+            std::memset(guid.bytes, 0, sizeof guid.bytes);
+            CreateGuid(guid);
+            seen.insert(std::string(guid.bytes, guid.bytes + 16));
+            EXPECT_EQ(guid.bytes[7] >> 4, 4);
+        }
+        SetGuidRandomSource(system);
+        EXPECT_EQ(seen.size(), 64u);
+    }
 }
 
 } // namespace
