@@ -62,6 +62,12 @@ void RemoveMetricsLeftovers(const std::string& path)
         RemoveLeftoverTemporaryFiles(path);
 }
 
+bool ReplaceMetricsFile(const std::string& path, const std::string& bytes)
+{
+    const TPlayerFileLock lock(path, kLockWaitMs);
+    return lock.IsHeld() && WriteFileAtomically(path, bytes);
+}
+
 std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes)
 {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

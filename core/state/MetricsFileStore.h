@@ -18,9 +18,12 @@ constexpr std::size_t kMaxMetricsFileBytes = 8u << 20;
 // would pass kMaxMetricsFileBytes (logged once for the records dropped until one fits again).
 bool AppendMetricsLine(const std::string& path, const std::string& line);
 
-// Removes the temporary files of a rewrite (RemoveMetricsHead) that was killed, under the file's
-// lock.
+// Removes the temporary files of a rewrite (RemoveMetricsHead, ReplaceMetricsFile) that was
+// killed, under the file's lock.
 void RemoveMetricsLeftovers(const std::string& path);
+
+// Replaces the whole file with the bytes under its lock. False (logged) when nothing was written.
+bool ReplaceMetricsFile(const std::string& path, const std::string& bytes);
 
 // The first maxBytes of the file at most; nothing when it does not open.
 std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes);

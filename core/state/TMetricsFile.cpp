@@ -1,11 +1,9 @@
 #include "core/state/TMetricsFile.h"
 
-#include "compat/AtomicFile.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/XmlFile.h"
 #include "core/state/MetricsFileStore.h"
-#include "core/state/PlayerFiles.h"
 #include "core/state/TGameState.h"
 #include "core/state/TGameStateHost.h"
 
@@ -59,6 +57,7 @@ void TMetricsFile::SetDataFolder(const TString& folder)
     m_outputPath = m_folder + m_fileName;
     m_timePath = m_folder + "/time.dat";
     RemoveMetricsLeftovers(m_outputPath.c_str());
+    RemoveMetricsLeftovers(m_timePath.c_str());
     SetSetting("collectspecs", m_folder);
 }
 
@@ -100,7 +99,7 @@ void TMetricsFile::WriteTimeFile()
     const char bytes[kTimeFileBytes] = {
         static_cast<char>(total & 0xff), static_cast<char>((total >> 8) & 0xff),
         static_cast<char>((total >> 16) & 0xff), static_cast<char>((total >> 24) & 0xff)};
-    WriteFileAtomically(m_timePath.c_str(), std::string(bytes, kTimeFileBytes));
+    ReplaceMetricsFile(m_timePath.c_str(), std::string(bytes, kTimeFileBytes));
 }
 
 std::uint32_t TMetricsFile::GetSessionTime() const

@@ -28,7 +28,7 @@ public:
 
     // The output folder ("userdatadir"): records go to its metrics file, the total to its
     // "time.dat"; the platform is asked to collect the computer's specifications there. What a
-    // killed rewrite of the metrics file left behind is removed.
+    // killed rewrite of the metrics file or of "time.dat" left behind is removed.
     void SetDataFolder(const TString& folder);
     // Another file name in the output folder ("outputfile"), cleared as by SetDataFolder. A name
     // with a folder separator or ".." is refused (logged): false.
@@ -37,7 +37,8 @@ public:
 
     // The stored total from "time.dat", when it opens with 4 bytes.
     void ReadTimeFile();
-    // The total play time as the whole of "time.dat", replaced through a temporary file.
+    // The total play time as the whole of "time.dat", replaced through a temporary file under the
+    // file's lock.
     void WriteTimeFile();
     std::uint32_t GetSessionTime() const;
     std::uint32_t GetTotalTime() const;

@@ -548,14 +548,36 @@ TEST_F(SharedPlayerFilesTest, MetricsAppendedWhileAnotherProcessRemovesPostsAreA
     EXPECT_EQ(removed + FileBytes(path).value_or(""), expected);
 }
 
+// The temporary files of a killed rewrite of the metrics file or of the play-time file go when the
+// next copy takes the folder; the files themselves and other files' temporaries stay.
 TEST_F(SharedPlayerFilesTest, AKilledMetricsRewriteLeavesNothingForTheNextStart)
 {
-    m_folder.Write("user/metrics.txt.tmpQ1w2E3", "half a rewrite");
-    m_folder.Write("user/time.dat", "abcd");
-    TMetricsFile metrics;
-    metrics.SetDataFolder((m_folder / "user").c_str());
-    EXPECT_FALSE(std::filesystem::exists(UserFile("metrics.txt.tmpQ1w2E3")));
-    EXPECT_TRUE(std::filesystem::exists(UserFile("time.dat")));
+    struct TCase
+    {
+        const char* outputFile; // nullptr: the default
+        const char* leftover;
+    } const cases[] = {
+        {nullptr, "metrics.txt.tmpQ1w2E3"},
+        {nullptr, "time.dat.tmpQ1w2E3"},
+        {"stats.csv", "stats.csv.tmpA0b1C2"},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.leftover);
+        std::filesystem::remove_all(m_folder / "user");
+        m_folder.Write(std::string("user/") + test.leftover, "half a rewrite");
+        m_folder.Write("user/time.dat", "abcd");
+        m_folder.Write("user/prefsdb.dat.tmpQ1w2E3", "another file's");
+        TMetricsFile metrics;
+        metrics.SetDataFolder((m_folder / "user").c_str());
+        if (test.outputFile)
+        {
+            ASSERT_TRUE(metrics.SetOutputFile(test.outputFile));
+        }
+        EXPECT_FALSE(std::filesystem::exists(UserFile(test.leftover)));
+        EXPECT_EQ(FileBytes(UserFile("time.dat")), "abcd");
+        EXPECT_TRUE(std::filesystem::exists(UserFile("prefsdb.dat.tmpQ1w2E3")));
+    }
 }
 
 TEST_F(SharedPlayerFilesTest, TheMetricsFileStopsGrowingAtItsCap)
