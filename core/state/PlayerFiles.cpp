@@ -1,6 +1,6 @@
 #include "core/state/PlayerFiles.h"
 
-#include "compat/AtomicFile.h"
+#include "compat/SetAside.h"
 
 #include "core/base/Log.h"
 #include "core/base/TCrypt.h"
@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,23 +20,8 @@ namespace HV50
 namespace
 {
 
-constexpr int kMaxAsideNumber = 999;
 constexpr const char* kLockSuffix = ".lock";
 constexpr std::size_t kMaxNoteBytes = 4096;
-
-// Fails with EEXIST when the new name is taken. File systems without RENAME_NOREPLACE get a link,
-// which never replaces either, and the old name's removal.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
-}
 
 std::string RunCipher(TCrypt& cipher, const std::string& input, bool encipher)
 {
@@ -61,7 +45,7 @@ std::string RunCipher(TCrypt& cipher, const std::string& input, bool encipher)
 
 } // namespace
 
-std::string PlayerFilePath(const TString& name)
+std::string PlayerFilePath(const TString& name, bool makeFolder)
 {
     const TString path = ResolvePath(name, false);
     if (path.IsEmpty())
@@ -70,7 +54,8 @@ std::string PlayerFilePath(const TString& name)
         return std::string();
     }
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path.c_str()).parent_path(), error);
+    if (makeFolder)
+        std::filesystem::create_directories(std::filesystem::path(path.c_str()).parent_path(), error);
     return path.c_str();
 }
 
@@ -118,7 +103,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
 
 TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs) : m_lockPath(path + kLockSuffix)
 {
-    switch (m_lock.Acquire(m_lockPath, waitMs))
+    FileLock::Result result = m_lock.Acquire(m_lockPath, waitMs);
+    // A pipe, a folder or a link in the lock file's place would keep every later save out: it is
+    // set aside as a damaged player file is, and a lock file made afresh.
+    if (result == FileLock::Result::NotAFile)
+    {
+        const std::string aside = SetAsideDamagedFile(m_lockPath);
+        if (!aside.empty())
+        {
+            Log(TString::Printf("%s is not a plain file: kept as %s", m_lockPath.c_str(), aside.c_str()));
+            result = m_lock.Acquire(m_lockPath, waitMs);
+        }
+    }
+    switch (result)
     {
     case FileLock::Result::Acquired:
         return;
@@ -153,19 +150,10 @@ std::string ReadPlayerFileNote(const std::string& path)
 
 std::string SetAsideDamagedFile(const std::string& path)
 {
-    for (int number = 0; number <= kMaxAsideNumber; ++number)
-    {
-        const std::string aside = path + ".bad" + (number == 0 ? std::string() : std::to_string(number));
-        if (RenameWithoutReplacing(path, aside))
-        {
-            SyncFolder(path);
-            return aside;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    Log(TString::Printf("Cannot set the damaged file %s aside: %s", path.c_str(), std::strerror(errno)));
-    return std::string();
+    const std::string aside = SetFileAside(path, path + ".bad");
+    if (aside.empty())
+        Log(TString::Printf("Cannot set the damaged file %s aside: %s", path.c_str(), std::strerror(errno)));
+    return aside;
 }
 
 std::string EncipherBytes(TCrypt& cipher, const std::string& plain)

@@ -17,8 +17,8 @@ namespace HV50
 class TCrypt;
 
 // The system path of an engine path in a data folder ("user:hiscore.dat"), with its folder
-// created; empty (logged) when it does not resolve.
-std::string PlayerFilePath(const TString& name);
+// created for a store that writes; empty (logged) when it does not resolve.
+std::string PlayerFilePath(const TString& name, bool makeFolder = true);
 
 // Reads up to count bytes from the descriptor's position; fewer only at the end of the file.
 std::string ReadUpTo(int descriptor, std::size_t count);

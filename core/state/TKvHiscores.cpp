@@ -181,9 +181,7 @@ void TKvHiscores::SaveWaiting(int lockWaitMs)
     if (!lock.IsHeld())
     {
         if (changed)
-            Log(TString::Printf(
-                "HiScores: %s is left to the program that holds it; the changes wait for the next save",
-                path.c_str()));
+            Log(TString::Printf("HiScores: %s is not saved now; the changes wait for the next save", path.c_str()));
         return;
     }
     // Another copy of the game may have saved since this one read the file: its records are read
@@ -199,6 +197,14 @@ void TKvHiscores::SaveWaiting(int lockWaitMs)
         state == TStoredState::Loaded ? HiscoreLineage(bytes, ReadPlayerFileNote(path)) : NewHiscoreLineage();
     THiscoreData merged =
         MergeHiscoreData(m_state->saved, m_state->data, onDisk, lineage == m_state->savedLineage, kMaxRows);
+    // A save that changes nothing on disk leaves the file as it is: no write, no sync.
+    if (merged == onDisk)
+    {
+        m_state->saved = merged;
+        m_state->savedLineage = lineage;
+        m_state->data = std::move(merged);
+        return;
+    }
     const std::string written = EncodeHiscoreFile(merged, m_state->cipher);
     if (written.empty())
     {

@@ -46,7 +46,7 @@ TPrefsDB::TPrefsDB(bool writable, const TPrefsWaits& waits)
     // Without a key every value would be stored as nothing: the players' file is left as it is.
     if (writable && !m_writable)
         Log("TPrefsDB: no usable encryption key: prefsdb.dat is not written");
-    m_storage = std::make_unique<TPrefsStorage>(PlayerFilePath(kFileName), m_writable, waits);
+    m_storage = std::make_unique<TPrefsStorage>(PlayerFilePath(kFileName, m_writable), m_writable, waits);
     m_installKey = ComputeInstallKey();
     m_storage->SetMeta(kLastKey, m_installKey + '\0');
     m_storage->SelectInstall(m_installKey);

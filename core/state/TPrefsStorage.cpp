@@ -1,14 +1,18 @@
 #include "core/state/TPrefsStorage.h"
 
+#include "compat/SetAside.h"
 #include "core/base/Log.h"
 #include "core/base/TString.h"
 #include "core/state/PlayerFiles.h"
 #include "core/state/SqliteStatement.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace HV50
@@ -26,6 +30,34 @@ bool FileExists(const std::string& path)
     {
     };
     return ::lstat(path.c_str(), &status) == 0;
+}
+
+// A database file in write-ahead-log mode (the header's read and write versions are 2) with no
+// log beside it.
+bool IsWalFileWithoutLog(const std::string& path)
+{
+    constexpr std::size_t kVersionsAt = 18;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    const std::string header = ReadUpTo(descriptor, kVersionsAt + 2);
+    ::close(descriptor);
+    return header.size() == kVersionsAt + 2 && header[kVersionsAt] == 2 && header[kVersionsAt + 1] == 2 &&
+           !FileExists(path + "-wal");
+}
+
+// The URI that opens the file read only, without locks or the files of a write-ahead log.
+std::string ImmutableFileUri(const std::string& path)
+{
+    std::string uri = path.starts_with('/') ? "file://" : "file:";
+    for (const char c : path)
+    {
+        if (c == '%' || c == '?' || c == '#')
+            uri += TString::Printf("%%%02X", static_cast<unsigned char>(c)).c_str();
+        else
+            uri += c;
+    }
+    return uri + "?immutable=1";
 }
 
 bool IsLock(int result)
@@ -88,10 +120,18 @@ TPrefsStorage::~TPrefsStorage()
 
 sqlite3* TPrefsStorage::ConnectFile()
 {
-    // A store that may not write neither creates the file nor takes a write lock on it.
-    const int flags = m_writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    // A store that may not write neither creates the file nor takes a write lock on it. Nor does
+    // it make the files a write-ahead log works with: a file in that mode without its log holds
+    // all there is, and is read as a file that does not change.
+    int flags = m_writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    std::string name = m_path;
+    if (!m_writable && IsWalFileWithoutLog(m_path))
+    {
+        name = ImmutableFileUri(m_path);
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* file = nullptr;
-    if (sqlite3_open_v2(m_path.c_str(), &file, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.c_str(), &file, flags, nullptr) != SQLITE_OK)
     {
         Log(TString::Printf("TPrefsStorage: cannot open %s (%s); values are kept in memory", m_path.c_str(),
                             file ? sqlite3_errmsg(file) : "out of memory"));
@@ -227,10 +267,15 @@ bool TPrefsStorage::OpenFile(int waitMs)
         const std::string aside = SetAsideDamagedFile(m_path);
         if (aside.empty())
             return false;
-        // A journal left beside the damaged file belongs to it, not to the fresh one.
+        // A journal left beside the damaged file belongs to it: a fresh file would take it for its
+        // own and roll it into itself.
         const std::string journal = m_path + "-journal";
-        if (FileExists(journal))
-            std::rename(journal.c_str(), (aside + "-journal").c_str());
+        if (FileExists(journal) && SetFileAside(journal, aside + "-journal").empty())
+        {
+            Log(TString::Printf("TPrefsStorage: cannot set %s aside (%s); values are kept in memory",
+                                journal.c_str(), std::strerror(errno)));
+            return false;
+        }
         Log(TString::Printf("TPrefsStorage: %s is damaged (%s); kept as %s, starting with a fresh file",
                             m_path.c_str(), attempt.fault.c_str(), aside.c_str()));
     }

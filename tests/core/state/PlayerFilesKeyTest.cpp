@@ -6,9 +6,12 @@
 #include "core/state/TPrefsDB.h"
 #include "tests/core/state/PlayerRecordsTest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace HV50
 {
@@ -61,6 +64,64 @@ TEST_F(PlayerFilesKeyTest, WithoutAUsableKeyThePlayerFilesAreLeftAsTheyAre)
     TPrefsDB prefs(false);
     EXPECT_EQ(prefs.GetNumUsers(), 1);
     EXPECT_EQ(prefs.GetString("name", "", 0), "ann");
+}
+
+// A store that may not write, and so every store without a usable key, changes nothing in the
+// folder: no data folder made, no file, and no log files beside a file in write-ahead-log mode.
+TEST_F(PlayerFilesKeyTest, WithoutAUsableKeyNothingIsCreated)
+{
+    enum class TBefore
+    {
+        NoFolder,
+        PlainFile,
+        WalModeFile,
+    };
+    const TBefore cases[] = {TBefore::NoFolder, TBefore::PlainFile, TBefore::WalModeFile};
+    auto listing = [this]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const TBefore before : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(before));
+        SetSetting("encryptionkey", kKey);
+        std::filesystem::remove_all(m_folder / "user");
+        if (before != TBefore::NoFolder)
+        {
+            TPrefsDB prefs(true);
+            prefs.SetString("name", "ann", 0, true);
+        }
+        if (before == TBefore::WalModeFile)
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(UserFile("prefsdb.dat").c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const std::vector<std::string> files = listing();
+        const std::optional<std::string> prefsFile = FileBytes(UserFile("prefsdb.dat"));
+
+        {
+            // A store that may not write reads the file all the same.
+            TPrefsDB reader(false);
+            EXPECT_EQ(reader.GetString("name", "", 0), before == TBefore::NoFolder ? "" : "ann");
+        }
+        SetSetting("encryptionkey", "");
+        SetSetting("defaultencryptionkey", "");
+        {
+            TPrefsDB prefs(true);
+            prefs.SetString("name", "bob", 1, true);
+            prefs.Commit();
+            TKvHiscores hiscores(true);
+            hiscores.AddScore(20, false, "");
+        }
+        EXPECT_EQ(listing(), files);
+        EXPECT_EQ(FileBytes(UserFile("prefsdb.dat")), prefsFile);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace HV50
@@ -267,10 +268,12 @@ TEST_F(TKvHiscoresTest, TheEmptyStoreIsThirtyTwoBytes)
     }
     EXPECT_FALSE(FileBytes(FilePath())) << "without the save flag nothing is written";
 
-    TKvHiscores hiscores(true);
-    hiscores.DeleteUser("nobody");
+    TCrypt cipher(kKey);
+    m_folder.Write("user/hiscore.dat", EncodeHiscoreFile(THiscoreData(), cipher));
     EXPECT_EQ(FileBytes(FilePath()).value_or("").size(), 32u);
     EXPECT_EQ(StoredText(), "<?xml version=\"1.0\"?>\n");
+    TKvHiscores hiscores(true);
+    EXPECT_FALSE(LogHas("Checksum"));
 
     // Eight bytes or fewer read as an empty store, without a message.
     m_folder.Write("user/hiscore.dat", "12345678");
@@ -344,7 +347,8 @@ TEST_F(TKvHiscoresTest, ASaveThatCannotLockKeepsItsChangesForTheNext)
         ASSERT_TRUE(other.IsHeld());
         first->AddScore(11, false, "");
         EXPECT_EQ(FileBytes(FilePath()), before) << "nothing is written without the lock";
-        EXPECT_TRUE(LogHas("is left to the program that holds it")) << LogText();
+        EXPECT_TRUE(LogHas("Cannot lock " + FilePath() + ": another program holds it")) << LogText();
+        EXPECT_TRUE(LogHas("the changes wait for the next save")) << LogText();
     }
     {
         TKvHiscores second(true);
@@ -396,6 +400,94 @@ TEST_F(TKvHiscoresTest, ASaveThatChangesNothingLeavesNothingWaiting)
     EXPECT_EQ(FileBytes(FilePath()), before);
     EXPECT_FALSE(LogHas("the changes wait")) << LogText();
     EXPECT_FALSE(LogHas("gave up saving")) << LogText();
+}
+
+// Something other than a plain file at the lock file's name (a pipe, a folder, a link) would
+// keep every save out: it is set aside as a damaged hiscore file is, never over what was set aside
+// before, and the save goes on.
+TEST_F(TKvHiscoresTest, ALockFileThatIsNoFileIsSetAsideAndTheSaveGoesOn)
+{
+    FileLock::SetWaitCap(0);
+    const std::string lockPath = FilePath() + ".lock";
+    const std::string target = m_folder / "elsewhere/target";
+    struct TCase
+    {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+        std::filesystem::file_type type;
+    } const cases[] = {
+        {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         std::filesystem::file_type::directory},
+        {"link", [&](const std::string& path) { std::filesystem::create_symlink(target, path); },
+         std::filesystem::file_type::symlink},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.kind);
+        std::filesystem::remove_all(m_folder / "user");
+        m_folder.Write("user/hiscore.dat.lock.bad", "set aside before");
+        TKvHiscores hiscores(true);
+        hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+        hiscores.AddScore(10, false, "");
+        std::filesystem::remove(lockPath);
+        test.make(lockPath);
+
+        hiscores.AddScore(11, false, "");
+        EXPECT_EQ(Scores(ReadStore().tables[""]), (std::vector<int>{11, 10}));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lockPath)));
+        EXPECT_EQ(std::filesystem::symlink_status(lockPath + ".bad1").type(), test.type);
+        EXPECT_EQ(FileBytes(lockPath + ".bad"), "set aside before");
+        EXPECT_FALSE(std::filesystem::exists(target)) << "a link's target is never made";
+        EXPECT_TRUE(LogHas(lockPath + " is not a plain file: kept as " + lockPath + ".bad1")) << LogText();
+        EXPECT_FALSE(LogHas("wait for the next save")) << LogText();
+    }
+}
+
+// A save that changes nothing on disk neither rewrites nor syncs the file, nor makes one.
+TEST_F(TKvHiscoresTest, ASaveThatChangesNothingLeavesTheFileAsItIs)
+{
+    struct TCase
+    {
+        bool fileBefore; // ann's 50 is stored
+        int score;       // ann's score, kept once per player; 0: none
+        const char* deleted;
+    } const cases[] = {
+        {true, 10, nullptr},
+        {true, 50, nullptr},
+        {true, 0, "nobody"},
+        {false, 0, "nobody"},
+    };
+    auto fileId = [this]() -> std::optional<ino_t>
+    {
+        struct stat status
+        {
+        };
+        return ::stat(FilePath().c_str(), &status) == 0 ? std::optional<ino_t>(status.st_ino) : std::nullopt;
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.score);
+        std::filesystem::remove_all(m_folder / "user");
+        if (test.fileBefore)
+        {
+            TKvHiscores first(true);
+            first.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+            first.AddScore(50, true, "");
+        }
+        const std::optional<ino_t> before = fileId();
+        ASSERT_EQ(before.has_value(), test.fileBefore);
+        {
+            TKvHiscores hiscores(true);
+            hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
+            if (test.score)
+                hiscores.AddScore(test.score, true, "");
+            if (test.deleted)
+                hiscores.DeleteUser(test.deleted);
+        }
+        EXPECT_EQ(fileId(), before) << "a rewrite puts a new file in place";
+    }
 }
 
 TEST_F(TKvHiscoresTest, AFileIsSetAsideOnlyUnderTheLock)

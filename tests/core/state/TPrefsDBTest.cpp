@@ -388,6 +388,7 @@ void WritePositionLayoutFile(const std::string& path, const std::string& install
                              const std::vector<std::tuple<int, std::string, std::string>>& values,
                              const char* key)
 {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     std::string sql = "CREATE TABLE metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
