@@ -45,7 +45,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     return *this;
 }
 
-FileLock::Result FileLock::Acquire(const std::string& path, int waitMs, mode_t mode)
+FileLock::Result FileLock::Acquire(const std::string& path, int waitMs, mode_t mode, bool (*giveWay)())
 {
     Release();
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -74,7 +74,7 @@ FileLock::Result FileLock::Acquire(const std::string& path, int waitMs, mode_t m
             ::close(descriptor);
             return Result::Failed;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline || (giveWay && giveWay()))
         {
             ::close(descriptor);
             return Result::Held;

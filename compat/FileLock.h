@@ -29,8 +29,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Opens the file, made with the mode (less the umask) when missing, and locks it, waiting up
-    // to waitMs for another holder to let go. A lock already held is let go first.
-    Result Acquire(const std::string& path, int waitMs, mode_t mode = 0644);
+    // to waitMs for another holder to let go; the wait ends early (Held) once giveWay, asked
+    // between tries, answers true. A lock already held is let go first.
+    Result Acquire(const std::string& path, int waitMs, mode_t mode = 0644, bool (*giveWay)() = nullptr);
     void Release();
 
     bool IsHeld() const { return m_descriptor >= 0; }

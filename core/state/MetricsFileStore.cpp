@@ -29,7 +29,10 @@ bool AppendMetricsLine(const std::string& path, const std::string& line)
 {
     const TPlayerFileLock lock(path, kLockWaitMs);
     if (!lock.IsHeld())
+    {
+        Log(TString::Printf("Metrics: %zu bytes of records are not saved to %s", line.size(), path.c_str()));
         return false;
+    }
     const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (file < 0)
         return false;
@@ -65,7 +68,10 @@ void RemoveMetricsLeftovers(const std::string& path)
 bool ReplaceMetricsFile(const std::string& path, const std::string& bytes)
 {
     const TPlayerFileLock lock(path, kLockWaitMs);
-    return lock.IsHeld() && WriteFileAtomically(path, bytes);
+    if (lock.IsHeld())
+        return WriteFileAtomically(path, bytes);
+    Log(TString::Printf("Metrics: %s is not saved", path.c_str()));
+    return false;
 }
 
 std::optional<std::string> ReadMetricsHead(const std::string& path, std::size_t maxBytes)

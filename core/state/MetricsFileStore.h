@@ -14,8 +14,9 @@ namespace HV50
 // The most the metrics file holds; records that would take it past this are dropped.
 constexpr std::size_t kMaxMetricsFileBytes = 8u << 20;
 
-// Appends the line in one write under the file's lock. False when it does not open or the file
-// would pass kMaxMetricsFileBytes (logged once for the records dropped until one fits again).
+// Appends the line (or lines) in one write under the file's lock. False when the lock does not
+// come (logged), the file does not open, or it would pass kMaxMetricsFileBytes (logged once for
+// the records dropped until one fits again).
 bool AppendMetricsLine(const std::string& path, const std::string& line);
 
 // Removes the temporary files of a rewrite (RemoveMetricsHead, ReplaceMetricsFile) that was

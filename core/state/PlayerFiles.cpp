@@ -5,6 +5,7 @@
 #include "core/base/Log.h"
 #include "core/base/TCrypt.h"
 #include "core/files/VirtualPaths.h"
+#include "core/state/PlayerFileWait.h"
 
 #include <cerrno>
 #include <climits>
@@ -101,9 +102,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     return content;
 }
 
-TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs) : m_lockPath(path + kLockSuffix)
+TPlayerFileLock::TPlayerFileLock(const std::string& path, int limitMs) : m_lockPath(path + kLockSuffix)
 {
-    FileLock::Result result = m_lock.Acquire(m_lockPath, waitMs);
+    const int waitMs = PlayerFileWaitMs(limitMs);
+    FileLock::Result result = m_lock.Acquire(m_lockPath, waitMs, 0644, &PlayerFileWaitGivesWay);
     // A pipe, a folder or a link in the lock file's place would keep every later save out: it is
     // set aside as a damaged player file is, and a lock file made afresh.
     if (result == FileLock::Result::NotAFile)
@@ -112,7 +114,7 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs) : m_lockPa
         if (!aside.empty())
         {
             Log(TString::Printf("%s is not a plain file: kept as %s", m_lockPath.c_str(), aside.c_str()));
-            result = m_lock.Acquire(m_lockPath, waitMs);
+            result = m_lock.Acquire(m_lockPath, waitMs, 0644, &PlayerFileWaitGivesWay);
         }
     }
     switch (result)
@@ -120,7 +122,14 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int waitMs) : m_lockPa
     case FileLock::Result::Acquired:
         return;
     case FileLock::Result::Held:
-        Log(TString::Printf("Cannot lock %s: another program holds it", path.c_str()));
+        if (PlayerFileWaitGivesWay())
+            Log(TString::Printf("Cannot lock %s now: the wait gives way to the termination request", path.c_str()));
+        else if (waitMs < limitMs)
+            Log(TString::Printf("Cannot lock %s: another program held it for the %d ms of the shutdown this save"
+                                " could wait",
+                                path.c_str(), waitMs));
+        else
+            Log(TString::Printf("Cannot lock %s: another program holds it", path.c_str()));
         return;
     case FileLock::Result::NotAFile:
         Log(TString::Printf("Cannot lock %s: %s is not a plain file", path.c_str(), m_lockPath.c_str()));

@@ -32,8 +32,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
 class TPlayerFileLock
 {
 public:
-    // Waits up to waitMs for the lock; IsHeld tells whether it came.
-    TPlayerFileLock(const std::string& path, int waitMs);
+    // Waits for the lock as PlayerFileWait.h tells, up to limitMs; IsHeld tells whether it came.
+    TPlayerFileLock(const std::string& path, int limitMs);
 
     bool IsHeld() const { return m_lock.IsHeld(); }
 

@@ -105,6 +105,8 @@ TKvHiscores::TKvHiscores(bool save)
     if (m_state->cipher.HasKey())
     {
         Load();
+        if (m_state->save)
+            m_shutdownTurn.Take();
     }
     else
     {

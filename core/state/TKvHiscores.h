@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "core/state/HiscoreRecords.h"
+#include "core/state/PlayerFileWait.h"
 
 #include <memory>
 #include <string>
@@ -110,6 +111,7 @@ private:
     int FinishSubmission(const char* reply, TString* errorText, bool* qualified);
 
     std::unique_ptr<THiscoreServerState> m_state;
+    TShutdownSaveTurn m_shutdownTurn; // the last try, as the store goes
 };
 
 } // namespace HV50

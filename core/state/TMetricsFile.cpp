@@ -58,6 +58,7 @@ void TMetricsFile::SetDataFolder(const TString& folder)
     m_timePath = m_folder + "/time.dat";
     RemoveMetricsLeftovers(m_outputPath.c_str());
     RemoveMetricsLeftovers(m_timePath.c_str());
+    m_shutdownTurn.Take();
     SetSetting("collectspecs", m_folder);
 }
 
@@ -139,11 +140,16 @@ std::string TMetricsFile::FormatLine(const TString& name, const TString& timeSta
     return line;
 }
 
+std::string TMetricsFile::Record(const TString& name, const std::vector<TString>& fields) const
+{
+    return FormatLine(name, FormatTimeStamp(), fields) + "\r\n";
+}
+
 void TMetricsFile::WriteLine(const TString& name, const std::vector<TString>& fields) const
 {
     if (m_outputPath.IsEmpty())
         return;
-    AppendMetricsLine(m_outputPath.c_str(), FormatLine(name, FormatTimeStamp(), fields) + "\r\n");
+    AppendMetricsLine(m_outputPath.c_str(), Record(name, fields));
 }
 
 void TMetricsFile::WriteComputerSpecs() const
@@ -165,8 +171,9 @@ void TMetricsFile::WriteComputerSpecs() const
             values.emplace_back(text ? text : "");
         }
     }
-    WriteLine("ComputerSpecFields", names);
-    WriteLine("ComputerSpecs", values);
+    // Both records in one write: one wait for the file's lock at most.
+    if (m_outputPath.NotEmpty())
+        AppendMetricsLine(m_outputPath.c_str(), Record("ComputerSpecFields", names) + Record("ComputerSpecs", values));
 }
 
 void TMetricsFile::SetValue(const TString& key, const TString& value)

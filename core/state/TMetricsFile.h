@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TString.h"
+#include "core/state/PlayerFileWait.h"
 
 #include <cstdint>
 #include <map>
@@ -77,6 +78,8 @@ private:
     };
 
     static std::uint32_t Now();
+    // The record as a line of the file, with its line end.
+    std::string Record(const TString& name, const std::vector<TString>& fields) const;
 
     std::map<std::string, TString> m_values;
     std::map<std::string, TTimer> m_timers;
@@ -86,6 +89,7 @@ private:
     TString m_fileName = "/metrics.txt";
     TString m_outputPath;
     TString m_timePath;
+    TShutdownSaveTurn m_shutdownTurn; // the last records, as the file goes
 };
 
 } // namespace HV50

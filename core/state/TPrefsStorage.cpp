@@ -95,6 +95,8 @@ bool ReadValues(TSqliteStatement& rows, std::map<std::string, std::string>& valu
 TPrefsStorage::TPrefsStorage(const std::string& path, bool writable, const TPrefsWaits& waits)
     : m_path(path), m_writable(writable), m_waits(waits), m_commitWaitMs(waits.commitMs)
 {
+    if (m_writable)
+        m_shutdownTurn.Take();
     OpenFile(m_waits.openingMs);
 }
 
@@ -221,7 +223,7 @@ bool TPrefsStorage::OpenFile(int waitMs)
         sqlite3* file = m_waiting ? std::exchange(m_waiting, nullptr) : ConnectFile();
         if (!file)
             return false;
-        sqlite3_busy_timeout(file, waitMs);
+        WaitForLocks(file, waitMs);
         TAttempt attempt;
         if (m_writable)
             m_db = file;
@@ -235,7 +237,7 @@ bool TPrefsStorage::OpenFile(int waitMs)
                 Disconnect(file);
             m_retryOpen = false;
             m_dataVersion = DataVersion();
-            sqlite3_busy_timeout(m_db, m_commitWaitMs);
+            WaitForLocks(m_db, m_commitWaitMs);
             return true;
         }
         if (m_db != file)
@@ -249,7 +251,7 @@ bool TPrefsStorage::OpenFile(int waitMs)
                                     m_path.c_str(), attempt.fault.c_str()));
             m_retryOpen = true;
             m_waiting = file;
-            sqlite3_busy_timeout(m_waiting, 0);
+            WaitForLocks(m_waiting, 0);
             HolderMayHaveLetGo(); // notes what the holder lets this connection see now
             // Until the file is reached again, commits of this session do not wait for it.
             m_commitWaitMs = 0;
@@ -280,6 +282,28 @@ bool TPrefsStorage::OpenFile(int waitMs)
                             m_path.c_str(), attempt.fault.c_str(), aside.c_str()));
     }
     return false;
+}
+
+void TPrefsStorage::WaitForLocks(sqlite3* db, int limitMs)
+{
+    m_lockLimitMs = limitMs;
+    sqlite3_busy_handler(db, &TPrefsStorage::OnBusy, this);
+}
+
+int TPrefsStorage::OnBusy(void* storage, int tries)
+{
+    constexpr int kPollMs = 5;
+    auto& self = *static_cast<TPrefsStorage*>(storage);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+    {
+        self.m_lockWaitStart = now;
+        self.m_lockWaitMs = PlayerFileWaitMs(self.m_lockLimitMs);
+    }
+    if (now - self.m_lockWaitStart >= std::chrono::milliseconds(self.m_lockWaitMs) || PlayerFileWaitGivesWay())
+        return 0;
+    sqlite3_sleep(kPollMs);
+    return 1;
 }
 
 void TPrefsStorage::Disconnect(sqlite3*& db)
@@ -672,7 +696,7 @@ bool TPrefsStorage::Commit()
         if (m_installSelected && !LoadInstall())
             Log(TString::Printf("TPrefsStorage: cannot read %s (%s)", m_path.c_str(), sqlite3_errmsg(m_db)));
     }
-    sqlite3_busy_timeout(m_db, m_commitWaitMs);
+    WaitForLocks(m_db, m_commitWaitMs);
 
     // The changes go to the file as it is now, whatever another copy of the game wrote meanwhile.
     const std::int64_t previousId = m_installId;

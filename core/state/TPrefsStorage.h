@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/state/PlayerFileWait.h"
 #include "core/state/PrefsFileLayout.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -140,6 +142,10 @@ private:
     TAttempt PrepareLayout();
     // After an attempt found the file locked: whether the holder may have let go since.
     bool HolderMayHaveLetGo();
+    // Waits on the connection for another program's lock as PlayerFileWait.h tells, up to limitMs
+    // from the moment a statement finds the file locked.
+    void WaitForLocks(sqlite3* db, int limitMs);
+    static int OnBusy(void* storage, int tries);
     static void Disconnect(sqlite3*& db);
     void CloseFile();
     bool LoadMeta();
@@ -190,6 +196,11 @@ private:
     std::optional<std::int64_t> m_currentId;
     std::int64_t m_nextPlaceholder = -1;
     std::vector<TChange> m_pending;
+    // The wait for another program's lock (one statement at a time waits).
+    int m_lockLimitMs = 0;
+    int m_lockWaitMs = 0;
+    std::chrono::steady_clock::time_point m_lockWaitStart;
+    TShutdownSaveTurn m_shutdownTurn; // the last commit, as the storage goes
 };
 
 } // namespace HV50
