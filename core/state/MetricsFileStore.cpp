@@ -60,7 +60,8 @@ bool AppendMetricsLine(const std::string& path, const std::string& line)
 
 void RemoveMetricsLeftovers(const std::string& path)
 {
-    const TPlayerFileLock lock(path, kLockWaitMs);
+    // The start does not wait for another copy: its leftovers go at a later start.
+    const TPlayerFileLock lock(path, 0);
     if (lock.IsHeld())
         RemoveLeftoverTemporaryFiles(path);
 }

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxMetricsFileBytes = 8u << 20;
 bool AppendMetricsLine(const std::string& path, const std::string& line);
 
 // Removes the temporary files of a rewrite (RemoveMetricsHead, ReplaceMetricsFile) that was
-// killed, under the file's lock.
+// killed, under the file's lock; while another copy holds it, nothing.
 void RemoveMetricsLeftovers(const std::string& path);
 
 // Replaces the whole file with the bytes under its lock. False (logged) when nothing was written.
