@@ -91,9 +91,14 @@ Clock::time_point ShutdownStart(Clock::rep start)
     }
     FixedText<256> line;
     if (signal != 0)
-        line.Append("Ending on signal ").AppendNumber(signal).Append(" (").Append(sigdescr_np(signal)).Append("): ");
+    {
+        line.Append("Ending on signal ").AppendNumber(signal);
+        line.Append(" (").Append(sigdescr_np(signal)).Append("): ");
+    }
     else
+    {
         line.Append("Ending the quit: ");
+    }
     line.Append(what).Append(" ").AppendNumber(elapsedMs).Append(" ms after ").Append(since);
     if (signal != 0)
         line.Append("; the process ends now without it");
@@ -186,7 +191,8 @@ void WatchTerminationDeadline(int reachMs, int endMs)
                        sigevent lastResort{};
                        lastResort.sigev_notify = SIGEV_SIGNAL;
                        lastResort.sigev_signo = SIGKILL;
-                       g_lastLineTimerMade = timer_create(CLOCK_MONOTONIC, &lastResort, &g_lastLineTimer) == 0;
+                       g_lastLineTimerMade =
+                           timer_create(CLOCK_MONOTONIC, &lastResort, &g_lastLineTimer) == 0;
                        // The watcher blocks these signals, so that they reach the main thread's
                        // handler as before; it unblocks one only to end the process with it.
                        sigset_t set, previous;

@@ -113,8 +113,8 @@ TEST(TerminationSignalsTest, WatcherBoundsTheShutdownOfANormalQuit)
             Stuck();
         },
         ::testing::ExitedWithCode(ShutdownOverdueExitCode),
-        "Ending the quit: the shutdown had not ended [0-9]+ ms after it began; the process ends now with exit "
-        "code 124");
+        "Ending the quit: the shutdown had not ended [0-9]+ ms after it began; the process ends now "
+        "with exit code 124");
     EXPECT_EXIT(
         {
             CatchTerminationSignals();
