@@ -141,6 +141,7 @@ TEST(TerminationSignalsTest, WatcherBoundsTheShutdownOfANormalQuit)
 TEST(TerminationSignalsTest, SavesDeadlineIsTheirShareOfTheBoundFromTheShutdownsBeginning)
 {
     using Clock = std::chrono::steady_clock;
+    ForgetTerminationSignal(); // a main loop may have ended earlier in this process
     const auto expectShare = [](std::chrono::milliseconds share)
     {
         EXPECT_FALSE(ShutdownHasBegun());
