@@ -428,6 +428,8 @@ int DeviceFramework::MainLoop()
         {
             if (message->message == WM_QUIT)
             {
+                // From here on, whatever asked to quit, the watcher bounds the rest.
+                MarkShutdownBegun();
                 m_exitCode = static_cast<int>(static_cast<std::intptr_t>(message->wParam));
                 break;
             }

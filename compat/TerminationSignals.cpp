@@ -1,14 +1,15 @@
 #include "compat/TerminationSignals.h"
 
 #include "compat/CompatLog.h"
+#include "compat/FixedText.h"
 
 #include <SDL2/SDL.h>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <semaphore.h>
 #include <thread>
@@ -20,14 +21,21 @@ namespace HV50
 namespace
 {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<int> g_signal{0};
-// Counts the requests served, so that the watcher tells a new request from the one it watches.
+// Counts the shutdowns served, so that the watcher tells a new request from the one it watches.
 std::atomic<unsigned> g_served{0};
-std::atomic<bool> g_shutdownBegun{false};
-// When the shutdown began, in steady_clock ticks; set before g_shutdownBegun.
-std::atomic<std::chrono::steady_clock::rep> g_shutdownStart{0};
+// When the shutdown began, in Clock ticks; 0 until it begins.
+std::atomic<Clock::rep> g_shutdownStart{0};
+// The watcher's bound for the whole shutdown, of which the saves get their share.
+std::atomic<int> g_shutdownEndMs{ShutdownEndMs};
 // Wakes the watcher; posting is all a signal handler may do with it.
 std::atomic<sem_t*> g_wake{nullptr};
+// Kills the process when its last line cannot be written (a log on a home folder that hangs).
+timer_t g_lastLineTimer;
+bool g_lastLineTimerMade = false;
+constexpr int kLastLineMs = 1000;
 
 sem_t* WakeSemaphore()
 {
@@ -40,13 +48,18 @@ sem_t* WakeSemaphore()
     return semaphore;
 }
 
+void WakeWatcher()
+{
+    if (sem_t* wake = g_wake.load())
+        sem_post(wake);
+}
+
 void OnTerminationSignal(int number)
 {
     int none = 0;
     if (g_signal.compare_exchange_strong(none, number))
     {
-        if (sem_t* wake = g_wake.load())
-            sem_post(wake);
+        WakeWatcher();
         return;
     }
     // A second request while the first is served: the signal's default course ends the process.
@@ -54,10 +67,46 @@ void OnTerminationSignal(int number)
     std::raise(number);
 }
 
-[[noreturn]] void EndProcess(int signal, const char* why, std::int64_t elapsedMs)
+std::int64_t MillisecondsSince(Clock::time_point start)
 {
-    CompatLog("Ending on signal %d (%s): %s %d ms after it; the process ends now without it", signal,
-              strsignal(signal), why, static_cast<int>(elapsedMs));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+Clock::time_point ShutdownStart(Clock::rep start)
+{
+    return Clock::time_point(Clock::duration(start));
+}
+
+// Ends the process as the signal does by default, or, without a signal, with the exit code of a
+// shutdown that overran. Another thread may hold any lock (the log's, the heap's) or be stuck in
+// a write: the line is built and written with neither, and should even that write hang, the
+// timer ends the process.
+[[noreturn]] void EndProcess(int signal, const char* what, std::int64_t elapsedMs, const char* since)
+{
+    if (g_lastLineTimerMade)
+    {
+        itimerspec once{};
+        once.it_value.tv_sec = kLastLineMs / 1000;
+        timer_settime(g_lastLineTimer, 0, &once, nullptr);
+    }
+    FixedText<256> line;
+    if (signal != 0)
+    {
+        line.Append("Ending on signal ").AppendNumber(signal);
+        line.Append(" (").Append(sigdescr_np(signal)).Append("): ");
+    }
+    else
+    {
+        line.Append("Ending the quit: ");
+    }
+    line.Append(what).Append(" ").AppendNumber(elapsedMs).Append(" ms after ").Append(since);
+    if (signal != 0)
+        line.Append("; the process ends now without it");
+    else
+        line.Append("; the process ends now with exit code ").AppendNumber(ShutdownOverdueExitCode);
+    CompatLogLastLine(line.Text());
+    if (signal == 0)
+        _exit(ShutdownOverdueExitCode);
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -67,27 +116,39 @@ void OnTerminationSignal(int number)
     _exit(128 + signal);
 }
 
+// Watches one shutdown, from the request or the quit that began it until it is served: a request
+// gets reachMs for the main thread to begin the shutdown, the shutdown endMs from its beginning.
+void WatchShutdown(int reachMs, int endMs)
+{
+    const unsigned watched = g_served.load();
+    const Clock::time_point noticed = Clock::now();
+    for (;; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    {
+        const int signal = TerminationSignal();
+        const Clock::rep start = g_shutdownStart.load();
+        // Served meanwhile: what was read may already be the next shutdown's.
+        if (g_served.load() != watched || (signal == 0 && start == 0))
+            return;
+        if (start == 0)
+        {
+            if (const std::int64_t elapsed = MillisecondsSince(noticed); elapsed >= reachMs)
+                EndProcess(signal, "the main thread had not begun the shutdown", elapsed, "the signal");
+        }
+        else if (const std::int64_t elapsed = MillisecondsSince(ShutdownStart(start)); elapsed >= endMs)
+        {
+            EndProcess(signal, "the shutdown had not ended", elapsed, "it began");
+        }
+    }
+}
+
 void Watch(int reachMs, int endMs)
 {
-    using Clock = std::chrono::steady_clock;
     for (;;)
     {
-        while (TerminationSignal() == 0)
+        while (TerminationSignal() == 0 && !ShutdownHasBegun())
             if (sem_wait(g_wake.load()) != 0 && errno != EINTR)
                 return;
-        const int signal = TerminationSignal();
-        const unsigned request = g_served.load();
-        const Clock::time_point start = Clock::now();
-        while (g_served.load() == request)
-        {
-            const std::int64_t elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-            if (!g_shutdownBegun.load() && elapsed >= reachMs)
-                EndProcess(signal, "the main thread had not begun the shutdown", elapsed);
-            if (elapsed >= endMs)
-                EndProcess(signal, "the shutdown had not ended", elapsed);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        WatchShutdown(reachMs, endMs);
     }
 }
 
@@ -112,9 +173,10 @@ int TerminationSignal()
 
 void ForgetTerminationSignal()
 {
-    g_shutdownBegun.store(false);
-    g_signal.store(0);
+    // First, so that a watcher that reads the cleared state below also sees the shutdown served.
     g_served.fetch_add(1);
+    g_shutdownStart.store(0);
+    g_signal.store(0);
 }
 
 void WatchTerminationDeadline(int reachMs, int endMs)
@@ -124,6 +186,13 @@ void WatchTerminationDeadline(int reachMs, int endMs)
                    [reachMs, endMs]
                    {
                        g_wake.store(WakeSemaphore());
+                       g_shutdownEndMs.store(endMs);
+                       // Made now: making a timer may allocate, arming it does not.
+                       sigevent lastResort{};
+                       lastResort.sigev_notify = SIGEV_SIGNAL;
+                       lastResort.sigev_signo = SIGKILL;
+                       g_lastLineTimerMade =
+                           timer_create(CLOCK_MONOTONIC, &lastResort, &g_lastLineTimer) == 0;
                        // The watcher blocks these signals, so that they reach the main thread's
                        // handler as before; it unblocks one only to end the process with it.
                        sigset_t set, previous;
@@ -138,21 +207,23 @@ void WatchTerminationDeadline(int reachMs, int endMs)
 
 void MarkShutdownBegun()
 {
-    g_shutdownStart.store(std::chrono::steady_clock::now().time_since_epoch().count());
-    g_shutdownBegun.store(true);
+    Clock::rep none = 0;
+    if (g_shutdownStart.compare_exchange_strong(none, Clock::now().time_since_epoch().count()))
+        WakeWatcher();
 }
 
 bool ShutdownHasBegun()
 {
-    return g_shutdownBegun.load();
+    return g_shutdownStart.load() != 0;
 }
 
-std::chrono::steady_clock::time_point ShutdownSavesDeadline()
+Clock::time_point ShutdownSavesDeadline()
 {
-    using Clock = std::chrono::steady_clock;
-    if (!ShutdownHasBegun())
+    const Clock::rep start = g_shutdownStart.load();
+    if (start == 0)
         return Clock::time_point::max();
-    return Clock::time_point(Clock::duration(g_shutdownStart.load())) + std::chrono::milliseconds(ShutdownSavesMs);
+    const std::int64_t savesMs = std::int64_t{g_shutdownEndMs.load()} * ShutdownSavesMs / ShutdownEndMs;
+    return ShutdownStart(start) + std::chrono::milliseconds(savesMs);
 }
 
 } // namespace HV50

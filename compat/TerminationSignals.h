@@ -17,34 +17,43 @@ void CatchTerminationSignals();
 // The signal that asked to end the program, or 0.
 int TerminationSignal();
 
-// Once the request has been served (the shutdown has run), the next signal is a new request.
+// Once the shutdown has run (after a request or a normal quit), its watch ends and the next
+// signal is a new request.
 void ForgetTerminationSignal();
 
-// How long after a request the main thread may take to begin its shutdown, and the process to
-// end. The shutdown itself is given longer: it may wait for a player file another program holds
-// locked (up to 10 s), so that changes still waiting get saved.
+// How long after a request the main thread may take to begin its shutdown, and, from its
+// beginning, the shutdown to end the process. The shutdown is given longer: it may wait for
+// player files another program holds locked, so that changes still waiting get saved.
 constexpr int ShutdownReachMs = 2000;
 constexpr int ShutdownEndMs = 15000;
 // The share of ShutdownEndMs the shutdown's saves of player files may take together, leaving the
 // rest of the shutdown (closing scripts, sound and the window) its own.
 constexpr int ShutdownSavesMs = 12000;
+// The exit code of a normal quit whose shutdown did not end in time (as timeout(1) reports a
+// command it had to end): the quit's own code would hide that its saves may not have run.
+constexpr int ShutdownOverdueExitCode = 124;
 
-// A request ends the process in time even when the main thread cannot serve it (a script stuck
-// in native code, a call that hangs): from the request on, a watcher thread gives the main thread
-// reachMs to begin its shutdown (MarkShutdownBegun) and the process endMs to end. Past either, it
-// logs why and ends the process as the signal does by default. Player files are written in
+// Every shutdown ends in time, even when the main thread cannot serve a request (a script stuck
+// in native code, a call that hangs) or the shutdown itself hangs (a script finalizer that loops):
+// a watcher thread gives the main thread reachMs from a request to begin its shutdown
+// (MarkShutdownBegun), and the shutdown, whether a request or a normal quit began it, endMs from
+// its beginning. Past either, it logs why and ends the process: as the signal does by default,
+// or, for a normal quit, with ShutdownOverdueExitCode. On its way out it takes no lock and
+// allocates nothing, as the thread it ends may hold any. Player files are written in
 // transactions, so nothing is left half written. Starts the watcher once per process (later
-// calls change nothing); a request served (ForgetTerminationSignal) ends its watch.
+// calls change nothing).
 void WatchTerminationDeadline(int reachMs = ShutdownReachMs, int endMs = ShutdownEndMs);
 
-// The main thread has begun its shutdown.
+// The main thread has begun its shutdown, after a request or a normal quit; later calls before
+// ForgetTerminationSignal change nothing.
 void MarkShutdownBegun();
 
 // The shutdown has begun (after a termination signal or a normal quit).
 bool ShutdownHasBegun();
 
 // The time by which the shutdown's saves of player files must have ended, leaving the rest of
-// the shutdown its share of ShutdownEndMs; steady_clock::time_point::max() before it begins.
+// the shutdown its share of ShutdownEndMs (of the watcher's bound, when a test gave it another);
+// steady_clock::time_point::max() before it begins.
 std::chrono::steady_clock::time_point ShutdownSavesDeadline();
 
 } // namespace HV50

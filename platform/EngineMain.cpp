@@ -130,7 +130,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     }
     // The program's main may have caught them already; a request that came meanwhile stays.
     CatchTerminationSignals();
-    // Whatever the main thread is doing then, a request ends the process in time.
+    // Whatever the main thread is doing then, a request ends the process in time, and so does
+    // every shutdown, also a normal quit's.
     WatchTerminationDeadline();
     // Named before anything else, also when a second copy is about to hand over and exit; the log
     // keeps the lines until it opens.
@@ -179,6 +180,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     else
         InitLog(nullptr);             // a hosted game keeps no log
     SetCompatLogSink(&LogCompatLine); // the stand-in layer's lines go to the log from now on
+    SetCompatLastLineSink(&LogLastLine);
     if (!CheckDisplay())
         return 1;
 
@@ -226,7 +228,7 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
         Log("kvInit returned FALSE: going to immediate shutdown.");
     }
 
-    MarkShutdownBegun();
+    MarkShutdownBegun(); // the main loop marked it as it ended; a false init did not run it
     if (shutdown)
         shutdown();
     if (TWindowManager* windowManager = platformData.GetWindowManager())

@@ -1,7 +1,11 @@
 #include "core/base/Log.h"
 
+#include "compat/CompatLog.h"
 #include "compat/FileLock.h"
+#include "compat/FixedText.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -47,13 +51,30 @@ TLogState& State()
     return state;
 }
 
+// What LogLastLine needs, kept where it can read them without the log's lock: the log file's
+// descriptor (-1 when the log is not a file) and where its next line starts, whether the log is
+// standard error, and the zone offset of the last time stamp (looking the zone up takes a lock).
+std::atomic<int> g_lastLineFile{-1};
+std::atomic<long> g_lastLineOffset{0};
+std::atomic<bool> g_logIsStandardError{false};
+std::atomic<long> g_zoneOffsetSeconds{0};
+
+void PublishTarget(const TLogState& state)
+{
+    g_lastLineFile.store(state.target == TLogTarget::File ? state.lock.GetDescriptor() : -1);
+    g_lastLineOffset.store(state.writeOffset);
+    g_logIsStandardError.store(state.target == TLogTarget::StandardError);
+}
+
 // The local time as ctime gives it, without the line feed.
 std::string TimeText()
 {
     std::time_t now = std::time(nullptr);
+    std::tm local{};
     char text[32] = {};
-    if (!ctime_r(&now, text))
+    if (!localtime_r(&now, &local) || !asctime_r(&local, text))
         return std::string();
+    g_zoneOffsetSeconds.store(local.tm_gmtoff);
     std::string result(text);
     if (!result.empty() && result.back() == '\n')
         result.pop_back();
@@ -112,6 +133,7 @@ void WriteToFile(TLogState& state, const std::string& line)
     long end = std::ftell(file);
     if (end >= 0)
         state.writeOffset = end;
+    g_lastLineOffset.store(state.writeOffset);
     std::fclose(file);
 }
 
@@ -135,6 +157,25 @@ void WriteLine(TLogState& state, const std::string& line)
     }
 }
 
+// The time stamp of TimeText, worked out by hand: the C library's time conversions take a lock.
+template <std::size_t Capacity>
+void AppendTimeStamp(FixedText<Capacity>& line)
+{
+    using namespace std::chrono;
+    static constexpr char kDays[] = "SunMonTueWedThuFriSat";
+    static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const sys_seconds now = floor<seconds>(system_clock::now()) + seconds(g_zoneOffsetSeconds.load());
+    const sys_days day = floor<days>(now);
+    const year_month_day date(day);
+    const hh_mm_ss time(now - day);
+    line.Append(kDays + 3 * weekday(day).c_encoding(), 3).Append(" ");
+    line.Append(kMonths + 3 * (static_cast<unsigned>(date.month()) - 1), 3).Append(" ");
+    line.AppendNumber(static_cast<unsigned>(date.day()), 2, ' ').Append(" ");
+    line.AppendNumber(time.hours().count(), 2).Append(":").AppendNumber(time.minutes().count(), 2);
+    line.Append(":").AppendNumber(time.seconds().count(), 2).Append(" ");
+    line.AppendNumber(static_cast<int>(date.year())).Append(": ");
+}
+
 void WriteKeptLines(TLogState& state)
 {
     std::deque<std::string> lines;
@@ -149,15 +190,18 @@ bool InitLog(const char* folder)
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
+    g_lastLineFile.store(-1); // before its descriptor closes
     state.lock.Release();
     state.path.clear();
     if (!folder)
     {
         state.target = TLogTarget::Off;
         state.keptLines.clear();
+        PublishTarget(state);
         return true;
     }
     state.target = TLogTarget::Waiting;
+    PublishTarget(state);
     if (folder[0] == '\0')
         return false;
     if (access(folder, F_OK) != 0)
@@ -165,6 +209,7 @@ bool InitLog(const char* folder)
     if (!TakeLogFile(state, folder))
         return false;
     state.target = TLogTarget::File;
+    PublishTarget(state);
     WriteKeptLines(state);
     return true;
 }
@@ -173,9 +218,11 @@ void LogToStandardError()
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
+    g_lastLineFile.store(-1); // before its descriptor closes
     state.lock.Release();
     state.path.clear();
     state.target = TLogTarget::StandardError;
+    PublishTarget(state);
     WriteKeptLines(state);
 }
 
@@ -194,12 +241,29 @@ void Log(const TString& message)
 void LogError(const TString& message)
 {
     Log(message);
-    TLogState& state = State();
-    std::lock_guard lock(state.mutex);
-    if (state.target == TLogTarget::StandardError)
+    if (g_logIsStandardError.load())
         return; // already there
-    std::fwrite(message.c_str(), 1, static_cast<std::size_t>(message.ByteLength()), stderr);
-    std::fputc('\n', stderr);
+    // Not under the log's lock, which a stderr nobody reads would hold for ever. One write of the
+    // whole line keeps it from mixing with other threads' lines: stdio locks the stream for it.
+    std::string line(message.c_str(), static_cast<std::size_t>(message.ByteLength()));
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void LogLastLine(const char* message)
+{
+    FixedText<1024> line;
+    AppendTimeStamp(line);
+    const std::size_t stampLength = line.Size();
+    line.Append(message).Append("\n");
+    if (g_logIsStandardError.load())
+    {
+        WriteWithoutWaiting(STDERR_FILENO, line.Text(), line.Size());
+        return;
+    }
+    if (const int file = g_lastLineFile.load(); file >= 0)
+        pwrite(file, line.Text(), line.Size(), g_lastLineOffset.fetch_add(static_cast<long>(line.Size())));
+    WriteWithoutWaiting(STDERR_FILENO, line.Text() + stampLength, line.Size() - stampLength);
 }
 
 TString GetLogPath()

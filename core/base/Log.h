@@ -34,6 +34,11 @@ void Log(const TString& message);
 // program must see even when the log cannot be read.
 void LogError(const TString& message);
 
+// Logs the last line of a thread that ends the process, which may take no lock, allocate nothing
+// and wait for nothing: another thread may hold the log or be stuck writing to it. The line goes
+// to the end of the log file and, as LogError's do, to stderr when that has room for it at once.
+void LogLastLine(const char* message);
+
 // The log file's path; empty while it is not written to a file.
 TString GetLogPath();
 

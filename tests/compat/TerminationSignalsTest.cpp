@@ -1,5 +1,6 @@
 #include "compat/TerminationSignals.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,12 @@ namespace HV50
 {
 namespace
 {
+
+[[noreturn]] void Stuck()
+{
+    for (;;)
+        pause();
+}
 
 // The first signal only asks; any second one, of whichever of the three kinds, ends the process
 // by its default course, as the exit may be stuck (a file held locked, a script that never ends).
@@ -53,17 +60,12 @@ TEST(TerminationSignalsTest, RequestSurvivesCatchingAgainUntilForgotten)
 TEST(TerminationSignalsTest, WatcherEndsTheProcessWhenTheRequestIsNotServedInTime)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto stuck = []
-    {
-        for (;;)
-            pause();
-    };
     EXPECT_EXIT(
         {
             CatchTerminationSignals();
             WatchTerminationDeadline(100, 5000);
             std::raise(SIGTERM);
-            stuck();
+            Stuck();
         },
         ::testing::KilledBySignal(SIGTERM),
         "Ending on signal 15 .*: the main thread had not begun the shutdown");
@@ -73,7 +75,7 @@ TEST(TerminationSignalsTest, WatcherEndsTheProcessWhenTheRequestIsNotServedInTim
             WatchTerminationDeadline(100, 300);
             std::raise(SIGHUP);
             MarkShutdownBegun();
-            stuck();
+            Stuck();
         },
         ::testing::KilledBySignal(SIGHUP), "Ending on signal 1 .*: the shutdown had not ended");
     // A request before the watcher starts (the program's main catches signals first) is watched.
@@ -82,7 +84,7 @@ TEST(TerminationSignalsTest, WatcherEndsTheProcessWhenTheRequestIsNotServedInTim
             CatchTerminationSignals();
             std::raise(SIGINT);
             WatchTerminationDeadline(100, 300);
-            stuck();
+            Stuck();
         },
         ::testing::KilledBySignal(SIGINT), "Ending on signal 2 ");
     EXPECT_EXIT(
@@ -94,6 +96,77 @@ TEST(TerminationSignalsTest, WatcherEndsTheProcessWhenTheRequestIsNotServedInTim
             ForgetTerminationSignal();
             usleep(600000);
             _exit(TerminationSignal() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A normal quit's shutdown is bounded as a signalled one is: past the bound the process ends with
+// the code that says the shutdown overran, or, when a signal came meanwhile, as that signal does.
+// One that ends in time, and a program that never quits, end nothing.
+TEST(TerminationSignalsTest, WatcherBoundsTheShutdownOfANormalQuit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WatchTerminationDeadline(100, 300);
+            MarkShutdownBegun();
+            Stuck();
+        },
+        ::testing::ExitedWithCode(ShutdownOverdueExitCode),
+        "Ending the quit: the shutdown had not ended [0-9]+ ms after it began; the process ends now "
+        "with exit code 124");
+    EXPECT_EXIT(
+        {
+            CatchTerminationSignals();
+            WatchTerminationDeadline(100, 300);
+            MarkShutdownBegun();
+            std::raise(SIGTERM);
+            Stuck();
+        },
+        ::testing::KilledBySignal(SIGTERM), "Ending on signal 15 .*: the shutdown had not ended");
+    EXPECT_EXIT(
+        {
+            WatchTerminationDeadline(100, 300);
+            usleep(400000);
+            MarkShutdownBegun();
+            ForgetTerminationSignal();
+            usleep(400000);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The shutdown's saves get their share of the bound from the shutdown's beginning, which a second
+// mark does not move; before the shutdown and after it has run, they have no deadline.
+TEST(TerminationSignalsTest, SavesDeadlineIsTheirShareOfTheBoundFromTheShutdownsBeginning)
+{
+    using Clock = std::chrono::steady_clock;
+    ForgetTerminationSignal(); // a main loop may have ended earlier in this process
+    const auto expectShare = [](std::chrono::milliseconds share)
+    {
+        EXPECT_FALSE(ShutdownHasBegun());
+        EXPECT_EQ(ShutdownSavesDeadline(), Clock::time_point::max());
+        const Clock::time_point before = Clock::now();
+        MarkShutdownBegun();
+        const Clock::time_point after = Clock::now();
+        EXPECT_TRUE(ShutdownHasBegun());
+        const Clock::time_point deadline = ShutdownSavesDeadline();
+        EXPECT_GE(deadline, before + share);
+        EXPECT_LE(deadline, after + share);
+        MarkShutdownBegun();
+        EXPECT_EQ(ShutdownSavesDeadline(), deadline);
+        ForgetTerminationSignal();
+        EXPECT_FALSE(ShutdownHasBegun());
+        EXPECT_EQ(ShutdownSavesDeadline(), Clock::time_point::max());
+    };
+    expectShare(std::chrono::milliseconds(ShutdownSavesMs));
+    // A watcher given a shorter bound (a test's) shortens the saves' share with it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WatchTerminationDeadline(1000, 3000);
+            expectShare(std::chrono::milliseconds(3000 * ShutdownSavesMs / ShutdownEndMs));
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,4 +1,5 @@
 #include "compat/DeviceFramework.h"
+#include "compat/TerminationSignals.h"
 #include "core/assets/TAsset.h"
 #include "core/assets/TAssetManager.h"
 #include "core/base/Settings.h"
@@ -210,9 +211,12 @@ std::string Living()
     return text;
 }
 
+// The setting, and whether the watcher bounds the shutdown ("watched"), as it does from the main
+// loop's end whatever asked to quit.
 std::string ShutdownSetting()
 {
-    return " shutdown=" + std::string(GetSetting("shutdown", "0").c_str());
+    return " shutdown=" + std::string(GetSetting("shutdown", "0").c_str()) +
+           (ShutdownHasBegun() ? " watched" : "");
 }
 
 class ClosingScript : public TWindowScript
@@ -289,13 +293,13 @@ TEST_F(EngineInProcess, RunningGameComesDownWindowsFirstThenThePlatformInOrder)
 
     const std::vector<std::string> expected = {
         "init",
-        "close shutdown=1",                     // the loop's end: the window procedure sees WM_CLOSE
-        "device resources released shutdown=1", // then the device is lost
-        "device resources released shutdown=1", // and destroyed
-        "shutdown callback shutdown=1: windows platform renderer sound",
+        "close shutdown=1 watched",                     // the loop's end: the window procedure sees WM_CLOSE
+        "device resources released shutdown=1 watched", // then the device is lost
+        "device resources released shutdown=1 watched", // and destroyed
+        "shutdown callback shutdown=1 watched: windows platform renderer sound",
         "window deleted: windows platform renderer sound playing", // the window manager's teardown
-        "task deleted: platform renderer sound",           // the platform's main task list
-        "device resources released shutdown=1",            // the asset manager, with the platform data
+        "task deleted: platform renderer sound",                   // the platform's main task list
+        "device resources released shutdown=1 watched",            // the asset manager and the platform data
     };
     EXPECT_EQ(gCalls, expected);
     EXPECT_EQ(TFontCache::GetInstance().GetCount(), 0u);

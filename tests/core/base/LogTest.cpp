@@ -1,6 +1,10 @@
 #include "core/base/Log.h"
 
+#include "compat/CompatLog.h"
+#include "compat/TerminationSignals.h"
+
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -61,6 +65,22 @@ protected:
     std::string m_root;
     std::string m_folder;
 };
+
+// The writing end of a pipe nobody reads, filled up: the next write to it waits for ever.
+int FullPipe()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return -1;
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string page(4096, 'x');
+    while (write(ends[1], page.data(), page.size()) > 0)
+        ;
+    while (write(ends[1], "x", 1) > 0)
+        ;
+    fcntl(ends[1], F_SETFL, 0);
+    return ends[1];
+}
 
 // The message part of a log line, or "<bad>" when the time stamp is not where it belongs.
 std::string MessageOf(const std::string& line)
@@ -249,6 +269,80 @@ TEST_F(LogTest, ErrorsGoToTheLogAndToStandardError)
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(MessageOf(lines[0]), "Settings: cannot read settings.xml");
+}
+
+// The last line of a thread that ends the process goes after the others, and to stderr as an
+// error does; a stderr nobody reads makes it wait for nothing. The child stands in for such a
+// process; an alarm ends it should the line wait.
+TEST_F(LogTest, TheLastLineGoesToTheEndOfTheFileAndToStandardErrorWithoutWaiting)
+{
+    Log("first");
+    testing::internal::CaptureStderr();
+    LogLastLine("last words");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "last words\n");
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            dup2(FullPipe(), STDERR_FILENO);
+            LogLastLine("unread on stderr");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines())
+        messages.push_back(MessageOf(line));
+    EXPECT_EQ(messages, (std::vector<std::string>{"first", "last words", "unread on stderr"}));
+}
+
+// An error whose stderr copy cannot be written (a pipe nobody reads) keeps no other line waiting.
+TEST_F(LogTest, AnErrorStuckOnStandardErrorHoldsUpNoOtherLine)
+{
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            dup2(FullPipe(), STDERR_FILENO);
+            std::thread([] { LogError("stuck on stderr"); }).detach();
+            while (Contents().find("stuck on stderr") == std::string::npos)
+                usleep(1000);
+            Log("another thread's line");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(Contents().find("another thread's line"), std::string::npos);
+}
+
+// The termination watcher ends the process while the main thread is stuck in the log: holding
+// its lock in a write to a stderr nobody reads, or writing an error there. Its line still reaches
+// the log file when there is one. An alarm (another signal) ends a child whose watcher waits.
+TEST_F(LogTest, TheTerminationWatcherEndsTheProcessWhileTheLogIsStuck)
+{
+    const auto stuckTerminated = [](bool logToStandardError)
+    {
+        alarm(10);
+        CatchTerminationSignals();
+        WatchTerminationDeadline(100, 300);
+        SetCompatLogSink([](const char* line) { Log(line); });
+        SetCompatLastLineSink(&LogLastLine);
+        if (logToStandardError)
+            LogToStandardError();
+        dup2(FullPipe(), STDERR_FILENO);
+        std::raise(SIGTERM);
+        if (logToStandardError)
+            Log("written to stderr under the log's lock");
+        else
+            LogError("copied to stderr");
+        _exit(1);
+    };
+    EXPECT_EXIT(stuckTerminated(true), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(stuckTerminated(false), ::testing::KilledBySignal(SIGTERM), "");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u) << Contents();
+    EXPECT_EQ(MessageOf(lines[0]), "copied to stderr");
+    EXPECT_EQ(MessageOf(lines[1]).rfind("Ending on signal 15 (Terminated): the main thread had not begun the "
+                                        "shutdown ",
+                                        0),
+              0u)
+        << lines[1];
 }
 
 } // namespace
