@@ -28,7 +28,7 @@ constexpr int ShutdownReachMs = 2000;
 constexpr int ShutdownEndMs = 15000;
 // The share of ShutdownEndMs the shutdown's saves of player files may take together, leaving the
 // rest of the shutdown (closing scripts, sound and the window) its own.
-constexpr int ShutdownSavesMs = 12000;
+constexpr int ShutdownSavesMs = 10000;
 // The exit code of a normal quit whose shutdown did not end in time (as timeout(1) reports a
 // command it had to end): the quit's own code would hide that its saves may not have run.
 constexpr int ShutdownOverdueExitCode = 124;
