@@ -80,7 +80,9 @@ void TScriptLimits::Leave()
     if (m_stopping)
     {
         m_stopping = false;
-        lua_sethook(m_state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
+        if (m_failingEveryInstruction)
+            lua_sethook(m_state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
+        m_failingEveryInstruction = false;
     }
     // Lua does not collect when an allocation fails: what the stopped script left goes now.
     if (m_refused)
@@ -132,23 +134,30 @@ void* TScriptLimits::Allocate(void* self, void* block, std::size_t oldSize, std:
     if (limits.m_capped && newSize > oldSize &&
         newSize - oldSize > limits.m_memoryLimit - std::min(limits.m_used, limits.m_memoryLimit))
     {
-        if (!limits.m_memoryFull)
+        // The call is stopped, as one that ran too long is: a script that caught the memory error
+        // would only meet the limit again.
+        if (!limits.m_stopping)
+        {
             Log(TString::Printf(
                 "TScript: the scripts' memory limit of %zu MB is reached; the running script is "
                 "stopped",
                 limits.m_memoryLimit >> 20));
-        limits.m_memoryFull = true;
+            limits.BeginStop(TString::Printf("stopped: it reached the scripts' memory limit of %zu MB",
+                                             limits.m_memoryLimit >> 20));
+        }
         limits.m_refused = true;
         return nullptr;
     }
     void* result = limits.m_allocate(limits.m_allocatorData, block, oldSize, newSize);
     if (result || newSize == 0)
-    {
         limits.m_used = limits.m_used - oldSize + newSize;
-        if (newSize > oldSize)
-            limits.m_memoryFull = false;
-    }
     return result;
+}
+
+void TScriptLimits::BeginStop(const TString& message)
+{
+    m_stopping = true;
+    m_stopMessage = message;
 }
 
 TString TScriptLimits::StopReason()
@@ -181,9 +190,12 @@ void TScriptLimits::OnCount(lua_State* state, lua_Debug* where)
         lua_getinfo(state, "Sl", where);
         Log(TString::Printf("TScript: the script at %s:%d %s; stopped", where->short_src, where->currentline,
                             reason.c_str()));
-        limits.m_stopping = true;
-        limits.m_stopMessage = TString("stopped: it ") + reason;
+        limits.BeginStop(TString("stopped: it ") + reason);
+    }
+    if (!limits.m_failingEveryInstruction)
+    {
         // Until the call returns every instruction fails, so that no pcall in the script outlasts the stop.
+        limits.m_failingEveryInstruction = true;
         lua_sethook(state, &OnCount, LUA_MASKCOUNT, 1);
     }
     luaL_error(state, "%s", limits.m_stopMessage.c_str());

@@ -12,8 +12,8 @@ namespace HV50
 {
 
 // Keeps one script state from hanging or swamping the game. Its memory is capped: an allocation
-// that script code makes past the cap fails as Lua's own out-of-memory does, which stops the
-// script that asked. A script call that runs past the time limit without waiting, or that still
+// that script code makes past the cap fails as Lua's own out-of-memory does, and the call that
+// asked is stopped. A script call that runs past the time limit without waiting, or that still
 // runs a moment after the program was asked to end (a termination signal), is stopped with an
 // error that names its file and line, and so is all script code it goes on to run until the call
 // returns: no pcall outlasts the stop, and no error handler runs script code for it (xpcall's
@@ -93,20 +93,22 @@ private:
     static void OnCount(lua_State* state, lua_Debug* where);
     // Why the running call must stop now, or empty.
     TString StopReason();
+    // The running call fails from now on with the message, until it returns.
+    void BeginStop(const TString& message);
 
     lua_State* m_state;
     void* (*m_allocate)(void*, void*, std::size_t, std::size_t);
     void* m_allocatorData;
     std::size_t m_used;
     std::size_t m_memoryLimit;
-    bool m_capped = false;     // script code runs: allocations past the limit are refused
-    bool m_memoryFull = false; // the last allocation that grew memory was refused
-    bool m_refused = false;    // an allocation was refused since the outermost call began
+    bool m_capped = false;  // script code runs: allocations past the limit are refused
+    bool m_refused = false; // an allocation was refused since the outermost call began
     std::int64_t m_timeLimitMs;
     int m_depth = 0;
     std::int64_t m_started = 0;
     std::int64_t m_signalSeen = -1;
     bool m_stopping = false;
+    bool m_failingEveryInstruction = false; // the hook fails each instruction of the stopped call
     TString m_stopMessage;
 };
 

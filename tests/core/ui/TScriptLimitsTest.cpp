@@ -1,12 +1,14 @@
 #include "core/ui/TScriptLimits.h"
 
 #include "compat/TerminationSignals.h"
+#include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/LuaProtectedLookup.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
@@ -60,8 +62,10 @@ protected:
 
 // A script that never waits is stopped, wherever the loop is: a plain loop (which the JIT would
 // compile out of the hook's reach, had the script switched it on), one inside pcall, one in a
-// coroutine the script starts, and ones that go on in error handlers, which Lua runs with hooks
-// blocked for the error the stop raises.
+// coroutine the script starts, ones that go on in error handlers, which Lua runs with hooks
+// blocked for the error the stop raises, and ones inside the library functions that call back
+// into the script and catch its errors. No route outlasts the stop, and none keeps the next
+// runaway call of the state from being stopped too.
 TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndLine)
 {
     struct TLoopCase
@@ -88,6 +92,26 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
          "xpcall(loop, loop) end, loop)\nend\n",
          1},
         {"_ALERT that loops", "_ALERT = function() while true do end end\nwhile true do end\n", 2},
+        {"coroutine.wrap under pcall",
+         "while true do\n  pcall(coroutine.wrap(function() while true do end end))\nend\n", 2},
+        {"coroutine.resume",
+         "while true do\n  coroutine.resume(coroutine.create(function() while true do end end))\nend\n", 2},
+        {"gsub callback",
+         "while true do\n  pcall(string.gsub, 'aaaa', 'a', function() while true do end end)\nend\n", 2},
+        {"sort comparator",
+         "local t = {3, 2, 1}\nwhile true do pcall(table.sort, t, function() while true do end end) end\n",
+         2},
+        {"__index",
+         "local t = setmetatable({}, {__index = function() while true do end end})\n"
+         "while true do pcall(function() return t.x end) end\n",
+         1},
+        {"__tostring",
+         "local t = setmetatable({}, {__tostring = function() while true do end end})\n"
+         "while true do pcall(tostring, t) end\n",
+         1},
+        {"load's reader", "while true do\n  pcall(load, function() while true do end end)\nend\n", 2},
+        {"load's reader, its result used",
+         "local f, e = load(function()\n  while true do end\nend)\nwhile true do end\n", 2},
     };
     int number = 0;
     for (const TLoopCase& test : cases)
@@ -103,6 +127,9 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
                            " ran for more than 10 s without waiting; stopped"))
             << LogText();
         EXPECT_TRUE(Logged("stopped: it ran for more than 10 s without waiting")) << LogText();
+        ClearLog();
+        EXPECT_FALSE(m_script->DoLuaString("while true do end"));
+        EXPECT_TRUE(Logged("ran for more than 10 s without waiting; stopped")) << "the next runaway call";
         ExpectUsable();
     }
 }
@@ -141,6 +168,49 @@ TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
     ExpectUsable();
 }
 
+// The engine's own lookups and stores of globals never run a metatable the script gave its
+// globals table: they happen outside any watched or protected call, where a looping metamethod
+// would hang the game and a failing one would end it.
+TEST_F(TScriptLimitsTest, EngineReachesGlobalsPastTheScriptsMetatable)
+{
+    Assets({{"broken.lua", "x = = 1"}});
+    const struct
+    {
+        const char* what;
+        std::function<void(TScript&)> engineWork;
+    } cases[] = {
+        {"a global table", [](TScript& script) { EXPECT_EQ(script.GetGlobalTable("absent"), nullptr); }},
+        {"a global string", [](TScript& script) { script.SetGlobalString("absent", "text"); }},
+        {"LuaErrorMessage after a script error", [](TScript& script) { script.DoLuaString("error('e')"); }},
+        {"_ALERT for a file that does not compile",
+         [](TScript& script) { script.RunScriptFile("broken.lua"); }},
+        {"the search path", [](TScript& script) { script.SetScriptPath("?.lua"); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_script = std::make_unique<TScript>();
+        ASSERT_TRUE(m_script->DoLuaString(
+            "_ALERT, LuaErrorMessage, package = nil\n"
+            "local function seen() rawset(_G, 'metamethodRan', true) error('metamethod') end\n"
+            "setmetatable(_G, {__index = seen, __newindex = seen})"));
+        c.engineWork(*m_script);
+        EXPECT_EQ(Eval(*m_script, "rawget(_G, 'metamethodRan')"), "nil");
+    }
+}
+
+// No script object has a finalizer of the script's own: Lua runs finalizers with hooks blocked,
+// out of the limits' reach, and at close outside any call. newproxy is gone, and the engine's
+// userdata hide their metatables.
+TEST_F(TScriptLimitsTest, ScriptsCannotGiveAnObjectAFinalizer)
+{
+    EXPECT_EQ(Eval(*m_script, "newproxy"), "nil");
+    lua_State* state = m_script->GetState();
+    PushMessage(state, nullptr);
+    lua_setglobal(state, "message");
+    EXPECT_EQ(Eval(*m_script, "getmetatable(message)"), "false");
+}
+
 TEST_F(TScriptLimitsTest, StoppedScriptFileFails)
 {
     Assets({{"scripts/levels/loop.lua", "while true do end"}});
@@ -149,14 +219,19 @@ TEST_F(TScriptLimitsTest, StoppedScriptFileFails)
     EXPECT_TRUE(Logged("Failed to run script scripts/levels/loop.lua")) << LogText();
 }
 
+// A call that meets the memory limit is stopped as one that runs too long is: a script that
+// catches the memory error does not go on.
 TEST_F(TScriptLimitsTest, ScriptThatKeepsAllocatingIsStoppedAtTheMemoryLimit)
 {
-    for (const char* source : {"local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 100) .. i end",
-                               "local s = string.rep('x', 1e9)"})
+    for (const char* source :
+         {"local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 100) .. i end",
+          "local s = string.rep('x', 1e9)", "while true do pcall(string.rep, 'x', 1e9) end",
+          "local t = {} while true do pcall(function() t[#t + 1] = {} end) end"})
     {
         SCOPED_TRACE(source);
         ClearLog();
         EXPECT_FALSE(m_script->DoLuaString(source));
+        EXPECT_TRUE(m_script->CallWasStopped());
         EXPECT_TRUE(
             Logged("TScript: the scripts' memory limit of 16 MB is reached; the running script is stopped"))
             << LogText();
