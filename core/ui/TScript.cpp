@@ -396,6 +396,13 @@ void TScript::CallAlert(const TString& message)
     lua_State* runner = Runner();
     GetGlobalRaw(runner, "_ALERT");
     lua_pushstring(runner, message.c_str());
+    if (!lua_isfunction(runner, -2))
+    {
+        // A script that dropped _ALERT still has its failures in the log.
+        LuaAlert(runner);
+        lua_pop(runner, 2);
+        return;
+    }
     if (TScriptLimits::CallWatched(runner, 1, 0, 0) != 0)
         lua_pop(runner, 1);
 }

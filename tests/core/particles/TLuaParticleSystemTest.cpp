@@ -7,6 +7,7 @@
 #include "core/ui/TScriptLimits.h"
 #include "tests/core/render/LogCapture.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -358,8 +359,8 @@ TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
     EXPECT_FLOAT_EQ(static_cast<float>(Eval(system, "result = RandomFloat()")), reference.RandomFloat());
 }
 
-// Each look at the script limits' clock finds it a second later, so that a script call that does
-// not return is stopped at its tenth look.
+// Each look of the script limits' watcher at the clock finds it eleven seconds later, so that a
+// script call that does not return is stopped at its second look.
 class SteppingScriptClock
 {
 public:
@@ -371,8 +372,8 @@ public:
 private:
     static std::int64_t Next()
     {
-        static std::int64_t now = 0;
-        return now += 1000;
+        static std::atomic<std::int64_t> now = 0;
+        return now += 11000;
     }
 };
 
@@ -410,7 +411,7 @@ TEST(TLuaParticleSystemTest, EffectWhoseScriptWasStoppedEndsAndRunsNoMore)
         {"at the memory limit",
          "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
          "function Update(s) updates = (updates or 0) + 1\n"
-         "  local t = {} while true do t[#t + 1] = string.rep('x', 1e6) .. #t end\n"
+         "  local t = {} while true do t[#t + 1] = string.rep('x', 1e8) end\n"
          "end",
          "memory limit of 16 MB is reached"},
         {"in the lookup of its Update",

@@ -7,6 +7,7 @@
 #include "core/ui/TScript.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,14 +19,17 @@ namespace HV50
 namespace
 {
 
-// Each look at the clock finds it the step later.
-std::int64_t g_now = 0;
-std::int64_t g_step = 0;
+// Each look of the limits' watcher at the clock finds it the step later.
+std::atomic<std::int64_t> g_now = 0;
+std::atomic<std::int64_t> g_step = 0;
 
 std::int64_t SteppingClock()
 {
     return g_now += g_step;
 }
+
+// A step after which the watcher stops a call it sees running at two looks in a row.
+constexpr std::int64_t Overdue = 11000;
 
 class TScriptLimitsTest : public ScriptTest
 {
@@ -121,7 +125,7 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
         const std::string file = "scripts/levels/loop" + std::to_string(++number) + ".lua";
         Assets({{file.c_str(), test.source}});
         ClearLog();
-        g_step = 1000;
+        g_step = Overdue;
         m_script->RunScriptFile(file.c_str());
         EXPECT_TRUE(Logged("TScript: the script at " + file + ":" + std::to_string(test.line) +
                            " ran for more than 10 s without waiting; stopped"))
@@ -139,7 +143,7 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
 TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
 {
     ASSERT_TRUE(m_script->DoLuaString("LuaErrorMessage = function()\n  while true do end\nend"));
-    g_step = 1000;
+    g_step = Overdue;
     EXPECT_FALSE(m_script->DoLuaString("x = = 1"));
     EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
 
@@ -148,7 +152,7 @@ TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
     g_step = 0;
     ASSERT_TRUE(m_script->DoLuaString("_ALERT = function()\n  while true do end\nend"));
     ClearLog();
-    g_step = 1000;
+    g_step = Overdue;
     EXPECT_FALSE(m_script->RunScriptFile("broken.lua"));
     EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
 
@@ -160,7 +164,7 @@ TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
     lua_State* state = m_script->GetState();
     lua_getglobal(state, "description");
     lua_pushstring(state, "width");
-    g_step = 1000;
+    g_step = Overdue;
     GetFieldProtected(state, -2);
     EXPECT_TRUE(lua_isnil(state, -1));
     lua_pop(state, 2);
@@ -183,7 +187,11 @@ TEST_F(TScriptLimitsTest, EngineReachesGlobalsPastTheScriptsMetatable)
         {"a global string", [](TScript& script) { script.SetGlobalString("absent", "text"); }},
         {"LuaErrorMessage after a script error", [](TScript& script) { script.DoLuaString("error('e')"); }},
         {"_ALERT for a file that does not compile",
-         [](TScript& script) { script.RunScriptFile("broken.lua"); }},
+         [this](TScript& script)
+         {
+             script.RunScriptFile("broken.lua");
+             EXPECT_TRUE(Logged("Lua error: broken.lua")) << "the failure is still logged";
+         }},
         {"the search path", [](TScript& script) { script.SetScriptPath("?.lua"); }},
     };
     for (const auto& c : cases)
@@ -214,7 +222,7 @@ TEST_F(TScriptLimitsTest, ScriptsCannotGiveAnObjectAFinalizer)
 TEST_F(TScriptLimitsTest, StoppedScriptFileFails)
 {
     Assets({{"scripts/levels/loop.lua", "while true do end"}});
-    g_step = 1000;
+    g_step = Overdue;
     EXPECT_FALSE(m_script->RunScriptFile("scripts/levels/loop.lua"));
     EXPECT_TRUE(Logged("Failed to run script scripts/levels/loop.lua")) << LogText();
 }

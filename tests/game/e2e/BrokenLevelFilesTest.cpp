@@ -9,6 +9,7 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -134,13 +135,13 @@ const BrokenFile kBrokenFiles[] = {
      "TScript: the scripts' memory limit of 64 MB is reached; the running script is stopped", true},
 };
 
-// The script clock moves a millisecond at each look: a call stops after some ten million
-// instructions, far more than any of the game's own calls runs, whatever the machine's pace.
-std::int64_t g_scriptTime = 0;
+// The script clock moves a quarter of a second at each look of the limits' watcher: a call stops
+// after some two seconds, far longer than any of the game's own calls runs.
+std::atomic<std::int64_t> g_scriptTime = 0;
 
 std::int64_t ScriptClock()
 {
-    return ++g_scriptTime;
+    return g_scriptTime += 250;
 }
 
 class BrokenLevelFile : public ::testing::TestWithParam<BrokenFile>
