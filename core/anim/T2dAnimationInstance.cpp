@@ -3,6 +3,7 @@
 #include "core/anim/TAnimatedTexture.h"
 #include "core/anim/TKeyFramedAnimation.h"
 #include "core/base/Log.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -50,13 +51,13 @@ std::int32_t LeadingInteger(const TString& text)
 // Pushes gAnimData, creating it when the script layer has not.
 void PushAnimDataTable(lua_State* state)
 {
-    lua_getglobal(state, "gAnimData");
+    GetGlobalRaw(state, "gAnimData");
     if (lua_istable(state, -1))
         return;
     lua_pop(state, 1);
     lua_newtable(state);
     lua_pushvalue(state, -1);
-    lua_setglobal(state, "gAnimData");
+    SetGlobalRaw(state, "gAnimData");
 }
 
 // Reads and clears one field of the table on top of the stack.
@@ -363,10 +364,10 @@ std::int32_t T2dAnimationInstance::RunLuaKeyFrame(const T2dKeyFrame& keyFrame)
         lua_setfield(state, -2, "kf");
         lua_setfield(state, -2, "current");
     }
-    lua_setglobal(state, "thisAnim");
+    SetGlobalRaw(state, "thisAnim");
     script->DoLuaString(code);
 
-    lua_getglobal(state, "thisAnim");
+    GetGlobalRaw(state, "thisAnim");
     if (!lua_istable(state, -1))
     {
         lua_pop(state, 1);

@@ -15,6 +15,7 @@
 #include "core/particles/TParticleValueStack.h"
 #include "core/particles/TParticleView.h"
 #include "core/render/TextureGetters.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TScriptCode.h"
 #include "core/ui/TScriptLimits.h"
@@ -37,6 +38,8 @@ namespace
 {
 
 constexpr char kBindingKey[] = "HV50.ParticleSystemBinding";
+// The metatable of member handles, kept where scripts do not reach it.
+constexpr char kMemberMetatableKey[] = "HV50.ParticleMember";
 
 // Process-wide state of all systems.
 struct TSharedSystems
@@ -73,7 +76,7 @@ void PushMemberHandle(lua_State* state, std::int32_t offset, std::int32_t count)
 {
     auto* word = static_cast<std::uint32_t*>(lua_newuserdata(state, sizeof(std::uint32_t)));
     *word = static_cast<std::uint16_t>(offset) | static_cast<std::uint32_t>(count & 0xFFFF) << 16;
-    lua_getglobal(state, "ParticleMemberMT");
+    lua_getfield(state, LUA_REGISTRYINDEX, kMemberMetatableKey);
     lua_setmetatable(state, -2);
 }
 
@@ -293,11 +296,11 @@ void TLuaParticleSystem::SetupScriptState()
         lua_pushstring(state, LUA_MATHLIBNAME);
         lua_call(state, 1, 0);
         lua_newtable(state);
-        lua_setglobal(state, "ParticleMemberMT");
+        lua_setfield(state, LUA_REGISTRYINDEX, kMemberMetatableKey);
         lua_pushcfunction(state, &TParticleLuaFunctions::RandomRange);
-        lua_setglobal(state, "RandomRange");
+        SetGlobalRaw(state, "RandomRange");
         lua_pushcfunction(state, &TParticleLuaFunctions::RandomFloat);
-        lua_setglobal(state, "RandomFloat");
+        SetGlobalRaw(state, "RandomFloat");
         auto* binding = static_cast<TBinding*>(lua_newuserdata(state, sizeof(TBinding)));
         binding->system = this;
         lua_setfield(state, LUA_REGISTRYINDEX, kBindingKey);
@@ -340,7 +343,8 @@ void TLuaParticleSystem::SetupScriptState()
     if (fresh)
     {
         const std::string_view library = ParticleLibrarySource();
-        RunQuiet(library.data(), library.size(), ParticleLibraryChunkName);
+        lua_getfield(state, LUA_REGISTRYINDEX, kMemberMetatableKey);
+        RunQuiet(library.data(), library.size(), ParticleLibraryChunkName, 1);
     }
     m_stride = 0;
     const TString declaration = m_renderer->GetStreamDeclaration();
@@ -371,7 +375,7 @@ void TLuaParticleSystem::RegisterFunctions()
     {
         lua_getfield(state, LUA_REGISTRYINDEX, kBindingKey);
         lua_pushcclosure(state, function, 1);
-        lua_setglobal(state, name);
+        SetGlobalRaw(state, name);
     }
 }
 
@@ -383,11 +387,16 @@ void TLuaParticleSystem::Bind()
         m_bindHook();
 }
 
-void TLuaParticleSystem::RunQuiet(const char* text, std::size_t length, const char* chunkName)
+void TLuaParticleSystem::RunQuiet(const char* text, std::size_t length, const char* chunkName, int nargs)
 {
     lua_State* state = m_script->GetState();
-    if (luaL_loadbuffer(state, text, length, chunkName) != 0 ||
-        TScriptLimits::CallWatched(state, 0, 0, 0) != 0)
+    if (luaL_loadbuffer(state, text, length, chunkName) != 0)
+    {
+        lua_pop(state, 1 + nargs);
+        return;
+    }
+    lua_insert(state, -(nargs + 1));
+    if (TScriptLimits::CallWatched(state, nargs, 0, 0) != 0)
         lua_pop(state, 1);
 }
 
@@ -397,7 +406,7 @@ std::int32_t TLuaParticleSystem::RegisterParameter(const TString& name, TParticl
     const auto offset = -static_cast<std::int32_t>(m_parameters.size());
     lua_State* state = m_script->GetState();
     PushMemberHandle(state, offset, node->GetResultComponents(0, nullptr));
-    lua_setglobal(state, name.c_str());
+    SetGlobalRaw(state, name.c_str());
     node->SetName(name);
     return offset;
 }
@@ -474,7 +483,7 @@ void TLuaParticleSystem::CallScriptUpdate(float seconds)
         m_updateName = luaL_ref(state, LUA_REGISTRYINDEX);
     }
     lua_rawgeti(state, LUA_REGISTRYINDEX, m_updateName);
-    lua_gettable(state, LUA_GLOBALSINDEX);
+    lua_rawget(state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(state, -1))
     {
         // The text itself, which calls what can be called and reports the rest in its words.
@@ -584,7 +593,7 @@ std::shared_ptr<TParticleFunction> TLuaParticleSystem::CreateNode(const TString&
         return found->second();
     lua_State* state = m_script->GetState();
     const std::string message = std::string("Type not found: ") + name.c_str();
-    lua_getglobal(state, "_ALERT");
+    GetGlobalRaw(state, "_ALERT");
     if (lua_isfunction(state, -1))
     {
         lua_pushstring(state, message.c_str());
@@ -620,7 +629,7 @@ int TLuaParticleSystem::CompileParam(lua_State* state, int index)
         if (isCommand)
         {
             std::string name = "fVec";
-            lua_getglobal(state, "CompileParameters");
+            GetGlobalRaw(state, "CompileParameters");
             lua_getfield(state, index, "cmd");
             if (lua_isstring(state, -1) && lua_objlen(state, -1) > 0)
             {
@@ -642,8 +651,10 @@ int TLuaParticleSystem::CompileParam(lua_State* state, int index)
                 m_pendingBroken = true;
                 return 0;
             }
-            TInstruction instruction{node, static_cast<std::uint8_t>(n),
-                                     std::vector<std::uint8_t>(static_cast<std::uint8_t>(n), 0), {}};
+            TInstruction instruction{node,
+                                     static_cast<std::uint8_t>(n),
+                                     std::vector<std::uint8_t>(static_cast<std::uint8_t>(n), 0),
+                                     {}};
             instruction.step.node = node.get();
             instruction.step.argCount = instruction.argCount;
             if (lua_istable(state, -1))

@@ -141,8 +141,9 @@ private:
     void AddConstant(const float* values, int count);
     void AddMember(std::int32_t offset, std::int32_t count);
     void RegisterFunctions();
-    // Runs text quietly (library, declaration, node wrappers): errors are dropped.
-    void RunQuiet(const char* text, std::size_t length, const char* chunkName);
+    // Runs text quietly (library, declaration, node wrappers) with the nargs values on top of the
+    // stack as its arguments: errors are dropped.
+    void RunQuiet(const char* text, std::size_t length, const char* chunkName, int nargs = 0);
     void SetTexture(const TString& name);
     bool IsShared() const;
 

@@ -2,6 +2,11 @@
 -- only build command tables ({cmd = node name, params = arguments}); a member's Init or Anim
 -- (or the global Init and Anim) hands the finished tree to CompileParameters, which compiles
 -- it into the pending program through the engine's CompileParam.
+--
+-- The engine hands in the metatable of member handles; scripts never see it (getmetatable gives
+-- false), so that none can give the engine's handles a finalizer.
+
+local ParticleMemberMT = ...
 
 kBlendNormal = 0
 kBlendOpaque = 1
@@ -52,6 +57,7 @@ ParticleMemberMT.Anim = function(member, p)
   CompileParameters({CreateValue("assign", {p, base, size})})
   AccumulateAnimStream()
 end
+ParticleMemberMT.__metatable = false
 
 function fGreater(a, b) return fLess(b, a) end
 function fGreaterEqual(a, b) return fLessEqual(b, a) end

@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "core/ui/LuaMessageUserdata.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TLuaTable.h"
 
 #include <climits>
@@ -217,14 +218,14 @@ void BindOperation(lua_State* state, const char* name, typename TThunk<Operation
 {
     lua_pushlightuserdata(state, object);
     lua_pushcclosure(state, &TThunk<Operation>::Call, 1);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    SetGlobalRaw(state, name);
 }
 
 // Stores the plain function as the global name.
 template <auto Operation> void BindFunction(lua_State* state, const char* name)
 {
     lua_pushcclosure(state, &TFunctionThunk<Operation>::Call, 0);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    SetGlobalRaw(state, name);
 }
 
 } // namespace LuaBinding

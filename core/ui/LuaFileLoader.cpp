@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/files/TFile.h"
 #include "core/files/VirtualPaths.h"
+#include "core/ui/LuaRawGlobals.h"
 
 #include <cerrno>
 #include <cstring>
@@ -82,7 +83,7 @@ int SearchLuaFile(lua_State* state)
     for (char& c : module)
         if (c == '.')
             c = '/';
-    lua_getglobal(state, "package");
+    GetGlobalRaw(state, "package");
     if (lua_istable(state, -1))
         lua_getfield(state, -1, "path");
     const char* path = lua_tostring(state, -1);
@@ -118,16 +119,36 @@ int SearchLuaFile(lua_State* state)
 }
 
 // Lua code, so that a coroutine may yield inside the chunk it runs. Strings handed to load and
-// loadstring come from anywhere, so they are compiled as source only.
-constexpr char DofileText[] =
-    "local loadfile, loadAny = loadfile, load\n"
-    "function dofile(name)\n"
-    "  local chunk, message = loadfile(name)\n"
-    "  if not chunk then error(message, 0) end\n"
-    "  return chunk()\n"
-    "end\n"
-    "function load(chunk, name, mode, env) return loadAny(chunk, name, 't', env) end\n"
-    "function loadstring(text, name) return loadAny(text, name, 't') end\n";
+// loadstring come from anywhere, so they are compiled as source only. load reads the pieces a
+// reader function gives before it compiles them: inside Lua's own load the reader would run under
+// a protected call that turns the script limits' stop into a return value, and leaves their hook
+// blocked for good.
+constexpr char DofileText[] = R"lua(
+local loadfile, loadAny, concat, pcall, type, error = loadfile, load, table.concat, pcall, type, error
+function dofile(name)
+  local chunk, message = loadfile(name)
+  if not chunk then error(message, 0) end
+  return chunk()
+end
+local function ReadPieces(reader)
+  local pieces = {}
+  while true do
+    local piece = reader()
+    if piece == nil or piece == "" then return concat(pieces) end
+    if type(piece) ~= "string" then error("reader function must return a string", 0) end
+    pieces[#pieces + 1] = piece
+  end
+end
+function load(chunk, name, mode, env)
+  if type(chunk) == "function" then
+    local read, text = pcall(ReadPieces, chunk)
+    if not read then return nil, text end
+    chunk, name = text, name or "=(load)"
+  end
+  return loadAny(chunk, name, 't', env)
+end
+function loadstring(text, name) return loadAny(text, name, 't') end
+)lua";
 
 } // namespace
 
@@ -186,12 +207,12 @@ int LoadLuaFile(lua_State* state, const char* name)
 void InstallFileLoaders(lua_State* state)
 {
     lua_pushcfunction(state, &LoadFileGlobal);
-    lua_setglobal(state, "loadfile");
+    SetGlobalRaw(state, "loadfile");
     if (luaL_loadbuffer(state, DofileText, sizeof DofileText - 1, "=dofile") != 0 ||
         lua_pcall(state, 0, 0, 0) != 0)
         lua_pop(state, 1);
 
-    lua_getglobal(state, "package");
+    GetGlobalRaw(state, "package");
     if (lua_istable(state, -1))
     {
         lua_pushnil(state);

@@ -51,7 +51,8 @@ int IndexMessage(lua_State* state)
     return 1;
 }
 
-// Pushes the metatable, creating it in the registry the first time.
+// Pushes the metatable, creating it in the registry the first time. Scripts do not see it
+// (getmetatable gives false): a finalizer a script put there would run with no limit on it.
 void PushMetatable(lua_State* state)
 {
     if (!luaL_newmetatable(state, MetatableName))
@@ -60,6 +61,8 @@ void PushMetatable(lua_State* state)
     lua_setfield(state, -2, "__gc");
     lua_pushcfunction(state, IndexMessage);
     lua_setfield(state, -2, "__index");
+    lua_pushboolean(state, 0);
+    lua_setfield(state, -2, "__metatable");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/TString.h"
 #include "core/ui/LuaFileLoader.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScriptLimits.h"
 
 #include <lua.hpp>
@@ -96,7 +97,7 @@ int IgnoreJitOn(lua_State* state)
 void OpenJitDescription(lua_State* state)
 {
     OpenLibrary(state, &luaopen_jit, LUA_JITLIBNAME);
-    lua_getglobal(state, LUA_JITLIBNAME);
+    GetGlobalRaw(state, LUA_JITLIBNAME);
     lua_createtable(state, 0, 8);
     for (const char* name : {"version", "version_num", "os", "arch", "status", "off", "flush"})
     {
@@ -107,7 +108,7 @@ void OpenJitDescription(lua_State* state)
     lua_pushcclosure(state, &IgnoreJitOn, 1);
     lua_setfield(state, -2, "on");
     lua_pushvalue(state, -1);
-    lua_setglobal(state, LUA_JITLIBNAME);
+    SetGlobalRaw(state, LUA_JITLIBNAME);
     lua_getfield(state, LUA_REGISTRYINDEX, "_LOADED");
     if (lua_istable(state, -1))
     {
@@ -160,11 +161,11 @@ void GuardXpcall(lua_State* state)
         lua_pop(state, 1);
         return;
     }
-    lua_getglobal(state, "xpcall");
-    lua_getglobal(state, "type");
+    GetGlobalRaw(state, "xpcall");
+    GetGlobalRaw(state, "type");
     lua_pushcfunction(state, &IsStopping);
     if (lua_pcall(state, 3, 1, 0) == 0 && lua_isfunction(state, -1))
-        lua_setglobal(state, "xpcall");
+        SetGlobalRaw(state, "xpcall");
     else
         lua_pop(state, 1);
 }
@@ -174,6 +175,10 @@ void GuardXpcall(lua_State* state)
 void OpenScriptLibraries(lua_State* state, bool noJit)
 {
     OpenLibrary(state, &luaopen_base, "");
+    // newproxy makes a userdata whose metatable the script owns, and Lua runs a __gc found there
+    // with hooks blocked, out of the script limits' reach.
+    lua_pushnil(state);
+    SetGlobalRaw(state, "newproxy");
     GuardXpcall(state);
     OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
     OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
@@ -202,11 +207,11 @@ int LuaAlert(lua_State* state)
 void DefineSupportGlobals(lua_State* state)
 {
     lua_pushcfunction(state, &LuaAlert);
-    lua_setglobal(state, "_ALERT");
+    SetGlobalRaw(state, "_ALERT");
     lua_pushcfunction(state, &DebugOut);
-    lua_setglobal(state, "DebugOut");
+    SetGlobalRaw(state, "DebugOut");
     lua_pushcfunction(state, &ToParams);
-    lua_setglobal(state, "toparams");
+    SetGlobalRaw(state, "toparams");
     RunSupportText(state, DumpTableText, sizeof DumpTableText - 1, "DumpTable");
     RunSupportText(state, GetClosureText, sizeof GetClosureText - 1, "GetClosure");
 }

@@ -7,7 +7,7 @@ struct lua_State;
 namespace HV50
 {
 
-// Opens the base library (with coroutine), package, table, string and, unless JIT is switched
+// Opens the base library (with coroutine, without newproxy), package, table, string and, unless JIT is switched
 // off, jit; nothing else, so scripts have no math, io, os, debug or ffi. The JIT engine is turned
 // off in the state either way, and scripts cannot turn it on (jit.on does nothing): scripts run
 // in the interpreter, where the instruction-count hook reaches every loop. xpcall runs no handler

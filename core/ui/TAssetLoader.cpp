@@ -6,6 +6,7 @@
 #include "core/files/TFileIndex.h"
 #include "core/render/TTextureAtlas.h"
 #include "core/ui/BuiltInScripts.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptSupportGlobals.h"
 #include "core/ui/TScript.h"
 
@@ -119,7 +120,7 @@ void TAssetLoader::RegisterNatives(lua_State* state)
     {
         lua_pushlightuserdata(state, this);
         lua_pushcclosure(state, native.function, 1);
-        lua_setglobal(state, native.name);
+        SetGlobalRaw(state, native.name);
     }
 }
 
@@ -151,8 +152,8 @@ bool TAssetLoader::RegisterScript(const TString& listFile, const TString& tableN
     if (tableName.IsEmpty())
         return true;
 
-    lua_getglobal(state, "Load");
-    lua_getglobal(state, tableName.c_str());
+    GetGlobalRaw(state, "Load");
+    GetGlobalRaw(state, tableName.c_str());
     if (!lua_istable(state, -1))
     {
         Log(TString::Printf("TAssetLoader: %s in %s is not a table", tableName.c_str(), listFile.c_str()));

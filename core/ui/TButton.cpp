@@ -4,6 +4,7 @@
 #include "core/render/TTexture.h"
 #include "core/render/TextureGetters.h"
 #include "core/sound/TSound.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TImage.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
@@ -85,7 +86,7 @@ void TButton::LuaAction::Fire(TButton& button)
         lua_State* main = TScript::MainStateOf(script->GetState());
         lua_pushstring(main, button.GetName().c_str());
         lua_pushcclosure(main, &ReturnButtonName, 1);
-        lua_setglobal(main, "GetButtonName");
+        SetGlobalRaw(main, "GetButtonName");
     }
     manager->OnScriptMessage(message, m_function.get());
 }

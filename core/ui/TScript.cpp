@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/VirtualPaths.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptSupportGlobals.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaObjectWrapper.h"
@@ -44,7 +45,7 @@ int ReportingErrorHandler(lua_State* state)
     const TScriptLimits* limits = TScriptLimits::Of(state);
     if (limits != nullptr && limits->IsStopping())
         return LuaAlert(state);
-    lua_getglobal(state, "_ALERT");
+    GetGlobalRaw(state, "_ALERT");
     if (!lua_isfunction(state, -1) || lua_tocfunction(state, -1) == &LuaAlert)
     {
         lua_pop(state, 1);
@@ -112,7 +113,7 @@ TScript::TScript(lua_State* state) : m_state(state ? state : luaL_newstate()), m
         lua_pushthread(m_state);
         lua_rawset(m_state, LUA_REGISTRYINDEX);
         lua_pushlightuserdata(m_state, this);
-        lua_setglobal(m_state, "_SCRIPT");
+        SetGlobalRaw(m_state, "_SCRIPT");
         lua_pushcfunction(m_state, &ReportingErrorHandler);
         m_errorHandler = luaL_ref(m_state, LUA_REGISTRYINDEX);
     }
@@ -297,7 +298,7 @@ std::optional<int> TScript::OfferToCoroutine(int nargs, int nresults)
     lua_State* state = GetState();
     lua_State* main = MainStateOf(m_state);
     lua_xmove(state, main, nargs + 1);
-    lua_getglobal(main, "GetClosure");
+    GetGlobalRaw(main, "GetClosure");
     lua_insert(main, -(nargs + 2));
     if (CallProtected(main, nargs + 1, 1) != 0 || !lua_isfunction(main, -1))
     {
@@ -379,7 +380,7 @@ void TScript::ReportError(const TString& text, const char* phase)
     if (CallWasStopped())
         return;
     lua_State* runner = Runner();
-    lua_getglobal(runner, "LuaErrorMessage");
+    GetGlobalRaw(runner, "LuaErrorMessage");
     if (lua_isnil(runner, -1))
     {
         lua_pop(runner, 1);
@@ -393,8 +394,15 @@ void TScript::ReportError(const TString& text, const char* phase)
 void TScript::CallAlert(const TString& message)
 {
     lua_State* runner = Runner();
-    lua_getglobal(runner, "_ALERT");
+    GetGlobalRaw(runner, "_ALERT");
     lua_pushstring(runner, message.c_str());
+    if (!lua_isfunction(runner, -2))
+    {
+        // A script that dropped _ALERT still has its failures in the log.
+        LuaAlert(runner);
+        lua_pop(runner, 2);
+        return;
+    }
     if (TScriptLimits::CallWatched(runner, 1, 0, 0) != 0)
         lua_pop(runner, 1);
 }
@@ -470,11 +478,12 @@ void TScript::SetScriptPath(const TString& path)
         return;
     m_scriptPath = path;
     lua_State* runner = Runner();
-    lua_getglobal(runner, LUA_LOADLIBNAME);
+    GetGlobalRaw(runner, LUA_LOADLIBNAME);
     if (lua_istable(runner, -1))
     {
+        lua_pushliteral(runner, "path");
         lua_pushstring(runner, path.c_str());
-        lua_setfield(runner, -2, "path");
+        lua_rawset(runner, -3);
     }
     lua_pop(runner, 1);
 }
@@ -482,7 +491,7 @@ void TScript::SetScriptPath(const TString& path)
 std::unique_ptr<TLuaTable> TScript::GetGlobalTable(const TString& name)
 {
     lua_State* runner = Runner();
-    lua_getglobal(runner, name.c_str());
+    GetGlobalRaw(runner, name.c_str());
     if (!lua_istable(runner, -1))
     {
         lua_pop(runner, 1);
@@ -495,7 +504,7 @@ void TScript::SetGlobalString(const TString& name, const TString& value)
 {
     lua_State* runner = Runner();
     lua_pushstring(runner, value.c_str());
-    lua_setglobal(runner, name.c_str());
+    SetGlobalRaw(runner, name.c_str());
 }
 
 TString TScript::PopString()

@@ -4,6 +4,7 @@
 #include "core/assets/TAssetManager.h"
 #include "core/base/Log.h"
 #include "core/ui/LuaFileLoader.h"
+#include "core/ui/LuaRawGlobals.h"
 
 #include <lua.hpp>
 #include <utility>
@@ -29,7 +30,7 @@ std::shared_ptr<TAsset> FindScriptAsset(const TString& fileName)
 // of the script it comes from.
 bool Dump(lua_State* state)
 {
-    lua_getglobal(state, LUA_STRLIBNAME);
+    GetGlobalRaw(state, LUA_STRLIBNAME);
     lua_getfield(state, -1, "dump");
     lua_remove(state, -2);
     lua_insert(state, -2);

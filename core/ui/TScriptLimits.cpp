@@ -5,8 +5,14 @@
 #include "core/base/TString.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <lua.hpp>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace HV50
 {
@@ -14,18 +20,43 @@ namespace HV50
 namespace
 {
 
-// Read by every script call. The limits are a second and more: the coarse clock (a tick of a
-// few ms) serves them and costs a fraction of the precise one.
 std::int64_t SteadyMilliseconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-TScriptLimits::TClock g_clock = &SteadyMilliseconds;
+std::atomic<TScriptLimits::TClock> g_clock{&SteadyMilliseconds};
 std::size_t g_memoryLimit = TScriptLimits::DefaultMemoryLimit;
 std::int64_t g_timeLimitMs = TScriptLimits::DefaultTimeLimitMs;
+
+// Has a thread set its states' hooks: the signal interrupts it wherever it is, as Lua allows for
+// lua_sethook. Its default action is to be ignored.
+constexpr int ArmSignal = SIGURG;
+
+// The states the thread owns, for its handler of the arming signal.
+thread_local TScriptLimits* t_statesOfThread = nullptr;
+
+// Keeps the arming signal away from this thread while it changes the hook or its list of states
+// itself.
+class TArmSignalBlock
+{
+public:
+    TArmSignalBlock()
+    {
+        sigset_t arming;
+        sigemptyset(&arming);
+        sigaddset(&arming, ArmSignal);
+        pthread_sigmask(SIG_BLOCK, &arming, &m_previous);
+    }
+    ~TArmSignalBlock() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    TArmSignalBlock(const TArmSignalBlock&) = delete;
+    TArmSignalBlock& operator=(const TArmSignalBlock&) = delete;
+
+private:
+    sigset_t m_previous;
+};
 
 // Lua ends the program after this returns. Nothing should get here; if something does, the log
 // says what.
@@ -38,14 +69,129 @@ int OnPanic(lua_State* state)
 
 } // namespace
 
+struct TScriptLimits::TWatch
+{
+    std::mutex lock;
+    std::vector<TScriptLimits*> states;
+};
+
 TScriptLimits::TScriptLimits(lua_State* state)
     : m_state(state), m_allocate(lua_getallocf(state, &m_allocatorData)),
       m_used(static_cast<std::size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0)),
-      m_memoryLimit(g_memoryLimit), m_timeLimitMs(g_timeLimitMs)
+      m_memoryLimit(g_memoryLimit), m_timeLimitMs(g_timeLimitMs), m_owner(pthread_self())
 {
     lua_setallocf(state, &Allocate, this);
-    lua_sethook(state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
     lua_atpanic(state, &OnPanic);
+    const TArmSignalBlock block;
+    TWatch& watch = Watch();
+    const std::lock_guard guard(watch.lock);
+    watch.states.push_back(this);
+    m_nextOfThread = t_statesOfThread;
+    t_statesOfThread = this;
+}
+
+TScriptLimits::~TScriptLimits()
+{
+    const TArmSignalBlock block;
+    TWatch& watch = Watch();
+    const std::lock_guard guard(watch.lock);
+    watch.states.erase(std::find(watch.states.begin(), watch.states.end(), this));
+    for (TScriptLimits** link = &t_statesOfThread; *link; link = &(*link)->m_nextOfThread)
+        if (*link == this)
+        {
+            *link = m_nextOfThread;
+            break;
+        }
+}
+
+TScriptLimits::TWatch& TScriptLimits::Watch()
+{
+    // Made once and never freed: the watcher thread runs for the rest of the process.
+    static TWatch* const watch = []
+    {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = &OnArmSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(ArmSignal, &action, nullptr);
+        auto* made = new TWatch;
+        std::thread(&WatchRunningCalls, made).detach();
+        return made;
+    }();
+    return *watch;
+}
+
+void TScriptLimits::WatchRunningCalls(TWatch* watch)
+{
+    for (;;)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(WatchIntervalMs));
+        const std::lock_guard guard(watch->lock);
+        const std::int64_t now = g_clock.load()();
+        const bool terminating = TerminationSignal() != 0;
+        for (TScriptLimits* limits : watch->states)
+            if (limits->FindOverdue(now, terminating))
+                pthread_kill(limits->m_owner, ArmSignal);
+    }
+}
+
+bool TScriptLimits::FindOverdue(std::int64_t now, bool terminating)
+{
+    const std::uint32_t call = m_runningCall.load(std::memory_order_acquire);
+    if (call != m_seenCall)
+    {
+        m_seenCall = call;
+        m_seenSince = now;
+        m_terminationSeen = -1;
+        return false;
+    }
+    if (call == 0)
+        return false;
+    int cause = 0;
+    if (now - m_seenSince > m_timeLimitMs)
+        cause = TimeLimit;
+    else if (terminating)
+    {
+        if (m_terminationSeen < 0)
+            m_terminationSeen = now;
+        if (now - m_terminationSeen >= SignalGraceMs)
+            cause = Termination;
+    }
+    if (cause == 0)
+        return false;
+    m_overdueCause.store(cause, std::memory_order_relaxed);
+    m_overdueCall.store(call, std::memory_order_release);
+    return true;
+}
+
+void TScriptLimits::OnArmSignal(int /*signal*/)
+{
+    const int savedErrno = errno;
+    for (TScriptLimits* limits = t_statesOfThread; limits; limits = limits->m_nextOfThread)
+    {
+        const std::uint32_t call = limits->m_runningCall.load(std::memory_order_relaxed);
+        // Armed again at each look while the call runs on unstopped: the interrupted code may
+        // have been changing the hook's flags and put back the ones it read.
+        if (call != 0 && call == limits->m_overdueCall.load(std::memory_order_acquire) &&
+            !limits->IsStopping())
+            limits->Arm();
+    }
+    errno = savedErrno;
+}
+
+void TScriptLimits::Arm()
+{
+    m_armed.store(true, std::memory_order_relaxed);
+    lua_sethook(m_state, &OnCount, LUA_MASKCOUNT, 1);
+}
+
+void TScriptLimits::Disarm()
+{
+    const TArmSignalBlock block;
+    lua_sethook(m_state, nullptr, 0, 0);
+    m_armed.store(false, std::memory_order_relaxed);
 }
 
 TScriptLimits* TScriptLimits::Of(lua_State* state)
@@ -56,7 +202,7 @@ TScriptLimits* TScriptLimits::Of(lua_State* state)
 
 void TScriptLimits::SetClock(TClock clock)
 {
-    g_clock = clock ? clock : &SteadyMilliseconds;
+    g_clock.store(clock ? clock : &SteadyMilliseconds);
 }
 
 void TScriptLimits::SetLimits(std::size_t memoryBytes, std::int64_t timeMs)
@@ -69,19 +215,19 @@ void TScriptLimits::Enter()
 {
     if (m_depth++ > 0)
         return;
-    m_started = g_clock();
-    m_signalSeen = -1;
+    if (++m_lastCall == 0)
+        ++m_lastCall;
+    m_runningCall.store(m_lastCall, std::memory_order_release);
 }
 
 void TScriptLimits::Leave()
 {
     if (--m_depth > 0)
         return;
-    if (m_stopping)
-    {
-        m_stopping = false;
-        lua_sethook(m_state, &OnCount, LUA_MASKCOUNT, InstructionsPerCheck);
-    }
+    m_runningCall.store(0, std::memory_order_relaxed);
+    m_stopping.store(false, std::memory_order_relaxed);
+    if (m_armed.load(std::memory_order_relaxed))
+        Disarm();
     // Lua does not collect when an allocation fails: what the stopped script left goes now.
     if (m_refused)
     {
@@ -132,59 +278,58 @@ void* TScriptLimits::Allocate(void* self, void* block, std::size_t oldSize, std:
     if (limits.m_capped && newSize > oldSize &&
         newSize - oldSize > limits.m_memoryLimit - std::min(limits.m_used, limits.m_memoryLimit))
     {
-        if (!limits.m_memoryFull)
+        // The call is stopped, as one that ran too long is: a script that caught the memory error
+        // would only meet the limit again.
+        if (!limits.m_stopping)
+        {
             Log(TString::Printf(
                 "TScript: the scripts' memory limit of %zu MB is reached; the running script is "
                 "stopped",
                 limits.m_memoryLimit >> 20));
-        limits.m_memoryFull = true;
+            limits.BeginStop(TString::Printf("stopped: it reached the scripts' memory limit of %zu MB",
+                                             limits.m_memoryLimit >> 20));
+        }
         limits.m_refused = true;
         return nullptr;
     }
     void* result = limits.m_allocate(limits.m_allocatorData, block, oldSize, newSize);
     if (result || newSize == 0)
-    {
         limits.m_used = limits.m_used - oldSize + newSize;
-        if (newSize > oldSize)
-            limits.m_memoryFull = false;
-    }
     return result;
 }
 
-TString TScriptLimits::StopReason()
+void TScriptLimits::BeginStop(const TString& message)
 {
-    const std::int64_t now = g_clock();
-    if (now - m_started > m_timeLimitMs)
-        return TString::Printf("ran for more than %d s without waiting",
-                               static_cast<int>(m_timeLimitMs / 1000));
-    if (TerminationSignal() == 0)
-        return TString();
-    if (m_signalSeen < 0)
-        m_signalSeen = now;
-    return now - m_signalSeen >= SignalGraceMs
-               ? TString("was still running when the program was asked to end")
-               : TString();
+    m_stopping.store(true, std::memory_order_relaxed);
+    m_stopMessage = message;
+    if (!m_armed.load(std::memory_order_relaxed))
+    {
+        const TArmSignalBlock block;
+        Arm();
+    }
 }
 
 void TScriptLimits::OnCount(lua_State* state, lua_Debug* where)
 {
-    void* self = nullptr;
-    lua_getallocf(state, &self);
-    auto& limits = *static_cast<TScriptLimits*>(self);
-    if (limits.m_depth == 0)
-        return;
-    if (!limits.m_stopping)
+    TScriptLimits& limits = *Of(state);
+    if (!limits.IsStopping())
     {
-        const TString reason = limits.StopReason();
-        if (reason.IsEmpty())
+        const std::uint32_t call = limits.m_runningCall.load(std::memory_order_relaxed);
+        if (call == 0 || call != limits.m_overdueCall.load(std::memory_order_acquire))
+        {
+            // Armed for a call that returned in the meantime.
+            limits.Disarm();
             return;
+        }
+        const TString reason = limits.m_overdueCause.load(std::memory_order_relaxed) == TimeLimit
+                                   ? TString::Printf("ran for more than %d s without waiting",
+                                                     static_cast<int>(limits.m_timeLimitMs / 1000))
+                                   : TString("was still running when the program was asked to end");
         lua_getinfo(state, "Sl", where);
         Log(TString::Printf("TScript: the script at %s:%d %s; stopped", where->short_src, where->currentline,
                             reason.c_str()));
-        limits.m_stopping = true;
-        limits.m_stopMessage = TString("stopped: it ") + reason;
         // Until the call returns every instruction fails, so that no pcall in the script outlasts the stop.
-        lua_sethook(state, &OnCount, LUA_MASKCOUNT, 1);
+        limits.BeginStop(TString("stopped: it ") + reason);
     }
     luaL_error(state, "%s", limits.m_stopMessage.c_str());
 }

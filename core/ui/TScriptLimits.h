@@ -2,8 +2,10 @@
 
 #include "core/base/TString.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <pthread.h>
 
 struct lua_State;
 struct lua_Debug;
@@ -12,8 +14,8 @@ namespace HV50
 {
 
 // Keeps one script state from hanging or swamping the game. Its memory is capped: an allocation
-// that script code makes past the cap fails as Lua's own out-of-memory does, which stops the
-// script that asked. A script call that runs past the time limit without waiting, or that still
+// that script code makes past the cap fails as Lua's own out-of-memory does, and the call that
+// asked is stopped. A script call that runs past the time limit without waiting, or that still
 // runs a moment after the program was asked to end (a termination signal), is stopped with an
 // error that names its file and line, and so is all script code it goes on to run until the call
 // returns: no pcall outlasts the stop, and no error handler runs script code for it (xpcall's
@@ -23,10 +25,15 @@ namespace HV50
 // between and around script calls (TEngineWork), is never refused for it: an allocation error
 // there would reach no protected call, and Lua would end the program.
 //
-// The calls are watched by an instruction-count hook. Code the JIT compiles never calls hooks, so
-// script states run with the JIT engine off, and scripts cannot switch it on (OpenScriptLibraries).
+// A call costs the script nothing while it keeps to the limits: a watcher thread looks at the
+// running calls a few times a second, and only for a call that must stop does it have the state's
+// owning thread (by a signal, at whatever point it is) set an instruction-count hook, which stops
+// the call at its next instruction. Lua hooks slow every instruction down, so none is set
+// otherwise. Code the JIT compiles never calls hooks, so script states run with the JIT engine
+// off, and scripts cannot switch it on (OpenScriptLibraries).
 //
-// One per script-created state; it must outlive the state (lua_close frees through it).
+// One per script-created state, made and used on one thread; it must outlive the state (lua_close
+// frees through it).
 class TScriptLimits
 {
 public:
@@ -34,10 +41,11 @@ public:
     static constexpr std::int64_t DefaultTimeLimitMs = 10000;
     // How long a call may go on once the program was asked to end.
     static constexpr std::int64_t SignalGraceMs = 1000;
-    // Instructions between two looks at the clock.
-    static constexpr int InstructionsPerCheck = 1000;
+    // Time between two looks of the watcher at the running calls.
+    static constexpr int WatchIntervalMs = 50;
 
     explicit TScriptLimits(lua_State* state);
+    ~TScriptLimits();
     TScriptLimits(const TScriptLimits&) = delete;
     TScriptLimits& operator=(const TScriptLimits&) = delete;
 
@@ -81,33 +89,65 @@ public:
     static int CallWatched(lua_State* state, int nargs, int nresults, int handler);
 
     // The running call has been stopped; it fails on every instruction until it returns.
-    bool IsStopping() const { return m_stopping; }
+    bool IsStopping() const { return m_stopping.load(std::memory_order_relaxed); }
 
-    // Test seams: the clock in milliseconds, and the limits of states made afterwards.
+    // Test seams: the clock in milliseconds that the watcher reads, and the limits of states made
+    // afterwards.
     using TClock = std::int64_t (*)();
     static void SetClock(TClock clock);
     static void SetLimits(std::size_t memoryBytes, std::int64_t timeMs);
 
 private:
+    struct TWatch;
+    enum TStopCause : int
+    {
+        TimeLimit = 1,
+        Termination = 2,
+    };
+
     static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void OnCount(lua_State* state, lua_Debug* where);
-    // Why the running call must stop now, or empty.
-    TString StopReason();
+    // The watch, started with the first state.
+    static TWatch& Watch();
+    static void WatchRunningCalls(TWatch* watch);
+    // The signal by which the watcher has a thread arm the hook of its states' overdue calls.
+    static void OnArmSignal(int signal);
+    // The watcher's look at this state (under the watch's lock): whether its running call is
+    // found overdue now.
+    bool FindOverdue(std::int64_t now, bool terminating);
+    // The running call fails from now on with the message, until it returns.
+    void BeginStop(const TString& message);
+    // Sets or removes the hook that runs on every instruction.
+    void Arm();
+    void Disarm();
 
     lua_State* m_state;
     void* (*m_allocate)(void*, void*, std::size_t, std::size_t);
     void* m_allocatorData;
     std::size_t m_used;
     std::size_t m_memoryLimit;
-    bool m_capped = false;     // script code runs: allocations past the limit are refused
-    bool m_memoryFull = false; // the last allocation that grew memory was refused
-    bool m_refused = false;    // an allocation was refused since the outermost call began
+    bool m_capped = false;  // script code runs: allocations past the limit are refused
+    bool m_refused = false; // an allocation was refused since the outermost call began
     std::int64_t m_timeLimitMs;
     int m_depth = 0;
-    std::int64_t m_started = 0;
-    std::int64_t m_signalSeen = -1;
-    bool m_stopping = false;
+    std::uint32_t m_lastCall = 0;
+    // Shared with the watcher: the outermost call in progress (0: none), and the call it found
+    // overdue, for the cause.
+    std::atomic<std::uint32_t> m_runningCall{0};
+    std::atomic<std::uint32_t> m_overdueCall{0};
+    std::atomic<int> m_overdueCause{0};
+    // Shared with the owning thread's signal handler.
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_armed{false};
     TString m_stopMessage;
+    // The owning thread, and the next state it owns.
+    pthread_t m_owner;
+    TScriptLimits* m_nextOfThread = nullptr;
+    // The watcher's own notes: the call it saw running, since when, and since when during a
+    // termination.
+    std::uint32_t m_seenCall = 0;
+    std::int64_t m_seenSince = 0;
+    std::int64_t m_terminationSeen = -1;
 };
 
 } // namespace HV50

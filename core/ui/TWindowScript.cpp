@@ -4,6 +4,7 @@
 #include "core/ui/BuiltInScripts.h"
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaMessageUserdata.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TAssetLoader.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TFlashHost.h"
@@ -43,7 +44,7 @@ constexpr char TypeFactorySource[] = "local name = ...\n"
 void SetGlobalNumber(lua_State* state, const char* name, int value)
 {
     lua_pushnumber(state, value);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    SetGlobalRaw(state, name);
 }
 
 // A chunk that does not load is skipped; one that fails part-way keeps what it defined.
@@ -140,7 +141,7 @@ void TWindowScript::RegisterWindowType(const TString& name, TCreateFunction crea
         lua_pop(main, 1);
         return;
     }
-    lua_setfield(main, LUA_GLOBALSINDEX, name.c_str());
+    SetGlobalRaw(main, name.c_str());
 }
 
 TWindowScript::TCreateFunction TWindowScript::FindWindowType(const TString& name) const
@@ -261,7 +262,7 @@ void TWindowScript::OnScriptMessage(TMessage* message, TLuaFunction* command)
 void TWindowScript::AppendToQueue(const char* queue)
 {
     lua_State* main = MainStateOf(GetState());
-    lua_getfield(main, LUA_GLOBALSINDEX, queue);
+    GetGlobalRaw(main, queue);
     if (!lua_istable(main, -1))
     {
         if (!lua_isnil(main, -1))
@@ -270,7 +271,7 @@ void TWindowScript::AppendToQueue(const char* queue)
         lua_pop(main, 1);
         lua_newtable(main);
         lua_pushvalue(main, -1);
-        lua_setfield(main, LUA_GLOBALSINDEX, queue);
+        SetGlobalRaw(main, queue);
     }
     lua_insert(main, -2);
     lua_rawseti(main, -2, static_cast<int>(lua_objlen(main, -2)) + 1);
@@ -291,7 +292,7 @@ int TWindowScript::HandleGetMessage(lua_State* state)
     else
         Stop();
     m_waitState = kWaitForMessage;
-    lua_getfield(state, LUA_GLOBALSINDEX, "gYieldResult");
+    GetGlobalRaw(state, "gYieldResult");
     return lua_yield(state, 1);
 }
 
@@ -338,12 +339,12 @@ int TWindowScript::Resume(int nargs)
     if (result != LUA_YIELD)
         return result;
     lua_State* main = MainStateOf(GetState());
-    lua_getfield(main, LUA_GLOBALSINDEX, "gDeferredCommand");
+    GetGlobalRaw(main, "gDeferredCommand");
     if (lua_isfunction(main, -1))
     {
         // Runs outside the coroutine; its result comes back from the coroutine's yield.
         lua_pushnil(main);
-        lua_setfield(main, LUA_GLOBALSINDEX, "gDeferredCommand");
+        SetGlobalRaw(main, "gDeferredCommand");
         CallProtected(main, 0, 1);
         lua_xmove(main, GetState(), 1);
         return Resume(1);

@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/ui/LuaProtectedLookup.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
@@ -32,7 +33,7 @@ bool TWindowStyle::Find(lua_State* state, const TString& key) const
         }
         lua_pop(state, 1);
         if (depth == 0)
-            lua_getglobal(state, "gCurrentDefaultStyle");
+            GetGlobalRaw(state, "gCurrentDefaultStyle");
         else
             lua_getfield(state, -1, "parent");
         lua_remove(state, -2);

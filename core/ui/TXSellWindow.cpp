@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/TStringFormatter.h"
 #include "core/files/XmlFile.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TText.h"
 #include "core/ui/TWindowManager.h"
@@ -82,9 +83,9 @@ TXSellWindow::~TXSellWindow()
     if (lua_State* state = ScriptState())
     {
         lua_pushnil(state);
-        lua_setglobal(state, "SetupXSell");
+        SetGlobalRaw(state, "SetupXSell");
         lua_pushnil(state);
-        lua_setglobal(state, "LaunchGameLink");
+        SetGlobalRaw(state, "LaunchGameLink");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/adventure/CLuaGlobalHandle.h"
 
 #include "core/base/Log.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -71,7 +72,7 @@ void CLuaGlobalHandle::Bind(const char* name, std::function<void()> operation)
     lua_pushnumber(state, static_cast<lua_Number>(m_id));
     lua_pushstring(state, name);
     lua_pushcclosure(state, &CallBound, 2);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    SetGlobalRaw(state, name);
 }
 
 void CLuaGlobalHandle::Release()
@@ -88,7 +89,7 @@ void CLuaGlobalHandle::Clear(const char* name)
     if (lua_State* state = WindowSystemState())
     {
         lua_pushnil(state);
-        lua_setfield(state, LUA_GLOBALSINDEX, name);
+        SetGlobalRaw(state, name);
     }
 }
 

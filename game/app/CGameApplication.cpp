@@ -4,6 +4,7 @@
 #include "core/state/TGameState.h"
 #include "core/state/TKvHiscores.h"
 #include "core/ui/LuaBinding.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "game/adventure/CGameWindow.h"
@@ -110,7 +111,7 @@ void CGameApplication::RegisterGlobals()
     {
         lua_pushlightuserdata(m_state, this);
         lua_pushcclosure(m_state, global.thunk, 1);
-        lua_setfield(m_state, LUA_GLOBALSINDEX, global.name);
+        SetGlobalRaw(m_state, global.name);
     }
 }
 

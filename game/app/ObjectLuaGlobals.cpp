@@ -1,5 +1,6 @@
 #include "game/app/ObjectLuaGlobals.h"
 
+#include "core/ui/LuaRawGlobals.h"
 #include "game/app/WindowLuaGlobals.h"
 
 #include <lua.hpp>
@@ -16,7 +17,7 @@ ObjectLuaGlobals::ObjectLuaGlobals(void* object, std::initializer_list<TGlobal> 
     {
         lua_pushlightuserdata(m_state, m_object);
         lua_pushcclosure(m_state, global.thunk, 1);
-        lua_setfield(m_state, LUA_GLOBALSINDEX, global.name);
+        SetGlobalRaw(m_state, global.name);
     }
 }
 

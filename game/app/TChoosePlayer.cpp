@@ -1,5 +1,6 @@
 #include "game/app/TChoosePlayer.h"
 
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
@@ -58,7 +59,7 @@ void TChoosePlayer::SetPlayerChoices()
     const int current = prefs->GetCurrentUser();
     lua_State* state = script->GetState();
     const int top = lua_gettop(state);
-    lua_getfield(state, LUA_GLOBALSINDEX, "UpdatePlayerChoices");
+    GetGlobalRaw(state, "UpdatePlayerChoices");
     lua_pushnumber(state, current);
     lua_pushnumber(state, count);
     const int shown = std::min(count, kMaxShown);

@@ -1,6 +1,7 @@
 #include "game/app/TFxSprite.h"
 
 #include "core/base/Log.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "game/app/TFxSpriteAnimTask.h"
 
@@ -30,13 +31,16 @@ void PushParent(lua_State* state, const std::weak_ptr<TFxSprite>& sprite)
     {
         lua_pushcfunction(state, &CollectParent);
         lua_setfield(state, -2, "__gc");
+        // Hidden from scripts: a finalizer of their own there would run with no limit on it.
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
     }
     lua_setmetatable(state, -2);
 }
 
 std::shared_ptr<TFxSprite> ReadParent(lua_State* state)
 {
-    lua_getglobal(state, "gParent");
+    GetGlobalRaw(state, "gParent");
     std::shared_ptr<TFxSprite> sprite;
     // Only our own userdata counts: a script may have put anything there.
     if (lua_getmetatable(state, -1))
@@ -93,9 +97,9 @@ void TFxSprite::BindGlobals()
 {
     lua_State* state = m_particles.GetScript()->GetState();
     lua_pushcfunction(state, &TFxSprite::CreateFx);
-    lua_setglobal(state, "CreateFx");
+    SetGlobalRaw(state, "CreateFx");
     PushParent(state, std::static_pointer_cast<TFxSprite>(shared_from_this()));
-    lua_setglobal(state, "gParent");
+    SetGlobalRaw(state, "gParent");
 }
 
 bool TFxSprite::Load(TFxSpriteAnimTask* task, const TString& spec, bool restart)

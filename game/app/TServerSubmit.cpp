@@ -2,6 +2,7 @@
 
 #include "core/state/TKvHiscores.h"
 #include "core/ui/LuaBinding.h"
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TModalWindow.h"
@@ -70,7 +71,7 @@ int GetSetupVarsFromLua(lua_State* state)
 void SetGlobalText(lua_State* state, const char* name, const TString& text)
 {
     lua_pushlstring(state, text.c_str(), static_cast<size_t>(text.ByteLength()));
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    SetGlobalRaw(state, name);
 }
 
 } // namespace
@@ -81,7 +82,7 @@ void TServerSubmit::Register(TWindowManager& windows)
     if (lua_State* state = WindowScriptState())
     {
         lua_pushcfunction(state, &GetSetupVarsFromLua);
-        lua_setfield(state, LUA_GLOBALSINDEX, "GetLuaServerSubmitSetupVars");
+        SetGlobalRaw(state, "GetLuaServerSubmitSetupVars");
     }
 }
 

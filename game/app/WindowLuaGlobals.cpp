@@ -1,5 +1,6 @@
 #include "game/app/WindowLuaGlobals.h"
 
+#include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -24,7 +25,7 @@ void ClearWindowGlobal(const char* name, const void* object)
 
 void ClearGlobalBoundTo(lua_State* state, const char* name, const void* object)
 {
-    lua_getfield(state, LUA_GLOBALSINDEX, name);
+    GetGlobalRaw(state, name);
     bool bound = false;
     if (lua_iscfunction(state, -1) && lua_getupvalue(state, -1, 1))
     {
@@ -35,7 +36,7 @@ void ClearGlobalBoundTo(lua_State* state, const char* name, const void* object)
     if (!bound)
         return;
     lua_pushnil(state);
-    lua_setfield(state, LUA_GLOBALSINDEX, name);
+    SetGlobalRaw(state, name);
 }
 
 } // namespace HV50

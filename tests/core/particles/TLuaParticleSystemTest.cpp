@@ -1,13 +1,13 @@
 #include "core/particles/TLuaParticleSystem.h"
 
 #include "core/base/Settings.h"
+#include "core/base/TStringFormatter.h"
 #include "core/particles/ParticleRandom.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TScriptLimits.h"
 #include "tests/core/render/LogCapture.h"
 
-#include "core/base/TStringFormatter.h"
-
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -36,7 +36,8 @@ double Eval(TLuaParticleSystem& system, const std::string& text)
 bool IsNil(TLuaParticleSystem& system, const char* global)
 {
     lua_State* state = system.GetScript()->GetState();
-    lua_getglobal(state, global);
+    lua_pushstring(state, global);
+    lua_rawget(state, LUA_GLOBALSINDEX);
     const bool nil = lua_isnil(state, -1);
     lua_pop(state, 1);
     return nil;
@@ -220,6 +221,16 @@ TEST(TLuaParticleSystemTest, PushedOperandsStayWithinRecordAndStack)
         }
 }
 
+// Scripts reach no metatable of the engine's member handles, so none can give them a finalizer,
+// which Lua would run outside the script limits; the operators still work.
+TEST(TLuaParticleSystemTest, MemberHandlesHideTheirMetatable)
+{
+    TLuaParticleSystem system;
+    EXPECT_EQ(Eval(system, "result = (getmetatable(pScale) == false and ParticleMemberMT == nil) and 1 or 0"),
+              1);
+    EXPECT_EQ(Eval(system, "result = (pScale + 1).cmd == 'add' and 1 or 0"), 1);
+}
+
 TEST(TLuaParticleSystemTest, LibraryHelpers)
 {
     TLuaParticleSystem system;
@@ -265,7 +276,8 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> UpdateSeconds(TLuaParticleS
     {
         system.Update(ms);
         const std::string text =
-            TStringFormatter::Format("textForm = %f", static_cast<double>(static_cast<float>(ms) / 1000.0f)).c_str();
+            TStringFormatter::Format("textForm = %f", static_cast<double>(static_cast<float>(ms) / 1000.0f))
+                .c_str();
         system.GetScript()->DoLuaString(text.c_str());
         lua_getglobal(state, "got");
         lua_getglobal(state, "textForm");
@@ -307,19 +319,24 @@ TEST(TLuaParticleSystemTest, UpdateErrorsAreLoggedAsTheTextFormLogsThem)
         const char* script;
         std::vector<std::string> logged;
     } cases[] = {
-        {"an error", "function Update(s) error('no more ' .. s) end", {"Lua error: [string ", "]:2: no more 0.012"}},
-        {"no Update", "Update = nil",
+        {"an error",
+         "function Update(s) error('no more ' .. s) end",
+         {"Lua error: [string ", "]:2: no more 0.012"}},
+        {"no Update",
+         "Update = nil",
          {"Lua error: [string \"Update(0.012000);\"]:1: attempt to call global 'Update' (a nil value)"}},
         {"a handler with a message",
          "_ALERT = function(m) return 'handled: ' .. m end; function Update(s) error('no more ' .. s) end",
-         {"DoLuaString Update(0.012000); Lua Error: handled: [string ", "]:2: no more 0.012\n\twhen running"}},
+         {"DoLuaString Update(0.012000); Lua Error: handled: [string ",
+          "]:2: no more 0.012\n\twhen running"}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
         TLuaParticleSystem system;
-        ASSERT_TRUE(system.Load(std::string("SetNumParticles(4); pScale:Init(3)\n").append(c.script).c_str()));
+        ASSERT_TRUE(
+            system.Load(std::string("SetNumParticles(4); pScale:Init(3)\n").append(c.script).c_str()));
         system.CreateParticles(1);
         system.Update(12);
         for (const std::string& text : c.logged)
@@ -342,8 +359,8 @@ TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
     EXPECT_FLOAT_EQ(static_cast<float>(Eval(system, "result = RandomFloat()")), reference.RandomFloat());
 }
 
-// Each look at the script limits' clock finds it a second later, so that a script call that does
-// not return is stopped at its tenth look.
+// Each look of the script limits' watcher at the clock finds it eleven seconds later, so that a
+// script call that does not return is stopped at its second look.
 class SteppingScriptClock
 {
 public:
@@ -355,8 +372,8 @@ public:
 private:
     static std::int64_t Next()
     {
-        static std::int64_t now = 0;
-        return now += 1000;
+        static std::atomic<std::int64_t> now = 0;
+        return now += 11000;
     }
 };
 
@@ -368,24 +385,40 @@ int Count(const std::string& text, const std::string& part)
     return count;
 }
 
-// An effect whose script the limits stopped, in its Update or while loading, ends: it is done,
-// its particles are gone, one line says so, and its script never runs again, neither its Update
-// nor a new load. Each runs in its own state and in the state all effects share, where the
-// other effects go on.
+// An effect whose script the limits stopped, in its Update or while loading, for its time or at
+// the memory limit, ends: it is done, its particles are gone, one line says so, and its script
+// never runs again, neither its Update nor a new load. Each runs in its own state and in the
+// state all effects share, where the other effects go on.
 TEST(TLuaParticleSystemTest, EffectWhoseScriptWasStoppedEndsAndRunsNoMore)
 {
     const SteppingScriptClock clock;
+    TScriptLimits::SetLimits(16u << 20, TScriptLimits::DefaultTimeLimitMs);
+    constexpr char timeStop[] = "ran for more than 10 s without waiting; stopped";
     const struct
     {
         const char* what;
         const char* script;
+        const char* logged;
     } cases[] = {
         {"in its Update",
          "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
-         "function Update(s) updates = (updates or 0) + 1 if updates == 2 then while true do end end end"},
+         "function Update(s) updates = (updates or 0) + 1 if updates == 2 then while true do end end end",
+         timeStop},
         {"while loading",
          "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
-         "function Update(s) updates = (updates or 0) + 1 end\nwhile true do end"},
+         "function Update(s) updates = (updates or 0) + 1 end\nwhile true do end",
+         timeStop},
+        {"at the memory limit",
+         "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
+         "function Update(s) updates = (updates or 0) + 1\n"
+         "  local t = {} while true do t[#t + 1] = string.rep('x', 1e8) end\n"
+         "end",
+         "memory limit of 16 MB is reached"},
+        {"in the lookup of its Update",
+         "SetNumParticles(4); pScale:Init(3); CreateParticles(2)\n"
+         "updates = 0 Update = nil\n"
+         "setmetatable(_G, {__index = function(t, k) if k:find('^Update') then while true do end end end})",
+         timeStop},
     };
     for (const bool shared : {false, true})
         for (const auto& c : cases)
@@ -408,7 +441,7 @@ TEST(TLuaParticleSystemTest, EffectWhoseScriptWasStoppedEndsAndRunsNoMore)
                                         "script limits; it ends"),
                       1)
                 << log.Text();
-            EXPECT_TRUE(log.Contains("ran for more than 10 s without waiting; stopped")) << log.Text();
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
             EXPECT_FALSE(system.Load("stillRuns = 1"));
             EXPECT_TRUE(IsNil(system, "stillRuns"));
             EXPECT_LE(Eval(system, "result = updates or 0"), 2) << "its Update ran after the stop";
@@ -416,6 +449,7 @@ TEST(TLuaParticleSystemTest, EffectWhoseScriptWasStoppedEndsAndRunsNoMore)
             EXPECT_FALSE(other.IsDone());
         }
     SetSetting("lpsonescript", "0");
+    TScriptLimits::SetLimits(TScriptLimits::DefaultMemoryLimit, TScriptLimits::DefaultTimeLimitMs);
 }
 
 class SharedStateTest : public ::testing::Test

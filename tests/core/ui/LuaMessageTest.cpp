@@ -86,10 +86,14 @@ TEST_F(LuaMessageTest, ToMessageFindsOnlyMessageUserdata)
 TEST_F(LuaMessageTest, MetamethodsRefuseForeignUserdata)
 {
     PushMessage(m_state, new CountedMessage(TMessage::kGeneric, "mine"));
+    // Scripts do not see the metatable; code that got hold of its functions anyway gains nothing.
+    ASSERT_TRUE(lua_getmetatable(m_state, -1));
+    SetGlobal("meta");
     SetGlobal("msg");
     PushMessage(m_state, nullptr);
     SetGlobal("empty");
-    ASSERT_EQ(luaL_dostring(m_state, "meta = getmetatable(msg); other = newproxy(true)"), 0);
+    EXPECT_EQ(Eval("getmetatable(msg)"), "false");
+    ASSERT_EQ(luaL_dostring(m_state, "other = newproxy(true)"), 0);
 
     EXPECT_EQ(Eval("select('#', meta.__index(other, 'type'))"), "0");
     EXPECT_EQ(Eval("select('#', meta.__index(empty, 'type'))"), "0");

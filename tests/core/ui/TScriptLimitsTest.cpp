@@ -1,12 +1,15 @@
 #include "core/ui/TScriptLimits.h"
 
 #include "compat/TerminationSignals.h"
+#include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/LuaProtectedLookup.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
@@ -16,14 +19,17 @@ namespace HV50
 namespace
 {
 
-// Each look at the clock finds it the step later.
-std::int64_t g_now = 0;
-std::int64_t g_step = 0;
+// Each look of the limits' watcher at the clock finds it the step later.
+std::atomic<std::int64_t> g_now = 0;
+std::atomic<std::int64_t> g_step = 0;
 
 std::int64_t SteppingClock()
 {
     return g_now += g_step;
 }
+
+// A step after which the watcher stops a call it sees running at two looks in a row.
+constexpr std::int64_t Overdue = 11000;
 
 class TScriptLimitsTest : public ScriptTest
 {
@@ -60,8 +66,10 @@ protected:
 
 // A script that never waits is stopped, wherever the loop is: a plain loop (which the JIT would
 // compile out of the hook's reach, had the script switched it on), one inside pcall, one in a
-// coroutine the script starts, and ones that go on in error handlers, which Lua runs with hooks
-// blocked for the error the stop raises.
+// coroutine the script starts, ones that go on in error handlers, which Lua runs with hooks
+// blocked for the error the stop raises, and ones inside the library functions that call back
+// into the script and catch its errors. No route outlasts the stop, and none keeps the next
+// runaway call of the state from being stopped too.
 TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndLine)
 {
     struct TLoopCase
@@ -88,6 +96,26 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
          "xpcall(loop, loop) end, loop)\nend\n",
          1},
         {"_ALERT that loops", "_ALERT = function() while true do end end\nwhile true do end\n", 2},
+        {"coroutine.wrap under pcall",
+         "while true do\n  pcall(coroutine.wrap(function() while true do end end))\nend\n", 2},
+        {"coroutine.resume",
+         "while true do\n  coroutine.resume(coroutine.create(function() while true do end end))\nend\n", 2},
+        {"gsub callback",
+         "while true do\n  pcall(string.gsub, 'aaaa', 'a', function() while true do end end)\nend\n", 2},
+        {"sort comparator",
+         "local t = {3, 2, 1}\nwhile true do pcall(table.sort, t, function() while true do end end) end\n",
+         2},
+        {"__index",
+         "local t = setmetatable({}, {__index = function() while true do end end})\n"
+         "while true do pcall(function() return t.x end) end\n",
+         1},
+        {"__tostring",
+         "local t = setmetatable({}, {__tostring = function() while true do end end})\n"
+         "while true do pcall(tostring, t) end\n",
+         1},
+        {"load's reader", "while true do\n  pcall(load, function() while true do end end)\nend\n", 2},
+        {"load's reader, its result used",
+         "local f, e = load(function()\n  while true do end\nend)\nwhile true do end\n", 2},
     };
     int number = 0;
     for (const TLoopCase& test : cases)
@@ -97,12 +125,15 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
         const std::string file = "scripts/levels/loop" + std::to_string(++number) + ".lua";
         Assets({{file.c_str(), test.source}});
         ClearLog();
-        g_step = 1000;
+        g_step = Overdue;
         m_script->RunScriptFile(file.c_str());
         EXPECT_TRUE(Logged("TScript: the script at " + file + ":" + std::to_string(test.line) +
                            " ran for more than 10 s without waiting; stopped"))
             << LogText();
         EXPECT_TRUE(Logged("stopped: it ran for more than 10 s without waiting")) << LogText();
+        ClearLog();
+        EXPECT_FALSE(m_script->DoLuaString("while true do end"));
+        EXPECT_TRUE(Logged("ran for more than 10 s without waiting; stopped")) << "the next runaway call";
         ExpectUsable();
     }
 }
@@ -112,7 +143,7 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
 TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
 {
     ASSERT_TRUE(m_script->DoLuaString("LuaErrorMessage = function()\n  while true do end\nend"));
-    g_step = 1000;
+    g_step = Overdue;
     EXPECT_FALSE(m_script->DoLuaString("x = = 1"));
     EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
 
@@ -121,7 +152,7 @@ TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
     g_step = 0;
     ASSERT_TRUE(m_script->DoLuaString("_ALERT = function()\n  while true do end\nend"));
     ClearLog();
-    g_step = 1000;
+    g_step = Overdue;
     EXPECT_FALSE(m_script->RunScriptFile("broken.lua"));
     EXPECT_TRUE(Logged("\"]:2 ran for more than 10 s without waiting; stopped")) << LogText();
 
@@ -133,7 +164,7 @@ TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
     lua_State* state = m_script->GetState();
     lua_getglobal(state, "description");
     lua_pushstring(state, "width");
-    g_step = 1000;
+    g_step = Overdue;
     GetFieldProtected(state, -2);
     EXPECT_TRUE(lua_isnil(state, -1));
     lua_pop(state, 2);
@@ -141,22 +172,74 @@ TEST_F(TScriptLimitsTest, ScriptCodeTheEngineRunsBesideItsCallsIsWatchedToo)
     ExpectUsable();
 }
 
+// The engine's own lookups and stores of globals never run a metatable the script gave its
+// globals table: they happen outside any watched or protected call, where a looping metamethod
+// would hang the game and a failing one would end it.
+TEST_F(TScriptLimitsTest, EngineReachesGlobalsPastTheScriptsMetatable)
+{
+    Assets({{"broken.lua", "x = = 1"}});
+    const struct
+    {
+        const char* what;
+        std::function<void(TScript&)> engineWork;
+    } cases[] = {
+        {"a global table", [](TScript& script) { EXPECT_EQ(script.GetGlobalTable("absent"), nullptr); }},
+        {"a global string", [](TScript& script) { script.SetGlobalString("absent", "text"); }},
+        {"LuaErrorMessage after a script error", [](TScript& script) { script.DoLuaString("error('e')"); }},
+        {"_ALERT for a file that does not compile",
+         [this](TScript& script)
+         {
+             script.RunScriptFile("broken.lua");
+             EXPECT_TRUE(Logged("Lua error: broken.lua")) << "the failure is still logged";
+         }},
+        {"the search path", [](TScript& script) { script.SetScriptPath("?.lua"); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_script = std::make_unique<TScript>();
+        ASSERT_TRUE(m_script->DoLuaString(
+            "_ALERT, LuaErrorMessage, package = nil\n"
+            "local function seen() rawset(_G, 'metamethodRan', true) error('metamethod') end\n"
+            "setmetatable(_G, {__index = seen, __newindex = seen})"));
+        c.engineWork(*m_script);
+        EXPECT_EQ(Eval(*m_script, "rawget(_G, 'metamethodRan')"), "nil");
+    }
+}
+
+// No script object has a finalizer of the script's own: Lua runs finalizers with hooks blocked,
+// out of the limits' reach, and at close outside any call. newproxy is gone, and the engine's
+// userdata hide their metatables.
+TEST_F(TScriptLimitsTest, ScriptsCannotGiveAnObjectAFinalizer)
+{
+    EXPECT_EQ(Eval(*m_script, "newproxy"), "nil");
+    lua_State* state = m_script->GetState();
+    PushMessage(state, nullptr);
+    lua_setglobal(state, "message");
+    EXPECT_EQ(Eval(*m_script, "getmetatable(message)"), "false");
+}
+
 TEST_F(TScriptLimitsTest, StoppedScriptFileFails)
 {
     Assets({{"scripts/levels/loop.lua", "while true do end"}});
-    g_step = 1000;
+    g_step = Overdue;
     EXPECT_FALSE(m_script->RunScriptFile("scripts/levels/loop.lua"));
     EXPECT_TRUE(Logged("Failed to run script scripts/levels/loop.lua")) << LogText();
 }
 
+// A call that meets the memory limit is stopped as one that runs too long is: a script that
+// catches the memory error does not go on.
 TEST_F(TScriptLimitsTest, ScriptThatKeepsAllocatingIsStoppedAtTheMemoryLimit)
 {
-    for (const char* source : {"local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 100) .. i end",
-                               "local s = string.rep('x', 1e9)"})
+    for (const char* source :
+         {"local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 100) .. i end",
+          "local s = string.rep('x', 1e9)", "while true do pcall(string.rep, 'x', 1e9) end",
+          "local t = {} while true do pcall(function() t[#t + 1] = {} end) end"})
     {
         SCOPED_TRACE(source);
         ClearLog();
         EXPECT_FALSE(m_script->DoLuaString(source));
+        EXPECT_TRUE(m_script->CallWasStopped());
         EXPECT_TRUE(
             Logged("TScript: the scripts' memory limit of 16 MB is reached; the running script is stopped"))
             << LogText();

@@ -9,6 +9,7 @@
 #include "tests/game/e2e/GameRun.h"
 #include "tests/game/e2e/LevelScenario.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -130,17 +131,17 @@ const BrokenFile kBrokenFiles[] = {
     {"level script that never ends", kHarbour, [] { return std::string("while true do end\n"); }, kHarbour,
      "TScript: the script at scripts/levels/harbour.lua:1 ran for more than 10 s without waiting; stopped", true},
     {"level script that keeps allocating", kHarbour,
-     [] { return std::string("local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 100) .. i end\n"); }, kHarbour,
+     [] { return std::string("local t = {} for i = 1, 1e8 do t[i] = string.rep('x', 1e6 + i) end\n"); }, kHarbour,
      "TScript: the scripts' memory limit of 64 MB is reached; the running script is stopped", true},
 };
 
-// The script clock moves a millisecond at each look: a call stops after some ten million
-// instructions, far more than any of the game's own calls runs, whatever the machine's pace.
-std::int64_t g_scriptTime = 0;
+// The script clock moves a tenth of a second at each look of the limits' watcher: a call stops
+// after some five seconds, far longer than any of the game's own calls runs.
+std::atomic<std::int64_t> g_scriptTime = 0;
 
 std::int64_t ScriptClock()
 {
-    return ++g_scriptTime;
+    return g_scriptTime += 100;
 }
 
 class BrokenLevelFile : public ::testing::TestWithParam<BrokenFile>
