@@ -3,8 +3,8 @@
 #include "core/base/Settings.h"
 #include "core/particles/ParticleRandom.h"
 #include "core/ui/TScript.h"
-#include "core/ui/TScriptLimits.h"
 #include "tests/core/render/LogCapture.h"
+#include "tests/core/ui/SteppingScriptClock.h"
 
 #include "core/base/TStringFormatter.h"
 
@@ -341,24 +341,6 @@ TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
     EXPECT_EQ(Eval(system, "result = RandomRange(5, 9)"), expected);
     EXPECT_FLOAT_EQ(static_cast<float>(Eval(system, "result = RandomFloat()")), reference.RandomFloat());
 }
-
-// Each look at the script limits' clock finds it a second later, so that a script call that does
-// not return is stopped at its tenth look.
-class SteppingScriptClock
-{
-public:
-    SteppingScriptClock() { TScriptLimits::SetClock(&Next); }
-    ~SteppingScriptClock() { TScriptLimits::SetClock(nullptr); }
-    SteppingScriptClock(const SteppingScriptClock&) = delete;
-    SteppingScriptClock& operator=(const SteppingScriptClock&) = delete;
-
-private:
-    static std::int64_t Next()
-    {
-        static std::int64_t now = 0;
-        return now += 1000;
-    }
-};
 
 int Count(const std::string& text, const std::string& part)
 {
