@@ -51,6 +51,20 @@ struct PacedRun
         return shownAt;
     }
 
+    // Runs the frames on a display whose swap waits; returns the refreshes that showed no new frame.
+    int MissedRefreshes(double work, int frames)
+    {
+        long shownAt = Frame(work);
+        int missed = 0;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            const long next = Frame(work);
+            missed += static_cast<int>(next - shownAt - 1);
+            shownAt = next;
+        }
+        return missed;
+    }
+
     // The seconds each frame took from swap to swap.
     std::vector<double> Run(const std::vector<double>& workSeconds)
     {
@@ -141,15 +155,7 @@ TEST(FramePacer, ASwapThatWaitsForTheDisplayMissesNoRefresh)
         run.realRefresh = 60;
         run.pacer.SetEnabled(true);
         run.pacer.SetRefreshRate(test.reportedRate);
-        long shownAt = run.Frame(test.work);
-        int missed = 0;
-        for (int frame = 0; frame < 600; ++frame)
-        {
-            const long next = run.Frame(test.work);
-            missed += static_cast<int>(next - shownAt - 1);
-            shownAt = next;
-        }
-        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(run.MissedRefreshes(test.work, 600), 0);
         EXPECT_FALSE(run.pacer.IsPacing());
         EXPECT_TRUE(run.sleeps.empty());
     }
@@ -269,15 +275,7 @@ TEST(FramePacer, ADisplayFasterThanItSaysKeepsEveryRefresh)
         run.Run(std::vector<double>(4 * FramePacer::kMeasuredFrames, test.work));
         EXPECT_FALSE(run.pacer.IsPacing());
         const std::size_t triedSleeps = run.sleeps.size();
-        long shownAt = run.Frame(test.work);
-        int missed = 0;
-        for (int frame = 0; frame < 600; ++frame)
-        {
-            const long next = run.Frame(test.work);
-            missed += static_cast<int>(next - shownAt - 1);
-            shownAt = next;
-        }
-        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(run.MissedRefreshes(test.work, 600), 0);
         EXPECT_EQ(run.sleeps.size(), triedSleeps);
 
         run.realRefresh = 0;
