@@ -20,12 +20,12 @@
 #include <vector>
 #include <unistd.h>
 
-namespace HV50
+// Inside the helpers' namespace, so that they need no using-directive, which would reach the
+// next files of a unity batch.
+namespace HV50::MixerTestSupport
 {
 namespace
 {
-
-using namespace MixerTestSupport;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnvironment
@@ -332,4 +332,4 @@ TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)
 }
 
 } // namespace
-} // namespace HV50
+} // namespace HV50::MixerTestSupport
