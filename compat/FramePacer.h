@@ -82,7 +82,7 @@ private:
     int m_nextSample = 0;
 
     bool m_pacing = false;
-    bool m_pacedLastFrame = false;
+    bool m_pacedLastFrame = false; // the last frame waited out the interval (or was due to)
     bool m_haveLastDue = false;
     double m_lastFrameDue = 0.0;
 
