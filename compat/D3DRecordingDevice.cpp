@@ -547,13 +547,7 @@ D3DResult D3DRecordingDevice::SetRenderTarget(uint32_t index, D3DSurface* surfac
 D3DResult D3DRecordingDevice::GetDepthStencilSurface(D3DSurface** surface)
 {
     Record("GetDepthStencilSurface()");
-    if (surface == nullptr)
-        return D3DERR_INVALIDCALL;
-    if (depthStencil_ == nullptr)
-        return D3DERR_NOTFOUND;
-    depthStencil_->AddRef();
-    *surface = depthStencil_;
-    return D3D_OK;
+    return HandOutDepthStencil(depthStencil_, surface);
 }
 
 D3DResult D3DRecordingDevice::SetDepthStencilSurface(D3DSurface* surface)

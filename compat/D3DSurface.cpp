@@ -82,4 +82,15 @@ D3DResult D3DSurface::GetDesc(D3DSurfaceDesc* desc) const
     return D3D_OK;
 }
 
+D3DResult HandOutDepthStencil(D3DSurface* depthStencil, D3DSurface** surface)
+{
+    if (surface == nullptr)
+        return D3DERR_INVALIDCALL;
+    if (depthStencil == nullptr)
+        return D3DERR_NOTFOUND;
+    depthStencil->AddRef();
+    *surface = depthStencil;
+    return D3D_OK;
+}
+
 } // namespace HV50

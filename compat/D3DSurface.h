@@ -61,4 +61,8 @@ private:
     bool locked_ = false;
 };
 
+// A device's GetDepthStencilSurface: hands out the depth-stencil surface set on it, with a
+// reference for the caller; D3DERR_NOTFOUND when none is set.
+D3DResult HandOutDepthStencil(D3DSurface* depthStencil, D3DSurface** surface);
+
 } // namespace HV50

@@ -17,9 +17,13 @@ namespace HV50
 // only watched; from then on the pacer follows what the swaps do, so that slow frames at the start
 // (loading) or under load do not decide for good. Swaps that return well inside the interval (and
 // take a small part of their frame, or keep the process busy while they do: a software rasteriser
-// finishing the frame) are paced; a swap that waits for the display is left alone, so a rate
-// reported below the real one costs no refresh. A frame is measured without the pacer's
-// own sleep, as it would be unpaced.
+// finishing the frame) are paced; a swap that waits for the display idle is left alone. A swap
+// that waits for a display faster than it says, spinning or not, ends on a steady period shorter
+// than the interval, as a software rasteriser's swap with an even load may: such swaps are paced
+// for a few frames, and when they still end on that period, whatever the pacer's sleep did to
+// their start, they are the display's, and left alone until the display or its rate changes. So
+// a rate reported below the real one costs no refresh once those frames are past. A frame is
+// measured without the pacer's own sleep, as it would be unpaced.
 class FramePacer
 {
 public:
@@ -54,6 +58,8 @@ public:
 
 private:
     void Measure(double swapEnd);
+    void StartPacing(double frame);
+    void CheckRefreshLock(double sinceLastSwap);
     void Pace(double swapEnd);
 
     double BusySeconds() const { return m_busyClock ? m_busyClock() : 0.0; }
@@ -76,8 +82,16 @@ private:
     int m_nextSample = 0;
 
     bool m_pacing = false;
+    bool m_pacedLastFrame = false; // the last frame waited out the interval (or was due to)
     bool m_haveLastDue = false;
     double m_lastFrameDue = 0.0;
+
+    // The refreshes of a display that sets the pace itself, seen through the first paced frames.
+    double m_lastSwapEnd = 0.0;
+    double m_refreshPeriod = 0.0; // the period being checked; 0 when none is
+    std::array<double, kMeasuredFrames> m_lockOffsets{}; // of the paced swaps' ends from its multiples
+    int m_lockChecks = 0;
+    bool m_displaySetsPace = false; // until the display, its mode or its rate changes
 };
 
 } // namespace HV50

@@ -346,13 +346,7 @@ D3DResult GLDevice::SetRenderTarget(uint32_t index, D3DSurface* surface)
 
 D3DResult GLDevice::GetDepthStencilSurface(D3DSurface** surface)
 {
-    if (surface == nullptr)
-        return D3DERR_INVALIDCALL;
-    if (depthStencil_ == nullptr)
-        return D3DERR_NOTFOUND;
-    depthStencil_->AddRef();
-    *surface = depthStencil_;
-    return D3D_OK;
+    return HandOutDepthStencil(depthStencil_, surface);
 }
 
 // Every framebuffer object has a depth buffer of its own size; the surface set here only

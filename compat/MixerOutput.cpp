@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -25,24 +26,56 @@ void MixCallback(void* user, Uint8* stream, int length)
 
 // SDL has one audio driver per process. Outputs share it: the first one in chooses it (null: SDL's
 // choice, as SDL_AUDIODRIVER says), the last one out ends it. Only the audio part of SDL is started,
-// not SDL_InitSubSystem's process-wide bookkeeping, which belongs to the main thread.
+// not SDL_InitSubSystem's process-wide bookkeeping, which belongs to the main thread. Starting or
+// ending the driver may not return (a sound server that never answers), so it happens outside the
+// mutex, and the others wait for it only so long.
+enum class DriverState
+{
+    Stopped,
+    Changing, // being started or ended
+    Started,
+};
 std::mutex gDriverMutex;
+std::condition_variable gDriverChanged;
+DriverState gDriverState = DriverState::Stopped;
 int gDriverUsers = 0;
 
-bool HoldDriver(const char* name)
+bool HoldDriver(const char* name, std::chrono::milliseconds wait, const std::function<void()>& starting)
 {
-    std::lock_guard lock(gDriverMutex);
-    if (gDriverUsers == 0 && SDL_AudioInit(name) != 0)
+    std::unique_lock lock(gDriverMutex);
+    if (!gDriverChanged.wait_for(lock, wait, [] { return gDriverState != DriverState::Changing; }))
+    {
+        SDL_SetError("another sound output is still starting or ending the audio driver");
         return false;
+    }
+    if (gDriverState == DriverState::Stopped)
+    {
+        gDriverState = DriverState::Changing;
+        lock.unlock();
+        if (starting)
+            starting();
+        const bool started = SDL_AudioInit(name) == 0;
+        lock.lock();
+        gDriverState = started ? DriverState::Started : DriverState::Stopped;
+        gDriverChanged.notify_all();
+        if (!started)
+            return false;
+    }
     ++gDriverUsers;
     return true;
 }
 
 void LetGoOfDriver()
 {
-    std::lock_guard lock(gDriverMutex);
-    if (--gDriverUsers == 0)
-        SDL_AudioQuit();
+    std::unique_lock lock(gDriverMutex);
+    if (--gDriverUsers > 0)
+        return;
+    gDriverState = DriverState::Changing;
+    lock.unlock();
+    SDL_AudioQuit();
+    lock.lock();
+    gDriverState = DriverState::Stopped;
+    gDriverChanged.notify_all();
 }
 } // namespace
 
@@ -51,9 +84,11 @@ void LetGoOfDriver()
 class MixerOutput::Output
 {
 public:
-    Output(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds dummyPeriod)
+    Output(std::shared_ptr<Mixer> mixer, const MixerOutputOptions& options)
         : m_mixer(std::move(mixer))
-        , m_dummyPeriod(dummyPeriod)
+        , m_dummyPeriod(options.dummyPeriod)
+        , m_driverWait(options.openingWait)
+        , m_startingDriver(options.startingDriver)
     {
     }
 
@@ -103,6 +138,8 @@ private:
 
     std::shared_ptr<Mixer> m_mixer;
     std::chrono::milliseconds m_dummyPeriod;
+    std::chrono::milliseconds m_driverWait;
+    std::function<void()> m_startingDriver;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -120,7 +157,7 @@ private:
 
 bool MixerOutput::Output::Open()
 {
-    if (HoldDriver(nullptr))
+    if (HoldDriver(nullptr, m_driverWait, m_startingDriver))
     {
         m_driverHeld = true;
         if (Start())
@@ -129,7 +166,7 @@ bool MixerOutput::Output::Open()
         m_driverHeld = false;
     }
     CompatLog("Sound output: %s; using the dummy audio driver", SDL_GetError());
-    if (HoldDriver("dummy"))
+    if (HoldDriver("dummy", m_driverWait, m_startingDriver))
     {
         m_driverHeld = true;
         if (Start())
@@ -210,7 +247,7 @@ void MixerOutput::Output::Close()
 }
 
 MixerOutput::MixerOutput(std::shared_ptr<Mixer> mixer, MixerOutputOptions options)
-    : m_output(std::make_shared<Output>(std::move(mixer), options.dummyPeriod))
+    : m_output(std::make_shared<Output>(std::move(mixer), options))
     , m_openingWait(options.openingWait)
     , m_beforeOpening(std::move(options.beforeOpening))
 {

@@ -26,6 +26,9 @@ struct MixerOutputOptions
     // Run by the opening thread before it opens anything (tests hold it there, as a device that
     // never answers would).
     std::function<void()> beforeOpening;
+    // Run by the opening thread when it starts the audio driver for the process, right before SDL
+    // does (tests hold it there, as a sound server that never answers would).
+    std::function<void()> startingDriver;
 };
 
 // Feeds a mixer to an SDL audio device at 44.1 kHz 16-bit stereo.
@@ -33,7 +36,9 @@ struct MixerOutputOptions
 // Finding a driver can take a few hundred milliseconds (SDL tries its drivers in turn), so the
 // output opens on a thread of its own. Until that thread has ended it alone makes this output's
 // SDL audio calls; everything else here waits for it first. Nothing takes the mixer's sound before
-// the output is open, so a voice started meanwhile is heard from its start.
+// the output is open, so a voice started meanwhile is heard from its start. Outputs share the
+// process's audio driver: one that opens while another starts or ends the driver waits for that
+// no longer than its opening wait, and opens nothing when it has to give up.
 class MixerOutput
 {
 public:

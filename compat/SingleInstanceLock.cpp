@@ -60,7 +60,7 @@ struct TCandidateFolder
     bool made;        // by this program when missing, as its parent is (not the runtime folder)
 };
 
-// Where the lock may live, the first private one winning: the runtime folder (as $XDG_RUNTIME_DIR
+// Where the show sockets may live, the first private one winning: the runtime folder (as $XDG_RUNTIME_DIR
 // is, the player's own with mode 0700), else a folder of the player's own made in the temporary
 // folder, else, when another user took that name first, one made in the player's cache folder,
 // where no one else can make anything.
@@ -79,8 +79,7 @@ std::vector<TCandidateFolder> CandidateFolders()
     return folders;
 }
 
-// The private folder for the lock and its show socket, made when missing; empty when there is
-// none. Each folder passed over adds a line saying why.
+// The private folder for the show sockets, made when missing; empty when there is none. Each folder passed over adds a line saying why.
 std::string FindPrivateFolder(std::vector<std::string>& passedOver)
 {
     for (const TCandidateFolder& candidate : CandidateFolders())
@@ -103,13 +102,13 @@ std::string FindPrivateFolder(std::vector<std::string>& passedOver)
     return {};
 }
 
-// The socket's path in the private folder: named after the lock, short enough for any folder of
-// a sane length. False, with the reason, when it does not fit.
-bool ShowSocketAddress(const std::string& folder, const std::string& name, sockaddr_un& address,
+// The socket's path in the private folder: named after the lock file, short enough for any
+// folder of a sane length. False, with the reason, when it does not fit.
+bool ShowSocketAddress(const std::string& folder, const std::string& lockPath, sockaddr_un& address,
                        std::string& path, std::string& reason)
 {
     char key[17];
-    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(name));
+    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(lockPath));
     path = folder + "/" + key + ".show";
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -148,9 +147,9 @@ bool IsStillAtPath(int file, const std::string& path)
            opened.st_ino == named.st_ino;
 }
 
-bool IsPlainFileName(const std::string& name)
+bool IsFullFilePath(const std::string& path)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    return !path.empty() && path.front() == '/' && path.back() != '/';
 }
 
 } // namespace
@@ -176,27 +175,15 @@ std::string SingleInstanceLock::PrivateFolder()
     return FindPrivateFolder(passedOver);
 }
 
-SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
+SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& path)
 {
     if (m_lock.IsHeld())
         return Result::Acquired;
-    if (!IsPlainFileName(name))
+    if (!IsFullFilePath(path))
     {
-        CompatLog("SingleInstanceLock: \"%s\" is not a plain file name", name.c_str());
+        CompatLog("SingleInstanceLock: \"%s\" is not the full path of a file", path.c_str());
         return Result::Failed;
     }
-    std::vector<std::string> passedOver;
-    const std::string folder = FindPrivateFolder(passedOver);
-    for (const std::string& line : passedOver)
-        CompatLog("SingleInstanceLock: %s", line.c_str());
-    if (folder.empty())
-    {
-        CompatLog("SingleInstanceLock: no folder of this user's own to lock in");
-        return Result::Failed;
-    }
-    if (!passedOver.empty())
-        CompatLog("SingleInstanceLock: the lock lives in %s", folder.c_str());
-    const std::string path = folder + "/" + name;
     FileLock lock;
     for (int attempt = 0; attempt < kLockAttempts && !lock.IsHeld(); ++attempt)
     {
@@ -224,26 +211,38 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& name)
     m_path = path;
     m_lock = std::move(lock);
 
-    ListenForShowRequests(folder, name);
+    ListenForShowRequests(path);
     return Result::Acquired;
 }
 
-std::string SingleInstanceLock::ShowSocketPath(const std::string& name)
+std::string SingleInstanceLock::ShowSocketPath(const std::string& path)
 {
     const std::string folder = PrivateFolder();
     sockaddr_un address;
-    std::string path;
+    std::string socketPath;
     std::string reason;
-    return !folder.empty() && ShowSocketAddress(folder, name, address, path, reason) ? path : std::string();
+    return !folder.empty() && ShowSocketAddress(folder, path, address, socketPath, reason) ? socketPath
+                                                                                          : std::string();
 }
 
-void SingleInstanceLock::ListenForShowRequests(const std::string& folder, const std::string& name)
+void SingleInstanceLock::ListenForShowRequests(const std::string& lockPath)
 {
     // Without the socket the lock still works; only the raise request is lost.
+    std::vector<std::string> passedOver;
+    const std::string folder = FindPrivateFolder(passedOver);
+    for (const std::string& line : passedOver)
+        CompatLog("SingleInstanceLock: %s", line.c_str());
+    if (folder.empty())
+    {
+        CompatLog("SingleInstanceLock: no show requests: no folder of this user's own for the socket");
+        return;
+    }
+    if (!passedOver.empty())
+        CompatLog("SingleInstanceLock: the show socket lives in %s", folder.c_str());
     sockaddr_un address;
     std::string path;
     std::string reason;
-    if (!ShowSocketAddress(folder, name, address, path, reason))
+    if (!ShowSocketAddress(folder, lockPath, address, path, reason))
     {
         CompatLog("SingleInstanceLock: no show requests: %s", reason.c_str());
         return;
@@ -267,16 +266,16 @@ void SingleInstanceLock::ListenForShowRequests(const std::string& folder, const 
     m_socketPath = path;
 }
 
-SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& name,
+SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& lockPath,
                                                                    int waitMilliseconds)
 {
-    if (!IsPlainFileName(name))
+    if (!IsFullFilePath(lockPath))
         return ShowAnswer::NoHolder;
     const std::string folder = PrivateFolder();
     sockaddr_un address;
     std::string path;
     std::string reason;
-    if (folder.empty() || !ShowSocketAddress(folder, name, address, path, reason))
+    if (folder.empty() || !ShowSocketAddress(folder, lockPath, address, path, reason))
         return ShowAnswer::NoHolder;
     const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (client < 0)

@@ -35,8 +35,7 @@ namespace HV50
 namespace
 {
 
-// Seeds the standard random generator from the clock, then builds the platform data, which may
-// end the process when another copy of the program runs.
+// Seeds the standard random generator from the clock, then builds the platform data.
 std::unique_ptr<TPlatformData> CreatePlatformData(const char* commandLine, bool allowMultiple)
 {
     std::srand((TPlatformTimer::SystemMilliseconds() * 8627u) % 104729u);
@@ -175,6 +174,8 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     const bool hosted = data->IsHosted();
     const TDataFolders folders = SetWorkingDirectories(data->GetGameName(), commandLineText, hosted);
     data->SetDataFolders(folders.playerFolder, folders.sharedFolder, folders.desktopFolder);
+    // One copy per player folder, decided before this copy writes anything there.
+    data->EnforceSingleInstance();
     if (!hosted || commandLine.Has("-pq="))
         OpenLog(folders.playerFolder, data->GetGameName());
     else

@@ -31,7 +31,7 @@ struct TSwitch
 
 constexpr TSwitch kSwitches[] = {
     {"--help", "", "print these switches and exit"},
-    {"--multiple", "", "run even while another copy of the program runs"},
+    {"--multiple", "", "run even while another copy runs on the same player folder"},
     {"-wd=", "<folder>", "run in this working folder (quote a folder with blanks: -wd=\"my folder\")"},
     {"options=", "<name>=<value>&...", "override settings, for example options=quitframes=100&quitcode=0"},
     {"--cheat", "=<code>", "turn on the cheat code"},

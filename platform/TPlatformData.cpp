@@ -30,7 +30,6 @@
 #include "platform/TPlatform.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace HV50
 {
@@ -90,13 +89,6 @@ void ReportRunningCopy(SingleInstanceLock::ShowAnswer answer)
                              GetSetting("gamename", "Halvern Application").c_str(), outcome));
 }
 
-TString ExecutablePath()
-{
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? TString() : TString(path.c_str());
-}
-
 } // namespace
 
 TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
@@ -105,9 +97,8 @@ TPlatformData::TPlatformData(const TString& commandLine, bool allowMultiple)
       m_stringTable(std::make_unique<TStringTable>()), m_procedure(*this)
 {
     m_programFolder = GetSetting("programdir", "");
-    m_executablePath = GetSetting("exepath", "");
     m_startupFolder = GetSetting("startupdir", "");
-    EnforceSingleInstance(allowMultiple);
+    m_allowMultiple = allowMultiple;
     m_assetFolder = m_programFolder + "assets/";
     m_playerDataFolder = m_programFolder;
     m_sharedDataFolder = m_programFolder;
@@ -143,25 +134,24 @@ TPlatformData::~TPlatformData()
     }
 }
 
-TString TPlatformData::InstanceLockName(const TString& executablePath)
+TString TPlatformData::InstanceLockPath(const TString& playerFolder)
 {
-    TString name = executablePath;
-    name.ToLower();
-    name.Replace("/", "", TStringFlags::All);
-    name.Replace("\\", "", TStringFlags::All);
-    name.Replace(":", "", TStringFlags::All);
-    return name + "_MUTEX";
+    return playerFolder + "/running.lock";
 }
 
-void TPlatformData::EnforceSingleInstance(bool allowMultiple)
+void TPlatformData::EnforceSingleInstance()
 {
-    if (allowMultiple)
+    if (m_allowMultiple)
         return;
-    const TString path = m_executablePath.NotEmpty() ? m_executablePath : ExecutablePath();
-    const std::string name = InstanceLockName(path).c_str();
-    if (m_instanceLock.Acquire(name) == SingleInstanceLock::Result::HeldElsewhere)
+    if (m_playerDataFolder.IsEmpty())
     {
-        ReportRunningCopy(SingleInstanceLock::AskHolderToShow(name, kShowAnswerWaitMilliseconds));
+        LogError("No player folder to keep a second copy of the game from; this copy runs without the check");
+        return;
+    }
+    const std::string path = InstanceLockPath(m_playerDataFolder).c_str();
+    if (m_instanceLock.Acquire(path) == SingleInstanceLock::Result::HeldElsewhere)
+    {
+        ReportRunningCopy(SingleInstanceLock::AskHolderToShow(path, kShowAnswerWaitMilliseconds));
         std::exit(0);
     }
     DeviceFramework::Instance().WatchInstanceLock(&m_instanceLock);

@@ -36,16 +36,19 @@ public:
     using MessageCallback = bool (*)(const TInputEvent* event);
     using ShutdownCallback = void (*)();
 
-    // Stores the command line for the switch tests; unless allowMultiple, a second running copy
-    // of the program asks the first to come forward and this process exits with 0.
+    // Stores the command line for the switch tests, and whether more than one copy may run on one
+    // player folder (see EnforceSingleInstance).
     TPlatformData(const TString& commandLine, bool allowMultiple);
     ~TPlatformData() override;
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
 
-    // The file the single-instance lock takes for an executable path: the path lower-cased, "/",
-    // "\" and ":" removed, with "_MUTEX" appended.
-    static TString InstanceLockName(const TString& executablePath);
+    // The file the single-instance lock takes in a player folder.
+    static TString InstanceLockPath(const TString& playerFolder);
+    // Once the data folders are set: unless more than one copy may run, takes the lock in the
+    // player folder; when another copy of the game holds it, asks that copy to come forward and
+    // exits with 0. A lock that cannot be taken is logged, and this copy runs without it.
+    void EnforceSingleInstance();
 
     // Registers the frame, device and message callbacks with the device framework; they are
     // removed again when the platform data goes.
@@ -165,7 +168,6 @@ public:
     void TrackMouseEvent(UINT flags) override;
 
 private:
-    void EnforceSingleInstance(bool allowMultiple);
     static void UnregisterCallbacks(DeviceFramework& framework);
     // The request for window and device; false when the program cannot go on with a device.
     bool CreateMainWindow(bool fullScreen);
@@ -199,7 +201,7 @@ private:
     bool m_soundSuspended = false;
     TString m_assetFolder;
     TString m_programFolder;
-    TString m_executablePath;
+    bool m_allowMultiple = false;
     TString m_startupFolder;
     TString m_playerDataFolder;
     TString m_sharedDataFolder;

@@ -73,7 +73,7 @@ local function DeleteSelected()
   end
   -- No leaves the list and the choice in it as they were.
   local chosen = GetCurrentSelectedUser()
-  if Ask('deleteverify', GetString('CHOOSER_DELETE_QUESTION', GetSelectedPlayerName())) then
+  if Ask('deleteverify', 'CHOOSER_DELETE', GetSelectedPlayerName()) then
     DeleteUser(chosen)
     SetPlayerChoices()
   end

@@ -56,7 +56,7 @@ end
 local function NewGame()
   if GetCompletedLevelName() == "" then
     StartGame(kFirstLevel)
-  elseif Ask("newgameverify", GetString("MENU_NEW_GAME_QUESTION")) then
+  elseif Ask("newgameverify", "MENU_NEW_GAME") then
     StartNewGame(kFirstLevel)
   end
 end

@@ -1,7 +1,9 @@
 -- A question answered Yes (or Y, Enter) or No (or N, Escape), asked over whatever is open.
--- ReadFile('scripts/question.lua') gives Ask(name, text): it shows the dialog of that name with
--- the text, waits for the answer and closes the dialog again, answering true for Yes. It waits,
--- so it runs inside the main loop's coroutine, as the buttons' commands do.
+-- ReadFile('scripts/question.lua') gives Ask(name, labels, ...): it shows the dialog of that name,
+-- waits for the answer and closes the dialog again, answering true for Yes. The string table's
+-- labels of the question and its answers begin with labels: <labels>_QUESTION, formatted with the
+-- further arguments, <labels>_YES and <labels>_NO. It waits, so it runs inside the main loop's
+-- coroutine, as the buttons' commands do.
 
 local answers = {
   yes = true, no = false,
@@ -20,7 +22,7 @@ local function Answer(name, key, x)
   }
 end
 
-return function(name, text)
+return function(name, labels, ...)
   PushModal(name)
   MakeDialog{
     name = name,
@@ -29,11 +31,11 @@ return function(name, text)
       Bitmap{name = "backdrop", image = "pictures/panel_600x200.png", w = 600, h = 200},
       -- The text as it stands (it is no label of the string table), on up to two lines.
       Text{
-        name = "asks", label = "#" .. text, x = kCenter, y = 16, w = 540, h = 92,
+        name = "asks", label = "#" .. GetString(labels .. "_QUESTION", ...), x = kCenter, y = 16, w = 540, h = 92,
         font = {"__DEFAULT", 28, inkColour}, flags = kHAlignCenter + kVAlignCenter,
       },
-      Answer("yes", "QUIT_YES", 100),
-      Answer("no", "QUIT_NO", 340),
+      Answer("yes", labels .. "_YES", 100),
+      Answer("no", labels .. "_NO", 340),
     },
   }
   local answer

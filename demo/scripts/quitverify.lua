@@ -7,7 +7,7 @@ if gQuitVerifyOpen then
 end
 gQuitVerifyOpen = true
 local Ask = ReadFile("scripts/question.lua")
-local quit = Ask("quitverify", GetString("QUIT_QUESTION"))
+local quit = Ask("quitverify", "QUIT")
 gQuitVerifyOpen = false
 if quit then
   PostMessage(CreateNamedMessage(kQuitNow, "quit"))

@@ -93,8 +93,10 @@ bool CPairsGame::LiesAsPainted()
 {
     for (const auto& [index, place] : m_cardPlaces)
     {
-        const auto there = std::find_if(m_paintedPlaces.begin(), m_paintedPlaces.end(),
-                                        [&place](const auto& painted) { return painted.second == place; });
+        // Named again for the capture: clang before 16 cannot capture a structured binding.
+        const auto there =
+            std::find_if(m_paintedPlaces.begin(), m_paintedPlaces.end(),
+                         [&place = place](const auto& painted) { return painted.second == place; });
         if (there == m_paintedPlaces.end())
         {
             return false;

@@ -1,8 +1,9 @@
 // What the game costs while nobody plays: frames per second and CPU seconds per wall second
-// (every thread of the process) of the idle main menu and of an idle level (the harbour under its
-// opening conversation), in a 1024 x 768 window, with the demo's settings (one frame per refresh
-// in a window). Goal: at most one frame per display refresh, and no more CPU than LÖVE's idle loop
-// with vsync showing a comparable screen (tests/bench/peer/idle), run on the same display.
+// (every thread of the process), and whether the frames were paced, of the idle main menu and of
+// an idle level (the harbour under its opening conversation), in a 1024 x 768 window, with the
+// demo's settings (one frame per refresh in a window). Goal: at most one frame per display
+// refresh, and no more CPU than LÖVE's idle loop with vsync showing a comparable screen
+// (tests/bench/peer/idle), run on the same display.
 //
 //   Xvfb :77 -screen 0 1280x1024x24 &
 //   cd tests/bench && DISPLAY=:77 SDL_AUDIODRIVER=dummy ./IdleBench
@@ -55,6 +56,8 @@ struct Run
     Span start;
     Span menu;
     Span level;
+    bool menuPaced = false;
+    bool levelPaced = false;
     bool levelStarted = false;
 };
 Run* g_run = nullptr;
@@ -62,6 +65,11 @@ Run* g_run = nullptr;
 Span Since(const Span& start)
 {
     return {WallSeconds() - start.wall, CpuSeconds() - start.cpu};
+}
+
+bool IsPacing()
+{
+    return DeviceFramework::Instance().GetFramePacer().IsPacing();
 }
 
 TWindowManager& Windows()
@@ -90,6 +98,7 @@ void Draw()
     if (frame == menuEnd)
     {
         run.menu = Since(run.start);
+        run.menuPaced = IsPacing();
         Windows().DoLuaString(Windows().GetTopModal(), "CreateNewUser('Idle')");
         run.levelStarted =
             Windows().DoLuaString(Windows().GetTopModal(), "StartGame('scripts/levels/harbour.lua')");
@@ -97,14 +106,16 @@ void Draw()
     if (frame == levelStart + kMeasuredFrames)
     {
         run.level = Since(run.start);
+        run.levelPaced = IsPacing();
         TPlatform::Exit(0);
     }
 }
 
-void Report(benchmark::State& state, const char* name, const Span& span)
+void Report(benchmark::State& state, const char* name, const Span& span, bool paced)
 {
     state.counters[std::string(name) + "_fps"] = kMeasuredFrames / span.wall;
     state.counters[std::string(name) + "_cpu_per_wall"] = span.cpu / span.wall;
+    state.counters[std::string(name) + "_paced"] = paced ? 1 : 0;
 }
 
 void BM_IdleMenuAndLevel(benchmark::State& state)
@@ -123,9 +134,8 @@ void BM_IdleMenuAndLevel(benchmark::State& state)
             state.SkipWithError("the game did not run the menu and the level to their end");
             break;
         }
-        Report(state, "menu", run.menu);
-        Report(state, "level", run.level);
-        state.counters["paced"] = DeviceFramework::Instance().GetFramePacer().IsPacing() ? 1 : 0;
+        Report(state, "menu", run.menu, run.menuPaced);
+        Report(state, "level", run.level, run.levelPaced);
         state.counters["refresh_hz"] = 1.0 / DeviceFramework::Instance().GetFramePacer().GetInterval();
     }
     std::filesystem::remove_all(data);

@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
-namespace HV50
+// Inside the helpers' namespace, so that they need no using-directive, which would reach the
+// next files of a unity batch.
+namespace HV50::MixerTestSupport
 {
 namespace
 {
-
-using namespace MixerTestSupport;
 
 std::vector<std::int16_t> ReadSamples(DSoundBuffer& buffer, std::uint32_t offset, std::uint32_t count)
 {
@@ -191,4 +191,4 @@ TEST(DSoundBufferTest, BufferOutlivesItsDevice)
 }
 
 } // namespace
-} // namespace HV50
+} // namespace HV50::MixerTestSupport

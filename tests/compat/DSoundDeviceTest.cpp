@@ -20,12 +20,12 @@
 #include <vector>
 #include <unistd.h>
 
-namespace HV50
+// Inside the helpers' namespace, so that they need no using-directive, which would reach the
+// next files of a unity batch.
+namespace HV50::MixerTestSupport
 {
 namespace
 {
-
-using namespace MixerTestSupport;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnvironment
@@ -280,6 +280,45 @@ TEST(DSoundDeviceTest, ClosingWaitsForTheOpeningOnlySoLong)
     EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "the late opening let go of the driver it took";
 }
 
+// An output whose start of the audio driver never returns (a sound server that takes the
+// connection and never answers) keeps no other output waiting: one opened meanwhile gives up after
+// its own opening wait and opens nothing. Once the start returns, outputs share the driver again.
+TEST(DSoundDeviceTest, ADriverStartThatDoesNotReturnKeepsNoOtherOutputWaiting)
+{
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    auto mixer = std::make_shared<Mixer>();
+    std::promise<void> starting;
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    MixerOutput stuck(mixer, {.beforeOpening = {},
+                              .startingDriver = [&starting, answered]
+                              {
+                                  starting.set_value();
+                                  answered.wait();
+                              }});
+    stuck.BeginOpen();
+    starting.get_future().wait();
+
+    SetCompatLogSink([](const char* line) { g_soundOutputLines.push_back(line); });
+    g_soundOutputLines.clear();
+    {
+        MixerOutput later(mixer, {.openingWait = std::chrono::milliseconds(1), .beforeOpening = {}});
+        later.BeginOpen();
+        EXPECT_FALSE(later.WaitUntilOpen());
+    }
+    SetCompatLogSink(nullptr);
+    ASSERT_FALSE(g_soundOutputLines.empty());
+    EXPECT_NE(g_soundOutputLines.back().find("another sound output is still starting or ending the audio driver"),
+              std::string::npos)
+        << g_soundOutputLines.back();
+
+    answer.set_value();
+    EXPECT_TRUE(stuck.WaitUntilOpen());
+    MixerOutput next(mixer);
+    next.BeginOpen();
+    EXPECT_TRUE(next.WaitUntilOpen());
+}
+
 TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)
 {
     DevicePtr device = CreateHandSteppedDevice();
@@ -293,4 +332,4 @@ TEST(DSoundDeviceTest, ClosingAheadWithoutAnOutputChangesNothing)
 }
 
 } // namespace
-} // namespace HV50
+} // namespace HV50::MixerTestSupport

@@ -94,8 +94,9 @@ TEST(UrlOpenerTest, RealSpawnerReportsAProgramThatCannotStart)
 
 std::vector<std::string> g_compatLines;
 
-// Each test gets folders of its own for the places the lock may live: a runtime folder of the
-// player's own (mode 0700), a temporary folder open to all (1777) and a cache folder not made yet.
+// Each test gets a player folder of its own for the lock file, and folders of its own for the
+// places its show socket may live: a runtime folder of the player's own (mode 0700), a temporary
+// folder open to all (1777) and a cache folder not made yet.
 class SingleInstanceLockTest : public ::testing::Test
 {
 protected:
@@ -107,9 +108,12 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         root = folder;
         chmod(folder, 0755); // another user's process may reach the temporary folder
+        player = root + "/player";
+        lockPath = player + "/" + name;
         runtime = root + "/run";
         temporary = root + "/tmp";
         cache = root + "/cache";
+        ASSERT_EQ(mkdir(player.c_str(), 0700), 0);
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
         ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
         chmod(temporary.c_str(), 01777);
@@ -119,11 +123,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(root); }
 
-    std::string LockPath() const { return SingleInstanceLock::PrivateFolder() + "/" + name; }
     std::string UserFolder(const std::string& in) const { return in + "/hv50-" + std::to_string(geteuid()); }
 
     std::string name;
     std::string root;
+    std::string player;
+    std::string lockPath;
     std::string runtime;
     std::string temporary;
     std::string cache;
@@ -132,25 +137,25 @@ protected:
 TEST_F(SingleInstanceLockTest, OnlyOneHolderAtATime)
 {
     auto first = std::make_unique<SingleInstanceLock>();
-    ASSERT_EQ(first->Acquire(name), SingleInstanceLock::Result::Acquired);
+    ASSERT_EQ(first->Acquire(lockPath), SingleInstanceLock::Result::Acquired);
     SingleInstanceLock second;
-    EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::HeldElsewhere);
-    EXPECT_EQ(LockPath(), runtime + "/" + name);
-    EXPECT_EQ(access(LockPath().c_str(), F_OK), 0);
+    EXPECT_EQ(second.Acquire(lockPath), SingleInstanceLock::Result::HeldElsewhere);
+    EXPECT_EQ(access(lockPath.c_str(), F_OK), 0);
+    EXPECT_EQ(SingleInstanceLock::ShowSocketPath(lockPath).rfind(runtime + "/", 0), 0u);
     first.reset();
-    EXPECT_NE(access(LockPath().c_str(), F_OK), 0) << "the holder removes its lock file when it lets go";
-    EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::Acquired);
-    EXPECT_EQ(access(LockPath().c_str(), F_OK), 0);
+    EXPECT_NE(access(lockPath.c_str(), F_OK), 0) << "the holder removes its lock file when it lets go";
+    EXPECT_EQ(second.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
+    EXPECT_EQ(access(lockPath.c_str(), F_OK), 0);
 }
 
 TEST_F(SingleInstanceLockTest, SecondCopyHearsWhetherTheHolderShowedItsWindow)
 {
     using Answer = SingleInstanceLock::ShowAnswer;
-    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 50), Answer::NoHolder) << "nobody holds the lock yet";
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 50), Answer::NoHolder) << "nobody holds the lock yet";
     SingleInstanceLock holder;
-    ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
+    ASSERT_EQ(holder.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
     EXPECT_FALSE(holder.AnswerShowRequests([] { return true; })) << "nobody asked yet";
-    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 50), Answer::NoAnswer) << "the holder is busy";
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 50), Answer::NoAnswer) << "the holder is busy";
 
     struct TAnswerCase
     {
@@ -167,7 +172,7 @@ TEST_F(SingleInstanceLockTest, SecondCopyHearsWhetherTheHolderShowedItsWindow)
             copies.emplace_back(
                 [&]
                 {
-                    answer = SingleInstanceLock::AskHolderToShow(name, 60000);
+                    answer = SingleInstanceLock::AskHolderToShow(lockPath, 60000);
                     ++answered;
                 });
         // The holder answers whoever has asked by each turn of its loop, until both copies heard.
@@ -188,9 +193,9 @@ TEST_F(SingleInstanceLockTest, SecondCopiesGiveUpOnAHolderThatTakesNoRequests)
 {
     using Answer = SingleInstanceLock::ShowAnswer;
     SingleInstanceLock holder;
-    ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
+    ASSERT_EQ(holder.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
     for (int copy = 0; copy < 12; ++copy)
-        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 1), Answer::NoAnswer) << "copy " << copy;
+        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 1), Answer::NoAnswer) << "copy " << copy;
     EXPECT_TRUE(holder.AnswerShowRequests([] { return true; })) << "the requests that were queued are taken";
 }
 
@@ -199,9 +204,9 @@ TEST_F(SingleInstanceLockTest, SquattedOrStaleNameIsReplacedByTheHolderWithALogL
     using Answer = SingleInstanceLock::ShowAnswer;
     {
         SingleInstanceLock first;
-        ASSERT_EQ(first.Acquire(name), SingleInstanceLock::Result::Acquired);
+        ASSERT_EQ(first.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
     }
-    const std::string path = SingleInstanceLock::ShowSocketPath(name);
+    const std::string path = SingleInstanceLock::ShowSocketPath(lockPath);
     ASSERT_FALSE(path.empty());
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "the holder removes its socket when it lets go";
 
@@ -213,14 +218,14 @@ TEST_F(SingleInstanceLockTest, SquattedOrStaleNameIsReplacedByTheHolderWithALogL
     ASSERT_EQ(bind(squatter, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     ASSERT_EQ(listen(squatter, 0), 0);
     for (int copy = 0; copy < 4; ++copy)
-        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 1), Answer::NoAnswer) << "copy " << copy;
+        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 1), Answer::NoAnswer) << "copy " << copy;
 
     SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
     g_compatLines.clear();
     {
         SingleInstanceLock holder;
-        ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
-        std::thread copy([&] { EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 60000), Answer::Shown); });
+        ASSERT_EQ(holder.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
+        std::thread copy([&] { EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 60000), Answer::Shown); });
         while (!holder.AnswerShowRequests([] { return true; }))
             std::this_thread::yield();
         copy.join();
@@ -236,7 +241,7 @@ TEST_F(SingleInstanceLockTest, SquattedOrStaleNameIsReplacedByTheHolderWithALogL
     const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     close(stale);
-    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 60000), Answer::NoHolder);
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 60000), Answer::NoHolder);
     unlink(path.c_str());
 }
 
@@ -246,8 +251,8 @@ TEST_F(SingleInstanceLockTest, AnotherUserCannotReachTheShowSocket)
     if (geteuid() != 0)
         GTEST_SKIP() << "taking another user's identity needs root";
     SingleInstanceLock holder;
-    ASSERT_EQ(holder.Acquire(name), SingleInstanceLock::Result::Acquired);
-    const std::string path = SingleInstanceLock::ShowSocketPath(name);
+    ASSERT_EQ(holder.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
+    const std::string path = SingleInstanceLock::ShowSocketPath(lockPath);
     ASSERT_FALSE(path.empty());
     const pid_t other = fork();
     ASSERT_GE(other, 0);
@@ -262,7 +267,7 @@ TEST_F(SingleInstanceLockTest, AnotherUserCannotReachTheShowSocket)
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
         const bool refused = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
             && errno == EACCES;
-        _exit(refused && SingleInstanceLock::AskHolderToShow(name, 1)
+        _exit(refused && SingleInstanceLock::AskHolderToShow(lockPath, 1)
                              == SingleInstanceLock::ShowAnswer::NoHolder ? 0 : 1);
     }
     int status = 0;
@@ -272,9 +277,9 @@ TEST_F(SingleInstanceLockTest, AnotherUserCannotReachTheShowSocket)
     EXPECT_FALSE(holder.AnswerShowRequests([] { return true; }));
 }
 
-TEST_F(SingleInstanceLockTest, NamesThatAreNoPlainFileNameFail)
+TEST_F(SingleInstanceLockTest, PathsThatNameNoFileFail)
 {
-    for (const std::string bad : {"", "..", "a/b", "/tmp/x"})
+    for (const std::string bad : {std::string(), std::string("a"), player + "/", player})
     {
         SingleInstanceLock lock;
         EXPECT_EQ(lock.Acquire(bad), SingleInstanceLock::Result::Failed) << bad;
@@ -336,25 +341,73 @@ bool MakeFolder(const std::string& path, mode_t mode)
 
 // Takes the lock as the player's two copies would, and checks that the second one hears the
 // first from the same folder.
-void ExpectOneCopyAtATime(const std::string& name, const std::string& folder)
+void ExpectOneCopyAtATime(const std::string& lockPath, const std::string& folder)
 {
     SingleInstanceLock first;
-    ASSERT_EQ(first.Acquire(name), SingleInstanceLock::Result::Acquired);
+    ASSERT_EQ(first.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
     EXPECT_EQ(SingleInstanceLock::PrivateFolder(), folder);
-    EXPECT_EQ(access((folder + "/" + name).c_str(), F_OK), 0);
+    EXPECT_EQ(access(SingleInstanceLock::ShowSocketPath(lockPath).c_str(), F_OK), 0);
     struct stat info{};
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_uid, geteuid());
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     SingleInstanceLock second;
-    EXPECT_EQ(second.Acquire(name), SingleInstanceLock::Result::HeldElsewhere);
-    EXPECT_EQ(SingleInstanceLock::ShowSocketPath(name).rfind(folder + "/", 0), 0u);
-    std::thread copy([&] { EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 60000),
+    EXPECT_EQ(second.Acquire(lockPath), SingleInstanceLock::Result::HeldElsewhere);
+    EXPECT_EQ(SingleInstanceLock::ShowSocketPath(lockPath).rfind(folder + "/", 0), 0u);
+    std::thread copy([&] { EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 60000),
                                      SingleInstanceLock::ShowAnswer::Shown); });
     while (!first.AnswerShowRequests([] { return true; }))
         std::this_thread::yield();
     copy.join();
+}
+
+// Copies of one player folder meet at its lock whatever their environment says: with or without a
+// runtime folder, with other temporary or cache folders, also while another user has taken the
+// player's folder in the temporary folder.
+TEST_F(SingleInstanceLockTest, CopiesStartedWithOtherEnvironmentsShareTheLock)
+{
+    struct TEnvironmentCase
+    {
+        const char* name;
+        std::function<void()> first;  // the environment of the copy that runs
+        std::function<void()> second; // and of the copy started after it
+        bool needsRoot;
+    };
+    const std::string otherTemporary = root + "/tmp2";
+    const std::string otherCache = root + "/cache2";
+    const auto noRuntime = [] { unsetenv("XDG_RUNTIME_DIR"); };
+    const TEnvironmentCase cases[] = {
+        {"with and without a runtime folder", [] {}, noRuntime, false},
+        {"other temporary folders", noRuntime, [&] { setenv("TMPDIR", otherTemporary.c_str(), 1); }, false},
+        {"the temporary folder taken, other cache folders",
+         [&]
+         {
+             noRuntime();
+             const std::string taken = UserFolder(temporary);
+             ASSERT_TRUE(OtherUser([&] { return mkdir(taken.c_str(), 0700) == 0; }).Done());
+         },
+         [&] { setenv("XDG_CACHE_HOME", otherCache.c_str(), 1); }, true},
+    };
+    for (const TEnvironmentCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        if (test.needsRoot && geteuid() != 0)
+            continue;
+        for (const std::string& made : {UserFolder(temporary), otherTemporary, cache, otherCache})
+            std::filesystem::remove_all(made);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("TMPDIR", temporary.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        test.first();
+        SingleInstanceLock first;
+        ASSERT_EQ(first.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
+        test.second();
+        SingleInstanceLock second;
+        EXPECT_EQ(second.Acquire(lockPath), SingleInstanceLock::Result::HeldElsewhere);
+        EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 1), SingleInstanceLock::ShowAnswer::NoHolder)
+            << "the second copy finds no socket where its environment points";
+    }
 }
 
 // A runtime folder that is missing, a link, open to others or another user's is passed over, with
@@ -407,13 +460,13 @@ TEST_F(SingleInstanceLockTest, OnlyARuntimeFolderOfThePlayersOwnIsUsed)
         std::filesystem::remove_all(UserFolder(temporary));
         SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
         g_compatLines.clear();
-        ExpectOneCopyAtATime(name, test.logged ? UserFolder(temporary) : at);
+        ExpectOneCopyAtATime(lockPath, test.logged ? UserFolder(temporary) : at);
         SetCompatLogSink(nullptr);
         if (test.logged)
         {
-            ASSERT_EQ(g_compatLines.size(), 4u) << "two lines from each copy";
+            ASSERT_EQ(g_compatLines.size(), 2u) << "two lines from the holder";
             EXPECT_NE(g_compatLines[0].find(test.logged), std::string::npos) << g_compatLines[0];
-            EXPECT_EQ(g_compatLines[1], "SingleInstanceLock: the lock lives in " + UserFolder(temporary));
+            EXPECT_EQ(g_compatLines[1], "SingleInstanceLock: the show socket lives in " + UserFolder(temporary));
         }
         else
         {
@@ -453,14 +506,16 @@ TEST_F(SingleInstanceLockTest, AFolderAnotherUserMadeFirstIsPassedOver)
             ASSERT_TRUE(OtherUser(test.make).Done());
         else
             ASSERT_TRUE(test.make());
-        ExpectOneCopyAtATime(name, UserFolder(cache));
-        EXPECT_EQ(access((temporary + "/theirs/" + name).c_str(), F_OK), -1) << "nothing was made in theirs";
+        ExpectOneCopyAtATime(lockPath, UserFolder(cache));
+        const std::string theirs = temporary + "/theirs";
+        EXPECT_TRUE(!std::filesystem::exists(theirs) || std::filesystem::is_empty(theirs))
+            << "nothing was made in theirs";
     }
 }
 
-// The lock file itself, made first by another user where the lock used to live: held (so that the
-// player's game would think a copy runs) or closed to the player (so that it could not lock at all).
-TEST_F(SingleInstanceLockTest, ALockFileAnotherUserMadeFirstDoesNotStopTheGameOrItsGuard)
+// The show socket's name, made first by another user in a folder open to all: a file held locked or
+// closed to the player. The game still runs, and its guard still works.
+TEST_F(SingleInstanceLockTest, ASocketNameAnotherUserMadeFirstDoesNotStopTheGameOrItsGuard)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "taking another user's identity needs root";
@@ -482,7 +537,8 @@ TEST_F(SingleInstanceLockTest, ALockFileAnotherUserMadeFirstDoesNotStopTheGameOr
         SCOPED_TRACE(test.where);
         if (test.folder == temporary)
             unsetenv("XDG_RUNTIME_DIR");
-        const std::string path = test.folder + "/" + name;
+        const std::string socketPath = SingleInstanceLock::ShowSocketPath(lockPath);
+        const std::string path = test.folder + socketPath.substr(socketPath.rfind('/'));
         unlink(path.c_str());
         OtherUser squatter(
             [&]
@@ -492,20 +548,24 @@ TEST_F(SingleInstanceLockTest, ALockFileAnotherUserMadeFirstDoesNotStopTheGameOr
                     && (!test.held || flock(file, LOCK_EX) == 0);
             });
         ASSERT_TRUE(squatter.Done());
-        ExpectOneCopyAtATime(name, UserFolder(temporary));
+        ExpectOneCopyAtATime(lockPath, UserFolder(temporary));
     }
 }
 
-TEST_F(SingleInstanceLockTest, WithoutAnyPrivateFolderTheLockFails)
+// The lock lives in the player folder: without a folder for the show socket it still keeps a second
+// copy out, which only cannot ask the first to come forward.
+TEST_F(SingleInstanceLockTest, WithoutAnyPrivateFolderTheLockStillHolds)
 {
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CACHE_HOME");
     unsetenv("HOME");
     ASSERT_TRUE(MakeFolder(UserFolder(temporary), 0755));
     SingleInstanceLock lock;
-    EXPECT_EQ(lock.Acquire(name), SingleInstanceLock::Result::Failed);
+    EXPECT_EQ(lock.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
+    SingleInstanceLock second;
+    EXPECT_EQ(second.Acquire(lockPath), SingleInstanceLock::Result::HeldElsewhere);
     EXPECT_EQ(SingleInstanceLock::PrivateFolder(), "");
-    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(name, 1), SingleInstanceLock::ShowAnswer::NoHolder);
+    EXPECT_EQ(SingleInstanceLock::AskHolderToShow(lockPath, 1), SingleInstanceLock::ShowAnswer::NoHolder);
 }
 
 } // namespace

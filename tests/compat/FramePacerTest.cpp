@@ -18,6 +18,7 @@ struct PacedRun
     double busy = 0.0;        // the process's CPU seconds
     double realRefresh = 0.0; // hertz of a display whose swap waits; 0: the swap returns at once
     double swapWork = 0.0;    // seconds the swap works (finishing the frame), busy all the while
+    bool swapSpins = false;   // the swap keeps the process busy while it waits for the refresh
     std::vector<double> sleeps;
     FramePacer pacer{[this] { return now; },
                      [this](double seconds)
@@ -41,10 +42,27 @@ struct PacedRun
         if (realRefresh > 0)
         {
             shownAt = NextRefresh();
-            now = shownAt / realRefresh;
+            const double shown = shownAt / realRefresh;
+            if (swapSpins)
+                busy += shown - now;
+            now = shown;
         }
         pacer.AfterSwap();
         return shownAt;
+    }
+
+    // Runs the frames on a display whose swap waits; returns the refreshes that showed no new frame.
+    int MissedRefreshes(double work, int frames)
+    {
+        long shownAt = Frame(work);
+        int missed = 0;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            const long next = Frame(work);
+            missed += static_cast<int>(next - shownAt - 1);
+            shownAt = next;
+        }
+        return missed;
     }
 
     // The seconds each frame took from swap to swap.
@@ -137,15 +155,7 @@ TEST(FramePacer, ASwapThatWaitsForTheDisplayMissesNoRefresh)
         run.realRefresh = 60;
         run.pacer.SetEnabled(true);
         run.pacer.SetRefreshRate(test.reportedRate);
-        long shownAt = run.Frame(test.work);
-        int missed = 0;
-        for (int frame = 0; frame < 600; ++frame)
-        {
-            const long next = run.Frame(test.work);
-            missed += static_cast<int>(next - shownAt - 1);
-            shownAt = next;
-        }
-        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(run.MissedRefreshes(test.work, 600), 0);
         EXPECT_FALSE(run.pacer.IsPacing());
         EXPECT_TRUE(run.sleeps.empty());
     }
@@ -237,6 +247,59 @@ TEST(FramePacer, ASwapThatFinishesTheFrameIsPaced)
     waiting.Measure(0.001);
     EXPECT_FALSE(waiting.pacer.IsPacing());
     EXPECT_TRUE(waiting.sleeps.empty());
+}
+
+// A display that refreshes faster than it says (144 or 120 Hz, reported as 60) keeps every refresh,
+// whether its driver sleeps or spins in the swap while it waits, and however much of the refresh
+// the frame's work takes: the pacer may try the first frames, then sees that the swaps still end
+// on the display's refreshes, and leaves them alone until the window moves to another display.
+TEST(FramePacer, ADisplayFasterThanItSaysKeepsEveryRefresh)
+{
+    struct TFastCase
+    {
+        double realRefresh;
+        bool spins;
+        double work;
+    };
+    const TFastCase cases[] = {{144, false, 0.002}, {144, true, 0.002}, {120, true, 0.002},
+                               {144, true, 0.005},  {144, false, 0.005}, {75, true, 0.004}};
+    for (const TFastCase& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.realRefresh << " Hz, spins " << test.spins << ", work "
+                                        << test.work);
+        PacedRun run;
+        run.realRefresh = test.realRefresh;
+        run.swapSpins = test.spins;
+        run.pacer.SetEnabled(true);
+        run.pacer.SetRefreshRate(60);
+        run.Run(std::vector<double>(4 * FramePacer::kMeasuredFrames, test.work));
+        EXPECT_FALSE(run.pacer.IsPacing());
+        const std::size_t triedSleeps = run.sleeps.size();
+        EXPECT_EQ(run.MissedRefreshes(test.work, 600), 0);
+        EXPECT_EQ(run.sleeps.size(), triedSleeps);
+
+        run.realRefresh = 0;
+        run.pacer.Remeasure();
+        run.Measure();
+        EXPECT_TRUE(run.pacer.IsPacing()) << "on a display whose swap returns at once";
+    }
+}
+
+// A software rasteriser's frames are not locked to any period: their work varies from frame to
+// frame, and the swap that finishes them ends where the work does. They are paced from the start.
+TEST(FramePacer, FramesThatVaryAreNotTakenForRefreshes)
+{
+    PacedRun run;
+    run.swapWork = 0.0035;
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    std::vector<double> work;
+    for (int frame = 0; frame < 240; ++frame)
+        work.push_back(0.002 + 0.001 * (frame % 3) / 2);
+    const std::vector<double> frames = run.Run(work);
+    EXPECT_TRUE(run.pacer.IsPacing());
+    for (std::size_t i = FramePacer::kMeasuredFrames + 2; i < frames.size(); ++i)
+        ASSERT_NEAR(frames[i], 1.0 / 60, 1e-9) << "frame " << i;
 }
 
 // A sleep that overshoots shortens the next wait, so the rate stays that of the display.

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace HV50
+// Inside the helpers' namespace, so that they need no using-directive, which would reach the
+// next files of a unity batch.
+namespace HV50::MixerTestSupport
 {
 namespace
 {
-
-using namespace MixerTestSupport;
 
 std::vector<std::int16_t> Constant(std::size_t samples, std::int16_t value)
 {
@@ -232,4 +232,4 @@ TEST(MixerTest, ReleasedBufferIsNoLongerMixed)
 }
 
 } // namespace
-} // namespace HV50
+} // namespace HV50::MixerTestSupport

@@ -24,6 +24,8 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,46 +35,63 @@ namespace HV50
 namespace
 {
 
-TEST(TPlatformDataNamesTest, InstanceLockNameIsThePathWithoutSeparatorsInLowerCase)
+// A player folder of the test's own, removed at its end.
+class TPlayerFolder
 {
-    EXPECT_STREQ(TPlatformData::InstanceLockName("/opt/Halvern/Game.bin").c_str(),
-                 "opthalverngame.bin_MUTEX");
-    EXPECT_STREQ(TPlatformData::InstanceLockName("C:\\GAMES\\HALVERN\\GAME~1.EXE").c_str(),
-                 "cgameshalverngame~1.exe_MUTEX");
-    EXPECT_STREQ(TPlatformData::InstanceLockName("").c_str(), "_MUTEX");
+public:
+    TPlayerFolder()
+    {
+        char folder[] = "/tmp/hv50-platform-playerXXXXXX";
+        if (mkdtemp(folder))
+            m_path = folder;
+    }
+    ~TPlayerFolder() { std::filesystem::remove_all(m_path.c_str()); }
+    TPlayerFolder(const TPlayerFolder&) = delete;
+    TPlayerFolder& operator=(const TPlayerFolder&) = delete;
+
+    const TString& Path() const { return m_path; }
+
+private:
+    TString m_path;
+};
+
+// Starts a copy on the player folder as the engine does, and ends the process with 7 when it runs.
+void RunCopy(const char* commandLine, bool allowMultiple, const TString& playerFolder)
+{
+    TPlatformData copy(commandLine, allowMultiple);
+    copy.SetDataFolders(playerFolder, playerFolder, playerFolder);
+    copy.EnforceSingleInstance();
+    std::exit(7);
 }
 
-TEST(TPlatformDataInstanceTest, SecondCopyExitsWithZeroUnlessMultipleCopiesAreAllowed)
+TEST(TPlatformDataInstanceTest, SecondCopyOnAPlayerFolderExitsWithZeroUnlessMultipleCopiesAreAllowed)
 {
-    const TString path = TString::Printf("/tmp/hv50-platform-test-%d/Game", static_cast<int>(getpid()));
-    SetSetting("exepath", path);
+    const TPlayerFolder folder;
+    ASSERT_FALSE(folder.Path().IsEmpty());
+    EXPECT_STREQ(TPlatformData::InstanceLockPath(folder.Path()).c_str(), (folder.Path() + "/running.lock").c_str());
     SingleInstanceLock first;
-    ASSERT_EQ(first.Acquire(TPlatformData::InstanceLockName(path).c_str()),
+    ASSERT_EQ(first.Acquire(TPlatformData::InstanceLockPath(folder.Path()).c_str()),
               SingleInstanceLock::Result::Acquired);
 
-    EXPECT_EXIT(
-        {
-            TPlatformData second("game", false);
-            std::exit(7);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(
-        {
-            TPlatformData second("game --multiple", true);
-            std::exit(7);
-        },
-        ::testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(RunCopy("game", false, folder.Path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunCopy("game --multiple", true, folder.Path()), ::testing::ExitedWithCode(7), "");
+    const TPlayerFolder another;
+    EXPECT_EXIT(RunCopy("game", false, another.Path()), ::testing::ExitedWithCode(7), "")
+        << "another player folder is another player's";
 }
 
-TEST(TPlatformDataInstanceTest, FirstCopyRuns)
+TEST(TPlatformDataInstanceTest, FirstCopyRunsAndLeavesNoLockFileBehind)
 {
-    SetSetting("exepath", TString::Printf("/tmp/hv50-platform-first-%d/Game", static_cast<int>(getpid())));
+    const TPlayerFolder folder;
+    ASSERT_FALSE(folder.Path().IsEmpty());
     EXPECT_EXIT(
         {
             {
                 TPlatformData first("game", false);
+                first.SetDataFolders(folder.Path(), folder.Path(), folder.Path());
+                first.EnforceSingleInstance();
             } // lets go of the lock, which removes its file
-            std::exit(7);
+            std::exit(access(TPlatformData::InstanceLockPath(folder.Path()).c_str(), F_OK) != 0 ? 7 : 1);
         },
         ::testing::ExitedWithCode(7), "");
 }

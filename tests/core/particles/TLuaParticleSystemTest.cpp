@@ -4,10 +4,9 @@
 #include "core/base/TStringFormatter.h"
 #include "core/particles/ParticleRandom.h"
 #include "core/ui/TScript.h"
-#include "core/ui/TScriptLimits.h"
 #include "tests/core/render/LogCapture.h"
+#include "tests/core/ui/SteppingScriptClock.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -358,24 +357,6 @@ TEST(TLuaParticleSystemTest, RandomFunctionsDrawFromTheSharedSource)
     EXPECT_EQ(Eval(system, "result = RandomRange(5, 9)"), expected);
     EXPECT_FLOAT_EQ(static_cast<float>(Eval(system, "result = RandomFloat()")), reference.RandomFloat());
 }
-
-// Each look of the script limits' watcher at the clock finds it eleven seconds later, so that a
-// script call that does not return is stopped at its second look.
-class SteppingScriptClock
-{
-public:
-    SteppingScriptClock() { TScriptLimits::SetClock(&Next); }
-    ~SteppingScriptClock() { TScriptLimits::SetClock(nullptr); }
-    SteppingScriptClock(const SteppingScriptClock&) = delete;
-    SteppingScriptClock& operator=(const SteppingScriptClock&) = delete;
-
-private:
-    static std::int64_t Next()
-    {
-        static std::atomic<std::int64_t> now = 0;
-        return now += 11000;
-    }
-};
 
 int Count(const std::string& text, const std::string& part)
 {

@@ -13,8 +13,6 @@ namespace HV50
 namespace
 {
 
-using namespace LuaBinding;
-
 struct TProbe
 {
     TString Text(const TString& text) { return TString("[") + text + "]"; }
@@ -31,7 +29,7 @@ struct TProbe
     // Raises a Lua error while a converted text argument is alive.
     int Fail(lua_State* state)
     {
-        const TString text = TArgument<TString>::Read(state, 1);
+        const TString text = LuaBinding::TArgument<TString>::Read(state, 1);
         return luaL_error(state, "refused %s", text.c_str());
     }
 
@@ -59,15 +57,15 @@ protected:
         OneScriptTest::SetUp();
         m_probe.script = m_script.get();
         lua_State* state = m_script->GetState();
-        BindOperation<&TProbe::Text>(state, "Text", &m_probe);
-        BindOperation<&TProbe::Truncate>(state, "Truncate", &m_probe);
-        BindOperation<&TProbe::Sum>(state, "Sum", &m_probe);
-        BindOperation<&TProbe::Flag>(state, "Flag", &m_probe);
-        BindOperation<&TProbe::Raw>(state, "Raw", &m_probe);
-        BindOperation<&TProbe::Remember>(state, "Remember", &m_probe);
-        BindOperation<&TProbe::Fail>(state, "Fail", &m_probe);
-        BindOperation<&TProbe::ReadAfterNestedScript>(state, "ReadAfterNestedScript", &m_probe);
-        BindFunction<&MakeMessage>(state, "MakeMessage");
+        LuaBinding::BindOperation<&TProbe::Text>(state, "Text", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Truncate>(state, "Truncate", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Sum>(state, "Sum", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Flag>(state, "Flag", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Raw>(state, "Raw", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Remember>(state, "Remember", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Fail>(state, "Fail", &m_probe);
+        LuaBinding::BindOperation<&TProbe::ReadAfterNestedScript>(state, "ReadAfterNestedScript", &m_probe);
+        LuaBinding::BindFunction<&MakeMessage>(state, "MakeMessage");
     }
 
     TProbe m_probe;

@@ -3,7 +3,7 @@
 
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TMessage.h"
-#include "core/ui/TScriptLimits.h"
+#include "tests/core/ui/SteppingScriptClock.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
 
 #include <string>
@@ -78,21 +78,6 @@ TEST_F(WindowScriptMessageTest, RunFunctionDuringAWaitIsHandedToTheWaitingCorout
     EXPECT_EQ(Peek("ranInside"), "true");
     EXPECT_TRUE(Waiting());
 }
-
-// The clock script calls are timed by, for the time of a test: each look finds it a second later.
-class SteppingScriptClock
-{
-public:
-    SteppingScriptClock() { TScriptLimits::SetClock(&SecondLater); }
-    ~SteppingScriptClock() { TScriptLimits::SetClock(nullptr); }
-
-private:
-    static std::int64_t SecondLater()
-    {
-        static std::int64_t now = 0;
-        return now += 1000;
-    }
-};
 
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
