@@ -97,14 +97,6 @@ std::string Describe(const TRect& rect)
            std::to_string(rect.bottom) + ")";
 }
 
-bool Shown(const TWindow* window)
-{
-    for (; window; window = window->GetParent())
-        if (!window->HasFlags(TWindow::FlagVisible))
-            return false;
-    return true;
-}
-
 void Collect(TWindow* window, std::vector<TWindow*>& into)
 {
     into.push_back(window);
@@ -218,11 +210,11 @@ struct Album
         int texts = 0;
         for (TWindow* window : windows)
         {
-            if (!window->IsKindOf(TText::ClassId()) || window->IsKindOf(TTextEdit::ClassId()) || !Shown(window))
+            if (!window->IsKindOf(TText::ClassId()) || window->IsKindOf(TTextEdit::ClassId()) || !IsOnShow(window))
                 continue;
             bool onAPicture = false;
             for (TWindow* other : windows)
-                onAPicture = onAPicture || (other != found && other->IsKindOf(TImage::ClassId()) && Shown(other) &&
+                onAPicture = onAPicture || (other != found && other->IsKindOf(TImage::ClassId()) && IsOnShow(other) &&
                                             Overlap(other->GetScreenRect(), window->GetScreenRect()));
             if (onAPicture)
                 continue;
@@ -267,8 +259,8 @@ void TitleShows(Album& album, const GameRun::Picture& frame, const std::string& 
     if (title)
         Collect(title, windows);
     const auto text = std::find_if(windows.begin(), windows.end(),
-                                   [](TWindow* window) { return window->IsKindOf(TText::ClassId()) && Shown(window); });
-    if (!title || !Shown(title) || text == windows.end())
+                                   [](TWindow* window) { return window->IsKindOf(TText::ClassId()) && IsOnShow(window); });
+    if (!title || !IsOnShow(title) || text == windows.end())
         return album.Fail(level + " shows no title");
     const TRect box = (*text)->GetScreenRect();
     if (!album.titleBox)
@@ -452,7 +444,7 @@ bool TheRewardAndTheHandOver(GameRun::Scenario& scenario, Album& album)
             [&]
             {
                 TWindow* reward = FindInGame("rewardScreen");
-                if (!reward || !Shown(reward) || ++shownFor < 5)
+                if (!reward || !IsOnShow(reward) || ++shownFor < 5)
                     return false;
                 album.DialogOnPanel(album.Take("reward"), "rewardPanel", "panel_400x120", "the reward screen");
                 return true;
