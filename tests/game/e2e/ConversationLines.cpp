@@ -48,7 +48,8 @@ std::map<std::string, std::vector<Line>> LinesOf(const std::vector<std::string>&
             lines[conversation].push_back({std::stoi(parts[3]), key});
     }
     for (auto& [conversation, pages] : lines)
-        std::stable_sort(pages.begin(), pages.end(), [](const Line& a, const Line& b) { return a.page < b.page; });
+        std::stable_sort(pages.begin(), pages.end(),
+                         [](const Line& a, const Line& b) { return a.page < b.page; });
     return lines;
 }
 
@@ -71,8 +72,8 @@ void ConversationLines::Watch()
         return;
     }
     const std::string name = conversation->GetConversationName().c_str();
-    const std::string key =
-        name + "c" + std::to_string(conversation->GetCharacter()) + "m" + std::to_string(conversation->GetPage());
+    const std::string key = name + "c" + std::to_string(conversation->GetCharacter()) + "m" +
+                            std::to_string(conversation->GetPage());
     if (key == m_onShow)
         return;
     m_onShow = key;
@@ -109,7 +110,8 @@ std::string ConversationLines::Check(const std::vector<std::string>& levels) con
             showings.emplace_back();
         for (const std::vector<std::string>& shown : showings)
             if (shown != expected)
-                failures += conversation + " showed" + Keys(shown) + "; its lines are" + Keys(expected) + "\n";
+                failures +=
+                    conversation + " showed" + Keys(shown) + "; its lines are" + Keys(expected) + "\n";
     }
     return failures;
 }

@@ -331,8 +331,8 @@ bool ReadThePages(GameRun::Scenario& scenario)
 
 bool EnterTheLevel(GameRun::Scenario& scenario)
 {
-    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && NextPageButton(); },
-                            300, "the level's opening conversation"))
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && NextPageButton(); }, 300,
+                            "the level's opening conversation"))
         return false;
     // The intro's pages, then a new player's how-to-play dialog, which opens a moment after.
     return ReadThePages(scenario);

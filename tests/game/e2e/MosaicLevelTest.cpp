@@ -49,8 +49,8 @@ double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
                 continue;
             ++counted;
             const std::uint8_t* picture = pixels + 4 * (y * width + x);
-            const std::uint32_t shown = screen.pixels[static_cast<std::size_t>(
-                screenY * screen.width + screenX)];
+            const std::uint32_t shown =
+                screen.pixels[static_cast<std::size_t>(screenY * screen.width + screenX)];
             bool same = true;
             for (int channel = 0; channel < 3; ++channel)
                 same = same &&
@@ -105,8 +105,8 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
     EXPECT_LT(before, 0.9) << "the turned tiles do not show the picture";
     EXPECT_GT(after, 0.98) << "the board shows the picture whole";
     EXPECT_TRUE(wellDone) << "the last turn shows \"Well done!\" at once";
-    EXPECT_EQ(outroPages,
-              (std::vector<std::string>{"The window is whole again; the wind stays out of the chapel tonight."}));
+    EXPECT_EQ(outroPages, (std::vector<std::string>{
+                              "The window is whole again; the wind stays out of the chapel tonight."}));
     EXPECT_EQ(next, "chest");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }

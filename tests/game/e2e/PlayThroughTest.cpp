@@ -23,8 +23,8 @@
 #include "tests/game/e2e/HallPlay.h"
 #include "tests/game/e2e/HarbourPlay.h"
 #include "tests/game/e2e/InventoryPlay.h"
-#include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/LamproomPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/MixRecording.h"
 #include "tests/game/e2e/MosaicPlay.h"
 #include "tests/game/e2e/PaintingsPlay.h"
@@ -150,8 +150,8 @@ struct StoryLevel
 
 // A puzzle played by its routine: it ends as every puzzle does, "Well done!" on the screen first
 // and its closing lines after it.
-std::function<bool(GameRun::Scenario&, Findings&)> Puzzle(
-    const std::string& name, const std::function<bool(GameRun::Scenario&, LevelEnding*)>& play)
+std::function<bool(GameRun::Scenario&, Findings&)>
+Puzzle(const std::string& name, const std::function<bool(GameRun::Scenario&, LevelEnding*)>& play)
 {
     return [=](GameRun::Scenario& scenario, Findings& findings)
     {
@@ -366,9 +366,10 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
             !PlayLevels(scenario, findings,
                         {
                             {"harbour", PlayTheHarbour},
-                            {"shells", Puzzle("shells", [](GameRun::Scenario& s, LevelEnding* e) { return PlayShells(s, e); })},
-                            {"doorpuzzle",
-                             Puzzle("doorpuzzle", [](GameRun::Scenario& s, LevelEnding* e) { return PlayDoorPuzzle(s, e); })},
+                            {"shells", Puzzle("shells", [](GameRun::Scenario& s, LevelEnding* e)
+                                              { return PlayShells(s, e); })},
+                            {"doorpuzzle", Puzzle("doorpuzzle", [](GameRun::Scenario& s, LevelEnding* e)
+                                                  { return PlayDoorPuzzle(s, e); })},
                             {"hall",
                              [&](GameRun::Scenario& s, Findings& f)
                              {
@@ -394,43 +395,49 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
             return;
         scenario.Do([&] { resumed = ReadSceneState(); });
         HintFindsSomething(scenario, findings, "the hall");
-        PlayLevels(scenario, findings,
-                   {
-                       {"flags", Puzzle("flags", [](GameRun::Scenario& s, LevelEnding* e) { return PlayFlags(s, e); })},
-                       {"mosaic", Puzzle("mosaic", [](GameRun::Scenario& s, LevelEnding* e) { return PlayMosaic(s, e); })},
-                       {"chest", Puzzle("chest", [](GameRun::Scenario& s, LevelEnding* e) { return PlayChest(s, e); })},
-                       {"workshop",
-                        [](GameRun::Scenario& s, Findings& f)
-                        {
-                            LoseTheDevice(s, f, "the workshop");
-                            HintFindsSomething(s, f, "the workshop");
-                            return PlayWorkshop(s);
-                        }},
-                       {"chart", Puzzle("chart",
-                                        [&](GameRun::Scenario& s, LevelEnding* e)
-                                        {
-                                            s.Do([&] { savedWorkshop = Progress("workshop"); });
-                                            return PlayChart(s, e);
-                                        })},
-                       {"gears", Puzzle("gears", [](GameRun::Scenario& s, LevelEnding* e) { return PlayGears(s, e); })},
-                       {"hall",
-                        [&](GameRun::Scenario& s, Findings& f)
-                        {
-                            s.Do([&] { hallAgain = ReadSceneState(); });
-                            HintFindsSomething(s, f, "the hall in the storm");
-                            return PlayHallActTwo(s, &storm);
-                        }},
-                       {"paintings", [](GameRun::Scenario& s, Findings&) { return PlayPaintings(s); }},
-                       {"photo", Puzzle("photo", [](GameRun::Scenario& s, LevelEnding* e) { return PlayPhoto(s, e); })},
-                       {"lamproom",
-                        [&](GameRun::Scenario& s, Findings& f)
-                        {
-                            s.Do([&] { lampRoom = ReadSceneState(); });
-                            HintFindsSomething(s, f, "the lamp room");
-                            return PlayLamproom(s);
-                        }},
-                   },
-                   PlayHallAfterTheCupboard);
+        PlayLevels(
+            scenario, findings,
+            {
+                {"flags",
+                 Puzzle("flags", [](GameRun::Scenario& s, LevelEnding* e) { return PlayFlags(s, e); })},
+                {"mosaic",
+                 Puzzle("mosaic", [](GameRun::Scenario& s, LevelEnding* e) { return PlayMosaic(s, e); })},
+                {"chest",
+                 Puzzle("chest", [](GameRun::Scenario& s, LevelEnding* e) { return PlayChest(s, e); })},
+                {"workshop",
+                 [](GameRun::Scenario& s, Findings& f)
+                 {
+                     LoseTheDevice(s, f, "the workshop");
+                     HintFindsSomething(s, f, "the workshop");
+                     return PlayWorkshop(s);
+                 }},
+                {"chart", Puzzle("chart",
+                                 [&](GameRun::Scenario& s, LevelEnding* e)
+                                 {
+                                     s.Do([&] { savedWorkshop = Progress("workshop"); });
+                                     return PlayChart(s, e);
+                                 })},
+                {"gears",
+                 Puzzle("gears", [](GameRun::Scenario& s, LevelEnding* e) { return PlayGears(s, e); })},
+                {"hall",
+                 [&](GameRun::Scenario& s, Findings& f)
+                 {
+                     s.Do([&] { hallAgain = ReadSceneState(); });
+                     HintFindsSomething(s, f, "the hall in the storm");
+                     return PlayHallActTwo(s, &storm);
+                 }},
+                {"paintings", [](GameRun::Scenario& s, Findings&) { return PlayPaintings(s); }},
+                {"photo",
+                 Puzzle("photo", [](GameRun::Scenario& s, LevelEnding* e) { return PlayPhoto(s, e); })},
+                {"lamproom",
+                 [&](GameRun::Scenario& s, Findings& f)
+                 {
+                     s.Do([&] { lampRoom = ReadSceneState(); });
+                     HintFindsSomething(s, f, "the lamp room");
+                     return PlayLamproom(s);
+                 }},
+            },
+            PlayHallAfterTheCupboard);
         EndScreenThenMenu(scenario, findings, sound);
         scenario.Do([] { TPlatform::Exit(0); });
     };
