@@ -5,8 +5,9 @@
 --
 -- A level script takes an ending of its own with `local ending = ReadFile('scripts/puzzleend.lua')`,
 -- places ending.Panel() last in its dialog (and ending.SkipButton() where the puzzle offers Skip),
--- and then, in the game's script coroutine, waits for its game's closing conversation with
--- ending.AwaitTheClose(), or shows the panel with ending.Show() before it ends the level itself.
+-- and then either has the panel shown before its game's closing conversation with
+-- ending.BeforeTheClosingLines(), or, in the game's script coroutine, shows it with ending.Show()
+-- before it ends the level itself.
 
 local Look = ReadFile('fx/welldone/look.lua')
 
@@ -14,7 +15,6 @@ local Look = ReadFile('fx/welldone/look.lua')
 local kShowMilliseconds = 3000
 -- Out of play the panel waits off the screen.
 local kAway = -4000
-local kIntroStepMilliseconds = 250
 local kPollMilliseconds = 20
 
 local ending = {}
@@ -49,20 +49,11 @@ function ending.SkipButton()
   }
 end
 
--- The panel's words are in the level on the screen, under the top window.
-local function Shown()
-  return GetLabel("rewardText") ~= "rewardText_is_not_found"
-end
-
--- The conversation window's page text is on the screen while a conversation plays.
-local function Talking()
-  return GetLabel("convTxt") ~= "convTxt_is_not_found"
-end
-
--- Keeps the panel up for its display time or until a press, then gives the screen to a closing
--- page kept out of sight meanwhile.
-local function HoldThePanel()
+-- Shows the panel over the level for its display time or until a press, then gives the screen
+-- back to a closing page kept out of sight meanwhile.
+function ending.Show()
   pressed = false
+  SetPosition("wellDone", 0, 0)
   local stop = GetTimer() + kShowMilliseconds
   while not pressed and GetTimer() < stop do
     Pause(kPollMilliseconds)
@@ -71,65 +62,29 @@ local function HoldThePanel()
   SetWindowVisible("Dialogue", true)
 end
 
--- Shows the panel over the level, for a script that ends the level itself afterwards.
-function ending.Show()
-  SetPosition("wellDone", 0, 0)
-  HoldThePanel()
+-- The panel is in the level on the screen.
+local function PanelThere()
+  return GetLabel("wellDone") ~= "wellDone_is_not_found"
 end
 
--- scripts/dialogue.lua calls ConversationOpening, when one is set, as it makes a conversation
--- window, before the window's first page is drawn. Taking an ending clears what a level left
--- there that ended before its closing conversation.
-ConversationOpening = nil
-local closing = false
-
--- The closing conversation's window is made: out of sight it waits under the panel, unless Skip
--- opened it. Only the level that set this, still on the screen, does so.
-local function HideTheClosingPage()
-  ConversationOpening = nil
-  if skipped or not Shown() then
-    return
-  end
-  SetWindowVisible("Dialogue", false)
-  SetPosition("wellDone", 0, 0)
-  closing = true
-end
-
--- Waits through the opening conversation and the play for the closing conversation, and holds
--- the panel over it. A pause dialog over the level holds the wait; a window stack no deeper than
--- the level's once the level has gone ends it.
-function ending.AwaitTheClose()
-  local depth = nil
-  -- The fade shows the level's window only once its file has run: a few seconds at most.
-  for wait = 1, 40 do
-    Pause(kIntroStepMilliseconds)
-    if Shown() then
-      depth = GetWindowDepth()
-      break
-    end
-  end
-  if not depth then
-    return
-  end
-  local function Gone()
-    return not Shown() and GetWindowDepth() <= depth
-  end
-  -- The level opens its conversation as it is first drawn, within the first step.
-  repeat
-    Pause(kIntroStepMilliseconds)
-    if Gone() then
+-- Has the panel shown, unless Skip ended the puzzle, as the game makes the window of the level's
+-- second conversation, its closing one (the first is its opening one): scripts/dialogue.lua calls
+-- ConversationOpening as it makes a conversation window, before the game shows its first page,
+-- which waits out of sight meanwhile. Only the level that set it, still on the screen, does so;
+-- the next puzzle level sets its own.
+function ending.BeforeTheClosingLines()
+  local opened = 0
+  ConversationOpening = function()
+    if not PanelThere() then
       return
     end
-  until not Talking()
-  ConversationOpening = HideTheClosingPage
-  repeat
-    Pause(kPollMilliseconds)
-    if Gone() then
-      ConversationOpening = nil
+    opened = opened + 1
+    if opened == 1 or skipped then
       return
     end
-  until closing
-  HoldThePanel()
+    SetWindowVisible("Dialogue", false)
+    ending.Show()
+  end
 end
 
 return ending

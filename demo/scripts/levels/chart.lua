@@ -26,6 +26,4 @@ MakeDialog{
   },
 }
 
-if coroutine.running() then
-  ending.AwaitTheClose()
-end
+ending.BeforeTheClosingLines()

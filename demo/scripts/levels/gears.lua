@@ -27,6 +27,4 @@ MakeDialog{
   },
 }
 
-if coroutine.running() then
-  ending.AwaitTheClose()
-end
+ending.BeforeTheClosingLines()

@@ -28,6 +28,4 @@ MakeDialog{
   },
 }
 
-if coroutine.running() then
-  ending.AwaitTheClose()
-end
+ending.BeforeTheClosingLines()
