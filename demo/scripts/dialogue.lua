@@ -23,3 +23,8 @@ MakeDialog{
     },
   },
 }
+
+-- A puzzle that shows "Well done!" before its closing lines keeps their page out of sight meanwhile.
+if ConversationOpening then
+  ConversationOpening()
+end

@@ -4,6 +4,7 @@
 
 local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
+local ending = ReadFile('scripts/puzzleend.lua')
 
 MakeDialog{
   Window{
@@ -20,5 +21,9 @@ MakeDialog{
       xOrigin = 512, yOrigin = 416,
       TileTexture = "find/chart/chart.png",
     },
+    ending.SkipButton(),
+    ending.Panel(),
   },
 }
+
+ending.BeforeTheClosingLines()

@@ -4,6 +4,7 @@
 
 local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
+local ending = ReadFile('scripts/puzzleend.lua')
 
 MakeDialog{
   Window{
@@ -22,5 +23,8 @@ MakeDialog{
       },
     },
     LevelTitle("gears-title", titleColour),
+    ending.Panel(),
   },
 }
+
+ending.BeforeTheClosingLines()

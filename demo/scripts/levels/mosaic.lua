@@ -3,6 +3,7 @@
 
 local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
+local ending = ReadFile('scripts/puzzleend.lua')
 
 MakeDialog{
   Window{
@@ -22,18 +23,9 @@ MakeDialog{
       xOrigin = 512, yOrigin = 320,
       tileTexture = "find/mosaic/mosaic.png",
     },
-    -- Skip ends the level as a solve would, once the level has been played long enough; its bar
-    -- fills meanwhile.
-    DelayedButton{
-      name = "skip", x = 812, y = 690, w = 200, h = 56, sound = "audio/click.ogg",
-      -- The bar lies inside the button, just under its label and as wide as the word, in the
-      -- button's own coordinates: animX is its middle once full, and it fills from its left end.
-      anim = "pictures/skip_bar.png", animX = 100, animY = 42,
-      command = function() levelComplete() end,
-      Text{
-        name = "skiplabel", label = "LEVEL_SKIP", x = 0, y = 0, w = 200, h = 40,
-        font = {"__DEFAULT", 28, Color(236, 226, 200)}, flags = kHAlignCenter + kVAlignCenter,
-      },
-    },
+    ending.SkipButton(),
+    ending.Panel(),
   },
 }
+
+ending.BeforeTheClosingLines()

@@ -5,6 +5,7 @@
 
 local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
+local ending = ReadFile('scripts/puzzleend.lua')
 local kPlaySeconds = 60
 -- The countdown's step; a pause holds the count, save for the step it began in.
 local kStepMilliseconds = 250
@@ -36,6 +37,7 @@ MakeDialog{
       piece4 = "find/shells/piece4.png",
       piece5 = "find/shells/piece5.png",
     },
+    ending.Panel(),
   },
 }
 
@@ -86,6 +88,7 @@ local function CountDown()
     end
   end
   SetLabel("shellsCountdown", "0")
+  ending.Show()
   levelComplete()
 end
 

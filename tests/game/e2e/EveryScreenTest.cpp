@@ -20,6 +20,7 @@
 #include "tests/game/e2e/HallActTwoPlay.h"
 #include "tests/game/e2e/InventoryPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
+#include "tests/game/e2e/MosaicPlay.h"
 #include "tests/game/e2e/ReferencePicture.h"
 
 #include <algorithm>
@@ -95,14 +96,6 @@ std::string Describe(const TRect& rect)
 {
     return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
            std::to_string(rect.bottom) + ")";
-}
-
-bool Shown(const TWindow* window)
-{
-    for (; window; window = window->GetParent())
-        if (!window->HasFlags(TWindow::FlagVisible))
-            return false;
-    return true;
 }
 
 void Collect(TWindow* window, std::vector<TWindow*>& into)
@@ -218,12 +211,14 @@ struct Album
         int texts = 0;
         for (TWindow* window : windows)
         {
-            if (!window->IsKindOf(TText::ClassId()) || window->IsKindOf(TTextEdit::ClassId()) || !Shown(window))
+            if (!window->IsKindOf(TText::ClassId()) || window->IsKindOf(TTextEdit::ClassId()) ||
+                !IsOnShow(window))
                 continue;
             bool onAPicture = false;
             for (TWindow* other : windows)
-                onAPicture = onAPicture || (other != found && other->IsKindOf(TImage::ClassId()) && Shown(other) &&
-                                            Overlap(other->GetScreenRect(), window->GetScreenRect()));
+                onAPicture =
+                    onAPicture || (other != found && other->IsKindOf(TImage::ClassId()) && IsOnShow(other) &&
+                                   Overlap(other->GetScreenRect(), window->GetScreenRect()));
             if (onAPicture)
                 continue;
             ++texts;
@@ -266,9 +261,10 @@ void TitleShows(Album& album, const GameRun::Picture& frame, const std::string& 
     std::vector<TWindow*> windows;
     if (title)
         Collect(title, windows);
-    const auto text = std::find_if(windows.begin(), windows.end(),
-                                   [](TWindow* window) { return window->IsKindOf(TText::ClassId()) && Shown(window); });
-    if (!title || !Shown(title) || text == windows.end())
+    const auto text =
+        std::find_if(windows.begin(), windows.end(),
+                     [](TWindow* window) { return window->IsKindOf(TText::ClassId()) && IsOnShow(window); });
+    if (!title || !IsOnShow(title) || text == windows.end())
         return album.Fail(level + " shows no title");
     const TRect box = (*text)->GetScreenRect();
     if (!album.titleBox)
@@ -452,7 +448,7 @@ bool TheRewardAndTheHandOver(GameRun::Scenario& scenario, Album& album)
             [&]
             {
                 TWindow* reward = FindInGame("rewardScreen");
-                if (!reward || !Shown(reward) || ++shownFor < 5)
+                if (!reward || !IsOnShow(reward) || ++shownFor < 5)
                     return false;
                 album.DialogOnPanel(album.Take("reward"), "rewardPanel", "panel_400x120", "the reward screen");
                 return true;
@@ -462,6 +458,33 @@ bool TheRewardAndTheHandOver(GameRun::Scenario& scenario, Album& album)
     if (!LeaveTheLevel(scenario))
         return false;
     return FirstFrame(scenario, album, "hall") && EnterTheLevel(scenario);
+}
+
+// The chapel window solved: its "Well done!" panel, as every puzzle ends, then its closing pages
+// and the chest it hands over to.
+bool TheWellDoneAndTheHandOver(GameRun::Scenario& scenario, Album& album)
+{
+    bool pictured = false;
+    const auto lastTile = [&](int x, int y)
+    {
+        if (x < 2 || y < 2)
+            return;
+        // Its pictures are drawn once they have loaded.
+        int shownFor = 0;
+        scenario.WaitUntil(
+            [&]
+            {
+                if (!RewardOnScreen() || ++shownFor < 5)
+                    return false;
+                album.DialogOnPanel(album.Take("mosaic-well-done"), "rewardPanel", "panel_400x120",
+                                    "the chapel window's Well done!");
+                return pictured = true;
+            },
+            120, "the chapel window's Well done!");
+    };
+    if (!PlayMosaic(scenario, nullptr, lastTile) || !pictured)
+        return false;
+    return FirstFrame(scenario, album, "chest") && EnterTheLevel(scenario);
 }
 
 // The key card a found key opens.
@@ -555,8 +578,8 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
         const bool played =
             StartTheGame(scenario, album) && FirstFrame(scenario, album, "harbour") &&
             TheHowToPlayBox(scenario, album) && ReadThePages(scenario) &&
-            (TheCloseUps(scenario, album, "harbour", {{1, "crate"}, {2, "boat"}}), true) && QuitToTheMenu(scenario) &&
-            (TakeTheDialogs(scenario, album), true) && level("shells") &&
+            (TheCloseUps(scenario, album, "harbour", {{1, "crate"}, {2, "boat"}}), true) &&
+            QuitToTheMenu(scenario) && (TakeTheDialogs(scenario, album), true) && level("shells") &&
             level("doorpuzzle",
                   [&]
                   {
@@ -566,8 +589,11 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
                       TheCloseUps(scenario, album, "hall", {{1, "cupboard"}, {2, "cabinet"}});
                       return true;
                   }) &&
-            level("flags") && level("mosaic") && level("chest") &&
-            level("workshop", [&] { return TheCloseUps(scenario, album, "workshop", {{1, "rack"}}), true; }) &&
+            level("flags") && level("mosaic", [&] { return TheWellDoneAndTheHandOver(scenario, album); }) &&
+            level("workshop",
+                  [&] {
+                      return TheCloseUps(scenario, album, "workshop", {{1, "rack"}}), true;
+                  }) &&
             level("chart", [&] { return ThePause(scenario, album, "chart"), true; }) && level("gears") &&
             scenario.Do(
                 []
@@ -576,7 +602,10 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
                     GetGameApplication()->SaveProgress();
                 }) &&
             level(
-                "hall", [&] { return TheCloseUps(scenario, album, "hall-storm", {{3, "locker"}}), true; },
+                "hall",
+                [&] {
+                    return TheCloseUps(scenario, album, "hall-storm", {{3, "locker"}}), true;
+                },
                 "hall-storm") &&
             level("paintings") &&
             level("photo",
@@ -586,7 +615,10 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
                       scenario.Do([&] { apart = PiecesApartInTheTray(album); });
                       return apart;
                   }) &&
-            level("lamproom", [&] { return TheCloseUps(scenario, album, "lamproom", {{1, "locker"}}), true; });
+            level("lamproom",
+                  [&] {
+                      return TheCloseUps(scenario, album, "lamproom", {{1, "locker"}}), true;
+                  });
         if (!played)
             album.Fail("the path stopped after " + (album.names.empty() ? std::string("nothing") : album.names.back()));
         scenario.Do([] { GameRun::RunLua("StartGame('scripts/outro.lua')"); });
@@ -599,14 +631,24 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
     };
     EXPECT_EQ(game.Run(path, 30000), 0) << game.Log();
     EXPECT_EQ(album.failures, "");
-    EXPECT_EQ(album.names,
-              (std::vector<std::string>{"menu", "new-player", "player-chosen", "harbour", "how-to-play",
-                                        "harbour-crate", "harbour-boat", "options", "players", "credits", "hiscores",
-                                        "quit-question", "shells", "doorpuzzle", "reward", "hall", "key-card",
-                                        "hall-cupboard", "hall-cabinet", "flags", "mosaic", "chest", "workshop",
-                                        "workshop-rack", "chart", "chart-paused", "gears", "hall-storm", "hall-storm-locker",
-                                        "paintings", "photo",
-                                        "lamproom", "lamproom-locker", "the-end"}));
+    EXPECT_EQ(album.names, (std::vector<std::string>{"menu",          "new-player",
+                                                     "player-chosen", "harbour",
+                                                     "how-to-play",   "harbour-crate",
+                                                     "harbour-boat",  "options",
+                                                     "players",       "credits",
+                                                     "hiscores",      "quit-question",
+                                                     "shells",        "doorpuzzle",
+                                                     "reward",        "hall",
+                                                     "key-card",      "hall-cupboard",
+                                                     "hall-cabinet",  "flags",
+                                                     "mosaic",        "mosaic-well-done",
+                                                     "chest",         "workshop",
+                                                     "workshop-rack", "chart",
+                                                     "chart-paused",  "gears",
+                                                     "hall-storm",    "hall-storm-locker",
+                                                     "paintings",     "photo",
+                                                     "lamproom",      "lamproom-locker",
+                                                     "the-end"}));
 }
 
 } // namespace

@@ -89,8 +89,8 @@ TEST(FlagsLevel, EveryPairFoundShowsTheRewardThenTheOutroOnceThenFades)
     EXPECT_GT(rewardFrame - lastPress, 2000 / 16);
     // "Well done!" stays three seconds before the closing line, when nobody presses.
     EXPECT_GE(firstPageFrame - rewardFrame, 3000 / 16 - 2);
-    EXPECT_EQ(outroPages,
-              (std::vector<std::string>{"Every pair is hoisted. The ferry will read our signal tonight."}));
+    EXPECT_EQ(outroPages, (std::vector<std::string>{
+                              "Every pair is hoisted. The ferry will read our signal: wait for the light."}));
     EXPECT_EQ(next, "mosaic");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }

@@ -31,6 +31,7 @@ namespace
 {
 
 Lockstep* g_lockstep = nullptr;
+const std::function<void()>* g_frameWatcher = nullptr;
 int g_frames = 0;
 int g_frameLimit = 0;
 
@@ -72,6 +73,8 @@ void Update(float elapsedSeconds)
 void Draw()
 {
     GameDraw();
+    if (g_frameWatcher && *g_frameWatcher)
+        (*g_frameWatcher)();
     g_lockstep->AtBoundary();
 }
 
@@ -217,6 +220,7 @@ int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
     SetFixedPlatformSeed({std::begin(kRandomSeed), std::end(kRandomSeed)});
     Lockstep lockstep;
     g_lockstep = &lockstep;
+    g_frameWatcher = &m_frameWatcher;
     std::thread scenarioThread(
         [&]
         {
@@ -230,6 +234,7 @@ int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
     lockstep.GameEnded();
     scenarioThread.join();
     g_lockstep = nullptr;
+    g_frameWatcher = nullptr;
     SetFixedPlatformSeed({});
     TClock::SetTimeSource(nullptr);
     TPlatformTimer::SetSystemSource(nullptr);

@@ -65,6 +65,9 @@ public:
     // Runs on a copy of the demo's assets with the file's contents replaced; a replaced
     // settings.xml is loaded over the demo's as the program would load it.
     void Replace(const std::string& file, std::string contents) { m_replaced[file] = std::move(contents); }
+    // Runs the watcher on the game's thread after every drawn frame, before the scenario's
+    // commands of that boundary, in every later run of this game.
+    void WatchFrames(std::function<void()> watcher) { m_frameWatcher = std::move(watcher); }
 
     // Moves the one clock on at once, as a long frame would: the next update is given the span.
     static void AdvanceClock(std::uint32_t milliseconds);
@@ -108,6 +111,7 @@ private:
     std::filesystem::path m_data;
     std::vector<std::string> m_leftOut;
     std::map<std::string, std::string> m_replaced;
+    std::function<void()> m_frameWatcher;
 };
 
 } // namespace HV50

@@ -77,18 +77,13 @@ bool HarbourToTheCrate(GameRun::Scenario& scenario, const HarbourWatch& watch)
     const SceneLayer* crate = FindSceneLayer(layers, "subH1-crate");
     if (!crate)
         return false;
-    // Idle for more than 3 s, a new player's tutorial points at the crate; its text read, the
-    // step stays and still guards the clicks.
+    // Idle for more than 3 s, a new player's tutorial points at the crate; the step guards the
+    // clicks, and the crate is clicked with its text still up, as the text asks.
     bool step = false;
     for (int frame = 0; frame < 260 && !step; ++frame)
     {
         if (!scenario.Wait(1) || !scenario.Do([&] { step = FindOnTop("tutorialDialogue") != nullptr; }))
             return false;
-    }
-    if (step)
-    {
-        scenario.Do([] { GameRun::ClickOn("tutorialClose"); });
-        scenario.Wait(4);
     }
     if (watch.beforeCrate)
         watch.beforeCrate(step);

@@ -303,7 +303,7 @@ TEST(InventoryLevels, WorkshopRigsThePulleyWithTheCarriedRopeAndFramesTheLens)
     EXPECT_EQ(barCombined, std::vector<std::string>{"inv-lens-glass-frame"});
     EXPECT_EQ(picture, "find/workshop/frame");
     EXPECT_EQ(baseKey, "frame");
-    EXPECT_EQ(rollover, "Framed lens");
+    EXPECT_EQ(rollover, "framed lens");
     // The framed lens goes on to the lamp room; the rope stays in the workshop.
     EXPECT_EQ(carriedLens, "inv-lens-frame");
     EXPECT_EQ(carriedRope, "");

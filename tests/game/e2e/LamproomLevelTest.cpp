@@ -124,7 +124,9 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(title, "The Lamp Room");
     EXPECT_EQ(bar, std::vector<std::string>{"inv-lens-glass-frame"});
-    EXPECT_EQ(hint, "The lamp's lens frame is empty. The framed lens from the workshop belongs in it.");
+    EXPECT_EQ(hint,
+              "The lamp's lens frame is empty. The framed lens belongs in it: set the glass in its frame on "
+              "your bar first.");
     EXPECT_FALSE(litAtOnce) << "the lamp is done before its animation has played";
     EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;
     EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;

@@ -39,6 +39,29 @@ TWindow* FindInGame(const char* name)
     return root ? root->FindChild(name, -1) : nullptr;
 }
 
+bool IsOnShow(const TWindow* window)
+{
+    for (; window; window = window->GetParent())
+        if (!window->HasFlags(TWindow::FlagVisible))
+            return false;
+    return true;
+}
+
+TWindow* NextPageButton()
+{
+    TWindow* next = FindOnTop("convNext");
+    return IsOnShow(next) ? next : nullptr;
+}
+
+bool RewardOnScreen()
+{
+    if (FindInGame("rewardScreen"))
+        return true;
+    // The puzzle's own panel waits off the screen until it shows.
+    const TWindow* panel = FindInGame("wellDone");
+    return panel && IsOnShow(panel) && panel->GetScreenRect().left >= 0;
+}
+
 CTimer* FindTimer()
 {
     // The level's modal window holds it, under the pause dialog too.
@@ -60,7 +83,7 @@ bool PageIntoTheLevel(GameRun::Scenario& scenario)
     // The intro's pages, then the tutorial.
     for (;;)
     {
-        if (!scenario.WaitUntil([] { return FindOnTop("convNext") || FindOnTop("tutorialOk"); }, 120,
+        if (!scenario.WaitUntil([] { return NextPageButton() || FindOnTop("tutorialOk"); }, 120,
                                 "the intro conversation or the tutorial"))
             return false;
         bool tutorial = false;
@@ -216,7 +239,7 @@ void ReadConversation(GameRun::Scenario& scenario, std::vector<std::string>* nam
             [&]
             {
                 CConversationWindow* conversation = OpenConversation();
-                name = conversation && FindOnTop("convNext") ? conversation->GetConversationName().c_str() : "";
+                name = conversation && NextPageButton() ? conversation->GetConversationName().c_str() : "";
             });
         if (name.empty())
             return;
@@ -236,9 +259,9 @@ bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending, int frameLi
         if (!scenario.WaitUntil(
                 [&]
                 {
-                    if (out.rewardFrame < 0 && FindInGame("rewardScreen"))
+                    if (out.rewardFrame < 0 && RewardOnScreen())
                         return true;
-                    return GameRun::TopModalName() != "fadeWindow" || FindOnTop("convNext");
+                    return GameRun::TopModalName() != "fadeWindow" || NextPageButton();
                 },
                 frameLimit, "the level's end or its next page"))
             return false;
@@ -247,10 +270,10 @@ bool LeaveTheLevel(GameRun::Scenario& scenario, LevelEnding* ending, int frameLi
         scenario.Do(
             [&]
             {
-                if (out.rewardFrame < 0 && FindInGame("rewardScreen"))
+                if (out.rewardFrame < 0 && RewardOnScreen())
                     out.rewardFrame = frame;
                 CConversationWindow* conversation = OpenConversation();
-                if (!FindOnTop("convNext") || !conversation)
+                if (!NextPageButton() || !conversation)
                 {
                     handedOver = GameRun::TopModalName() != "fadeWindow";
                     return;
@@ -288,12 +311,16 @@ bool ReadThePages(GameRun::Scenario& scenario)
         scenario.Do(
             [&]
             {
-                for (const char* button : {"convNext", "tutorialOk"})
-                    if (!clicked && FindOnTop(button))
-                    {
-                        GameRun::ClickOn(button);
-                        clicked = true;
-                    }
+                if (NextPageButton())
+                {
+                    GameRun::ClickOn("convNext");
+                    clicked = true;
+                }
+                else if (FindOnTop("tutorialOk"))
+                {
+                    GameRun::ClickOn("tutorialOk");
+                    clicked = true;
+                }
             });
         quiet = clicked ? 0 : quiet + 1;
         if (!scenario.Wait(clicked ? 3 : 1))
@@ -304,8 +331,8 @@ bool ReadThePages(GameRun::Scenario& scenario)
 
 bool EnterTheLevel(GameRun::Scenario& scenario)
 {
-    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && FindOnTop("convNext"); },
-                            300, "the level's opening conversation"))
+    if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "fadeWindow" && NextPageButton(); }, 300,
+                            "the level's opening conversation"))
         return false;
     // The intro's pages, then a new player's how-to-play dialog, which opens a moment after.
     return ReadThePages(scenario);

@@ -22,6 +22,14 @@ void OpenTheDemoLevelFirst(GameRun& game);
 TWindow* FindOnTop(const char* name);
 // The named window anywhere below the root window, or null.
 TWindow* FindInGame(const char* name);
+// Whether the window and every window it lies in are visible.
+bool IsOnShow(const TWindow* window);
+// The conversation's Next button on the top modal window while the player can see and press it,
+// or null.
+TWindow* NextPageButton();
+// Whether a "Well done!" panel is on the screen: a mini-game's reward screen, or the panel a
+// puzzle's own script shows before its closing lines.
+bool RewardOnScreen();
 // The running level's play timer, or null.
 CTimer* FindTimer();
 // From the main menu into the level of the script: starts it as the menu's New game does, pages

@@ -23,9 +23,12 @@ namespace HV50
 namespace
 {
 
-// The share of the board's pixels on the screen that match the picture within 24 per channel.
+// The share of the board's pixels on the screen that match the picture within 24 per channel;
+// those under the "Well done!" panel, when it shows, do not count.
 double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
 {
+    const TWindow* panel = RewardOnScreen() ? FindInGame("wellDonePanel") : nullptr;
+    const TRect covered = panel ? panel->GetScreenRect() : TRect{};
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -35,12 +38,19 @@ double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
     const int left = static_cast<int>(origin.x) - static_cast<int>(width) / 2;
     const int top = static_cast<int>(origin.y) - static_cast<int>(height) / 2;
     int matching = 0;
+    int counted = 0;
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
         {
+            const int screenX = left + static_cast<int>(x);
+            const int screenY = top + static_cast<int>(y);
+            if (screenX >= covered.left && screenX < covered.right && screenY >= covered.top &&
+                screenY < covered.bottom)
+                continue;
+            ++counted;
             const std::uint8_t* picture = pixels + 4 * (y * width + x);
-            const std::uint32_t shown = screen.pixels[static_cast<std::size_t>(
-                (top + static_cast<int>(y)) * screen.width + left + static_cast<int>(x))];
+            const std::uint32_t shown =
+                screen.pixels[static_cast<std::size_t>(screenY * screen.width + screenX)];
             bool same = true;
             for (int channel = 0; channel < 3; ++channel)
                 same = same &&
@@ -48,7 +58,7 @@ double BoardMatch(const GameRun::Picture& screen, const qlV3d& origin)
             matching += same ? 1 : 0;
         }
     FreePngPixels(pixels);
-    return static_cast<double>(matching) / (width * height);
+    return static_cast<double>(matching) / counted;
 }
 
 TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce)
@@ -56,6 +66,7 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
     GameRun game;
     double before = -1;
     double after = -1;
+    bool wellDone = false;
     std::vector<std::string> outroPages;
     std::string next;
     const int code = game.Run(
@@ -76,7 +87,10 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
                         {
                             EXPECT_EQ(QuarterTurns(*board->TileAt(x, y)), 0) << "tile " << x << "," << y;
                             if (last)
+                            {
                                 after = BoardMatch(GameRun::ReadScreen(), board->GetOrigin());
+                                wellDone = RewardOnScreen();
+                            }
                             else
                                 EXPECT_EQ(GameRun::TopModalName(), "fadeWindow") << "the level ended early";
                         });
@@ -90,8 +104,9 @@ TEST(MosaicLevel, TurningEveryTileUprightMakesThePictureWholeAndEndsTheLevelOnce
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_LT(before, 0.9) << "the turned tiles do not show the picture";
     EXPECT_GT(after, 0.98) << "the board shows the picture whole";
-    EXPECT_EQ(outroPages,
-              (std::vector<std::string>{"The window is whole again. The ferry can see our light tonight."}));
+    EXPECT_TRUE(wellDone) << "the last turn shows \"Well done!\" at once";
+    EXPECT_EQ(outroPages, (std::vector<std::string>{
+                              "The window is whole again; the wind stays out of the chapel tonight."}));
     EXPECT_EQ(next, "chest");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
@@ -204,7 +219,7 @@ TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
             scenario.Do(
                 [&]
                 {
-                    afterEarlyClick = FindOnTop("convNext") ? "the outro" : GameRun::TopModalName();
+                    afterEarlyClick = NextPageButton() ? "the outro" : GameRun::TopModalName();
                     GameRun::AdvanceClock(17500);
                 });
             scenario.Wait(2);
@@ -223,7 +238,7 @@ TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
                     delayedAtEnd = skip()->IsDelayed();
                     GameRun::ClickOn("skip");
                 });
-            scenario.WaitUntil([] { return FindOnTop("convNext") != nullptr; }, 60, "the outro conversation");
+            scenario.WaitUntil([] { return NextPageButton() != nullptr; }, 60, "the outro conversation");
             scenario.Do(
                 [&]
                 {
@@ -240,7 +255,7 @@ TEST(MosaicLevel, SkipWaitsForThePlayTimeWithItsBarFillingThenEndsTheLevel)
     EXPECT_NEAR(barHalfway, 32, 3);
     EXPECT_EQ(barOutsideTheWord, 0);
     EXPECT_FALSE(delayedAtEnd);
-    EXPECT_EQ(afterSkip, "The window is whole again. The ferry can see our light tonight.");
+    EXPECT_EQ(afterSkip, "The window is whole again; the wind stays out of the chapel tonight.");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 

@@ -4,7 +4,8 @@
 // hand-overs, to the game's end screen and the menu after it. On the way: a save and a resume on a
 // new engine, a lost device, the progress text at save points and the hint lamp in every
 // hidden-object scene. The mixed sound is recorded all the way: it never clips, and the end screen
-// and the menu after it are heard.
+// and the menu after it are heard. Every page of every conversation is watched as it shows: each
+// conversation a level names shows all its lines, in order.
 #include "compat/DeviceFramework.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCPickableObject.h"
@@ -13,6 +14,7 @@
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/ChartPlay.h"
 #include "tests/game/e2e/ChestPlay.h"
+#include "tests/game/e2e/ConversationLines.h"
 #include "tests/game/e2e/DoorPuzzlePlay.h"
 #include "tests/game/e2e/FlagsPlay.h"
 #include "tests/game/e2e/GameRun.h"
@@ -21,8 +23,8 @@
 #include "tests/game/e2e/HallPlay.h"
 #include "tests/game/e2e/HarbourPlay.h"
 #include "tests/game/e2e/InventoryPlay.h"
-#include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/LamproomPlay.h"
+#include "tests/game/e2e/LevelScenario.h"
 #include "tests/game/e2e/MixRecording.h"
 #include "tests/game/e2e/MosaicPlay.h"
 #include "tests/game/e2e/PaintingsPlay.h"
@@ -145,6 +147,22 @@ struct StoryLevel
     std::string name;
     std::function<bool(GameRun::Scenario&, Findings&)> play;
 };
+
+// A puzzle played by its routine: it ends as every puzzle does, "Well done!" on the screen first
+// and its closing lines after it.
+std::function<bool(GameRun::Scenario&, Findings&)>
+Puzzle(const std::string& name, const std::function<bool(GameRun::Scenario&, LevelEnding*)>& play)
+{
+    return [=](GameRun::Scenario& scenario, Findings& findings)
+    {
+        LevelEnding ending;
+        if (!play(scenario, &ending))
+            return false;
+        if (ending.rewardFrame < 0 || ending.firstPageFrame < ending.rewardFrame)
+            findings.Fail(name + " ended without \"Well done!\" before its closing lines");
+        return true;
+    };
+}
 
 // Plays the levels in turn, each entered from the hand-over of the one before. A level already open
 // (a resumed one) is finished first by its own routine.
@@ -337,6 +355,8 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     const auto started = std::chrono::steady_clock::now();
     GameRun game;
     Findings findings;
+    ConversationLines lines;
+    game.WatchFrames([&] { lines.Watch(); });
     SceneState left, resumed, hallAgain, lampRoom;
     HallActTwoSeen storm;
     std::string savedHall, savedWorkshop;
@@ -346,8 +366,10 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
             !PlayLevels(scenario, findings,
                         {
                             {"harbour", PlayTheHarbour},
-                            {"shells", [](GameRun::Scenario& s, Findings&) { return PlayShells(s); }},
-                            {"doorpuzzle", [](GameRun::Scenario& s, Findings&) { return PlayDoorPuzzle(s); }},
+                            {"shells", Puzzle("shells", [](GameRun::Scenario& s, LevelEnding* e)
+                                              { return PlayShells(s, e); })},
+                            {"doorpuzzle", Puzzle("doorpuzzle", [](GameRun::Scenario& s, LevelEnding* e)
+                                                  { return PlayDoorPuzzle(s, e); })},
                             {"hall",
                              [&](GameRun::Scenario& s, Findings& f)
                              {
@@ -373,43 +395,49 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
             return;
         scenario.Do([&] { resumed = ReadSceneState(); });
         HintFindsSomething(scenario, findings, "the hall");
-        PlayLevels(scenario, findings,
-                   {
-                       {"flags", [](GameRun::Scenario& s, Findings&) { return PlayFlags(s); }},
-                       {"mosaic", [](GameRun::Scenario& s, Findings&) { return PlayMosaic(s); }},
-                       {"chest", [](GameRun::Scenario& s, Findings&) { return PlayChest(s); }},
-                       {"workshop",
-                        [](GameRun::Scenario& s, Findings& f)
-                        {
-                            LoseTheDevice(s, f, "the workshop");
-                            HintFindsSomething(s, f, "the workshop");
-                            return PlayWorkshop(s);
-                        }},
-                       {"chart",
-                        [&](GameRun::Scenario& s, Findings&)
-                        {
-                            s.Do([&] { savedWorkshop = Progress("workshop"); });
-                            return PlayChart(s);
-                        }},
-                       {"gears", [](GameRun::Scenario& s, Findings&) { return PlayGears(s); }},
-                       {"hall",
-                        [&](GameRun::Scenario& s, Findings& f)
-                        {
-                            s.Do([&] { hallAgain = ReadSceneState(); });
-                            HintFindsSomething(s, f, "the hall in the storm");
-                            return PlayHallActTwo(s, &storm);
-                        }},
-                       {"paintings", [](GameRun::Scenario& s, Findings&) { return PlayPaintings(s); }},
-                       {"photo", [](GameRun::Scenario& s, Findings&) { return PlayPhoto(s); }},
-                       {"lamproom",
-                        [&](GameRun::Scenario& s, Findings& f)
-                        {
-                            s.Do([&] { lampRoom = ReadSceneState(); });
-                            HintFindsSomething(s, f, "the lamp room");
-                            return PlayLamproom(s);
-                        }},
-                   },
-                   PlayHallAfterTheCupboard);
+        PlayLevels(
+            scenario, findings,
+            {
+                {"flags",
+                 Puzzle("flags", [](GameRun::Scenario& s, LevelEnding* e) { return PlayFlags(s, e); })},
+                {"mosaic",
+                 Puzzle("mosaic", [](GameRun::Scenario& s, LevelEnding* e) { return PlayMosaic(s, e); })},
+                {"chest",
+                 Puzzle("chest", [](GameRun::Scenario& s, LevelEnding* e) { return PlayChest(s, e); })},
+                {"workshop",
+                 [](GameRun::Scenario& s, Findings& f)
+                 {
+                     LoseTheDevice(s, f, "the workshop");
+                     HintFindsSomething(s, f, "the workshop");
+                     return PlayWorkshop(s);
+                 }},
+                {"chart", Puzzle("chart",
+                                 [&](GameRun::Scenario& s, LevelEnding* e)
+                                 {
+                                     s.Do([&] { savedWorkshop = Progress("workshop"); });
+                                     return PlayChart(s, e);
+                                 })},
+                {"gears",
+                 Puzzle("gears", [](GameRun::Scenario& s, LevelEnding* e) { return PlayGears(s, e); })},
+                {"hall",
+                 [&](GameRun::Scenario& s, Findings& f)
+                 {
+                     s.Do([&] { hallAgain = ReadSceneState(); });
+                     HintFindsSomething(s, f, "the hall in the storm");
+                     return PlayHallActTwo(s, &storm);
+                 }},
+                {"paintings", [](GameRun::Scenario& s, Findings&) { return PlayPaintings(s); }},
+                {"photo",
+                 Puzzle("photo", [](GameRun::Scenario& s, LevelEnding* e) { return PlayPhoto(s, e); })},
+                {"lamproom",
+                 [&](GameRun::Scenario& s, Findings& f)
+                 {
+                     s.Do([&] { lampRoom = ReadSceneState(); });
+                     HintFindsSomething(s, f, "the lamp room");
+                     return PlayLamproom(s);
+                 }},
+            },
+            PlayHallAfterTheCupboard);
         EndScreenThenMenu(scenario, findings, sound);
         scenario.Do([] { TPlatform::Exit(0); });
     };
@@ -465,6 +493,7 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_EQ(findings.levelsPlayed,
               (std::vector<std::string>{"harbour", "shells", "doorpuzzle", "hall", "hall", "flags", "mosaic", "chest",
                                         "workshop", "chart", "gears", "hall", "paintings", "photo", "lamproom"}));
+    EXPECT_EQ(lines.Check(findings.levelsPlayed), "");
     const std::string log = game.Log();
     for (const char* problem : {"Lua", "Failed to find", "not found", "Error loading", "Missing string"})
         EXPECT_EQ(log.find(problem), std::string::npos) << problem << " in the log:\n" << log;

@@ -22,7 +22,7 @@ bool PlayShells(GameRun::Scenario& scenario, LevelEnding* ending)
         if (!scenario.Do(
                 [&]
                 {
-                    ebbed = !FindOnTop("shellsCountdown") || FindOnTop("convNext") || FindInGame("rewardScreen");
+                    ebbed = !FindOnTop("shellsCountdown") || NextPageButton() || RewardOnScreen();
                     if (!ebbed)
                         GameRun::AdvanceClock(kTideStepMilliseconds);
                 }))
