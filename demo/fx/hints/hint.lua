@@ -1,5 +1,5 @@
--- The hint: rings of big white stars close in on what the hint points at, one ring after another,
--- so that a hint stands apart at a glance from the slow motes rising over a close-up's opener.
+-- The hint: rings of big amber stars close in on what the hint points at, one ring after another,
+-- so that a hint stands apart at a glance from the slow pale motes rising over a close-up's opener.
 -- A ring every half second for four seconds; the last one is gone by five.
 
 RequireVelocity()
@@ -17,7 +17,7 @@ pOffset:Init(f2dRadius(ringRadius))
 pPosition:Init(dLocus + pOffset)
 pVelocity:Init(pOffset * -1.6)
 pScale:Init(fRange(6, 10))
-pColor:Init(Color(1, 1, 0.9, 1))
+pColor:Init(Color(1, 0.72, 0.22, 1))
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 pLife:Anim(pLife + fAge())
