@@ -173,15 +173,33 @@ void Drape(Canvas& canvas, std::uint32_t fill, std::uint32_t edge, std::uint32_t
         }
 }
 
+// A stuffed burlap sack slumped on its side: a lumpy body sagging onto the floor, creases
+// running into the neck, the neck bunched and tied with cord and its mouth flaring in a ragged
+// frill.
 Cover SackFigure(float u, float v)
 {
-    const float body = std::hypot((u - 0.42f) / 0.4f, (v - 0.6f) / 0.36f);
-    if (body <= 1.0f)
-        return body > 0.7f && std::fmod((u + v) * 30.0f, 1.0f) < 0.15f ? Detail : Fill;
-    if (InBar(u, v, 0.78f, 0.5f, 0.9f, 0.32f, 0.045f))
-        return Detail; // the tie
-    if (InPolygon(u, v, {{0.74f, 0.4f}, {0.98f, 0.12f}, {0.99f, 0.34f}, {0.8f, 0.62f}}))
-        return Light; // the neck
+    // The body: widest at the bottom, where it sags onto the floor, its top lumped by what is
+    // stuffed inside, narrowing into the neck on the right.
+    const float top = 0.2f + 0.06f * std::sin(u * 13.0f) + 0.2f * std::max(0.0f, u - 0.6f) / 0.15f;
+    const float bottom = 0.97f - 0.24f * std::max(0.0f, u - 0.62f) / 0.13f;
+    const float left = 0.03f + 0.06f * std::fabs(v - 0.62f) / 0.4f;
+    if (u >= left && u <= 0.75f && v >= top && v <= bottom &&
+        InEllipse(u, v, 0.4f, 0.62f, 0.42f, std::max(0.36f, bottom - 0.62f)))
+    {
+        for (const float lean : {-0.5f, 0.0f, 0.5f})
+            if (u > 0.45f && std::fabs(v - 0.57f - lean * (0.75f - u)) < 0.02f)
+                return Detail; // a crease pulled into the neck
+        return InEllipse(u, v, 0.26f, 0.4f, 0.1f, 0.06f) ? Light : Fill; // the light on its top
+    }
+    if (InBox(u, v, 0.75f, 0.44f, 0.83f, 0.7f))
+        return InBox(u, v, 0.775f, 0.44f, 0.805f, 0.7f) ? Detail : Fill; // the bunched neck and its cord
+    if (InBar(u, v, 0.79f, 0.68f, 0.72f, 0.92f, 0.022f))
+        return Detail; // the cord's loose end
+    // The mouth's frill, flaring from the neck with a ragged edge, its folds fanning out.
+    const float spread = (v - 0.57f) / std::max(u - 0.76f, 0.01f);
+    const float ragged = 0.99f - 0.04f * std::fabs(std::sin(spread * 5.0f));
+    if (u >= 0.83f && u <= ragged && std::fabs(spread) <= 3.0f && std::fabs(v - 0.57f) <= 0.36f)
+        return OnTick(spread + 4.0f, 0.9f, 0.14f) ? Detail : Fill;
     return None;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/demogen/DemoBoardPictures.h"
 
+#include "tools/demogen/UnitFigures.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,8 +81,10 @@ void Beach(Canvas& canvas)
     canvas.Fill(
         [&](int x, int y)
         {
+            // The evening sky, deep blue overhead, where the level's title and the tide stand
+            // in gold, and pale down at the horizon.
             if (y < horizon)
-                return Shade(0x8cc8f0, 0.8f + 0.3f * y / horizon);
+                return figures::Mix(0xff1e3460, 0xff8cc8f0, std::pow(static_cast<float>(y) / horizon, 1.5f));
             const float wave = 6.0f * std::sin(x * 0.03f + y * 0.2f);
             if (y < shore + wave)
                 return (y + x / 7) % 23 == 0 ? Shade(0xe8f4ff, 1.0f) : Shade(0x2a7ab0, 0.8f + 0.4f * (y - horizon) / (shore - horizon));

@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "core/render/PngCodec.h"
+#include "tools/demogen/ChestLidPictures.h"
 #include "tools/demogen/DemoBoardPictures.h"
 #include "tools/demogen/DemoCandlePictures.h"
 #include "tools/demogen/DemoFigurePictures.h"
@@ -127,6 +128,11 @@ std::vector<std::uint32_t> DrawKindOfItsOwnFile(const std::string& kind, int wid
     {
         rewind();
         DrawPictureGamePicture(kind, words, width, height, pixels);
+    }
+    if (pixels.empty())
+    {
+        rewind();
+        DrawOpeningChest(kind, words, width, height, pixels);
     }
     if (pixels.empty())
     {

@@ -13,19 +13,6 @@ namespace
 
 using namespace figures;
 
-bool InEllipse(float u, float v, float cu, float cv, float ru, float rv)
-{
-    const float du = (u - cu) / ru;
-    const float dv = (v - cv) / rv;
-    return du * du + dv * dv <= 1.0f;
-}
-
-// Every step-th share of t, a line `width` wide.
-bool OnTick(float t, float step, float width)
-{
-    return std::fmod(t, step) < width;
-}
-
 // --- the harbour crate: the lamp's spares and the keeper's tools ----------------------------
 
 Cover Wick(float u, float v)
@@ -601,7 +588,11 @@ const std::map<std::string, Figure>& Figures()
 bool DrawFindObjectShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
                          std::vector<std::uint32_t>& pixels)
 {
-    return figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels);
+    // Every one of them is clicked: between its parts as well.
+    if (!figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels))
+        return false;
+    figures::CloseGaps(width, height, edge, pixels);
+    return true;
 }
 
 } // namespace HV50

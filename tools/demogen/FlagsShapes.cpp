@@ -54,9 +54,10 @@ void SignalSky(int width, int height, std::uint32_t sky, std::uint32_t sea, std:
 
 Cover SignalMast(float u, float v)
 {
-    if (InDisc(u, v, 0.5f, 0.02f, 0.018f))
+    // The truck and the pole begin just above the yard, below the level's title.
+    if (InEllipse(u, v, 0.5f, 0.1f, 0.022f, 0.01f))
         return Light; // the ball at the top
-    if (InBox(u, v, 0.485f, 0.03f, 0.515f, 1.0f))
+    if (InBox(u, v, 0.485f, 0.105f, 0.515f, 1.0f))
         return Fill; // the mast
     if (InBox(u, v, 0.08f, 0.12f, 0.92f, 0.135f))
         return Fill; // the yard

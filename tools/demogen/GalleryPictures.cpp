@@ -12,6 +12,7 @@ namespace HV50
 namespace
 {
 
+using figures::InEllipse;
 using figures::Mix;
 
 constexpr std::uint32_t kOpaque = 0xff000000;
@@ -21,13 +22,6 @@ constexpr int kFrameWidth = 18;
 constexpr std::uint32_t kMarker = 0xe02828;
 
 using Pixels = std::vector<std::uint32_t>;
-
-bool InEllipse(float x, float y, float cx, float cy, float rx, float ry)
-{
-    const float dx = (x - cx) / rx;
-    const float dy = (y - cy) / ry;
-    return dx * dx + dy * dy <= 1.0f;
-}
 
 // The headland's top at x: low at its foot, flat under the lighthouse.
 float HeadlandTop(float x)

@@ -151,24 +151,33 @@ Cover LensGlass(float u, float v)
     return InBar(u, v, 0.3f, 0.38f, 0.42f, 0.24f, 0.05f) ? Light : Fill; // a glint
 }
 
-Cover LensFrame(float u, float v)
+// The lamp's lens mount: a ring held by a lug on either side, where the lamp takes it.
+bool OnLug(float u, float v)
 {
-    if (InBox(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
-        return Detail; // the bracket
-    if (InRing(u, v, 0.5f, 0.54f, 0.34f, 0.45f))
-        return Fill;
-    return InDisc(u, v, 0.5f, 0.54f, 0.34f) ? Faint : None; // the empty middle, clicked as the frame
+    return InBox(u, v, 0.0f, 0.44f, 0.08f, 0.56f) || InBox(u, v, 0.92f, 0.44f, 1.0f, 0.56f);
 }
 
+Cover LensFrame(float u, float v)
+{
+    if (OnLug(u, v))
+        return Detail;
+    if (InRing(u, v, 0.5f, 0.5f, 0.34f, 0.45f))
+        return Fill;
+    return InDisc(u, v, 0.5f, 0.5f, 0.34f) ? Faint : None; // the empty middle, clicked as the frame
+}
+
+// The glass in its mount (drawn in the glass's colour, the mount in the edge colour): the ridged
+// rings of a lighthouse lens round a plain middle, nothing like a watch's face.
 Cover FramedLens(float u, float v)
 {
-    if (InBox(u, v, 0.42f, 0.0f, 0.58f, 0.12f))
+    if (OnLug(u, v))
         return Detail;
-    if (InRing(u, v, 0.5f, 0.54f, 0.34f, 0.45f))
-        return Fill;
-    if (!InDisc(u, v, 0.5f, 0.54f, 0.34f))
+    const float r = std::hypot(u - 0.5f, v - 0.5f);
+    if (r > 0.45f)
         return None;
-    return InBar(u, v, 0.34f, 0.46f, 0.44f, 0.32f, 0.04f) ? Detail : Light;
+    if (r > 0.36f)
+        return Detail; // the mount
+    return r > 0.08f && OnTick(r, 0.07f, 0.022f) ? Light : Fill;
 }
 
 Cover Workbench(float u, float v)
@@ -238,10 +247,14 @@ std::uint32_t WorkshopAt(int x, int y, int width, int height, std::uint32_t fill
         case None:
         case Faint: break;
         }
-    if (y < height / 12)
+    // The beam under the ceiling runs deep enough that the level's title stands on its face,
+    // clear of its edges.
+    const int beamTop = height * 5 / 96;
+    const int beamBottom = height * 9 / 64;
+    if (y < beamTop)
         return Mix(edge, 0xff000000, 0.3f);
-    if (y < height / 12 + 24)
-        return y % 24 < 2 ? 0xff000000 : edge; // the beam
+    if (y < beamBottom)
+        return y < beamTop + 2 || y >= beamBottom - 2 ? 0xff000000 : edge; // the beam
     if (y >= floor)
         return (y - floor) % 30 < 2 ? Mix(edge, 0xff000000, 0.5f) : edge;
     const bool seam = x % 64 < 3;
@@ -278,7 +291,13 @@ bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_
                 pixels[static_cast<std::size_t>(y) * width + x] = backdrop(x, y, width, height, fill, edge);
         return true;
     }
-    return figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels);
+    if (!figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels))
+        return false;
+    // What a player clicks answers between its parts as well; the bench and the rope round the
+    // hanging crate stay as painted.
+    if (shape != "workbench" && shape != "hoist")
+        figures::CloseGaps(width, height, edge, pixels);
+    return true;
 }
 
 } // namespace HV50

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace HV50
 {
@@ -336,7 +337,14 @@ bool DrawHarbourShape(const std::string& shape, int width, int height, std::uint
         DrawGradient(width, height, fill, edge, shape == "sea", pixels);
         return true;
     }
-    return figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels);
+    if (!figures::DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels))
+        return false;
+    // What a player clicks answers between its parts as well; the scenery and the tutorial's
+    // halo stay as painted.
+    static const std::set<std::string> scenery = {"pier", "headland", "lighthouse", "arrow", "halo"};
+    if (!scenery.contains(shape))
+        figures::CloseGaps(width, height, edge, pixels);
+    return true;
 }
 
 } // namespace HV50

@@ -239,10 +239,10 @@ bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uin
             DrawRoom(LampRect::left, LampRect::top, width, height, fill, edge, 0.0f, 1.0f, pixels, width, 0);
         return true;
     }
-    const auto figure = Figures().find(shape);
-    if (figure == Figures().end())
+    // The things to find, clicked between their parts as well.
+    if (!DrawNamedFigure(Figures(), shape, width, height, fill, edge, pixels))
         return false;
-    DrawOutlinedFigure(figure->second, width, height, fill, edge, pixels);
+    CloseGaps(width, height, edge, pixels);
     return true;
 }
 

@@ -207,15 +207,17 @@ std::uint32_t KeeperPhotograph(float u, float v)
     if (v > 0.64f && v < 0.72f && std::fabs(u - 0.78f) < 0.12f - (v - 0.64f))
         pixel = kOpaque | 0x4a3a2a;
     // The keeper: shoulders, coat buttons, face, eyes and cap.
-    const float headX = (u - 0.34f) / 0.11f;
+    const float headX = (u - 0.3f) / 0.11f;
     const float headY = (v - 0.4f) / 0.15f;
-    const float shoulders = std::hypot((u - 0.34f) / 0.24f, (v - 1.02f) / 0.42f);
+    const float shoulders = std::hypot((u - 0.3f) / 0.24f, (v - 1.02f) / 0.42f);
     if (shoulders < 1.0f)
     {
         pixel = kOpaque | 0x2e2a30;
-        if (std::fabs(u - 0.34f) < 0.006f + (v - 0.62f) * 0.02f && v > 0.62f)
-            pixel = kOpaque | 0xd8d0c0;
-        if (std::fabs(u - 0.31f) < 0.01f && static_cast<int>(v * 30.0f) % 3 == 0 && v > 0.72f)
+        // The coat's opening, a shade lighter than the cloth and off the line the pieces are cut
+        // along (a third across), where a pale stroke would read as a seam between them.
+        if (std::fabs(u - 0.3f) < 0.005f + (v - 0.62f) * 0.015f && v > 0.62f)
+            pixel = kOpaque | 0x4a464e;
+        if (std::fabs(u - 0.27f) < 0.01f && static_cast<int>(v * 30.0f) % 3 == 0 && v > 0.72f)
             pixel = kOpaque | 0xb89a60;
     }
     if (std::hypot(headX, headY) < 1.0f)

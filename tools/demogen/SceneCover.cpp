@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "game/adventure/SceneObjectFactory.h"
+#include "tools/demogen/UnitFigures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,9 +187,9 @@ std::vector<std::string> LintHiddenObjects(const SceneRecipe& recipe, const Laye
         const SceneLayerRecipe& layer = recipe.layers[i];
         if (IsPlain(layer) || IsBackground(layer))
             continue;
-        const auto solid = [](std::uint32_t pixel) { return (pixel >> 24) != 0; };
-        const auto before = std::count_if(drawn[i].begin(), drawn[i].end(), solid);
-        const auto after = std::count_if(shown[i].begin(), shown[i].end(), solid);
+        // A faint veil over an object's gaps is clicked, not seen.
+        const auto before = std::count_if(drawn[i].begin(), drawn[i].end(), figures::IsPainted);
+        const auto after = std::count_if(shown[i].begin(), shown[i].end(), figures::IsPainted);
         if (before > 0 && static_cast<double>(after) < kLeastShown * static_cast<double>(before))
             errors.push_back(recipe.source + ":" + std::to_string(layer.line) + ": " + layer.name + ": only " +
                              std::to_string(after * 100 / before) + "% of it shows; nobody could find it");

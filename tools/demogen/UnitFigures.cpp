@@ -11,6 +11,13 @@ bool InDisc(float u, float v, float cu, float cv, float r)
     return std::hypot(u - cu, v - cv) <= r;
 }
 
+bool InEllipse(float u, float v, float cu, float cv, float ru, float rv)
+{
+    const float du = (u - cu) / ru;
+    const float dv = (v - cv) / rv;
+    return du * du + dv * dv <= 1.0f;
+}
+
 bool InRing(float u, float v, float cu, float cv, float inner, float outer)
 {
     const float d = std::hypot(u - cu, v - cv);
@@ -44,6 +51,11 @@ bool InPolygon(float u, float v, std::initializer_list<std::pair<float, float>> 
         previous = &corner;
     }
     return inside;
+}
+
+bool OnTick(float t, float step, float width)
+{
+    return std::fmod(t, step) < width;
 }
 
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
@@ -95,6 +107,28 @@ void DrawOutlinedFigure(const Figure& figure, int width, int height, std::uint32
                 border = !covered(x - d, y) || !covered(x + d, y) || !covered(x, y - d) || !covered(x, y + d);
             pixels[static_cast<std::size_t>(y) * width + x] = border || c == Detail ? edge : c == Fill ? fill : light;
         }
+}
+
+void CloseGaps(int width, int height, std::uint32_t edge, std::vector<std::uint32_t>& pixels)
+{
+    const auto at = [&](int x, int y) -> std::uint32_t& { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    // The first and last painted pixel of each row and of each column.
+    std::vector<int> rowFirst(height, width), rowLast(height, -1), columnFirst(width, height), columnLast(width, -1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (IsPainted(at(x, y)))
+            {
+                rowFirst[y] = std::min(rowFirst[y], x);
+                rowLast[y] = x;
+                columnFirst[x] = std::min(columnFirst[x], y);
+                columnLast[x] = y;
+            }
+    const std::uint32_t veil = kFaintAlpha << 24 | (edge & 0xffffffu);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) >> 24 == 0 &&
+                ((rowFirst[y] < x && x < rowLast[y]) || (columnFirst[x] < y && y < columnLast[x])))
+                at(x, y) = veil;
 }
 
 bool DrawNamedFigure(const std::map<std::string, Figure>& table, const std::string& name, int width, int height,

@@ -15,9 +15,10 @@ MakeDialog{
         act1NextLev = "scripts/levels/lamproom.lua",
         music = "audio/tunes/photo.ogg",
         ambient = "audio/loops/photo.ogg",
-        -- The tray's inside, two slots across and three down, below the title.
-        stackOriginX = 656, stackOriginY = 124,
-        xRange = 336, yRange = 480,
+        -- The tray's inside, two slots across and three down, below the title: each slot larger
+        -- than a piece either way up, so that every piece lies whole, clear of the others.
+        stackOriginX = 572, stackOriginY = 116,
+        xRange = 424, yRange = 536,
         rotatable = 1,
         placedSFX = "audio/sfx/fit.ogg",
       },

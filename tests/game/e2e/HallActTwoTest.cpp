@@ -106,7 +106,7 @@ TEST(HallActTwo, TheIntroTheTelegramTheKeyTheMothAndTheExitToTheGallery)
     EXPECT_EQ(act, "act2");
     EXPECT_TRUE(stormPlaced) << "the storm's layer is not in the act";
     EXPECT_NE(seen.keyCardText.find("ferry"), std::string::npos) << seen.keyCardText;
-    EXPECT_EQ(seen.keyCardImageWidth, 100);
+    EXPECT_EQ(seen.keyCardImageWidth, 172);
     EXPECT_EQ(seen.keyCardImageHeight, 200);
     EXPECT_TRUE(seen.keyFoundAfterCard);
     EXPECT_TRUE(seen.keyOnTheBar) << "the key's card promised a door it opens";

@@ -4,6 +4,7 @@
 #include "game/adventure/qlCPickableObject.h"
 #include "tests/tools/demogen/SceneRecipeText.h"
 #include "tools/demogen/DemoShapes.h"
+#include "tools/demogen/UnitFigures.h"
 
 #include <gtest/gtest.h>
 
@@ -179,9 +180,8 @@ TEST(SceneCoverTest, TheDemosObjectsToFindArePartlyCovered)
                 layer.name.find("pre-") != std::string::npos)
                 continue;
             ++findable;
-            const auto solid = [](std::uint32_t pixel) { return (pixel >> 24) != 0; };
-            const auto before = std::count_if(drawn[i].begin(), drawn[i].end(), solid);
-            const auto after = std::count_if(pixels[i].begin(), pixels[i].end(), solid);
+            const auto before = std::count_if(drawn[i].begin(), drawn[i].end(), figures::IsPainted);
+            const auto after = std::count_if(pixels[i].begin(), pixels[i].end(), figures::IsPainted);
             EXPECT_LT(after, before * 95 / 100) << scene << ": " << layer.name << " at line " << layer.line
                                                 << " lies in plain view";
         }

@@ -55,5 +55,32 @@ TEST(SolidMiddlesTest, TheEmptyLensFrameAndTheSpectaclesBridgeAreFoundByTheHitTe
     }
 }
 
+// Tools and instruments drawn in strokes leave gaps a player sees as part of them: between the
+// pliers' handles, between the boots, inside the sextant's frame, between the dividers' legs. A
+// click there must find them: every such point carries the faint veil, and the corners beside
+// them stay clear.
+TEST(SolidMiddlesTest, ThinAndGappedFindsAreFoundBetweenTheirParts)
+{
+    struct Case
+    {
+        const char* shape;
+        int width, height;
+        float u, v; // a point between two of its parts
+    };
+    for (const Case c : {Case{"pliers", 60, 100, 0.5f, 0.8f}, Case{"boots", 100, 100, 0.47f, 0.5f},
+                         Case{"sextant", 90, 90, 0.36f, 0.5f}, Case{"dividers", 64, 90, 0.5f, 0.75f},
+                         Case{"scissors", 70, 80, 0.5f, 0.8f}, Case{"hook", 56, 84, 0.45f, 0.7f}})
+    {
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(DrawDemoShape(c.shape, c.width, c.height, 0xffb8bcc0, 0xff3a3a40, pixels)) << c.shape;
+        const int x = static_cast<int>(c.u * static_cast<float>(c.width));
+        const int y = static_cast<int>(c.v * static_cast<float>(c.height));
+        const std::uint32_t alpha = pixels[static_cast<std::size_t>(y) * c.width + x] >> 24;
+        EXPECT_GT(alpha, 0u) << c.shape << " at " << x << "," << y;
+        EXPECT_LT(alpha, 0x40u) << c.shape << " at " << x << "," << y << ": a veil, not paint";
+        EXPECT_EQ(pixels[0] >> 24, 0u) << c.shape << ": transparent in its corner";
+    }
+}
+
 } // namespace
 } // namespace HV50
