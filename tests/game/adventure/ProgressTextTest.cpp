@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace HV50
+namespace HV50::ProgressText
 {
 namespace
 {
-
-using namespace ProgressText;
 
 TEST(ProgressTextTest, TheRunSectionGrowsByActsAndSubScenes)
 {
@@ -136,4 +134,4 @@ TEST_F(SceneProgressTest, ObjectRecordsReadBackInListOrderAndATextWithoutRunHold
 }
 
 } // namespace
-} // namespace HV50
+} // namespace HV50::ProgressText
