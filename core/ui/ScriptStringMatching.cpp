@@ -200,8 +200,8 @@ int StringGsub(lua_State* state)
     const std::int32_t maxReplacements =
         OptionalInt32(state, 4, static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
     luaL_argcheck(state,
-                  kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE, 3,
-                  "string/function/table expected");
+                  kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
+                  3, "string/function/table expected");
     const bool anchored = TakeAnchor(pattern);
     TPatternMatch match(state, subject, length);
     luaL_Buffer buffer;
@@ -238,7 +238,8 @@ void InstallScriptStringMatching(lua_State* state)
     GetGlobalRaw(state, LUA_STRLIBNAME);
     if (lua_istable(state, -1))
     {
-        const luaL_Reg functions[] = {{"find", &StringFind}, {"match", &StringMatch}, {"gmatch", &StringGmatch}, {"gsub", &StringGsub}};
+        const luaL_Reg functions[] = {
+            {"find", &StringFind}, {"match", &StringMatch}, {"gmatch", &StringGmatch}, {"gsub", &StringGsub}};
         for (const luaL_Reg& function : functions)
         {
             lua_pushstring(state, function.name);

@@ -9,7 +9,7 @@ namespace HV50
 namespace
 {
 
-constexpr char Escape = '%';
+constexpr char PatternEscape = '%';
 
 // The classes are ASCII, whatever the C locale: bytes from 128 up belong to none.
 bool IsDigitByte(unsigned char c)
@@ -44,18 +44,41 @@ bool IsInClass(unsigned char c, unsigned char letter)
     bool in = false;
     switch (letter | 0x20)
     {
-    case 'a': in = IsLetterByte(c); break;
-    case 'c': in = c < ' ' || c == 127; break;
-    case 'd': in = IsDigitByte(c); break;
-    case 'g': in = IsGraphicByte(c); break;
-    case 'l': in = IsLowerByte(c); break;
-    case 'p': in = IsGraphicByte(c) && !IsLetterByte(c) && !IsDigitByte(c); break;
-    case 's': in = c == ' ' || (c >= '\t' && c <= '\r'); break;
-    case 'u': in = IsUpperByte(c); break;
-    case 'w': in = IsLetterByte(c) || IsDigitByte(c); break;
-    case 'x': in = IsDigitByte(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); break;
-    case 'z': in = c == 0; break;
-    default: return letter == c;
+    case 'a':
+        in = IsLetterByte(c);
+        break;
+    case 'c':
+        in = c < ' ' || c == 127;
+        break;
+    case 'd':
+        in = IsDigitByte(c);
+        break;
+    case 'g':
+        in = IsGraphicByte(c);
+        break;
+    case 'l':
+        in = IsLowerByte(c);
+        break;
+    case 'p':
+        in = IsGraphicByte(c) && !IsLetterByte(c) && !IsDigitByte(c);
+        break;
+    case 's':
+        in = c == ' ' || (c >= '\t' && c <= '\r');
+        break;
+    case 'u':
+        in = IsUpperByte(c);
+        break;
+    case 'w':
+        in = IsLetterByte(c) || IsDigitByte(c);
+        break;
+    case 'x':
+        in = IsDigitByte(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+        break;
+    case 'z':
+        in = c == 0;
+        break;
+    default:
+        return letter == c;
     }
     return IsUpperByte(letter) ? !in : in;
 }
@@ -69,7 +92,7 @@ bool IsInSet(unsigned char c, const char* open, const char* close)
         ++p;
     for (; p < close; ++p)
     {
-        if (*p == Escape)
+        if (*p == PatternEscape)
         {
             ++p;
             if (IsInClass(c, static_cast<unsigned char>(*p)))
@@ -137,7 +160,7 @@ const char* TPatternMatch::MatchHere(const char* at, const char* pattern)
             if (pattern[1] == '\0')
                 return at == m_end ? at : nullptr;
             break;
-        case Escape:
+        case PatternEscape:
             if (pattern[1] == 'b')
             {
                 at = Balanced(at, pattern + 2);
@@ -198,7 +221,7 @@ const char* TPatternMatch::ItemEnd(const char* item) const
 {
     switch (*item++)
     {
-    case Escape:
+    case PatternEscape:
         if (*item == '\0')
             Fail("malformed pattern (ends with '%')");
         return item + 1;
@@ -210,7 +233,7 @@ const char* TPatternMatch::ItemEnd(const char* item) const
         {
             if (*item == '\0')
                 Fail("malformed pattern (missing ']')");
-            if (*item++ == Escape && *item != '\0')
+            if (*item++ == PatternEscape && *item != '\0')
                 ++item;
         } while (*item != ']');
         return item + 1;
@@ -225,7 +248,7 @@ bool TPatternMatch::MatchesItem(unsigned char c, const char* item, const char* i
     {
     case '.':
         return true;
-    case Escape:
+    case PatternEscape:
         return IsInClass(c, static_cast<unsigned char>(item[1]));
     case '[':
         return IsInSet(c, item, itemEnd - 1);

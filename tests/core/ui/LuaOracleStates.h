@@ -70,15 +70,16 @@ private:
     {
         lua_State* state = luaL_newstate();
         luaL_openlibs(state);
-        luaL_dostring(state, "local format, select, tostring, type = string.format, select, tostring, type\n"
-                             "function outcome(...)\n"
-                             "  local parts = {}\n"
-                             "  for i = 1, select('#', ...) do\n"
-                             "    local v = select(i, ...)\n"
-                             "    parts[i] = type(v) == 'string' and format('%q', v) or type(v) .. ' ' .. tostring(v)\n"
-                             "  end\n"
-                             "  return table.concat(parts, ', ')\n"
-                             "end\n");
+        luaL_dostring(
+            state, "local format, select, tostring, type = string.format, select, tostring, type\n"
+                   "function outcome(...)\n"
+                   "  local parts = {}\n"
+                   "  for i = 1, select('#', ...) do\n"
+                   "    local v = select(i, ...)\n"
+                   "    parts[i] = type(v) == 'string' and format('%q', v) or type(v) .. ' ' .. tostring(v)\n"
+                   "  end\n"
+                   "  return table.concat(parts, ', ')\n"
+                   "end\n");
         return state;
     }
 

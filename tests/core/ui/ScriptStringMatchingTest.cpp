@@ -74,42 +74,91 @@ TEST_F(ScriptStringMatchingTest, ArgumentsAndErrorsAreLuaJits)
 {
     const char* const calls[] = {
         // Where a search starts: from the end, clamped, converted as LuaJIT converts.
-        "string.find, 'abcabc', 'b', 0", "string.find, 'abcabc', 'b', 4", "string.find, 'abcabc', 'b', -3",
-        "string.find, 'abcabc', 'b', -100", "string.find, 'abcabc', 'c', 1e10", "string.find, 'abc', 'b', 2^31",
-        "string.find, 'abc', 'b', -2^31", "string.find, 'abc', 'b', 2.7", "string.find, 'abc', 'b', -1.5",
-        "string.find, 'abc', 'b', '2'", "string.find, 'abc', 'b', 'x'", "string.find, 'abc', '', 10",
-        "string.find, '', ''", "string.match, 'abc', '()', 10", "string.match, 'abc', '.', 0/0",
+        "string.find, 'abcabc', 'b', 0",
+        "string.find, 'abcabc', 'b', 4",
+        "string.find, 'abcabc', 'b', -3",
+        "string.find, 'abcabc', 'b', -100",
+        "string.find, 'abcabc', 'c', 1e10",
+        "string.find, 'abc', 'b', 2^31",
+        "string.find, 'abc', 'b', -2^31",
+        "string.find, 'abc', 'b', 2.7",
+        "string.find, 'abc', 'b', -1.5",
+        "string.find, 'abc', 'b', '2'",
+        "string.find, 'abc', 'b', 'x'",
+        "string.find, 'abc', '', 10",
+        "string.find, '', ''",
+        "string.match, 'abc', '()', 10",
+        "string.match, 'abc', '.', 0/0",
         // Plain searches: asked for, or a pattern without special characters.
-        "string.find, 'a.b(c', '.b(', 1, true", "string.find, 'a.b(c', 'b(c', 1, 1",
-        "string.find, 'a+b', '+', 1, nil", "string.find, 'a\\0b', 'a\\0c.'", "string.find, 'a\\0b', 'a\\0b'",
-        "string.find, 12345, 34", "string.match, 12345, '%d(%d)'", "string.gsub, 12345, 3, 9",
+        "string.find, 'a.b(c', '.b(', 1, true",
+        "string.find, 'a.b(c', 'b(c', 1, 1",
+        "string.find, 'a+b', '+', 1, nil",
+        "string.find, 'a\\0b', 'a\\0c.'",
+        "string.find, 'a\\0b', 'a\\0b'",
+        "string.find, 12345, 34",
+        "string.match, 12345, '%d(%d)'",
+        "string.gsub, 12345, 3, 9",
         // Missing and wrong arguments.
-        "string.find", "string.find, 'a'", "string.find, {}, 'a'", "string.match, 'a', nil",
-        "string.gmatch, 'a'", "string.gsub, 'abc', 'b'", "string.gsub, 'abc', 'b', true",
-        "string.gsub, 'abc', 'b', true, 'x'", "string.gsub, 'abc', 'b', 'x', 'y'",
+        "string.find",
+        "string.find, 'a'",
+        "string.find, {}, 'a'",
+        "string.match, 'a', nil",
+        "string.gmatch, 'a'",
+        "string.gsub, 'abc', 'b'",
+        "string.gsub, 'abc', 'b', true",
+        "string.gsub, 'abc', 'b', true, 'x'",
+        "string.gsub, 'abc', 'b', 'x', 'y'",
         // Replacements and their count.
-        "string.gsub, 'abc', '%w', '%0%0', 2", "string.gsub, 'abc', '%w', '%0%0', 2.9",
-        "string.gsub, 'abc', '%w', '%0', 0", "string.gsub, 'abc', '%w', '%0', -1", "string.gsub, 'abc', 'b', 'x%'",
-        "string.gsub, 'abc', 'b', '%x%.%'", "string.gsub, 'abc', 'b', '%1'", "string.gsub, 'abc', 'b', '%2'",
-        "string.gsub, 'abc', '(b)', '%2'", "string.gsub, 'abc', '()', '%1'", "string.gsub, 'abc', 'b', 5",
-        "string.gsub, 'abc', '^b', 'x'", "string.gsub, 'abc', '^a', 'x'", "string.gsub, 'aaa', '^a*', 'x'",
-        "string.gsub, 'abc', '', '-'", "string.gsub, 'abc', 'b*', '-'",
-        "string.gsub, 'abc', 'b', function() return {} end", "string.gsub, 'abc', 'b', {b = true}",
-        "string.gsub, 'abc', 'b', {b = 1.5}", "string.gsub, 'abc', '%w', function(c) return c == 'b' end",
+        "string.gsub, 'abc', '%w', '%0%0', 2",
+        "string.gsub, 'abc', '%w', '%0%0', 2.9",
+        "string.gsub, 'abc', '%w', '%0', 0",
+        "string.gsub, 'abc', '%w', '%0', -1",
+        "string.gsub, 'abc', 'b', 'x%'",
+        "string.gsub, 'abc', 'b', '%x%.%'",
+        "string.gsub, 'abc', 'b', '%1'",
+        "string.gsub, 'abc', 'b', '%2'",
+        "string.gsub, 'abc', '(b)', '%2'",
+        "string.gsub, 'abc', '()', '%1'",
+        "string.gsub, 'abc', 'b', 5",
+        "string.gsub, 'abc', '^b', 'x'",
+        "string.gsub, 'abc', '^a', 'x'",
+        "string.gsub, 'aaa', '^a*', 'x'",
+        "string.gsub, 'abc', '', '-'",
+        "string.gsub, 'abc', 'b*', '-'",
+        "string.gsub, 'abc', 'b', function() return {} end",
+        "string.gsub, 'abc', 'b', {b = true}",
+        "string.gsub, 'abc', 'b', {b = 1.5}",
+        "string.gsub, 'abc', '%w', function(c) return c == 'b' end",
         "string.gsub, 'abc', '(a)(b)', function(...) return select('#', ...) end",
-        "string.gsub, 'abc', '()b', {[2] = 'two'}", "string.gsub, 'abc', 'b', setmetatable({}, "
-                                                     "{__index = function(_, k) return k:upper() end})",
+        "string.gsub, 'abc', '()b', {[2] = 'two'}",
+        "string.gsub, 'abc', 'b', setmetatable({}, "
+        "{__index = function(_, k) return k:upper() end})",
         "string.gsub, 'abc', 'b', function() error('in the replacement') end",
         // Malformed patterns and captures.
-        "string.find, 'abc', '%'", "string.find, 'abc', '[a'", "string.find, 'abc', '[]'",
-        "string.find, 'abc', '[%'", "string.find, 'abc', '[^'", "string.find, 'abc', '%b'",
-        "string.find, 'abc', '%ba'", "string.find, 'abc', '%f'", "string.find, 'abc', '%fa'",
-        "string.find, 'abc', '%f[a'", "string.match, 'abc', '(a'", "string.match, 'abc', 'a)'",
-        "string.match, 'abc', '(()'", "string.find, 'abc', '%1'", "string.find, 'abc', '(%1)'",
-        "string.find, 'abc', '%0'", "string.find, 'aaa', '()%1'", "string.find, 'aaa', '((a)%2)'",
-        "string.find, 'a', string.rep('(', 32)", "string.find, 'a', string.rep('(', 33)",
-        "string.match, 'a', string.rep('()', 32)", "string.match, 'a', string.rep('()', 33)",
-        "string.gsub, 'abc', '(a', '%1'", "string.gsub, 'abc', '(a', 'x'",
+        "string.find, 'abc', '%'",
+        "string.find, 'abc', '[a'",
+        "string.find, 'abc', '[]'",
+        "string.find, 'abc', '[%'",
+        "string.find, 'abc', '[^'",
+        "string.find, 'abc', '%b'",
+        "string.find, 'abc', '%ba'",
+        "string.find, 'abc', '%f'",
+        "string.find, 'abc', '%fa'",
+        "string.find, 'abc', '%f[a'",
+        "string.match, 'abc', '(a'",
+        "string.match, 'abc', 'a)'",
+        "string.match, 'abc', '(()'",
+        "string.find, 'abc', '%1'",
+        "string.find, 'abc', '(%1)'",
+        "string.find, 'abc', '%0'",
+        "string.find, 'aaa', '()%1'",
+        "string.find, 'aaa', '((a)%2)'",
+        "string.find, 'a', string.rep('(', 32)",
+        "string.find, 'a', string.rep('(', 33)",
+        "string.match, 'a', string.rep('()', 32)",
+        "string.match, 'a', string.rep('()', 33)",
+        "string.gsub, 'abc', '(a', '%1'",
+        "string.gsub, 'abc', '(a', 'x'",
         // How deep a pattern may nest its choices.
         "string.find, string.rep('a', 200), string.rep('a?', 199)",
         "string.find, string.rep('a', 200), string.rep('a?', 200)",
@@ -183,8 +232,8 @@ TEST_F(ScriptStringMatchingTest, LongMatchingGivesWayToTheArmedHook)
         if (call.replacement)
             lua_pushstring(m_engine, call.replacement);
         lua_sethook(
-            m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); }, LUA_MASKCOUNT,
-            1);
+            m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); },
+            LUA_MASKCOUNT, 1);
         EXPECT_NE(lua_pcall(m_engine, call.replacement ? 3 : 2, 0, 0), 0);
         lua_sethook(m_engine, nullptr, 0, 0);
         EXPECT_STREQ(lua_tostring(m_engine, -1), "stopped by the hook");
@@ -214,8 +263,9 @@ TEST_F(ScriptPatternStopTest, BacktrackingPatternIsStoppedWithItsFileAndLine)
         Assets({{"scripts/levels/pattern.lua", source}});
         ClearLog();
         EXPECT_FALSE(script.RunScriptFile("scripts/levels/pattern.lua"));
-        EXPECT_TRUE(Logged("TScript: the script at scripts/levels/pattern.lua:2 ran for more than 10 s without "
-                           "waiting; stopped"))
+        EXPECT_TRUE(
+            Logged("TScript: the script at scripts/levels/pattern.lua:2 ran for more than 10 s without "
+                   "waiting; stopped"))
             << LogText();
         EXPECT_EQ(Eval(script, "('abc'):gsub('b', 'x')"), "axc");
     }

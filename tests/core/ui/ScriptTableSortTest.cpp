@@ -89,7 +89,8 @@ TEST_F(ScriptTableSortTest, ComparesAndFailsAsLuaJitDoes)
         "return outcome(pcall(table.sort, t, function() return true end))",
         "local t = {3, 2, 1} table.sort(t, function() return true end) return outcome(unpack(t))",
         "local t = {2, 1} local s = table.sort(t) return outcome(s, t[1], t[2])",
-        "local t = setmetatable({}, {__index = function() return 0 end, __newindex = function() error('not raw') "
+        "local t = setmetatable({}, {__index = function() return 0 end, __newindex = function() error('not "
+        "raw') "
         "end})\nrawset(t, 1, 2) rawset(t, 2, 1) table.sort(t) return outcome(rawget(t, 1), rawget(t, 2))",
         "local t = {5, 4, 3, 2, 1}\n"
         "return outcome((pcall(table.sort, t, function(a, b) t[5] = nil return a < b end)))",
@@ -144,7 +145,8 @@ TEST_F(ScriptTableSortTest, LongSortGivesWayToTheArmedHook)
     lua_getfield(m_engine, -1, "sort");
     lua_pushvalue(m_engine, table);
     lua_sethook(
-        m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); }, LUA_MASKCOUNT, 1);
+        m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); },
+        LUA_MASKCOUNT, 1);
     EXPECT_NE(lua_pcall(m_engine, 1, 0, 0), 0);
     lua_sethook(m_engine, nullptr, 0, 0);
     EXPECT_STREQ(lua_tostring(m_engine, -1), "stopped by the hook");
