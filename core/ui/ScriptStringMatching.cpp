@@ -51,6 +51,30 @@ bool TakeAnchor(const char*& pattern)
     return true;
 }
 
+// The first place of the needle in [at, end), or null. A memchr for its first byte, then a
+// comparison: quick for the searches scripts make, but n times m on a needle of repeats, so each
+// comparison counts as steps by the bytes it may take.
+const char* FindPlain(const char* at, const char* end, const char* needle, std::size_t length,
+                      TLongCallStop& stop)
+{
+    if (length == 0)
+        return at;
+    if (length > static_cast<std::size_t>(end - at))
+        return nullptr;
+    const char* last = end - length;
+    while (at <= last)
+    {
+        at = static_cast<const char*>(std::memchr(at, needle[0], static_cast<std::size_t>(last - at) + 1));
+        if (!at)
+            return nullptr;
+        stop.Step(1 + static_cast<std::ptrdiff_t>(length / 64));
+        if (std::memcmp(at + 1, needle + 1, length - 1) == 0)
+            return at;
+        ++at;
+    }
+    return nullptr;
+}
+
 // string.find (find) and string.match.
 int FindOrMatch(lua_State* state, bool find)
 {
@@ -61,14 +85,14 @@ int FindOrMatch(lua_State* state, bool find)
     const std::size_t start = SearchStart(state, 3, length);
     if (find && (lua_toboolean(state, 4) || !HasPatternCharacters(pattern, patternLength)))
     {
-        // memmem's search is linear, so a plain search needs no stop.
-        const void* found = memmem(subject + start, length - start, pattern, patternLength);
+        TLongCallStop stop(state);
+        const char* found = FindPlain(subject + start, subject + length, pattern, patternLength, stop);
         if (!found)
         {
             lua_pushnil(state);
             return 1;
         }
-        const std::ptrdiff_t at = static_cast<const char*>(found) - subject;
+        const std::ptrdiff_t at = found - subject;
         lua_pushinteger(state, at + 1);
         lua_pushinteger(state, at + static_cast<std::ptrdiff_t>(patternLength));
         return 2;
@@ -78,6 +102,8 @@ int FindOrMatch(lua_State* state, bool find)
     const char* at = subject + start;
     do
     {
+        if (!anchored)
+            at = match.FirstPossibleStart(at, pattern);
         if (const char* end = match.MatchAt(at, pattern))
         {
             if (!find)
@@ -110,6 +136,8 @@ int NextGmatchResult(lua_State* state)
     const char* pattern = lua_tostring(state, lua_upvalueindex(2));
     TPatternMatch match(state, subject, length);
     for (const char* at = subject + lua_tointeger(state, lua_upvalueindex(3)); at <= match.SubjectEnd(); ++at)
+    {
+        at = match.FirstPossibleStart(at, pattern);
         if (const char* end = match.MatchAt(at, pattern))
         {
             // After an empty match the next search starts a character further on.
@@ -117,6 +145,7 @@ int NextGmatchResult(lua_State* state)
             lua_replace(state, lua_upvalueindex(3));
             return match.PushCaptures(at, end);
         }
+    }
     return 0;
 }
 
@@ -210,6 +239,12 @@ int StringGsub(lua_State* state)
     std::int32_t replaced = 0;
     while (replaced < maxReplacements)
     {
+        if (!anchored)
+        {
+            const char* start = match.FirstPossibleStart(at, pattern);
+            luaL_addlstring(&buffer, at, static_cast<std::size_t>(start - at));
+            at = start;
+        }
         const char* end = match.MatchAt(at, pattern);
         if (end)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 
 namespace HV50
@@ -19,9 +21,11 @@ public:
 
     explicit TLongCallStop(lua_State* state) : m_state(state) {}
 
-    void Step()
+    // One step, or `count` for a step that costs as much as that many.
+    void Step(std::ptrdiff_t count = 1)
     {
-        if (--m_stepsLeft == 0)
+        m_stepsLeft -= count;
+        if (m_stepsLeft <= 0)
             GiveWay();
     }
 
@@ -29,7 +33,7 @@ private:
     void GiveWay();
 
     lua_State* m_state;
-    int m_stepsLeft = StepsBetweenLooks;
+    std::ptrdiff_t m_stepsLeft = StepsBetweenLooks;
 };
 
 } // namespace HV50

@@ -1,7 +1,10 @@
 #include "core/ui/TPatternMatch.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <lua.hpp>
+#include <utility>
 
 namespace HV50
 {
@@ -11,80 +14,75 @@ namespace
 
 constexpr char PatternEscape = '%';
 
-// The classes are ASCII, whatever the C locale: bytes from 128 up belong to none.
+// The classes are ASCII, whatever the C locale: bytes from 128 up belong to none. Each byte has
+// the bits of its classes, and each class letter its bit.
+enum TClassBit : std::uint16_t
+{
+    LetterBit = 1 << 0,
+    DigitBit = 1 << 1,
+    LowerBit = 1 << 2,
+    UpperBit = 1 << 3,
+    SpaceBit = 1 << 4,
+    PunctuationBit = 1 << 5,
+    ControlBit = 1 << 6,
+    HexDigitBit = 1 << 7,
+    GraphicBit = 1 << 8,
+    ZeroBit = 1 << 9,
+};
+
+constexpr std::array<std::uint16_t, 256> ClassesOfBytes = []
+{
+    std::array<std::uint16_t, 256> bits{};
+    for (int c = 0; c < 128; ++c)
+    {
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool digit = c >= '0' && c <= '9';
+        const bool graphic = c > ' ' && c < 127;
+        bits[c] = static_cast<std::uint16_t>(
+            (lower || upper ? LetterBit : 0) | (digit ? DigitBit : 0) | (lower ? LowerBit : 0) |
+            (upper ? UpperBit : 0) | (c == ' ' || (c >= '\t' && c <= '\r') ? SpaceBit : 0) |
+            (graphic && !lower && !upper && !digit ? PunctuationBit : 0) |
+            (c < ' ' || c == 127 ? ControlBit : 0) |
+            (digit || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') ? HexDigitBit : 0) |
+            (graphic ? GraphicBit : 0) | (c == 0 ? ZeroBit : 0));
+    }
+    return bits;
+}();
+
+// The class bit of `%letter` (either case), 0 for a character that stands for itself.
+constexpr std::array<std::uint16_t, 256> ClassOfLetters = []
+{
+    std::array<std::uint16_t, 256> bits{};
+    const std::pair<char, TClassBit> letters[] = {
+        {'a', LetterBit},   {'c', ControlBit}, {'d', DigitBit},
+        {'g', GraphicBit},  {'l', LowerBit},   {'p', PunctuationBit},
+        {'s', SpaceBit},    {'u', UpperBit},   {'w', static_cast<TClassBit>(LetterBit | DigitBit)},
+        {'x', HexDigitBit}, {'z', ZeroBit}};
+    for (const auto& [letter, bit] : letters)
+        bits[static_cast<unsigned char>(letter)] = bits[static_cast<unsigned char>(letter - 'a' + 'A')] = bit;
+    return bits;
+}();
+
 bool IsDigitByte(unsigned char c)
 {
-    return c >= '0' && c <= '9';
-}
-
-bool IsLowerByte(unsigned char c)
-{
-    return c >= 'a' && c <= 'z';
-}
-
-bool IsUpperByte(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool IsLetterByte(unsigned char c)
-{
-    return IsLowerByte(c) || IsUpperByte(c);
-}
-
-bool IsGraphicByte(unsigned char c)
-{
-    return c > ' ' && c < 127;
+    return (ClassesOfBytes[c] & DigitBit) != 0;
 }
 
 // Whether `c` is in the class `%letter`; an upper-case letter is the complement, and any other
 // character stands for itself.
 bool IsInClass(unsigned char c, unsigned char letter)
 {
-    bool in = false;
-    switch (letter | 0x20)
-    {
-    case 'a':
-        in = IsLetterByte(c);
-        break;
-    case 'c':
-        in = c < ' ' || c == 127;
-        break;
-    case 'd':
-        in = IsDigitByte(c);
-        break;
-    case 'g':
-        in = IsGraphicByte(c);
-        break;
-    case 'l':
-        in = IsLowerByte(c);
-        break;
-    case 'p':
-        in = IsGraphicByte(c) && !IsLetterByte(c) && !IsDigitByte(c);
-        break;
-    case 's':
-        in = c == ' ' || (c >= '\t' && c <= '\r');
-        break;
-    case 'u':
-        in = IsUpperByte(c);
-        break;
-    case 'w':
-        in = IsLetterByte(c) || IsDigitByte(c);
-        break;
-    case 'x':
-        in = IsDigitByte(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-        break;
-    case 'z':
-        in = c == 0;
-        break;
-    default:
+    const std::uint16_t bit = ClassOfLetters[letter];
+    if (bit == 0)
         return letter == c;
-    }
-    return IsUpperByte(letter) ? !in : in;
+    const bool in = (ClassesOfBytes[c] & bit) != 0;
+    return (ClassesOfBytes[letter] & UpperBit) != 0 ? !in : in;
 }
 
-// Whether `c` is in the set from `open` (its `[`) to `close` (its `]`).
-bool IsInSet(unsigned char c, const char* open, const char* close)
+// Whether `c` is in the set from `open` (its `[`) to `close` (its `]`). Inlined into the scans
+// of repetitions, where a call per character would take most of their time.
+[[gnu::always_inline]] inline bool IsInSet(unsigned char c, const char* open, const char* close)
 {
     const char* p = open + 1;
     const bool complement = *p == '^';
@@ -122,6 +120,56 @@ const char* TPatternMatch::MatchAt(const char* at, const char* pattern)
     m_depth = 0;
     m_level = 0;
     return Match(at, pattern);
+}
+
+const char* TPatternMatch::FirstPossibleStart(const char* at, const char* pattern)
+{
+    switch (pattern[0])
+    {
+    case '\0':
+    case '^':
+    case '$':
+    case '*':
+    case '+':
+    case '?':
+    case '.':
+    case '(':
+    case ')':
+    case '-':
+        return at;
+    case PatternEscape:
+        if (pattern[1] == 'f' && pattern[2] == '[')
+            return NextFrontier(at, pattern + 2);
+        if (pattern[1] == 'b' || pattern[1] == 'f' || IsDigitByte(static_cast<unsigned char>(pattern[1])))
+            return at;
+        break;
+    default:
+        break;
+    }
+    // A single-character item that must be there (malformed, it fails here as at a first try).
+    const char* itemEnd = ItemEnd(pattern);
+    if (*itemEnd == '*' || *itemEnd == '?' || *itemEnd == '-')
+        return at;
+    if (itemEnd == pattern + 1 && *pattern != '[')
+    {
+        const void* found = std::memchr(at, pattern[0], static_cast<std::size_t>(m_end - at));
+        return found ? static_cast<const char*>(found) : m_end;
+    }
+    const char* start = at;
+    while (at < m_end && !MatchesItem(static_cast<unsigned char>(*at), pattern, itemEnd))
+        ++at;
+    m_stop.Step(at - start);
+    return at;
+}
+
+const char* TPatternMatch::NextFrontier(const char* at, const char* open)
+{
+    const char* close = ItemEnd(open) - 1;
+    const char* start = at;
+    while (at < m_end && !IsFrontier(at, open, close))
+        ++at;
+    m_stop.Step(at - start);
+    return at;
 }
 
 void TPatternMatch::Fail(const char* message) const
@@ -257,15 +305,35 @@ bool TPatternMatch::MatchesItem(unsigned char c, const char* item, const char* i
     }
 }
 
+std::ptrdiff_t TPatternMatch::RunLength(const char* at, const char* item, const char* itemEnd)
+{
+    const char* end = at;
+    switch (*item)
+    {
+    case '.':
+        end = m_end;
+        break;
+    case PatternEscape:
+        while (end < m_end &&
+               IsInClass(static_cast<unsigned char>(*end), static_cast<unsigned char>(item[1])))
+            ++end;
+        break;
+    case '[':
+        while (end < m_end && IsInSet(static_cast<unsigned char>(*end), item, itemEnd - 1))
+            ++end;
+        break;
+    default:
+        while (end < m_end && *end == *item)
+            ++end;
+        break;
+    }
+    m_stop.Step(end - at);
+    return end - at;
+}
+
 const char* TPatternMatch::Longest(const char* at, const char* item, const char* itemEnd)
 {
-    std::ptrdiff_t count = 0;
-    while (at + count < m_end && MatchesItem(static_cast<unsigned char>(at[count]), item, itemEnd))
-    {
-        ++count;
-        m_stop.Step();
-    }
-    for (; count >= 0; --count)
+    for (std::ptrdiff_t count = RunLength(at, item, itemEnd); count >= 0; --count)
         if (const char* end = Match(at + count, itemEnd + 1))
             return end;
     return nullptr;

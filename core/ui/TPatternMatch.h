@@ -38,6 +38,11 @@ public:
     // returns how many.
     int PushCaptures(const char* start, const char* end);
 
+    // The first place from `at` on where a match of the pattern can start: when a match must
+    // begin with a character of the pattern's first item, the next such character (SubjectEnd()
+    // when there is none); else `at`.
+    const char* FirstPossibleStart(const char* at, const char* pattern);
+
     const char* SubjectEnd() const { return m_end; }
 
 private:
@@ -55,12 +60,17 @@ private:
     // The end of the single-character item at `item` (`x`, `.`, `%x` or a set).
     const char* ItemEnd(const char* item) const;
     bool MatchesItem(unsigned char c, const char* item, const char* itemEnd) const;
+    // How many characters from `at` on match the item one after another: MatchesItem's test in a
+    // loop that looks at the kind of item once, as the longest repetitions scan whole lines.
+    std::ptrdiff_t RunLength(const char* at, const char* item, const char* itemEnd);
     const char* Longest(const char* at, const char* item, const char* itemEnd);
     const char* Shortest(const char* at, const char* item, const char* itemEnd);
     const char* Balanced(const char* at, const char* pair);
     // A frontier: the character before `at` (NUL at the start) is outside the set from `open` to
     // `close` and the one at `at` (NUL at the end) inside it.
     bool IsFrontier(const char* at, const char* open, const char* close) const;
+    // The first frontier of the set at `open` from `at` on, or SubjectEnd().
+    const char* NextFrontier(const char* at, const char* open);
     const char* BackReference(const char* at, char digit);
     const char* OpenCapture(const char* at, const char* pattern, std::ptrdiff_t kind);
     const char* CloseCapture(const char* at, const char* pattern);

@@ -214,21 +214,23 @@ TEST_F(ScriptStringMatchingTest, LongMatchingGivesWayToTheArmedHook)
     {
         const char* function;
         char filler;
-        const char* pattern;
+        std::string pattern;
         const char* replacement;
     } calls[] = {{"find", 'a', "(.-)b", nullptr},
                  {"match", 'a', ".-b", nullptr},
                  {"gsub", '(', "%b()", "x"},
-                 {"gsub", 'a', "a*b", "x"}};
+                 {"gsub", 'a', "a*b", "x"},
+                 // A plain search for a needle of repeats compares it at every place.
+                 {"find", 'a', std::string(5000, 'a') + "b", nullptr}};
     for (const auto& call : calls)
     {
-        SCOPED_TRACE(call.pattern);
+        SCOPED_TRACE(call.pattern.substr(0, 8));
         lua_getglobal(m_engine, "string");
         lua_getfield(m_engine, -1, call.function);
         lua_remove(m_engine, -2);
         const std::string subject(20000, call.filler);
         lua_pushlstring(m_engine, subject.data(), subject.size());
-        lua_pushstring(m_engine, call.pattern);
+        lua_pushlstring(m_engine, call.pattern.data(), call.pattern.size());
         if (call.replacement)
             lua_pushstring(m_engine, call.replacement);
         lua_sethook(
