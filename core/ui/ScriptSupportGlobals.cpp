@@ -4,6 +4,8 @@
 #include "core/base/TString.h"
 #include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptStringMatching.h"
+#include "core/ui/ScriptTableSort.h"
 #include "core/ui/TScriptLimits.h"
 
 #include <lua.hpp>
@@ -183,6 +185,9 @@ void OpenScriptLibraries(lua_State* state, bool noJit)
     OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
     OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, &luaopen_string, LUA_STRLIBNAME);
+    // LuaJIT's pattern functions and sort loop in C, out of the stop's reach.
+    InstallScriptStringMatching(state);
+    InstallScriptTableSort(state);
     if (!noJit)
         OpenJitDescription(state);
     // Compiled code never calls the instruction-count hook that stops a runaway script.

@@ -11,7 +11,8 @@ namespace HV50
 // off, jit; nothing else, so scripts have no math, io, os, debug or ffi. The JIT engine is turned
 // off in the state either way, and scripts cannot turn it on (jit.on does nothing): scripts run
 // in the interpreter, where the instruction-count hook reaches every loop. xpcall runs no handler
-// for a call the script limits stopped. Then installs the engine's file loaders.
+// for a call the script limits stopped; the pattern functions and table.sort are the engine's
+// own, which the stop reaches. Then installs the engine's file loaders.
 void OpenScriptLibraries(lua_State* state, bool noJit);
 
 // Turns the JIT compiler off for the whole state.
