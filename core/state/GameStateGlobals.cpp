@@ -1,8 +1,10 @@
 #include "core/state/GameStateGlobals.h"
 
 #include "core/state/TGameState.h"
+#include "core/ui/LuaRawGlobals.h"
 
 #include <lua.hpp>
+#include <utility>
 
 namespace HV50
 {
@@ -42,11 +44,19 @@ template <bool (TGameState::*Question)() const> int LuaQuestion(lua_State* state
 
 void RegisterGameStateGlobals(lua_State* state)
 {
-    lua_register(state, "GetState", &LuaGetState);
-    lua_register(state, "_SetState", &LuaSetState);
-    lua_register(state, "QueryMuteGame", &LuaQuestion<&TGameState::QueryMuteGame>);
-    lua_register(state, "QueryRestartMode", &LuaQuestion<&TGameState::QueryRestartMode>);
-    lua_register(state, "QueryJumpToMenu", &LuaQuestion<&TGameState::QueryJumpToMenu>);
+    // The store may be made after the window script's code ran: its globals are set raw.
+    const std::pair<const char*, lua_CFunction> globals[] = {
+        {"GetState", &LuaGetState},
+        {"_SetState", &LuaSetState},
+        {"QueryMuteGame", &LuaQuestion<&TGameState::QueryMuteGame>},
+        {"QueryRestartMode", &LuaQuestion<&TGameState::QueryRestartMode>},
+        {"QueryJumpToMenu", &LuaQuestion<&TGameState::QueryJumpToMenu>},
+    };
+    for (const auto& [name, function] : globals)
+    {
+        lua_pushcfunction(state, function);
+        SetGlobalRaw(state, name);
+    }
 }
 
 } // namespace HV50

@@ -35,7 +35,11 @@ bool TWindowStyle::Find(lua_State* state, const TString& key) const
         if (depth == 0)
             GetGlobalRaw(state, "gCurrentDefaultStyle");
         else
-            lua_getfield(state, -1, "parent");
+        {
+            // Styles are script tables: their metatables apply, watched as script code is.
+            lua_pushstring(state, "parent");
+            GetFieldProtected(state, -2);
+        }
         lua_remove(state, -2);
         if (!lua_istable(state, -1))
         {

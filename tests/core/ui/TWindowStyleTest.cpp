@@ -146,6 +146,19 @@ TEST_F(TWindowStyleTest, AFailingLookupReadsAsMissing)
     EXPECT_TRUE(m_log.Contains("no sound"));
 }
 
+// A style's "parent" is read as its other fields are: through its metatable, and a lookup that
+// fails ends the chain without unwinding the engine.
+TEST_F(TWindowStyleTest, TheParentLookupAppliesMetatablesAndSurvivesTheirErrors)
+{
+    Run("gCurrentDefaultStyle = setmetatable({}, {__index = {parent = root}})");
+    EXPECT_STREQ(m_style->GetString("sound", "dflt").c_str(), "click");
+
+    Run("gCurrentDefaultStyle = setmetatable({}, {__index = function(t, k)"
+        "  if k == 'parent' then error('no parent here') end end})");
+    EXPECT_STREQ(m_style->GetString("sound", "dflt").c_str(), "dflt");
+    EXPECT_TRUE(m_log.Contains("no parent here"));
+}
+
 TEST_F(TWindowStyleTest, AStyleThatIsItsOwnAncestorEndsTheLookup)
 {
     Run("gCurrentDefaultStyle.parent = gCurrentDefaultStyle");
