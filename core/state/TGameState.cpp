@@ -91,15 +91,36 @@ void TGameState::AttachScript(lua_State* state)
         RegisterGameStateGlobals(state);
 }
 
-void TGameState::SetState(const TString& key, const TString& value)
+TGameState::TEntry TGameState::StoredEntry(const TString& key, const TString& value) const
 {
-    TString storedKey = key;
-    TString storedValue = value;
     if (key.ByteLength() >= 2 && key.c_str()[0] == '+' && key.c_str()[1] == '+')
     {
-        storedKey = key.Substr(2);
-        storedValue = TString::Printf("%d", GetState(storedKey).ToInt() + 1);
+        const TString counter = key.Substr(2);
+        return {counter, TString::Printf("%d", GetState(counter).ToInt() + 1)};
     }
+    return {key, value};
+}
+
+std::size_t TGameState::HeldBytesWithEntry(const TEntry& entry) const
+{
+    const auto found = m_values.find(entry.key.c_str());
+    const std::size_t valueBytes = static_cast<std::size_t>(entry.value.ByteLength());
+    if (found == m_values.end())
+        return m_heldBytes + EntryCostBytes + static_cast<std::size_t>(entry.key.ByteLength()) + valueBytes;
+    return m_heldBytes - static_cast<std::size_t>(found->second.ByteLength()) + valueBytes;
+}
+
+std::size_t TGameState::HeldBytesWith(const TString& key, const TString& value) const
+{
+    return HeldBytesWithEntry(StoredEntry(key, value));
+}
+
+void TGameState::SetState(const TString& key, const TString& value)
+{
+    const TEntry entry = StoredEntry(key, value);
+    const TString& storedKey = entry.key;
+    const TString& storedValue = entry.value;
+    m_heldBytes = HeldBytesWithEntry(entry);
     TString& slot = m_values[storedKey.c_str()];
     const TString oldValue = slot;
     slot = storedValue;
