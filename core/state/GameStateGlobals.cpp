@@ -56,7 +56,8 @@ int LuaSetState(lua_State* state)
             return 0;
         }
     }
-    ScriptKeepLimits::RaiseTooLarge(state, "the game state would then hold", heldBytes, ScriptKeepLimits::StateBytes);
+    ScriptKeepLimits::RaiseTooLarge(state, "the game state would then hold", heldBytes,
+                                    ScriptKeepLimits::StateBytes);
 }
 
 template <bool (TGameState::*Question)() const> int LuaQuestion(lua_State* state)

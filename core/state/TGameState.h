@@ -56,7 +56,8 @@ public:
     // What the store holds, in bytes: its keys, its values and a fixed cost per entry. Scripts
     // are held to a bound on it (ScriptKeepLimits).
     std::size_t GetHeldBytes() const { return m_heldBytes; }
-    // The held bytes once SetState stored the value under the key.
+    // The held bytes once SetState stored the value under the key (for a counter key, at most
+    // that), found without asking the handlers.
     std::size_t HeldBytesWith(const TString& key, const TString& value) const;
 
     // The first handler answering true wins; later handlers are not asked, since answering may
@@ -69,17 +70,10 @@ private:
     // What the store keeps for an entry besides its key and value.
     static constexpr std::size_t EntryCostBytes = 64;
 
-    struct TEntry
-    {
-        TString key;
-        TString value;
-    };
-
     TGameState() = default;
 
-    // The key and value that SetState stores for the ones it is given.
-    TEntry StoredEntry(const TString& key, const TString& value) const;
-    std::size_t HeldBytesWithEntry(const TEntry& entry) const;
+    // The held bytes with a value of that size stored under the key as the store keeps it.
+    std::size_t HeldBytesWithStored(const TString& storedKey, std::size_t valueBytes) const;
 
     // The store's own "mute" step, run when no handler took the key.
     void ApplyMute(const TString& oldValue, const TString& newValue);

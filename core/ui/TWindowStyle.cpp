@@ -83,8 +83,8 @@ TString TWindowStyle::GetString(const TString& key, const TString& defaultValue)
     if (!lua_isstring(state, -1))
         ReportWrongKind(state, key, "text");
     else if (const std::size_t length = lua_objlen(state, -1); length > ScriptKeepLimits::TextBytes)
-        Log(TString::Printf("TWindowStyle: %s is a text of %zu bytes; the engine keeps at most %zu", key.c_str(),
-                            length, ScriptKeepLimits::TextBytes));
+        Log(TString::Printf("TWindowStyle: %s is a text of %zu bytes; the engine keeps at most %zu",
+                            key.c_str(), length, ScriptKeepLimits::TextBytes));
     else
         text = TString(lua_tostring(state, -1));
     lua_pop(state, 1);

@@ -241,9 +241,10 @@ TEST_F(AnimationInstanceTest, AnInstanceWithoutLuaRunsNoneWhenDestroyed)
 // call: metatables a script gives these tables never run there, and the key frames play on.
 TEST_F(AnimationInstanceTest, KeyFrameBookkeepingRunsNoScriptMetamethods)
 {
-    ASSERT_TRUE(Run("trapped = 0\n"
-                    "function Trap() return setmetatable({}, {__index = function() trapped = trapped + 1; "
-                    "error('trap') end, __newindex = function() trapped = trapped + 1; error('trap') end}) end"));
+    ASSERT_TRUE(
+        Run("trapped = 0\n"
+            "function Trap() return setmetatable({}, {__index = function() trapped = trapped + 1; "
+            "error('trap') end, __newindex = function() trapped = trapped + 1; error('trap') end}) end"));
     struct TCase
     {
         const char* setUp;

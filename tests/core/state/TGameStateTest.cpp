@@ -268,15 +268,17 @@ TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndInAll)
         << failure;
     EXPECT_EQ(state->GetState("k").ByteLength(), ScriptKeepLimits::StateValueBytes - 1);
 
-    ASSERT_TRUE(script.DoLuaString("for i = 1, 1000 do\n"
-                                   "  local ok, message = pcall(_SetState, 'fill' .. i, string.rep('x', 60000))\n"
-                                   "  if not ok then failedAt, failure = i, message break end\n"
-                                   "end"));
+    ASSERT_TRUE(
+        script.DoLuaString("for i = 1, 1000 do\n"
+                           "  local ok, message = pcall(_SetState, 'fill' .. i, string.rep('x', 60000))\n"
+                           "  if not ok then failedAt, failure = i, message break end\n"
+                           "end"));
     EXPECT_NE(eval("failure"), "nil");
     EXPECT_NE(eval("failure:find(': the game state would then hold', 1, true)"), "nil") << eval("failure");
     EXPECT_EQ(eval("GetState('fill' .. failedAt)"), "");
     EXPECT_LE(state->GetHeldBytes(), ScriptKeepLimits::StateBytes);
-    EXPECT_GT(state->GetHeldBytes(), ScriptKeepLimits::StateBytes - 70000) << "the store fills up to the bound";
+    EXPECT_GT(state->GetHeldBytes(), ScriptKeepLimits::StateBytes - 70000)
+        << "the store fills up to the bound";
     // A value made shorter frees its room for another.
     EXPECT_EQ(eval("pcall(_SetState, 'fill1', '')"), "true");
     EXPECT_EQ(eval("pcall(_SetState, 'fill' .. failedAt, string.rep('x', 50000))"), "true");

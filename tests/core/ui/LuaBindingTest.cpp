@@ -141,8 +141,8 @@ TEST_F(LuaBindingTest, ATextPastTheBoundFailsTheCallAtTheScriptsLine)
     EXPECT_EQ(m_probe.labelBytes, static_cast<int>(ScriptKeepLimits::TextBytes));
 
     m_probe.labelBytes = 0;
-    const std::string failure = Eval("select(2, pcall(function()\n Label('name', string.rep('x', " + bound +
-                                     " + 1)) end))");
+    const std::string failure =
+        Eval("select(2, pcall(function()\n Label('name', string.rep('x', " + bound + " + 1)) end))");
     EXPECT_NE(failure.find("]:2: Label: a text of " + std::to_string(ScriptKeepLimits::TextBytes + 1) +
                            " bytes; the engine keeps at most " + bound),
               std::string::npos)

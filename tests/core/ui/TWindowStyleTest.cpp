@@ -154,7 +154,8 @@ TEST_F(TWindowStyleTest, ATextPastTheBoundGivesTheDefault)
     EXPECT_EQ(m_style->GetString("long", "dflt").ByteLength(), static_cast<int>(ScriptKeepLimits::TextBytes));
     Run("description.long = description.long .. 'x'");
     EXPECT_STREQ(m_style->GetString("long", "dflt").c_str(), "dflt");
-    EXPECT_TRUE(m_log.Contains("TWindowStyle: long is a text of " + std::to_string(ScriptKeepLimits::TextBytes + 1) +
+    EXPECT_TRUE(m_log.Contains("TWindowStyle: long is a text of " +
+                               std::to_string(ScriptKeepLimits::TextBytes + 1) +
                                " bytes; the engine keeps at most " + bound));
 }
 
