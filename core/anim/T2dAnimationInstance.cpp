@@ -60,10 +60,13 @@ void PushAnimDataTable(lua_State* state)
     SetGlobalRaw(state, "gAnimData");
 }
 
+// gAnimData, its entries and thisAnim are script tables: every engine access to them below is raw
+// (LuaRawGlobals), so no metatable a script gives them runs outside a watched call.
+
 // Reads and clears one field of the table on top of the stack.
 TString TakeStringField(lua_State* state, const char* name)
 {
-    lua_getfield(state, -1, name);
+    GetFieldRaw(state, -1, name);
     TString value;
     if (lua_isstring(state, -1))
         value = lua_tostring(state, -1);
@@ -71,20 +74,20 @@ TString TakeStringField(lua_State* state, const char* name)
     if (value.NotEmpty())
     {
         lua_pushnil(state);
-        lua_setfield(state, -2, name);
+        SetFieldRaw(state, -2, name);
     }
     return value;
 }
 
 double TakeNumberField(lua_State* state, const char* name)
 {
-    lua_getfield(state, -1, name);
+    GetFieldRaw(state, -1, name);
     const double value = lua_isnumber(state, -1) ? lua_tonumber(state, -1) : Absent;
     lua_pop(state, 1);
     if (static_cast<std::int32_t>(value) != static_cast<std::int32_t>(Absent))
     {
         lua_pushnil(state);
-        lua_setfield(state, -2, name);
+        SetFieldRaw(state, -2, name);
     }
     return value;
 }
@@ -123,9 +126,12 @@ T2dAnimationInstance::~T2dAnimationInstance()
     if (TScript* script = KeyFrameScript())
     {
         lua_State* state = TScript::MainStateOf(script->GetState());
-        PushAnimDataTable(state);
-        lua_pushnil(state);
-        lua_setfield(state, -2, m_luaKey.c_str());
+        GetGlobalRaw(state, "gAnimData");
+        if (lua_istable(state, -1))
+        {
+            lua_pushnil(state);
+            SetFieldRaw(state, -2, m_luaKey.c_str());
+        }
         lua_pop(state, 1);
     }
 }
@@ -353,16 +359,16 @@ std::int32_t T2dAnimationInstance::RunLuaKeyFrame(const T2dKeyFrame& keyFrame)
     lua_State* state = TScript::MainStateOf(script->GetState());
     const TString code = keyFrame.argument; // the code may switch away from this timeline
     PushAnimDataTable(state);
-    lua_getfield(state, -1, m_luaKey.c_str());
+    GetFieldRaw(state, -1, m_luaKey.c_str());
     lua_remove(state, -2);
     if (lua_istable(state, -1))
     {
-        lua_newtable(state);
+        lua_createtable(state, 0, 2);
         lua_pushstring(state, animationText.c_str());
-        lua_setfield(state, -2, "a");
+        SetFieldRaw(state, -2, "a");
         lua_pushinteger(state, m_keyFrameIndex);
-        lua_setfield(state, -2, "kf");
-        lua_setfield(state, -2, "current");
+        SetFieldRaw(state, -2, "kf");
+        SetFieldRaw(state, -2, "current");
     }
     SetGlobalRaw(state, "thisAnim");
     script->DoLuaString(code);
@@ -439,12 +445,12 @@ void T2dAnimationInstance::EnsureLuaTable()
         return;
     lua_State* state = TScript::MainStateOf(script->GetState());
     PushAnimDataTable(state);
-    lua_newtable(state);
+    lua_createtable(state, 0, 2);
     lua_pushinteger(state, m_defaultTimeOverride);
-    lua_setfield(state, -2, "defaultframetime");
+    SetFieldRaw(state, -2, "defaultframetime");
     lua_newtable(state);
-    lua_setfield(state, -2, "stack");
-    lua_setfield(state, -2, m_luaKey.c_str());
+    SetFieldRaw(state, -2, "stack");
+    SetFieldRaw(state, -2, m_luaKey.c_str());
     lua_pop(state, 1);
     m_luaTableMade = true;
 }

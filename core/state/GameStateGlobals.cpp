@@ -1,8 +1,11 @@
 #include "core/state/GameStateGlobals.h"
 
 #include "core/state/TGameState.h"
+#include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptKeepLimits.h"
 
 #include <lua.hpp>
+#include <utility>
 
 namespace HV50
 {
@@ -24,11 +27,37 @@ int LuaGetState(lua_State* state)
     return 1;
 }
 
+// The length of the argument as text; 0 when it is no text.
+std::size_t TextBytes(lua_State* state, int index)
+{
+    std::size_t length = 0;
+    lua_tolstring(state, index, &length);
+    return length;
+}
+
+// A value past a bound fails the call and leaves the store as it was.
 int LuaSetState(lua_State* state)
 {
-    if (TGameState* store = TGameState::Instance())
-        store->SetState(ArgumentText(state, 1), ArgumentText(state, 2));
-    return 0;
+    TGameState* store = TGameState::Instance();
+    if (!store)
+        return 0;
+    const std::size_t valueBytes = TextBytes(state, 1) + TextBytes(state, 2);
+    if (valueBytes > ScriptKeepLimits::StateValueBytes)
+        ScriptKeepLimits::RaiseTooLarge(state, "a value with its key of", valueBytes,
+                                        ScriptKeepLimits::StateValueBytes);
+    std::size_t heldBytes = 0;
+    {
+        const TString key = ArgumentText(state, 1);
+        const TString value = ArgumentText(state, 2);
+        heldBytes = store->HeldBytesWith(key, value);
+        if (heldBytes <= ScriptKeepLimits::StateBytes)
+        {
+            store->SetState(key, value);
+            return 0;
+        }
+    }
+    ScriptKeepLimits::RaiseTooLarge(state, "the game state would then hold", heldBytes,
+                                    ScriptKeepLimits::StateBytes);
 }
 
 template <bool (TGameState::*Question)() const> int LuaQuestion(lua_State* state)
@@ -42,11 +71,19 @@ template <bool (TGameState::*Question)() const> int LuaQuestion(lua_State* state
 
 void RegisterGameStateGlobals(lua_State* state)
 {
-    lua_register(state, "GetState", &LuaGetState);
-    lua_register(state, "_SetState", &LuaSetState);
-    lua_register(state, "QueryMuteGame", &LuaQuestion<&TGameState::QueryMuteGame>);
-    lua_register(state, "QueryRestartMode", &LuaQuestion<&TGameState::QueryRestartMode>);
-    lua_register(state, "QueryJumpToMenu", &LuaQuestion<&TGameState::QueryJumpToMenu>);
+    // The store may be made after the window script's code ran: its globals are set raw.
+    const std::pair<const char*, lua_CFunction> globals[] = {
+        {"GetState", &LuaGetState},
+        {"_SetState", &LuaSetState},
+        {"QueryMuteGame", &LuaQuestion<&TGameState::QueryMuteGame>},
+        {"QueryRestartMode", &LuaQuestion<&TGameState::QueryRestartMode>},
+        {"QueryJumpToMenu", &LuaQuestion<&TGameState::QueryJumpToMenu>},
+    };
+    for (const auto& [name, function] : globals)
+    {
+        lua_pushcfunction(state, function);
+        SetGlobalRaw(state, name);
+    }
 }
 
 } // namespace HV50

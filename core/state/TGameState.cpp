@@ -35,6 +35,15 @@ template <typename Question> bool AskUntilTrue(Question question)
     return false;
 }
 
+// A key beginning with "++" names a counter.
+bool IsCounterKey(const TString& key)
+{
+    return key.ByteLength() >= 2 && key.c_str()[0] == '+' && key.c_str()[1] == '+';
+}
+
+// The longest text of a counter's value ("-2147483648").
+constexpr std::size_t CounterValueBytes = 11;
+
 } // namespace
 
 void TGameState::SetHost(TGameStateHost* host)
@@ -91,15 +100,31 @@ void TGameState::AttachScript(lua_State* state)
         RegisterGameStateGlobals(state);
 }
 
+std::size_t TGameState::HeldBytesWithStored(const TString& storedKey, std::size_t valueBytes) const
+{
+    const auto found = m_values.find(storedKey.c_str());
+    if (found == m_values.end())
+        return m_heldBytes + EntryCostBytes + static_cast<std::size_t>(storedKey.ByteLength()) + valueBytes;
+    return m_heldBytes - static_cast<std::size_t>(found->second.ByteLength()) + valueBytes;
+}
+
+std::size_t TGameState::HeldBytesWith(const TString& key, const TString& value) const
+{
+    if (IsCounterKey(key))
+        return HeldBytesWithStored(key.Substr(2), CounterValueBytes);
+    return HeldBytesWithStored(key, static_cast<std::size_t>(value.ByteLength()));
+}
+
 void TGameState::SetState(const TString& key, const TString& value)
 {
     TString storedKey = key;
     TString storedValue = value;
-    if (key.ByteLength() >= 2 && key.c_str()[0] == '+' && key.c_str()[1] == '+')
+    if (IsCounterKey(key))
     {
         storedKey = key.Substr(2);
         storedValue = TString::Printf("%d", GetState(storedKey).ToInt() + 1);
     }
+    m_heldBytes = HeldBytesWithStored(storedKey, static_cast<std::size_t>(storedValue.ByteLength()));
     TString& slot = m_values[storedKey.c_str()];
     const TString oldValue = slot;
     slot = storedValue;

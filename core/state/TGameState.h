@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -52,6 +53,13 @@ public:
     // The stored value (empty when never set), passed through every handler's filter in order.
     TString GetState(const TString& key) const;
 
+    // What the store holds, in bytes: its keys, its values and a fixed cost per entry. Scripts
+    // are held to a bound on it (ScriptKeepLimits).
+    std::size_t GetHeldBytes() const { return m_heldBytes; }
+    // The held bytes once SetState stored the value under the key (for a counter key, at most
+    // that), found without asking the handlers.
+    std::size_t HeldBytesWith(const TString& key, const TString& value) const;
+
     // The first handler answering true wins; later handlers are not asked, since answering may
     // clear a pending request. Without one, "mute" decides the mute question.
     bool QueryMuteGame() const;
@@ -59,12 +67,19 @@ public:
     bool QueryJumpToMenu() const;
 
 private:
+    // What the store keeps for an entry besides its key and value.
+    static constexpr std::size_t EntryCostBytes = 64;
+
     TGameState() = default;
+
+    // The held bytes with a value of that size stored under the key as the store keeps it.
+    std::size_t HeldBytesWithStored(const TString& storedKey, std::size_t valueBytes) const;
 
     // The store's own "mute" step, run when no handler took the key.
     void ApplyMute(const TString& oldValue, const TString& newValue);
 
     std::map<std::string, TString> m_values;
+    std::size_t m_heldBytes = 0;
     float m_savedVolume = 0.0f;
 };
 

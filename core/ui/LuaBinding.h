@@ -3,6 +3,7 @@
 #include "core/base/TString.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptKeepLimits.h"
 #include "core/ui/TLuaTable.h"
 
 #include <climits>
@@ -17,7 +18,8 @@
 // from the operation's signature: it reads the Lua arguments from index 1 on, converts each to
 // the parameter's type, calls the operation and pushes its result.
 //
-//   text (TString)      a string or number; any other value gives the empty text
+//   text (TString)      a string or number; any other value gives the empty text; a text
+//                       longer than ScriptKeepLimits::TextBytes fails the call
 //   number (int, float) lua_tonumber, missing gives 0; int truncates toward zero
 //   flag (bool)         a boolean itself, a number unless 0, nil false
 //   table (TLuaTable*)  the value anchored by a new TLuaTable that the script deletes at the
@@ -48,6 +50,8 @@ template <> struct TArgument<TString>
             return TString();
         size_t length = 0;
         const char* text = lua_tolstring(state, index, &length);
+        if (length > ScriptKeepLimits::TextBytes)
+            ScriptKeepLimits::RaiseTooLarge(state, "a text of", length, ScriptKeepLimits::TextBytes);
         return TString(text, static_cast<int>(length));
     }
 };

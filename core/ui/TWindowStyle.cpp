@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/ui/LuaProtectedLookup.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptKeepLimits.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
@@ -35,7 +36,11 @@ bool TWindowStyle::Find(lua_State* state, const TString& key) const
         if (depth == 0)
             GetGlobalRaw(state, "gCurrentDefaultStyle");
         else
-            lua_getfield(state, -1, "parent");
+        {
+            // Styles are script tables: their metatables apply, watched as script code is.
+            lua_pushstring(state, "parent");
+            GetFieldProtected(state, -2);
+        }
         lua_remove(state, -2);
         if (!lua_istable(state, -1))
         {
@@ -75,10 +80,13 @@ TString TWindowStyle::GetString(const TString& key, const TString& defaultValue)
     if (!Find(state, key))
         return defaultValue;
     TString text = defaultValue;
-    if (lua_isstring(state, -1))
-        text = TString(lua_tostring(state, -1));
-    else
+    if (!lua_isstring(state, -1))
         ReportWrongKind(state, key, "text");
+    else if (const std::size_t length = lua_objlen(state, -1); length > ScriptKeepLimits::TextBytes)
+        Log(TString::Printf("TWindowStyle: %s is a text of %zu bytes; the engine keeps at most %zu",
+                            key.c_str(), length, ScriptKeepLimits::TextBytes));
+    else
+        text = TString(lua_tostring(state, -1));
     lua_pop(state, 1);
     return text;
 }

@@ -26,7 +26,8 @@ public:
     TWindowStyle(const TWindowStyle&) = delete;
     TWindowStyle& operator=(const TWindowStyle&) = delete;
 
-    // A value found but of the wrong kind gives the default and a log line naming the key.
+    // A value found but of the wrong kind, or a text past ScriptKeepLimits::TextBytes, gives the
+    // default and a log line naming the key.
     double GetNumber(const TString& key, double defaultValue) const;
     TString GetString(const TString& key, const TString& defaultValue) const;
     // Elements 1 to 4 of a table as red, green, blue and alpha, missing ones 0.

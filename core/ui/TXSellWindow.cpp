@@ -70,8 +70,10 @@ TXSellWindow::TXSellWindow()
     s_current = this;
     if (lua_State* state = ScriptState())
     {
-        lua_register(state, "SetupXSell", &LuaSetupXSell);
-        lua_register(state, "LaunchGameLink", &LuaLaunchGameLink);
+        lua_pushcfunction(state, &LuaSetupXSell);
+        SetGlobalRaw(state, "SetupXSell");
+        lua_pushcfunction(state, &LuaLaunchGameLink);
+        SetGlobalRaw(state, "LaunchGameLink");
     }
 }
 

@@ -237,6 +237,41 @@ TEST_F(AnimationInstanceTest, AnInstanceWithoutLuaRunsNoneWhenDestroyed)
     EXPECT_EQ(Eval("touched"), "nil");
 }
 
+// The engine's reads and writes of gAnimData, its entries and thisAnim happen outside any script
+// call: metatables a script gives these tables never run there, and the key frames play on.
+TEST_F(AnimationInstanceTest, KeyFrameBookkeepingRunsNoScriptMetamethods)
+{
+    ASSERT_TRUE(
+        Run("trapped = 0\n"
+            "function Trap() return setmetatable({}, {__index = function() trapped = trapped + 1; "
+            "error('trap') end, __newindex = function() trapped = trapped + 1; error('trap') end}) end"));
+    struct TCase
+    {
+        const char* setUp;
+        const char* keyFrameCode;
+        std::int32_t firstFrame;
+    };
+    for (const TCase& trap : {
+             // The instance's table is stored into and read from a trapped gAnimData.
+             TCase{"gAnimData = Trap()", "thisAnim.delay = 300; thisAnim.textureframe = 2", 2},
+             // The key frame leaves a trapped table as thisAnim: all its fields count as absent.
+             TCase{"", "thisAnim.delay = 300; thisAnim = Trap()", 5},
+         })
+    {
+        SCOPED_TRACE(trap.keyFrameCode);
+        ASSERT_TRUE(Run(trap.setUp));
+        auto instance = Play(Timeline({Command(T2dKeyFrame::Lua, trap.keyFrameCode), Frame(5)}));
+        const std::string key = instance->GetLuaKey().c_str();
+        EXPECT_EQ(At(*instance, 0), trap.firstFrame);
+        At(*instance, 150);
+        EXPECT_EQ(At(*instance, 150), 5);
+        EXPECT_EQ(Eval("type(rawget(gAnimData, '" + key + "'))"), "table");
+        instance.reset();
+        EXPECT_EQ(Eval("type(rawget(gAnimData, '" + key + "'))"), "nil") << "removed when destroyed";
+        EXPECT_EQ(Eval("trapped"), "0");
+    }
+}
+
 TEST_F(AnimationInstanceTest, ZeroTimeCyclesReturnPauseAndLogOnce)
 {
     const auto instance = Play(Timeline({Frame(0), Command(T2dKeyFrame::JumpTo, "1;self", "self")}));

@@ -3,7 +3,9 @@
 #include "core/sound/TSoundManager.h"
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameStateHandler.h"
+#include "core/ui/ScriptKeepLimits.h"
 #include "core/ui/TScript.h"
+#include "core/ui/TWindowScript.h"
 #include "tests/core/state/RecordingGameStateHost.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +240,48 @@ TEST_F(GameStateTest, LuaGlobalsReachTheStore)
         state->SetState("mute", "0");
         EXPECT_EQ(events, (std::vector<std::string>{"A:restart", "A:jump", "A:mute"}));
     }
+    TGameState::AttachScript(nullptr);
+}
+
+// What scripts store counts against a bound per value (key included) and one on the whole store.
+// A value past either fails the call at the script's own line, also through the window system's
+// SetState, and leaves the store as it was.
+TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndInAll)
+{
+    TGameState* state = TGameState::Instance();
+    TWindowScript script;
+    TGameState::AttachScript(TScript::MainStateOf(script.GetState()));
+    const auto eval = [&script](const std::string& expression)
+    {
+        EXPECT_TRUE(script.DoLuaString(("return tostring(" + expression + ")").c_str(), -1, 1)) << expression;
+        return std::string(script.PopString().c_str());
+    };
+    const std::string valueBound = std::to_string(ScriptKeepLimits::StateValueBytes);
+
+    EXPECT_EQ(eval("pcall(SetState, 'k', string.rep('v', " + valueBound + " - 1))"), "true");
+    const std::string failure =
+        eval("select(2, pcall(function()\n SetState('k', string.rep('w', " + valueBound + ")) end))");
+    EXPECT_NE(failure.find("...\"]:2: _SetState: a value with its key of " +
+                           std::to_string(ScriptKeepLimits::StateValueBytes + 1) +
+                           " bytes; the engine keeps at most " + valueBound),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(state->GetState("k").ByteLength(), ScriptKeepLimits::StateValueBytes - 1);
+
+    ASSERT_TRUE(
+        script.DoLuaString("for i = 1, 1000 do\n"
+                           "  local ok, message = pcall(_SetState, 'fill' .. i, string.rep('x', 60000))\n"
+                           "  if not ok then failedAt, failure = i, message break end\n"
+                           "end"));
+    EXPECT_NE(eval("failure"), "nil");
+    EXPECT_NE(eval("failure:find(': the game state would then hold', 1, true)"), "nil") << eval("failure");
+    EXPECT_EQ(eval("GetState('fill' .. failedAt)"), "");
+    EXPECT_LE(state->GetHeldBytes(), ScriptKeepLimits::StateBytes);
+    EXPECT_GT(state->GetHeldBytes(), ScriptKeepLimits::StateBytes - 70000)
+        << "the store fills up to the bound";
+    // A value made shorter frees its room for another.
+    EXPECT_EQ(eval("pcall(_SetState, 'fill1', '')"), "true");
+    EXPECT_EQ(eval("pcall(_SetState, 'fill' .. failedAt, string.rep('x', 50000))"), "true");
     TGameState::AttachScript(nullptr);
 }
 

@@ -26,6 +26,11 @@ struct TProbe
         return 2;
     }
     void Remember(int number) { remembered = number; }
+    void Label(const TString& name, const TString& text)
+    {
+        remembered = name.ByteLength();
+        labelBytes = text.ByteLength();
+    }
     // Raises a Lua error while a converted text argument is alive.
     int Fail(lua_State* state)
     {
@@ -42,6 +47,7 @@ struct TProbe
 
     TScript* script = nullptr;
     int remembered = 0;
+    int labelBytes = 0;
 };
 
 TMessage* MakeMessage(int type, const TString& name)
@@ -63,6 +69,7 @@ protected:
         LuaBinding::BindOperation<&TProbe::Flag>(state, "Flag", &m_probe);
         LuaBinding::BindOperation<&TProbe::Raw>(state, "Raw", &m_probe);
         LuaBinding::BindOperation<&TProbe::Remember>(state, "Remember", &m_probe);
+        LuaBinding::BindOperation<&TProbe::Label>(state, "Label", &m_probe);
         LuaBinding::BindOperation<&TProbe::Fail>(state, "Fail", &m_probe);
         LuaBinding::BindOperation<&TProbe::ReadAfterNestedScript>(state, "ReadAfterNestedScript", &m_probe);
         LuaBinding::BindFunction<&MakeMessage>(state, "MakeMessage");
@@ -122,6 +129,25 @@ TEST_F(LuaBindingTest, ErrorsInsideABoundOperationReachTheCallerAsLuaErrors)
 {
     EXPECT_EQ(Eval("select(2, pcall(Fail, 'this'))"), "refused this");
     EXPECT_EQ(Eval("pcall(Fail, 'this')"), "false");
+    EXPECT_EQ(Eval("Text('after')"), "[after]");
+}
+
+// The engine keeps no text past the bound: the call fails at the script's line, before the
+// operation runs, and the texts already read are released.
+TEST_F(LuaBindingTest, ATextPastTheBoundFailsTheCallAtTheScriptsLine)
+{
+    const std::string bound = std::to_string(ScriptKeepLimits::TextBytes);
+    EXPECT_EQ(Eval("select('#', Label('name', string.rep('x', " + bound + ")))"), "0");
+    EXPECT_EQ(m_probe.labelBytes, static_cast<int>(ScriptKeepLimits::TextBytes));
+
+    m_probe.labelBytes = 0;
+    const std::string failure =
+        Eval("select(2, pcall(function()\n Label('name', string.rep('x', " + bound + " + 1)) end))");
+    EXPECT_NE(failure.find("]:2: Label: a text of " + std::to_string(ScriptKeepLimits::TextBytes + 1) +
+                           " bytes; the engine keeps at most " + bound),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(m_probe.labelBytes, 0);
     EXPECT_EQ(Eval("Text('after')"), "[after]");
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/TWindowStyle.h"
 
+#include "core/ui/ScriptKeepLimits.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TWindow.h"
@@ -144,6 +145,31 @@ TEST_F(TWindowStyleTest, AFailingLookupReadsAsMissing)
     EXPECT_STREQ(m_style->GetString("sound", "dflt").c_str(), "click"); // on along the style chain
     EXPECT_TRUE(m_log.Contains("Lua error: [string"));
     EXPECT_TRUE(m_log.Contains("no sound"));
+}
+
+TEST_F(TWindowStyleTest, ATextPastTheBoundGivesTheDefault)
+{
+    const std::string bound = std::to_string(ScriptKeepLimits::TextBytes);
+    Run("description.long = string.rep('x', " + bound + ")");
+    EXPECT_EQ(m_style->GetString("long", "dflt").ByteLength(), static_cast<int>(ScriptKeepLimits::TextBytes));
+    Run("description.long = description.long .. 'x'");
+    EXPECT_STREQ(m_style->GetString("long", "dflt").c_str(), "dflt");
+    EXPECT_TRUE(m_log.Contains("TWindowStyle: long is a text of " +
+                               std::to_string(ScriptKeepLimits::TextBytes + 1) +
+                               " bytes; the engine keeps at most " + bound));
+}
+
+// A style's "parent" is read as its other fields are: through its metatable, and a lookup that
+// fails ends the chain without unwinding the engine.
+TEST_F(TWindowStyleTest, TheParentLookupAppliesMetatablesAndSurvivesTheirErrors)
+{
+    Run("gCurrentDefaultStyle = setmetatable({}, {__index = {parent = root}})");
+    EXPECT_STREQ(m_style->GetString("sound", "dflt").c_str(), "click");
+
+    Run("gCurrentDefaultStyle = setmetatable({}, {__index = function(t, k)"
+        "  if k == 'parent' then error('no parent here') end end})");
+    EXPECT_STREQ(m_style->GetString("sound", "dflt").c_str(), "dflt");
+    EXPECT_TRUE(m_log.Contains("no parent here"));
 }
 
 TEST_F(TWindowStyleTest, AStyleThatIsItsOwnAncestorEndsTheLookup)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+
+struct lua_State;
+
+namespace HV50
+{
+
+// What a script may make the engine keep outside its own state, whose memory TScriptLimits caps.
+// A call past a bound fails with a script error naming the script's file and line. The bounds
+// are far above what game scripts hand over (the demo's longest text is a few hundred bytes).
+struct ScriptKeepLimits
+{
+    // One text handed to an engine operation: a label, a window's text or name, a message.
+    static constexpr std::size_t TextBytes = std::size_t{64} << 10;
+    // One game-state value together with its key.
+    static constexpr std::size_t StateValueBytes = std::size_t{64} << 10;
+    // The whole game state (TGameState::GetHeldBytes).
+    static constexpr std::size_t StateBytes = std::size_t{4} << 20;
+
+    // Raises, from the native function running, the error "<file>:<line>: <function>: <what>
+    // <size> bytes; the engine keeps at most <bound>". The position is the script's, past the
+    // built-in window-system layer whose wrappers pass calls on; the function is named when its
+    // caller named it.
+    [[noreturn]] static void RaiseTooLarge(lua_State* state, const char* what, std::size_t size,
+                                           std::size_t bound);
+};
+
+} // namespace HV50
