@@ -1,6 +1,7 @@
 #include "compat/SingleInstanceLock.h"
 
 #include "compat/CompatLog.h"
+#include "compat/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -158,12 +159,14 @@ SingleInstanceLock::~SingleInstanceLock()
 {
     if (m_listener >= 0)
     {
+        ForgetRemovalAtForcedEnd(m_socketPath);
         unlink(m_socketPath.c_str());
         close(m_listener);
     }
     if (m_lock.IsHeld())
     {
         // Removed while still locked: a copy that opened it meanwhile finds it gone and tries again.
+        ForgetRemovalAtForcedEnd(m_path);
         unlink(m_path.c_str());
         m_lock.Release();
     }
@@ -210,6 +213,7 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& path)
     }
     m_path = path;
     m_lock = std::move(lock);
+    RemoveAtForcedEnd(m_path);
 
     ListenForShowRequests(path);
     return Result::Acquired;
@@ -264,6 +268,7 @@ void SingleInstanceLock::ListenForShowRequests(const std::string& lockPath)
     }
     m_listener = listener;
     m_socketPath = path;
+    RemoveAtForcedEnd(m_socketPath);
 }
 
 SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& lockPath,
