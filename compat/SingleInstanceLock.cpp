@@ -1,6 +1,7 @@
 #include "compat/SingleInstanceLock.h"
 
 #include "compat/CompatLog.h"
+#include "compat/SetAside.h"
 #include "compat/TerminationSignals.h"
 
 #include <fcntl.h>
@@ -198,6 +199,18 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& path)
             return Result::HeldElsewhere;
         case FileLock::Result::NotAFile:
             CompatLog("SingleInstanceLock: %s is not a plain file", path.c_str());
+            return Result::Failed;
+        case FileLock::Result::HardLinked:
+            // Another file's second name (as a copied folder may hold): the name is set aside,
+            // the file keeps its other names, and the lock file is made anew.
+            if (const std::string aside = SetFileAside(path, path + ".bad"); !aside.empty())
+            {
+                CompatLog("SingleInstanceLock: %s has other names too: kept as %s", path.c_str(),
+                          aside.c_str());
+                continue;
+            }
+            CompatLog("SingleInstanceLock: %s has other names too and cannot be set aside: %s", path.c_str(),
+                      std::strerror(errno));
             return Result::Failed;
         case FileLock::Result::Failed:
             CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(lock.GetError()));
