@@ -57,11 +57,13 @@ FileLock::Result FileLock::Acquire(const std::string& path, int waitMs, mode_t m
     struct stat status
     {
     };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    // Asked of the file opened, not of the name, which may have changed meanwhile.
+    const bool known = ::fstat(descriptor, &status) == 0;
+    if (!known || !S_ISREG(status.st_mode) || status.st_nlink > 1)
     {
-        m_error = errno ? errno : EINVAL;
+        m_error = known ? EINVAL : errno;
         ::close(descriptor);
-        return Result::NotAFile;
+        return S_ISREG(status.st_mode) ? Result::HardLinked : Result::NotAFile;
     }
     // flock has no time-out of its own: the lock is tried again until the wait is over.
     const auto deadline =

@@ -8,17 +8,19 @@ namespace HV50
 
 // An exclusive advisory lock (flock) on a file that several programs share: held until the
 // object lets go or goes, or the process ends. The file is opened without following a link and
-// must be a plain file. Failures come back as results, never as log lines: the engine's own log
-// takes such a lock.
+// must be a plain file of this one name: what is written to a lock file (a note, the log) would
+// otherwise go to another file too. Failures come back as results, never as log lines: the
+// engine's own log takes such a lock.
 class FileLock
 {
 public:
     enum class Result
     {
         Acquired,
-        Held,     // another holder kept it for the whole wait
-        NotAFile, // a link, a folder or another kind of file has the name
-        Failed,   // the file could not be opened or locked (GetError tells why)
+        Held,       // another holder kept it for the whole wait
+        NotAFile,   // a link, a folder or another kind of file has the name
+        HardLinked, // a plain file that has other names too (as a copied folder may hold)
+        Failed,     // the file could not be opened or locked (GetError tells why)
     };
 
     FileLock() = default;

@@ -1,6 +1,8 @@
 #include "compat/SingleInstanceLock.h"
 
 #include "compat/CompatLog.h"
+#include "compat/SetAside.h"
+#include "compat/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -158,12 +160,14 @@ SingleInstanceLock::~SingleInstanceLock()
 {
     if (m_listener >= 0)
     {
+        ForgetRemovalAtForcedEnd(m_socketPath);
         unlink(m_socketPath.c_str());
         close(m_listener);
     }
     if (m_lock.IsHeld())
     {
         // Removed while still locked: a copy that opened it meanwhile finds it gone and tries again.
+        ForgetRemovalAtForcedEnd(m_path);
         unlink(m_path.c_str());
         m_lock.Release();
     }
@@ -196,6 +200,18 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& path)
         case FileLock::Result::NotAFile:
             CompatLog("SingleInstanceLock: %s is not a plain file", path.c_str());
             return Result::Failed;
+        case FileLock::Result::HardLinked:
+            // Another file's second name (as a copied folder may hold): the name is set aside,
+            // the file keeps its other names, and the lock file is made anew.
+            if (const std::string aside = SetFileAside(path, path + ".bad"); !aside.empty())
+            {
+                CompatLog("SingleInstanceLock: %s has other names too: kept as %s", path.c_str(),
+                          aside.c_str());
+                continue;
+            }
+            CompatLog("SingleInstanceLock: %s has other names too and cannot be set aside: %s", path.c_str(),
+                      std::strerror(errno));
+            return Result::Failed;
         case FileLock::Result::Failed:
             CompatLog("SingleInstanceLock: cannot lock %s: %s", path.c_str(), std::strerror(lock.GetError()));
             return Result::Failed;
@@ -210,6 +226,7 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& path)
     }
     m_path = path;
     m_lock = std::move(lock);
+    RemoveAtForcedEnd(m_path);
 
     ListenForShowRequests(path);
     return Result::Acquired;
@@ -264,6 +281,7 @@ void SingleInstanceLock::ListenForShowRequests(const std::string& lockPath)
     }
     m_listener = listener;
     m_socketPath = path;
+    RemoveAtForcedEnd(m_socketPath);
 }
 
 SingleInstanceLock::ShowAnswer SingleInstanceLock::AskHolderToShow(const std::string& lockPath,

@@ -10,7 +10,8 @@ namespace HV50
 
 // Keeps a second copy of the game from running on the same player folder: an advisory lock
 // (flock) on a file in that folder, so that copies started with any environment meet at the same
-// lock. The holder removes the file when it lets go, so nothing is left behind. The holder also
+// lock. The holder removes the file when it lets go, and so does the process when it is ended
+// for a shutdown that overran (see RemoveAtForcedEnd), so nothing is left behind. The holder also
 // listens on a local socket, named after the lock file, in a folder only the player can reach (see
 // PrivateFolder), so that a second copy can ask it to bring its window forward before it exits; a
 // second copy waits for it no longer than it is told to. Which folder that is follows the

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,24 @@ timer_t g_lastLineTimer;
 bool g_lastLineTimerMade = false;
 constexpr int kLastLineMs = 1000;
 
+// The files to remove when the process is ended: each slot's path is written under the lock
+// while the slot is unused, and read without it (by a signal handler too) once marked in use.
+struct TRemovalSlot
+{
+    std::atomic<bool> inUse{false};
+    char path[PATH_MAX] = {};
+};
+TRemovalSlot g_removals[4];
+std::mutex g_removalsLock;
+
+// Safe in a signal handler.
+void RemoveFilesAtForcedEnd()
+{
+    for (TRemovalSlot& slot : g_removals)
+        if (slot.inUse.load(std::memory_order_acquire))
+            unlink(slot.path);
+}
+
 sem_t* WakeSemaphore()
 {
     static sem_t* const semaphore = []
@@ -63,6 +82,7 @@ void OnTerminationSignal(int number)
         return;
     }
     // A second request while the first is served: the signal's default course ends the process.
+    RemoveFilesAtForcedEnd();
     std::signal(number, SIG_DFL);
     std::raise(number);
 }
@@ -75,6 +95,17 @@ std::int64_t MillisecondsSince(Clock::time_point start)
 Clock::time_point ShutdownStart(Clock::rep start)
 {
     return Clock::time_point(Clock::duration(start));
+}
+
+// When the part of the shutdown that ends shareMs (of ShutdownEndMs) after its beginning must
+// have ended, scaled to the watcher's bound; time_point::max() before the shutdown begins.
+Clock::time_point ShutdownShareEnd(int shareMs)
+{
+    const Clock::rep start = g_shutdownStart.load();
+    if (start == 0)
+        return Clock::time_point::max();
+    const std::int64_t scaledMs = std::int64_t{g_shutdownEndMs.load()} * shareMs / ShutdownEndMs;
+    return ShutdownStart(start) + std::chrono::milliseconds(scaledMs);
 }
 
 // Ends the process as the signal does by default, or, without a signal, with the exit code of a
@@ -105,6 +136,7 @@ Clock::time_point ShutdownStart(Clock::rep start)
     else
         line.Append("; the process ends now with exit code ").AppendNumber(ShutdownOverdueExitCode);
     CompatLogLastLine(line.Text());
+    RemoveFilesAtForcedEnd();
     if (signal == 0)
         _exit(ShutdownOverdueExitCode);
     std::signal(signal, SIG_DFL);
@@ -205,6 +237,32 @@ void WatchTerminationDeadline(int reachMs, int endMs)
                    });
 }
 
+void RemoveAtForcedEnd(const std::string& path)
+{
+    const std::lock_guard guard(g_removalsLock);
+    if (path.size() >= PATH_MAX)
+        return;
+    for (TRemovalSlot& slot : g_removals)
+        if (!slot.inUse.load(std::memory_order_relaxed))
+        {
+            path.copy(slot.path, path.size());
+            slot.path[path.size()] = '\0';
+            slot.inUse.store(true, std::memory_order_release);
+            return;
+        }
+}
+
+void ForgetRemovalAtForcedEnd(const std::string& path)
+{
+    const std::lock_guard guard(g_removalsLock);
+    for (TRemovalSlot& slot : g_removals)
+        if (slot.inUse.load(std::memory_order_relaxed) && path == slot.path)
+        {
+            slot.inUse.store(false, std::memory_order_release);
+            return;
+        }
+}
+
 void MarkShutdownBegun()
 {
     Clock::rep none = 0;
@@ -219,11 +277,12 @@ bool ShutdownHasBegun()
 
 Clock::time_point ShutdownSavesDeadline()
 {
-    const Clock::rep start = g_shutdownStart.load();
-    if (start == 0)
-        return Clock::time_point::max();
-    const std::int64_t savesMs = std::int64_t{g_shutdownEndMs.load()} * ShutdownSavesMs / ShutdownEndMs;
-    return ShutdownStart(start) + std::chrono::milliseconds(savesMs);
+    return ShutdownShareEnd(ShutdownSavesMs);
+}
+
+Clock::time_point ShutdownRequestsDeadline()
+{
+    return ShutdownShareEnd(ShutdownRequestsMs);
 }
 
 } // namespace HV50

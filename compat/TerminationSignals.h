@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace HV50
 {
@@ -29,6 +30,10 @@ constexpr int ShutdownEndMs = 15000;
 // The share of ShutdownEndMs the shutdown's saves of player files may take together, leaving the
 // rest of the shutdown (closing scripts, sound and the window) its own.
 constexpr int ShutdownSavesMs = 10000;
+// By when, from the shutdown's beginning, the requests the program sends on its way out (reports
+// to a server) must have ended, also when the saves took their whole share: what follows them
+// keeps the rest of ShutdownEndMs.
+constexpr int ShutdownRequestsMs = 13000;
 // The exit code of a normal quit whose shutdown did not end in time (as timeout(1) reports a
 // command it had to end): the quit's own code would hide that its saves may not have run.
 constexpr int ShutdownOverdueExitCode = 124;
@@ -44,6 +49,12 @@ constexpr int ShutdownOverdueExitCode = 124;
 // calls change nothing).
 void WatchTerminationDeadline(int reachMs = ShutdownReachMs, int endMs = ShutdownEndMs);
 
+// A file the process removes on every way out, kept in mind for the ways the watcher or a second
+// signal end it (its owner removes it on the others): the instance lock's file and socket. Up to
+// four at a time, each until ForgetRemovalAtForcedEnd; a path too long to keep is not kept.
+void RemoveAtForcedEnd(const std::string& path);
+void ForgetRemovalAtForcedEnd(const std::string& path);
+
 // The main thread has begun its shutdown, after a request or a normal quit; later calls before
 // ForgetTerminationSignal change nothing.
 void MarkShutdownBegun();
@@ -55,5 +66,7 @@ bool ShutdownHasBegun();
 // the shutdown its share of ShutdownEndMs (of the watcher's bound, when a test gave it another);
 // steady_clock::time_point::max() before it begins.
 std::chrono::steady_clock::time_point ShutdownSavesDeadline();
+// The same for the requests sent on the way out (ShutdownRequestsMs).
+std::chrono::steady_clock::time_point ShutdownRequestsDeadline();
 
 } // namespace HV50

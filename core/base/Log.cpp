@@ -3,6 +3,7 @@
 #include "compat/CompatLog.h"
 #include "compat/FileLock.h"
 #include "compat/FixedText.h"
+#include "compat/SetAside.h"
 
 #include <atomic>
 #include <chrono>
@@ -88,14 +89,18 @@ std::string LogFileName(int number)
 
 // Takes the first log name in the folder that no other running copy holds, and empties the
 // file: it is this program's own log of an earlier run. A name that is not a plain file
-// (a link, a folder) is passed over, never followed or removed.
+// (a link, a folder) is passed over, never followed or removed. A plain file with other names
+// too (as a copied folder may hold) is another file as well, which emptying would empty: that
+// name is set aside and the log made anew.
 bool TakeLogFile(TLogState& state, const std::string& folder)
 {
     for (int number = 1; number <= kLogNames; ++number)
     {
         const std::string path = folder + "/" + LogFileName(number);
         FileLock lock;
-        const FileLock::Result result = lock.Acquire(path, 0);
+        FileLock::Result result = lock.Acquire(path, 0);
+        if (result == FileLock::Result::HardLinked && !SetFileAside(path, path + ".bad").empty())
+            result = lock.Acquire(path, 0);
         if (result == FileLock::Result::Failed)
             return false;
         if (result != FileLock::Result::Acquired || ftruncate(lock.GetDescriptor(), 0) != 0)

@@ -1,5 +1,6 @@
 #include "core/state/MetricsPosts.h"
 
+#include "compat/TerminationSignals.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/VirtualPaths.h"
@@ -9,6 +10,7 @@
 #include "core/state/MetricsFileStore.h"
 #include "core/state/PlayerFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -24,11 +26,21 @@ namespace
 constexpr const char* kSettingsFile = "user:postsettings.xml";
 constexpr const char* kMetricsFile = "user:metrics.txt";
 constexpr std::size_t kMaxSettingsBytes = 65536;
-// Short limits: these requests hold the program's exit.
+
+using Clock = std::chrono::steady_clock;
+// Short limits: these requests hold the program's exit. The exit waits for the server no longer
+// than kWaitLimit, for all its requests together, and never past the shutdown's own deadline for
+// them; a request still running then is abandoned and its records kept for the next exit.
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kTransferTimeoutMs = 5000;
-constexpr auto kWaitLimit = std::chrono::milliseconds(6000);
+constexpr auto kWaitLimit = std::chrono::milliseconds(2000);
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+// The time by which the requests of this exit end.
+Clock::time_point ExitRequestsDeadline()
+{
+    return std::min(Clock::now() + kWaitLimit, ShutdownRequestsDeadline());
+}
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -68,18 +80,17 @@ std::string ReportingUrl(const std::string& path)
     return "https://" + site + path;
 }
 
-// Polls the running request at the usual interval, up to the limit; true when it finished with
-// an accepted answer.
-bool WaitForRequest(const TSimpleHttp& http)
+// Polls the running request at the usual interval, up to the deadline; true when it finished
+// with an accepted answer.
+bool WaitForRequest(const TSimpleHttp& http, Clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     for (;;)
     {
         std::this_thread::sleep_for(kPollInterval);
         const int status = http.GetStatus();
         if (status != THttpStatus::Running)
             return status == THttpStatus::Finished;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (Clock::now() >= deadline)
         {
             Log("Metrics: the reporting server did not answer in time; the request is abandoned");
             return false;
@@ -99,6 +110,67 @@ int Today()
     std::tm local{};
     localtime_r(&now, &local);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+// Downloads the post settings, waiting for them up to the deadline; whether posting is still on.
+bool FetchPostSettingsBy(Clock::time_point deadline)
+{
+    TString query = GetSetting("postsettingsparam");
+    if (query.IsEmpty())
+        query =
+            TString::Printf("?game=%s", UrlEncode(GetSetting("gamename")).c_str()); // a name may hold blanks
+    const std::string url = ReportingUrl(std::string("/servlet/postSettings") + query.c_str());
+    if (url.empty())
+        return false;
+    TSimpleHttp http;
+    PrepareRequest(http, url, false, kSettingsFile);
+    http.Send(1);
+    WaitForRequest(http, deadline);
+    return !IsPostMetricsDisabled();
+}
+
+// Posts the oldest records, waiting for the server's answer up to the deadline.
+void PostExitStatsBy(Clock::time_point deadline)
+{
+    const TString path = ResolvePath(kMetricsFile, false);
+    if (path.IsEmpty())
+        return;
+    // One byte past the post shows whether the file goes on.
+    const std::optional<std::string> metrics = ReadMetricsHead(path.c_str(), kMaxMetricsPost + 1);
+    if (!metrics || metrics->empty())
+        return;
+    const std::size_t length = MetricsPostLength(metrics->data(), metrics->size());
+    std::string data;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if ((*metrics)[i] != '\0') // a damaged file's NUL bytes would end the text
+            data += (*metrics)[i];
+    }
+    const std::string url = ReportingUrl("/servlet/exitStats");
+    if (url.empty())
+        return;
+
+    const TString game = GetSetting("kvgamehandle");
+    const TString version = GetSetting("version");
+    const TString portal = GetSetting("portalname");
+    const TString guid = GetSetting("postmetricsid", GetSetting("computerid"));
+    const char* variant = "linux";
+    TSimpleHttp http;
+    PrepareRequest(http, url, true, TString());
+    http.AddParam("game", game);
+    http.AddParam("game_version", version);
+    http.AddParam("game_variant", variant);
+    http.AddParam("portalname", portal);
+    http.AddParam("guid", guid);
+    http.AddParam("game_data", data.c_str());
+    Log(TString::Printf("PostMetrics{ game = '%s', game_version = '%s', game_variant = '%s', portalname = "
+                        "'%s', guid = '%s' }",
+                        game.c_str(), version.c_str(), variant, portal.c_str(), guid.c_str()));
+    http.Send(1);
+    if (!WaitForRequest(http, deadline))
+        return;
+    // Accepted: what was sent leaves the file, so the next exit reports newer records.
+    RemoveMetricsHead(path.c_str(), metrics->substr(0, length));
 }
 
 } // namespace
@@ -140,69 +212,19 @@ bool FetchPostSettings(bool fetch)
 {
     if (!GetSettingBool("postmetrics") || IsPostMetricsDisabled())
         return false;
-    if (!fetch)
-        return true;
-    TString query = GetSetting("postsettingsparam");
-    if (query.IsEmpty())
-        query =
-            TString::Printf("?game=%s", UrlEncode(GetSetting("gamename")).c_str()); // a name may hold blanks
-    const std::string url = ReportingUrl(std::string("/servlet/postSettings") + query.c_str());
-    if (url.empty())
-        return false;
-    TSimpleHttp http;
-    PrepareRequest(http, url, false, kSettingsFile);
-    http.Send(1);
-    WaitForRequest(http);
-    return !IsPostMetricsDisabled();
+    return !fetch || FetchPostSettingsBy(ExitRequestsDeadline());
 }
 
 void PostExitStats()
 {
-    const TString path = ResolvePath(kMetricsFile, false);
-    if (path.IsEmpty())
-        return;
-    // One byte past the post shows whether the file goes on.
-    const std::optional<std::string> metrics = ReadMetricsHead(path.c_str(), kMaxMetricsPost + 1);
-    if (!metrics || metrics->empty())
-        return;
-    const std::size_t length = MetricsPostLength(metrics->data(), metrics->size());
-    std::string data;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        if ((*metrics)[i] != '\0') // a damaged file's NUL bytes would end the text
-            data += (*metrics)[i];
-    }
-    const std::string url = ReportingUrl("/servlet/exitStats");
-    if (url.empty())
-        return;
-
-    const TString game = GetSetting("kvgamehandle");
-    const TString version = GetSetting("version");
-    const TString portal = GetSetting("portalname");
-    const TString guid = GetSetting("postmetricsid", GetSetting("computerid"));
-    const char* variant = "linux";
-    TSimpleHttp http;
-    PrepareRequest(http, url, true, TString());
-    http.AddParam("game", game);
-    http.AddParam("game_version", version);
-    http.AddParam("game_variant", variant);
-    http.AddParam("portalname", portal);
-    http.AddParam("guid", guid);
-    http.AddParam("game_data", data.c_str());
-    Log(TString::Printf("PostMetrics{ game = '%s', game_version = '%s', game_variant = '%s', portalname = "
-                        "'%s', guid = '%s' }",
-                        game.c_str(), version.c_str(), variant, portal.c_str(), guid.c_str()));
-    http.Send(1);
-    if (!WaitForRequest(http))
-        return;
-    // Accepted: what was sent leaves the file, so the next exit reports newer records.
-    RemoveMetricsHead(path.c_str(), metrics->substr(0, length));
+    PostExitStatsBy(ExitRequestsDeadline());
 }
 
 void PostMetricsAtExit()
 {
-    if (FetchPostSettings(true))
-        PostExitStats();
+    const Clock::time_point deadline = ExitRequestsDeadline();
+    if (FetchPostSettings(false) && FetchPostSettingsBy(deadline))
+        PostExitStatsBy(deadline);
 }
 
 } // namespace HV50

@@ -22,7 +22,9 @@ bool IsPostMetricsDisabled();
 // Posts the oldest records of "user:metrics.txt" (at most kMaxMetricsPost bytes, whole lines);
 // once the server has accepted them they are removed from the file. A failed post keeps them.
 void PostExitStats();
-// At shutdown: the settings download, then the post when it is still allowed.
+// At shutdown: the settings download, then the post when it is still allowed. The exit waits for
+// the server briefly, for both requests together, and never past the shutdown's deadline for its
+// requests (ShutdownRequestsDeadline); a post not answered by then keeps its records.
 void PostMetricsAtExit();
 
 // How many bytes from the start of the metrics file the next post carries: all of a file up to

@@ -24,6 +24,12 @@ namespace
 constexpr const char* kLockSuffix = ".lock";
 constexpr std::size_t kMaxNoteBytes = 4096;
 
+// Why what has a lock file's name cannot be one.
+const char* NoLockFileBecause(FileLock::Result result)
+{
+    return result == FileLock::Result::HardLinked ? "has other names too" : "is not a plain file";
+}
+
 std::string RunCipher(TCrypt& cipher, const std::string& input, bool encipher)
 {
     if (input.size() > INT32_MAX / 2)
@@ -106,14 +112,16 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int limitMs) : m_lockP
 {
     const int waitMs = PlayerFileWaitMs(limitMs);
     FileLock::Result result = m_lock.Acquire(m_lockPath, waitMs, 0644, &PlayerFileWaitGivesWay);
-    // A pipe, a folder or a link in the lock file's place would keep every later save out: it is
-    // set aside as a damaged player file is, and a lock file made afresh.
-    if (result == FileLock::Result::NotAFile)
+    // A pipe, a folder or a link in the lock file's place would keep every later save out, and a
+    // second name of another file (a player file, say) would take its note: it is set aside as a
+    // damaged player file is, and a lock file made afresh.
+    if (result == FileLock::Result::NotAFile || result == FileLock::Result::HardLinked)
     {
         const std::string aside = SetAsideDamagedFile(m_lockPath);
         if (!aside.empty())
         {
-            Log(TString::Printf("%s is not a plain file: kept as %s", m_lockPath.c_str(), aside.c_str()));
+            Log(TString::Printf("%s %s: kept as %s", m_lockPath.c_str(), NoLockFileBecause(result),
+                                aside.c_str()));
             result = m_lock.Acquire(m_lockPath, waitMs, 0644, &PlayerFileWaitGivesWay);
         }
     }
@@ -132,7 +140,9 @@ TPlayerFileLock::TPlayerFileLock(const std::string& path, int limitMs) : m_lockP
             Log(TString::Printf("Cannot lock %s: another program holds it", path.c_str()));
         return;
     case FileLock::Result::NotAFile:
-        Log(TString::Printf("Cannot lock %s: %s is not a plain file", path.c_str(), m_lockPath.c_str()));
+    case FileLock::Result::HardLinked:
+        Log(TString::Printf("Cannot lock %s: %s %s", path.c_str(), m_lockPath.c_str(),
+                            NoLockFileBecause(result)));
         return;
     case FileLock::Result::Failed:
         break;

@@ -30,6 +30,15 @@ std::int64_t SteadyMilliseconds()
 std::atomic<TScriptLimits::TClock> g_clock{&SteadyMilliseconds};
 std::size_t g_memoryLimit = TScriptLimits::DefaultMemoryLimit;
 std::int64_t g_timeLimitMs = TScriptLimits::DefaultTimeLimitMs;
+// Set by the watcher once the shutdown's grace for script calls is over: from then on every call
+// is stopped, also one that starts later, so that any number of them cannot hold the shutdown.
+std::atomic<bool> g_shutdownGraceOver{false};
+
+// A termination request or a quit has begun the shutdown.
+bool ShutdownUnderway()
+{
+    return TerminationSignal() != 0 || ShutdownHasBegun();
+}
 
 // Has a thread set its states' hooks: the signal interrupts it wherever it is, as Lua allows for
 // lua_sethook. Its default action is to be ignored.
@@ -125,40 +134,41 @@ TScriptLimits::TWatch& TScriptLimits::Watch()
 
 void TScriptLimits::WatchRunningCalls(TWatch* watch)
 {
+    // When the watcher first saw the shutdown (a termination request or a quit); -1 before.
+    std::int64_t shutdownSeen = -1;
     for (;;)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(WatchIntervalMs));
         const std::lock_guard guard(watch->lock);
         const std::int64_t now = g_clock.load()();
-        const bool terminating = TerminationSignal() != 0;
+        if (!ShutdownUnderway())
+            shutdownSeen = -1;
+        else if (shutdownSeen < 0)
+            shutdownSeen = now;
+        const bool graceOver = shutdownSeen >= 0 && now - shutdownSeen >= SignalGraceMs;
+        g_shutdownGraceOver.store(graceOver, std::memory_order_relaxed);
         for (TScriptLimits* limits : watch->states)
-            if (limits->FindOverdue(now, terminating))
+            if (limits->FindOverdue(now, graceOver))
                 pthread_kill(limits->m_owner, ArmSignal);
     }
 }
 
-bool TScriptLimits::FindOverdue(std::int64_t now, bool terminating)
+bool TScriptLimits::FindOverdue(std::int64_t now, bool shutdownGraceOver)
 {
     const std::uint32_t call = m_runningCall.load(std::memory_order_acquire);
-    if (call != m_seenCall)
+    const bool seenBefore = call == m_seenCall;
+    if (!seenBefore)
     {
         m_seenCall = call;
         m_seenSince = now;
-        m_terminationSeen = -1;
-        return false;
     }
-    if (call == 0)
+    if (call == 0 || (!seenBefore && !shutdownGraceOver))
         return false;
     int cause = 0;
     if (now - m_seenSince > m_timeLimitMs)
         cause = TimeLimit;
-    else if (terminating)
-    {
-        if (m_terminationSeen < 0)
-            m_terminationSeen = now;
-        if (now - m_terminationSeen >= SignalGraceMs)
-            cause = Termination;
-    }
+    else if (shutdownGraceOver)
+        cause = Termination;
     if (cause == 0)
         return false;
     m_overdueCause.store(cause, std::memory_order_relaxed);
@@ -218,6 +228,14 @@ void TScriptLimits::Enter()
     if (++m_lastCall == 0)
         ++m_lastCall;
     m_runningCall.store(m_lastCall, std::memory_order_release);
+    // Past the shutdown's grace a call is stopped at its first instruction, not a look later.
+    if (g_shutdownGraceOver.load(std::memory_order_relaxed) && ShutdownUnderway())
+    {
+        m_overdueCause.store(Termination, std::memory_order_relaxed);
+        m_overdueCall.store(m_lastCall, std::memory_order_release);
+        const TArmSignalBlock block;
+        Arm();
+    }
 }
 
 void TScriptLimits::Leave()

@@ -16,10 +16,11 @@ namespace HV50
 // Keeps one script state from hanging or swamping the game. Its memory is capped: an allocation
 // that script code makes past the cap fails as Lua's own out-of-memory does, and the call that
 // asked is stopped. A script call that runs past the time limit without waiting, or that still
-// runs a moment after the program was asked to end (a termination signal), is stopped with an
-// error that names its file and line, and so is all script code it goes on to run until the call
-// returns: no pcall outlasts the stop, and no error handler runs script code for it (xpcall's
-// handler is guarded, see ScriptSupportGlobals; the engine's own handler is native).
+// runs a moment after the shutdown began (a termination signal or a quit), is stopped with an
+// error that names its file and line, and so is every call that starts after that moment, and all
+// script code a stopped call goes on to run until it returns: no pcall outlasts the stop, and no error
+// handler runs script code for it (xpcall's handler is guarded, see ScriptSupportGlobals; the engine's own
+// handler is native).
 //
 // The cap binds only while script code runs (TWatchedCall). The engine's own work on the state,
 // between and around script calls (TEngineWork), is never refused for it: an allocation error
@@ -39,7 +40,9 @@ class TScriptLimits
 public:
     static constexpr std::size_t DefaultMemoryLimit = std::size_t{256} << 20;
     static constexpr std::int64_t DefaultTimeLimitMs = 10000;
-    // How long a call may go on once the program was asked to end.
+    // How long script calls may go on, all of them together, once the shutdown has begun (the
+    // program was asked to end, or quits): every call still running then, or started later, is
+    // stopped.
     static constexpr std::int64_t SignalGraceMs = 1000;
     // Time between two looks of the watcher at the running calls.
     static constexpr int WatchIntervalMs = 50;
@@ -114,7 +117,7 @@ private:
     static void OnArmSignal(int signal);
     // The watcher's look at this state (under the watch's lock): whether its running call is
     // found overdue now.
-    bool FindOverdue(std::int64_t now, bool terminating);
+    bool FindOverdue(std::int64_t now, bool shutdownGraceOver);
     // The running call fails from now on with the message, until it returns.
     void BeginStop(const TString& message);
     // Sets or removes the hook that runs on every instruction.
@@ -143,11 +146,9 @@ private:
     // The owning thread, and the next state it owns.
     pthread_t m_owner;
     TScriptLimits* m_nextOfThread = nullptr;
-    // The watcher's own notes: the call it saw running, since when, and since when during a
-    // termination.
+    // The watcher's own notes: the call it saw running, and since when.
     std::uint32_t m_seenCall = 0;
     std::int64_t m_seenSince = 0;
-    std::int64_t m_terminationSeen = -1;
 };
 
 } // namespace HV50

@@ -277,6 +277,41 @@ TEST_F(SingleInstanceLockTest, AnotherUserCannotReachTheShowSocket)
     EXPECT_FALSE(holder.AnswerShowRequests([] { return true; }));
 }
 
+// A lock name that another file has too (a hard link, as a copied folder may hold) is set aside
+// with a log line: the other file keeps its bytes, and the lock is made anew under its own name.
+TEST_F(SingleInstanceLockTest, ALockNameSharedWithAnotherFileIsSetAside)
+{
+    const std::string other = player + "/prefsdb.dat";
+    FILE* file = std::fopen(other.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("preferences", file);
+    std::fclose(file);
+    ASSERT_EQ(link(other.c_str(), lockPath.c_str()), 0);
+
+    SetCompatLogSink([](const char* line) { g_compatLines.push_back(line); });
+    g_compatLines.clear();
+    SingleInstanceLock holder;
+    EXPECT_EQ(holder.Acquire(lockPath), SingleInstanceLock::Result::Acquired);
+    SetCompatLogSink(nullptr);
+    ASSERT_EQ(g_compatLines.size(), 1u);
+    EXPECT_EQ(g_compatLines[0],
+              "SingleInstanceLock: " + lockPath + " has other names too: kept as " + lockPath + ".bad");
+
+    struct stat lock
+    {
+    };
+    struct stat kept
+    {
+    };
+    ASSERT_EQ(lstat(lockPath.c_str(), &lock), 0);
+    ASSERT_EQ(lstat(other.c_str(), &kept), 0);
+    EXPECT_EQ(lock.st_nlink, 1u);
+    EXPECT_NE(lock.st_ino, kept.st_ino);
+    EXPECT_EQ(kept.st_size, 11);
+    SingleInstanceLock second;
+    EXPECT_EQ(second.Acquire(lockPath), SingleInstanceLock::Result::HeldElsewhere);
+}
+
 TEST_F(SingleInstanceLockTest, PathsThatNameNoFileFail)
 {
     for (const std::string bad : {std::string(), std::string("a"), player + "/", player})

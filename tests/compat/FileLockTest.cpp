@@ -75,7 +75,9 @@ TEST_F(FileLockTest, AWaitingLockComesWhenTheHolderLetsGo)
     FileLock::SetWaitCap(old);
 }
 
-// A link is not followed (what it points to stays as it was), and a folder is no lock file.
+// A link is not followed (what it points to stays as it was), and a folder is no lock file; nor
+// is a plain file that has another name too (a hard link, as a copied folder may hold), which
+// writing to the lock would write through.
 TEST_F(FileLockTest, OnlyAPlainFileIsLocked)
 {
     const std::string target = m_folder.Write("outside.txt", "not a lock");
@@ -88,6 +90,18 @@ TEST_F(FileLockTest, OnlyAPlainFileIsLocked)
 
     std::filesystem::create_directory(m_folder / "folder.lock");
     EXPECT_EQ(lock.Acquire(m_folder / "folder.lock", 0), Result::NotAFile);
+
+    const std::string player = m_folder.Write("player.dat", "player data");
+    const std::string linked = m_folder / "linked.lock";
+    ASSERT_EQ(::link(player.c_str(), linked.c_str()), 0);
+    EXPECT_EQ(lock.Acquire(linked, 0), Result::HardLinked);
+    EXPECT_FALSE(lock.IsHeld());
+    ASSERT_EQ(::unlink(player.c_str()), 0);
+    EXPECT_EQ(lock.Acquire(linked, 0), Result::Acquired) << "once its only name, the file is a lock file";
+    std::ifstream linkedIn(linked);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(linkedIn), std::istreambuf_iterator<char>()),
+              "player data");
+    lock.Release();
 
     EXPECT_EQ(lock.Acquire(m_folder / "missing/records.lock", 0), Result::Failed);
     EXPECT_EQ(lock.GetError(), ENOENT);

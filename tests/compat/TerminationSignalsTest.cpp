@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
 
 namespace HV50
@@ -136,39 +138,91 @@ TEST(TerminationSignalsTest, WatcherBoundsTheShutdownOfANormalQuit)
         ::testing::ExitedWithCode(0), "");
 }
 
-// The shutdown's saves get their share of the bound from the shutdown's beginning, which a second
-// mark does not move; before the shutdown and after it has run, they have no deadline.
-TEST(TerminationSignalsTest, SavesDeadlineIsTheirShareOfTheBoundFromTheShutdownsBeginning)
+// The shutdown's saves, and after them its requests to servers, get their share of the bound from
+// the shutdown's beginning, which a second mark does not move; before the shutdown and after it
+// has run, they have no deadline.
+TEST(TerminationSignalsTest, SavesAndRequestsDeadlinesAreTheirSharesOfTheBoundFromTheShutdownsBeginning)
 {
     using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
     ForgetTerminationSignal(); // a main loop may have ended earlier in this process
-    const auto expectShare = [](std::chrono::milliseconds share)
+    const auto expectShare = [](Clock::time_point (*deadlineOf)(), milliseconds share)
     {
         EXPECT_FALSE(ShutdownHasBegun());
-        EXPECT_EQ(ShutdownSavesDeadline(), Clock::time_point::max());
+        EXPECT_EQ(deadlineOf(), Clock::time_point::max());
         const Clock::time_point before = Clock::now();
         MarkShutdownBegun();
         const Clock::time_point after = Clock::now();
         EXPECT_TRUE(ShutdownHasBegun());
-        const Clock::time_point deadline = ShutdownSavesDeadline();
+        const Clock::time_point deadline = deadlineOf();
         EXPECT_GE(deadline, before + share);
         EXPECT_LE(deadline, after + share);
         MarkShutdownBegun();
-        EXPECT_EQ(ShutdownSavesDeadline(), deadline);
+        EXPECT_EQ(deadlineOf(), deadline);
         ForgetTerminationSignal();
         EXPECT_FALSE(ShutdownHasBegun());
-        EXPECT_EQ(ShutdownSavesDeadline(), Clock::time_point::max());
+        EXPECT_EQ(deadlineOf(), Clock::time_point::max());
     };
-    expectShare(std::chrono::milliseconds(ShutdownSavesMs));
-    // A watcher given a shorter bound (a test's) shortens the saves' share with it.
+    static_assert(ShutdownSavesMs < ShutdownRequestsMs && ShutdownRequestsMs < ShutdownEndMs);
+    expectShare(&ShutdownSavesDeadline, milliseconds(ShutdownSavesMs));
+    expectShare(&ShutdownRequestsDeadline, milliseconds(ShutdownRequestsMs));
+    // A watcher given a shorter bound (a test's) shortens the shares with it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             WatchTerminationDeadline(1000, 3000);
-            expectShare(std::chrono::milliseconds(3000 * ShutdownSavesMs / ShutdownEndMs));
+            expectShare(&ShutdownSavesDeadline, milliseconds(3000 * ShutdownSavesMs / ShutdownEndMs));
+            expectShare(&ShutdownRequestsDeadline, milliseconds(3000 * ShutdownRequestsMs / ShutdownEndMs));
             _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Files the program removes on every way out (its instance lock) are removed also when the watcher
+// or a second signal ends it; one forgotten meanwhile (let go of, perhaps taken by another copy)
+// stays. The test makes the files; the process it starts for each way out names them by its pid.
+TEST(TerminationSignalsTest, AForcedEndRemovesTheFilesKeptInMind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto path = [](pid_t test, const char* which)
+    { return "/tmp/hv50-forced-end-" + std::to_string(test) + "-" + which; };
+    const auto keepInMind = [&path]
+    {
+        RemoveAtForcedEnd(path(getppid(), "lock"));
+        RemoveAtForcedEnd(path(getppid(), "socket"));
+        RemoveAtForcedEnd(path(getppid(), "let-go"));
+        ForgetRemovalAtForcedEnd(path(getppid(), "let-go"));
+    };
+    for (const bool overran : {true, false})
+    {
+        SCOPED_TRACE(overran ? "a quit that overran" : "a second signal");
+        for (const char* which : {"lock", "socket", "let-go"})
+            ASSERT_EQ(close(open(path(getpid(), which).c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+        if (overran)
+            EXPECT_EXIT(
+                {
+                    keepInMind();
+                    WatchTerminationDeadline(100, 300);
+                    MarkShutdownBegun();
+                    Stuck();
+                },
+                ::testing::ExitedWithCode(ShutdownOverdueExitCode), "");
+        else
+            EXPECT_EXIT(
+                {
+                    keepInMind();
+                    CatchTerminationSignals();
+                    std::raise(SIGTERM);
+                    std::raise(SIGTERM);
+                    _exit(0);
+                },
+                ::testing::KilledBySignal(SIGTERM), "");
+        EXPECT_NE(access(path(getpid(), "lock").c_str(), F_OK), 0);
+        EXPECT_NE(access(path(getpid(), "socket").c_str(), F_OK), 0);
+        EXPECT_EQ(unlink(path(getpid(), "let-go").c_str()), 0);
+        unlink(path(getpid(), "lock").c_str());
+        unlink(path(getpid(), "socket").c_str());
+    }
 }
 
 } // namespace

@@ -240,6 +240,33 @@ TEST_F(LogTest, EachRunningCopyWritesItsOwnLog)
     EXPECT_EQ(line, "not the engine's");
 }
 
+// A log name that is also the name of another file (a hard link, as a folder restored from a
+// copy may hold) is set aside rather than emptied: the other file keeps its bytes under all its
+// names, and the log starts anew under its own.
+TEST_F(LogTest, ALogNameSharedWithAnotherFileIsSetAsideNotEmptied)
+{
+    InitLog(nullptr);
+    const std::string player = m_folder + "/prefsdb.dat";
+    std::ofstream(player) << "the player's preferences\n";
+    unlink((m_folder + "/logfile.txt").c_str());
+    ASSERT_EQ(link(player.c_str(), (m_folder + "/logfile.txt").c_str()), 0);
+
+    ASSERT_TRUE(InitLog(m_folder.c_str()));
+    EXPECT_EQ(GetLogPath(), (m_folder + "/logfile.txt").c_str());
+    Log("this run");
+
+    for (const std::string& name : {player, m_folder + "/logfile.txt.bad"})
+    {
+        std::ifstream kept(name);
+        std::string line;
+        std::getline(kept, line);
+        EXPECT_EQ(line, "the player's preferences") << name;
+    }
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(MessageOf(lines[0]), "this run");
+}
+
 TEST_F(LogTest, WithoutAWritableFolderTheLogGoesToStandardError)
 {
     InitLog(nullptr);

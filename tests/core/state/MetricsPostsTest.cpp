@@ -1,5 +1,6 @@
 #include "core/state/MetricsPosts.h"
 
+#include "compat/TerminationSignals.h"
 #include "core/base/Settings.h"
 #include "core/net/UrlEncode.h"
 #include "core/state/TGameState.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace HV50
@@ -197,6 +199,32 @@ TEST_F(MetricsPostsTest, SilentServerDoesNotHoldTheExit)
     PostExitStats();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
     EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "Record,1\r\n");
+}
+
+// A player waits for no server: the exit's settings fetch and post wait briefly for both together,
+// and never past the shutdown's deadline for them, which the saves may have used up nearly all of:
+// the shutdown then still ends with its own exit code. The records stay for the next exit.
+TEST_F(MetricsPostsTest, SilentServerHoldsTheExitBrieflyAndNeverPastTheShutdownsDeadline)
+{
+    m_folder.Write("user/metrics.txt", "Record,1\r\n");
+    Reply("<settings/>", 200, true);
+    const auto start = std::chrono::steady_clock::now();
+    PostMetricsAtExit();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "Record,1\r\n");
+
+    // A watcher with a short bound; the saves took most of the time the requests have.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int endMs = 3000;
+    EXPECT_EXIT(
+        {
+            WatchTerminationDeadline(endMs, endMs);
+            MarkShutdownBegun();
+            std::this_thread::sleep_until(ShutdownRequestsDeadline() - 500ms);
+            PostMetricsAtExit();
+            _exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 TEST_F(MetricsPostsTest, SiteMustBeHttpsOrThisMachine)

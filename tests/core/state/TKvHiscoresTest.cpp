@@ -403,31 +403,38 @@ TEST_F(TKvHiscoresTest, ASaveThatChangesNothingLeavesNothingWaiting)
 }
 
 // Something other than a plain file at the lock file's name (a pipe, a folder, a link) would
-// keep every save out: it is set aside as a damaged hiscore file is, never over what was set aside
-// before, and the save goes on.
+// keep every save out, and a second name of another player file (a hard link) would take the
+// save's note in its place: it is set aside as a damaged hiscore file is, never over what was set
+// aside before, and the save goes on. The other file keeps its bytes.
 TEST_F(TKvHiscoresTest, ALockFileThatIsNoFileIsSetAsideAndTheSaveGoesOn)
 {
     FileLock::SetWaitCap(0);
     const std::string lockPath = FilePath() + ".lock";
     const std::string target = m_folder / "elsewhere/target";
+    const std::string preferences = m_folder / "user/prefsdb.dat";
     struct TCase
     {
         const char* kind;
         std::function<void(const std::string&)> make;
         std::filesystem::file_type type;
+        const char* why;
     } const cases[] = {
         {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-         std::filesystem::file_type::fifo},
+         std::filesystem::file_type::fifo, " is not a plain file"},
         {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
-         std::filesystem::file_type::directory},
+         std::filesystem::file_type::directory, " is not a plain file"},
         {"link", [&](const std::string& path) { std::filesystem::create_symlink(target, path); },
-         std::filesystem::file_type::symlink},
+         std::filesystem::file_type::symlink, " is not a plain file"},
+        {"hard link",
+         [&](const std::string& path) { ASSERT_EQ(::link(preferences.c_str(), path.c_str()), 0); },
+         std::filesystem::file_type::regular, " has other names too"},
     };
     for (const TCase& test : cases)
     {
         SCOPED_TRACE(test.kind);
         std::filesystem::remove_all(m_folder / "user");
         m_folder.Write("user/hiscore.dat.lock.bad", "set aside before");
+        m_folder.Write("user/prefsdb.dat", "the player's preferences");
         TKvHiscores hiscores(true);
         hiscores.SetPlayerValue(TKvHiscores::PlayerName, "ann");
         hiscores.AddScore(10, false, "");
@@ -440,7 +447,8 @@ TEST_F(TKvHiscoresTest, ALockFileThatIsNoFileIsSetAsideAndTheSaveGoesOn)
         EXPECT_EQ(std::filesystem::symlink_status(lockPath + ".bad1").type(), test.type);
         EXPECT_EQ(FileBytes(lockPath + ".bad"), "set aside before");
         EXPECT_FALSE(std::filesystem::exists(target)) << "a link's target is never made";
-        EXPECT_TRUE(LogHas(lockPath + " is not a plain file: kept as " + lockPath + ".bad1")) << LogText();
+        EXPECT_EQ(FileBytes(preferences), "the player's preferences");
+        EXPECT_TRUE(LogHas(lockPath + test.why + ": kept as " + lockPath + ".bad1")) << LogText();
         EXPECT_FALSE(LogHas("wait for the next save")) << LogText();
     }
 }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace HV50
 {
@@ -303,6 +305,47 @@ TEST_F(TScriptLimitsTest, ScriptStillRunningAfterATerminationRequestIsStopped)
         << LogText();
     ForgetTerminationSignal();
     ExpectUsable();
+}
+
+// Once the shutdown has begun, by a termination request or by a quit, the script calls get one
+// grace together: the call running then is stopped when it is over, and so is every call that
+// starts later, in any state, a short one too, so that no number of runaway calls holds the
+// shutdown past it. A new shutdown gives the grace anew.
+TEST_F(TScriptLimitsTest, ShutdownGivesAllScriptCallsOneGraceTogether)
+{
+    const std::pair<const char*, void (*)()> beginnings[] = {
+        {"termination request",
+         []
+         {
+             CatchTerminationSignals();
+             std::raise(SIGTERM);
+         }},
+        {"quit", &MarkShutdownBegun},
+    };
+    std::unique_ptr<TScript> others[3];
+    for (auto& other : others)
+        other = std::make_unique<TScript>();
+    for (const auto& [what, begin] : beginnings)
+    {
+        SCOPED_TRACE(what);
+        // The watcher looks at least once between two shutdowns, as it does in a program.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * TScriptLimits::WatchIntervalMs));
+        g_step = TScriptLimits::SignalGraceMs / 10;
+        const std::int64_t begun = g_now;
+        begin();
+        EXPECT_FALSE(m_script->DoLuaString("while true do end"));
+        const std::int64_t firstStopped = g_now;
+        EXPECT_GE(firstStopped - begun, TScriptLimits::SignalGraceMs) << "stopped before its grace was over";
+        ClearLog();
+        for (auto& other : others)
+            EXPECT_FALSE(other->DoLuaString("while true do end"));
+        EXPECT_FALSE(m_script->DoLuaString("local s = 0 for i = 1, 10 do s = s + i end"));
+        EXPECT_LT(g_now - firstStopped, TScriptLimits::SignalGraceMs)
+            << "a later call got a grace of its own";
+        EXPECT_TRUE(Logged("was still running when the program was asked to end; stopped")) << LogText();
+        ForgetTerminationSignal();
+        ExpectUsable();
+    }
 }
 
 } // namespace
