@@ -25,8 +25,8 @@ namespace HV50
 // few frames the pacer starts the frames half a period off that period's beat. A swap that waits
 // for the display still ends on the beat, one that works ends where its start put it. Swaps that
 // mostly keep the beat are the display's, and left alone; the others are paced. A look is taken
-// whenever pacing starts, again from time to time, and when frames left alone leave the display's
-// period, so that no late frame decides for good.
+// whenever pacing starts on frames as long as a display's, again from time to time, and when frames
+// left alone leave the display's period, so that no late frame decides for good.
 class FramePacer
 {
 public:

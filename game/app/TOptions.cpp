@@ -69,8 +69,10 @@ void TOptions::PostChildrenInit(const TWindowStyle& style)
         mute->SetToggleState(prefs->GetInt("soundoff", 0, kCurrentPlayer) == 1);
     for (const TVolumeSlider& volume : kVolumeSliders)
         if (TSlider* slider = FindChildOfKind<TSlider>(*this, volume.slider))
-            slider->SetValue(static_cast<float>(prefs->GetInt(volume.preference, kDefaultSoundLevel, kCurrentPlayer) / 1000.0),
-                             true);
+        {
+            const int level = prefs->GetInt(volume.preference, kDefaultSoundLevel, kCurrentPlayer);
+            slider->SetValue(static_cast<float>(level / 1000.0), true);
+        }
 }
 
 bool TOptions::OnMessage(TMessage* message)

@@ -274,10 +274,11 @@ bool TTrueTypeConverter::LoadGlyph(unsigned glyphIndex, std::uint32_t codePoint)
 bool TTrueTypeConverter::Advance(std::uint32_t codePoint, std::int16_t& advance)
 {
     const auto face = static_cast<FT_Face>(m_face);
-    const double scaled =
-        std::round(static_cast<double>(face->glyph->metrics.horiAdvance) * TableUnitsPerEm / face->units_per_EM);
+    const double scale = TableUnitsPerEm / face->units_per_EM;
+    const double scaled = std::round(static_cast<double>(face->glyph->metrics.horiAdvance) * scale);
     if (scaled > 32767)
-        return Fail("code point " + std::to_string(codePoint) + ": the advance lies outside the 16-bit range");
+        return Fail("code point " + std::to_string(codePoint) +
+                    ": the advance lies outside the 16-bit range");
     advance = static_cast<std::int16_t>(scaled);
     return true;
 }
