@@ -14,12 +14,15 @@ constexpr double kEarlyFrame = 0.9;
 constexpr double kWaitingSwap = 0.5;
 // ...or the process worked less than this share of the swap: a swap that works is not waiting.
 constexpr double kWorkingSwap = 0.5;
-// Displays up to this many times faster than they say are looked for: swaps that end on a
-// shorter period than the interval's share return at once.
-constexpr double kFastestDisplay = 4;
-// How far, as a share of that period, swap ends may stray from its multiples and still be
-// taken for the display's refreshes.
-constexpr double kOnRefresh = 0.05;
+// Displays up to four times faster than they say are looked for: swaps that end on a shorter period
+// than this share of the interval (a little less than a quarter, for a median that came out
+// short) return at once.
+constexpr double kShortestPeriod = 0.2;
+// How far, as a share of the period, a swap's end may stray from the beat and still keep it: half
+// way to the half period by which a look moves the ends of swaps that do not wait.
+constexpr double kOnBeat = 0.25;
+// The frames a look lasts at most.
+constexpr int kLookFrameLimit = 4 * FramePacer::kMeasuredFrames;
 
 template <std::size_t N>
 double Median(std::array<double, N> values)
@@ -62,12 +65,19 @@ void FramePacer::SetRefreshRate(double hertz)
 void FramePacer::Remeasure()
 {
     m_haveLastFrame = false;
-    m_samples = 0;
-    m_nextSample = 0;
+    RestartWindow();
     m_pacing = false;
     m_haveLastDue = false;
+    m_startedOnDue = false;
+    m_period = 0.0;
+    m_looking = false;
     m_displaySetsPace = false;
-    m_refreshPeriod = 0.0;
+}
+
+void FramePacer::RestartWindow()
+{
+    m_samples = 0;
+    m_nextSample = 0;
 }
 
 void FramePacer::BeforeSwap()
@@ -87,6 +97,7 @@ void FramePacer::AfterSwap()
     Measure(swapEnd);
     // The first frame after pacing starts only starts the count.
     m_pacedLastFrame = wasPacing && m_pacing;
+    m_startedOnDue = false;
     if (!m_pacing)
     {
         m_lastFrameEnd = swapEnd;
@@ -105,61 +116,91 @@ void FramePacer::Measure(double swapEnd)
         m_lastSwapEnd = swapEnd;
         return;
     }
-    if (m_pacing && m_pacedLastFrame)
-        CheckRefreshLock(swapEnd - m_lastSwapEnd);
+    const double sinceLastSwap = swapEnd - m_lastSwapEnd;
     m_lastSwapEnd = swapEnd;
     m_swapSeconds[m_nextSample] = swapEnd - m_swapStart;
     m_swapBusy[m_nextSample] = BusySeconds() - m_swapBusyStart;
     m_frameSeconds[m_nextSample] = swapEnd - m_lastFrameEnd;
     m_nextSample = (m_nextSample + 1) % kMeasuredFrames;
-    if (m_samples < kMeasuredFrames && ++m_samples < kMeasuredFrames)
+    m_samples = std::min(m_samples + 1, kMeasuredFrames);
+    if (m_looking)
+        WatchLook(sinceLastSwap, swapEnd);
+    // A look decides for its own frames: paced off the beat, they are not the frames to come.
+    if (m_samples < kMeasuredFrames || m_looking)
         return;
+
     const double frame = Median(m_frameSeconds);
     const double swap = Median(m_swapSeconds);
     const bool swapWaits = swap >= kWaitingSwap * frame && Median(m_swapBusy) < kWorkingSwap * swap;
+    // Frames left alone that leave the display's period: the swap's timing changed.
+    if (m_displaySetsPace && OffPeriod(frame, m_period) > kOnBeat)
+        m_displaySetsPace = false;
     const bool pacing = frame < kEarlyFrame * m_interval && !swapWaits && !m_displaySetsPace;
     if (pacing && !m_pacing)
         StartPacing(frame);
     m_pacing = pacing;
+    if (!m_looking && m_period > 0.0 && (m_pacing || m_displaySetsPace) &&
+        swapEnd - m_lastLook >= kLookAgainSeconds)
+        StartLook();
 }
 
-// Swaps that ended on a steady period a display could have (they may have waited for its
-// refreshes, idle or spinning) are checked while paced: see CheckRefreshLock.
+// Frames that may be a faster display's refreshes, their median a period it could have, are
+// looked at first.
 void FramePacer::StartPacing(double frame)
 {
     m_haveLastDue = false;
-    m_lockChecks = 0;
-    bool steady = frame >= m_interval / kFastestDisplay;
-    for (const double seconds : m_frameSeconds)
-        steady = steady && OffPeriod(seconds, frame) <= kOnRefresh;
-    m_refreshPeriod = steady ? frame : 0.0;
+    m_period = frame >= kShortestPeriod * m_interval ? frame : 0.0;
+    if (m_period > 0.0)
+        StartLook();
 }
 
-// The pacer's sleep moves the next swap's start: a swap that waits for the display still ends on
-// one of its refreshes, a whole number of periods after the last one, while one that does its work
-// and returns ends where the sleep put it. Swaps still on the period are the display's: pacing
-// stops until the display or its rate changes.
-void FramePacer::CheckRefreshLock(double sinceLastSwap)
+// Paces the next frames at a spacing that lies half a period off the period's beat, near the
+// interval: the ends of swaps that do their work and return fall half a period off the beat,
+// while a swap that waits for the display's refresh still ends on it.
+void FramePacer::StartLook()
 {
-    if (m_refreshPeriod <= 0.0)
-        return;
-    m_lockOffsets[m_lockChecks] = OffPeriod(sinceLastSwap, m_refreshPeriod);
-    if (++m_lockChecks < kMeasuredFrames)
-        return;
-    m_displaySetsPace = Median(m_lockOffsets) <= kOnRefresh;
-    m_refreshPeriod = 0.0;
+    if (!m_pacing)
+    {
+        m_pacing = true;
+        m_haveLastDue = false;
+    }
+    m_displaySetsPace = false;
+    m_looking = true;
+    m_lookSamples = 0;
+    m_lookFrames = 0;
+    m_lookSpacing = (std::floor(m_interval / m_period) + 0.5) * m_period;
 }
 
-// Sleeps out what is left of the interval, counted from when the previous frame was due.
+// Swaps that mostly kept the beat wait for the display: pacing stops until their timing changes
+// or the next look. Only frames that started when due are judged; a look whose frames keep
+// starting late ends without a verdict, and the frames to come decide.
+void FramePacer::WatchLook(double sinceLastSwap, double swapEnd)
+{
+    if (m_startedOnDue)
+        m_lookOffsets[m_lookSamples++] = OffPeriod(sinceLastSwap, m_period);
+    const bool judged = m_lookSamples == kMeasuredFrames;
+    if (!judged && ++m_lookFrames < kLookFrameLimit)
+        return;
+    m_looking = false;
+    m_lastLook = swapEnd;
+    m_displaySetsPace = judged && Median(m_lookOffsets) <= kOnBeat;
+    m_pacing = !m_displaySetsPace;
+    RestartWindow();
+}
+
+// Sleeps out what is left of the interval (or of the look's spacing), counted from when the
+// previous frame was due.
 void FramePacer::Pace(double swapEnd)
 {
+    const double spacing = m_looking ? m_lookSpacing : m_interval;
     if (m_haveLastDue)
     {
-        const double due = m_lastFrameDue + m_interval;
+        const double due = m_lastFrameDue + spacing;
         if (swapEnd < due)
         {
             m_sleeper(due - swapEnd);
             m_lastFrameDue = due;
+            m_startedOnDue = true;
             return;
         }
     }

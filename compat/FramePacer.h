@@ -17,13 +17,16 @@ namespace HV50
 // only watched; from then on the pacer follows what the swaps do, so that slow frames at the start
 // (loading) or under load do not decide for good. Swaps that return well inside the interval (and
 // take a small part of their frame, or keep the process busy while they do: a software rasteriser
-// finishing the frame) are paced; a swap that waits for the display idle is left alone. A swap
-// that waits for a display faster than it says, spinning or not, ends on a steady period shorter
-// than the interval, as a software rasteriser's swap with an even load may: such swaps are paced
-// for a few frames, and when they still end on that period, whatever the pacer's sleep did to
-// their start, they are the display's, and left alone until the display or its rate changes. So
-// a rate reported below the real one costs no refresh once those frames are past. A frame is
+// finishing the frame) are paced; a swap that waits for the display idle is left alone. A frame is
 // measured without the pacer's own sleep, as it would be unpaced.
+//
+// A swap that waits for a display faster than it says, spinning or not, ends on a period shorter
+// than the interval, as a software rasteriser's swap may. The two are told apart by a look: for a
+// few frames the pacer starts the frames half a period off that period's beat. A swap that waits
+// for the display still ends on the beat, one that works ends where its start put it. Swaps that
+// mostly keep the beat are the display's, and left alone; the others are paced. A look is taken
+// whenever pacing starts on frames as long as a display's, again from time to time, and when frames
+// left alone leave the display's period, so that no late frame decides for good.
 class FramePacer
 {
 public:
@@ -32,8 +35,10 @@ public:
 
     static constexpr double kDefaultRefreshRate = 60; // when the display does not say
     // Frames watched before deciding, and the frames each decision looks at: the last ones, their
-    // swap durations and frame times taken at their median.
+    // swap durations and frame times taken at their median. A look judges as many frames.
     static constexpr int kMeasuredFrames = 6;
+    // How long a look's verdict stands before the swaps are looked at again.
+    static constexpr double kLookAgainSeconds = 10;
 
     // busyClock: the CPU seconds the process has used, to tell a swap that works from one that
     // waits; without it every long swap counts as waiting.
@@ -59,7 +64,9 @@ public:
 private:
     void Measure(double swapEnd);
     void StartPacing(double frame);
-    void CheckRefreshLock(double sinceLastSwap);
+    void StartLook();
+    void WatchLook(double sinceLastSwap, double swapEnd);
+    void RestartWindow();
     void Pace(double swapEnd);
 
     double BusySeconds() const { return m_busyClock ? m_busyClock() : 0.0; }
@@ -74,6 +81,7 @@ private:
     double m_swapBusyStart = 0.0;
     bool m_haveLastFrame = false;
     double m_lastFrameEnd = 0.0; // after the swap and the pacer's sleep
+    double m_lastSwapEnd = 0.0;
     // The last frames' samples, oldest overwritten first.
     std::array<double, kMeasuredFrames> m_swapSeconds{};  // from before to after the swap
     std::array<double, kMeasuredFrames> m_swapBusy{};     // the process's CPU seconds in it
@@ -85,13 +93,18 @@ private:
     bool m_pacedLastFrame = false; // the last frame waited out the interval (or was due to)
     bool m_haveLastDue = false;
     double m_lastFrameDue = 0.0;
+    bool m_startedOnDue = false; // the frame now swapping started when it was due
 
-    // The refreshes of a display that sets the pace itself, seen through the first paced frames.
-    double m_lastSwapEnd = 0.0;
-    double m_refreshPeriod = 0.0; // the period being checked; 0 when none is
-    std::array<double, kMeasuredFrames> m_lockOffsets{}; // of the paced swaps' ends from its multiples
-    int m_lockChecks = 0;
-    bool m_displaySetsPace = false; // until the display, its mode or its rate changes
+    // The period a display faster than it says would have: the unpaced frames' median when pacing
+    // started; 0 when it is too short for a display, and not looked for.
+    double m_period = 0.0;
+    bool m_looking = false;
+    double m_lookSpacing = 0.0; // paced frames' spacing while looking: half a period off its beat
+    std::array<double, kMeasuredFrames> m_lookOffsets{}; // of the looked-at swaps from the beat
+    int m_lookSamples = 0;
+    int m_lookFrames = 0;
+    double m_lastLook = 0.0; // when the last look ended
+    bool m_displaySetsPace = false;
 };
 
 } // namespace HV50

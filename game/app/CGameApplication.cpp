@@ -11,6 +11,7 @@
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/app/CTimer.h"
 #include "game/app/GameStrings.h"
+#include "game/app/SoundLevels.h"
 #include "game/app/StoryScore.h"
 #include "game/app/WindowLuaGlobals.h"
 #include "game/framework/FrameworkServices.h"
@@ -30,8 +31,6 @@ namespace
 
 constexpr int kGlobalRow = -1;
 constexpr int kCurrentRow = -2;
-// Full level: the music, mastered at about -20 dBFS RMS, plays so, the effects stand above it.
-constexpr int kDefaultLevel = 1000;
 
 struct TGlobal
 {
@@ -129,8 +128,8 @@ void CGameApplication::ApplyVolumes()
     TSoundManager* sound = TSoundManager::GetInstance();
     if (!sound)
         return;
-    sound->SetGroupVolume(0, m_prefs->GetInt("soundlevel", kDefaultLevel, kCurrentRow) / 1000.0f);
-    sound->SetGroupVolume(1, m_prefs->GetInt("musiclevel", kDefaultLevel, kCurrentRow) / 1000.0f);
+    sound->SetGroupVolume(0, m_prefs->GetInt("soundlevel", kDefaultSoundLevel, kCurrentRow) / 1000.0f);
+    sound->SetGroupVolume(1, m_prefs->GetInt("musiclevel", kDefaultSoundLevel, kCurrentRow) / 1000.0f);
     sound->SetMasterVolume(m_prefs->GetInt("soundoff", 0, kCurrentRow) == 0 ? 1.0f : 0.0f);
 }
 
@@ -339,13 +338,13 @@ void CGameApplication::CreateNewUser(TString name)
     const int index = m_prefs->GetNumUsers();
     m_prefs->SetString("name", name, index, true);
     const int current = m_prefs->GetCurrentUser();
-    int soundLevel = kDefaultLevel;
-    int musicLevel = kDefaultLevel;
+    int soundLevel = kDefaultSoundLevel;
+    int musicLevel = kDefaultSoundLevel;
     int soundOff = 0;
     if (current != -1)
     {
-        soundLevel = m_prefs->GetInt("soundlevel", kDefaultLevel, current);
-        musicLevel = m_prefs->GetInt("musiclevel", kDefaultLevel, current);
+        soundLevel = m_prefs->GetInt("soundlevel", kDefaultSoundLevel, current);
+        musicLevel = m_prefs->GetInt("musiclevel", kDefaultSoundLevel, current);
         soundOff = m_prefs->GetInt("soundoff", 0, current);
     }
     m_prefs->SetInt("soundlevel", soundLevel, index, true);

@@ -7,6 +7,7 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/FindWindow.h"
 #include "game/app/GameStartup.h"
+#include "game/app/SoundLevels.h"
 #include "game/app/WindowLuaGlobals.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIPlatform.h"
@@ -18,8 +19,6 @@ namespace
 {
 
 constexpr int kCurrentPlayer = -2;
-// As the application's default: full level.
-constexpr int kDefaultLevel = 1000;
 
 struct TVolumeSlider
 {
@@ -70,8 +69,10 @@ void TOptions::PostChildrenInit(const TWindowStyle& style)
         mute->SetToggleState(prefs->GetInt("soundoff", 0, kCurrentPlayer) == 1);
     for (const TVolumeSlider& volume : kVolumeSliders)
         if (TSlider* slider = FindChildOfKind<TSlider>(*this, volume.slider))
-            slider->SetValue(static_cast<float>(prefs->GetInt(volume.preference, kDefaultLevel, kCurrentPlayer) / 1000.0),
-                             true);
+        {
+            const int level = prefs->GetInt(volume.preference, kDefaultSoundLevel, kCurrentPlayer);
+            slider->SetValue(static_cast<float>(level / 1000.0), true);
+        }
 }
 
 bool TOptions::OnMessage(TMessage* message)

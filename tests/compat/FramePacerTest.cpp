@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace HV50
@@ -11,14 +12,21 @@ namespace
 {
 
 // A pacer on a hand-moved clock: each frame takes its work time, then the swap, which does its own
-// work and then returns at once (the swap does not wait) or at the display's next refresh (it does).
+// work and then returns at once (the swap does not wait) or at the display's next refresh (it does),
+// maybe a little late.
 struct PacedRun
 {
+    // Frames that may run at another spacing than the interval when pacing starts: the frame that
+    // starts the look's schedule and the frames the look judges.
+    static constexpr int kLookFrames = FramePacer::kMeasuredFrames + 1;
+
     double now = 100.0;
     double busy = 0.0;        // the process's CPU seconds
     double realRefresh = 0.0; // hertz of a display whose swap waits; 0: the swap returns at once
     double swapWork = 0.0;    // seconds the swap works (finishing the frame), busy all the while
     bool swapSpins = false;   // the swap keeps the process busy while it waits for the refresh
+    std::function<double(long frame)> returnsLate; // seconds after the refresh the swap returns
+    long frames = 0;
     std::vector<double> sleeps;
     FramePacer pacer{[this] { return now; },
                      [this](double seconds)
@@ -43,10 +51,12 @@ struct PacedRun
         {
             shownAt = NextRefresh();
             const double shown = shownAt / realRefresh;
+            const double late = returnsLate ? returnsLate(frames) : 0.0;
             if (swapSpins)
-                busy += shown - now;
-            now = shown;
+                busy += shown + late - now;
+            now = shown + late;
         }
+        ++frames;
         pacer.AfterSwap();
         return shownAt;
     }
@@ -237,7 +247,7 @@ TEST(FramePacer, ASwapThatFinishesTheFrameIsPaced)
     run.Measure(0.0025);
     EXPECT_TRUE(run.pacer.IsPacing());
     const std::vector<double> frames = run.Run(std::vector<double>(120, 0.0025));
-    for (std::size_t i = 1; i < frames.size(); ++i)
+    for (std::size_t i = PacedRun::kLookFrames + 1; i < frames.size(); ++i)
         ASSERT_NEAR(frames[i], 1.0 / 60, 1e-9) << "frame " << i;
 
     PacedRun waiting;
@@ -252,7 +262,7 @@ TEST(FramePacer, ASwapThatFinishesTheFrameIsPaced)
 // A display that refreshes faster than it says (144 or 120 Hz, reported as 60) keeps every refresh,
 // whether its driver sleeps or spins in the swap while it waits, and however much of the refresh
 // the frame's work takes: the pacer may try the first frames, then sees that the swaps still end
-// on the display's refreshes, and leaves them alone until the window moves to another display.
+// on the display's refreshes, and leaves them alone until it looks again.
 TEST(FramePacer, ADisplayFasterThanItSaysKeepsEveryRefresh)
 {
     struct TFastCase
@@ -298,8 +308,108 @@ TEST(FramePacer, FramesThatVaryAreNotTakenForRefreshes)
         work.push_back(0.002 + 0.001 * (frame % 3) / 2);
     const std::vector<double> frames = run.Run(work);
     EXPECT_TRUE(run.pacer.IsPacing());
-    for (std::size_t i = FramePacer::kMeasuredFrames + 2; i < frames.size(); ++i)
+    for (std::size_t i = FramePacer::kMeasuredFrames + 2 + PacedRun::kLookFrames; i < frames.size(); ++i)
         ASSERT_NEAR(frames[i], 1.0 / 60, 1e-9) << "frame " << i;
+}
+
+// Swaps on a display faster than it says that return a little late now and then, as a driver's
+// thread does when it is not scheduled at once: neither a late swap among the frames measured nor
+// a few during the look hide the display, which keeps every refresh once the look is over.
+TEST(FramePacer, LateSwapsDoNotHideADisplayFasterThanItSays)
+{
+    struct TLateCase
+    {
+        const char* name;
+        double realRefresh;
+        std::function<double(long)> returnsLate;
+    };
+    const TLateCase cases[] = {
+        {"every swap up to 0.4 ms late", 144,
+         [](long n) { return 0.0004 * static_cast<double>(n * 7 % 11) / 10; }},
+        {"one swap in twenty 1 ms late", 144, [](long n) { return n % 20 == 3 ? 0.001 : 0.0; }},
+        {"a late swap among the frames measured", 144, [](long n) { return n == 3 ? 0.001 : 0.0; }},
+        {"late swaps in the look", 144, [](long n) { return n == 10 || n == 12 ? 0.0015 : 0.0; }},
+        {"120 Hz, every swap up to 1 ms late", 120,
+         [](long n) { return 0.001 * static_cast<double>(n * 5 % 7) / 6; }},
+    };
+    for (const TLateCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        PacedRun run;
+        run.realRefresh = test.realRefresh;
+        run.swapSpins = true;
+        run.returnsLate = test.returnsLate;
+        run.pacer.SetEnabled(true);
+        run.pacer.SetRefreshRate(60);
+        run.Run(std::vector<double>(static_cast<std::size_t>(test.realRefresh / 2), 0.002));
+        EXPECT_FALSE(run.pacer.IsPacing());
+        EXPECT_EQ(run.MissedRefreshes(0.002, static_cast<int>(3 * test.realRefresh)), 0);
+    }
+}
+
+// A look that late swaps spoil paces a display faster than it says for a while, not for good: the
+// next look finds the refreshes again.
+TEST(FramePacer, ASpoiledLookIsTakenAgain)
+{
+    PacedRun run;
+    run.realRefresh = 144;
+    run.swapSpins = true;
+    run.returnsLate = [](long n) { return n >= 6 && n < 30 && n % 2 == 0 ? 0.002 : 0.0; };
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    run.Run(std::vector<double>(60, 0.002));
+    EXPECT_TRUE(run.pacer.IsPacing()) << "the look saw the swaps off the refreshes";
+    EXPECT_GT(run.MissedRefreshes(0.002, 60), 60);
+    const double start = run.now;
+    while (run.now - start < FramePacer::kLookAgainSeconds)
+        run.Frame(0.002);
+    run.Run(std::vector<double>(PacedRun::kLookFrames + 1, 0.002));
+    EXPECT_FALSE(run.pacer.IsPacing());
+    EXPECT_EQ(run.MissedRefreshes(0.002, 600), 0);
+}
+
+// A software rasteriser whose frames take a whole fraction of the interval, their swap working to
+// the end, ends its swaps on a beat a faster display could have: the look sees them move with their
+// start, and they are paced, at the first look and the next.
+TEST(FramePacer, SoftwareFramesAWholeFractionOfTheIntervalArePaced)
+{
+    for (const int fraction : {2, 3, 4})
+    {
+        SCOPED_TRACE(fraction);
+        const double interval = 1.0 / 60;
+        PacedRun run;
+        run.swapWork = interval / fraction - 0.002;
+        run.pacer.SetEnabled(true);
+        run.pacer.SetRefreshRate(60);
+        run.Run(std::vector<double>(FramePacer::kMeasuredFrames + 2 * PacedRun::kLookFrames, 0.002));
+        EXPECT_TRUE(run.pacer.IsPacing());
+        for (const double frame : run.Run(std::vector<double>(60, 0.002)))
+            ASSERT_NEAR(frame, interval, 1e-9);
+        const double start = run.now;
+        while (run.now - start < FramePacer::kLookAgainSeconds + 1)
+            run.Frame(0.002);
+        EXPECT_TRUE(run.pacer.IsPacing());
+        for (const double frame : run.Run(std::vector<double>(60, 0.002)))
+            ASSERT_NEAR(frame, interval, 1e-9);
+    }
+}
+
+// Frames left to a display that sets the pace are paced once its swap stops waiting (a compositor
+// that turns vsync off), with no move to another display.
+TEST(FramePacer, SwapsThatStopWaitingArePacedAgain)
+{
+    PacedRun run;
+    run.realRefresh = 144;
+    run.swapSpins = true;
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    run.Run(std::vector<double>(4 * FramePacer::kMeasuredFrames, 0.002));
+    ASSERT_FALSE(run.pacer.IsPacing());
+
+    run.realRefresh = 0;
+    const std::vector<double> frames = run.Run(std::vector<double>(4 * FramePacer::kMeasuredFrames, 0.002));
+    EXPECT_TRUE(run.pacer.IsPacing());
+    EXPECT_NEAR(frames.back(), 1.0 / 60, 1e-9);
 }
 
 // A sleep that overshoots shortens the next wait, so the rate stays that of the display.

@@ -20,6 +20,24 @@ struct TPoint2
     double y = 0.0;
 };
 
+// Unicode's default-ignorable code points: format controls, joiners, variation selectors and
+// fillers, drawn as nothing.
+bool IsInvisibleFormat(std::uint32_t c)
+{
+    constexpr std::uint32_t ranges[][2] = {
+        {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : ranges)
+    {
+        if (c >= first && c <= last)
+            return true;
+    }
+    return false;
+}
+
 TPoint2 Mid(const TPoint2& a, const TPoint2& b)
 {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -187,12 +205,8 @@ TTrueTypeConverter::Result TTrueTypeConverter::Convert(std::uint32_t codePoint,
     const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     if (index == 0)
         return Result::Missing;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-    {
-        Fail("cannot load the outline of code point " + std::to_string(codePoint));
+    if (!LoadGlyph(index, codePoint))
         return Result::Failed;
-    }
 
     const double scale = TableUnitsPerEm / face->units_per_EM;
     TOutlineBuilder builder;
@@ -214,12 +228,9 @@ TTrueTypeConverter::Result TTrueTypeConverter::Convert(std::uint32_t codePoint,
             return Result::Failed;
         }
     }
-    const double advance = std::round(static_cast<double>(face->glyph->metrics.horiAdvance) * scale);
-    if (advance > 32767)
-    {
-        Fail("code point " + std::to_string(codePoint) + ": the advance lies outside the 16-bit range");
+    std::int16_t advance = 0;
+    if (!Advance(codePoint, advance))
         return Result::Failed;
-    }
 
     // The ink box of the curves themselves, not of their control points; every point already
     // fitted the 16-bit range, so the box does too.
@@ -232,9 +243,44 @@ TTrueTypeConverter::Result TTrueTypeConverter::Convert(std::uint32_t codePoint,
     glyph.xMax = static_cast<std::int16_t>(std::ceil(static_cast<double>(box.xMax) * scale));
     glyph.yMin = static_cast<std::int16_t>(std::floor(-static_cast<double>(box.yMax) * scale));
     glyph.yMax = static_cast<std::int16_t>(std::ceil(-static_cast<double>(box.yMin) * scale));
-    glyph.advance = static_cast<std::int16_t>(advance);
+    glyph.advance = advance;
     glyph.outline = builder.End();
     return Result::Converted;
+}
+
+bool TTrueTypeConverter::Blank(std::uint32_t codePoint, TGlyphTableWriter::TGlyph& glyph)
+{
+    if (m_face == nullptr)
+        return Fail("no font open");
+    std::int16_t advance = 0;
+    if (!IsInvisibleFormat(codePoint) && (!LoadGlyph(0, codePoint) || !Advance(codePoint, advance)))
+        return false;
+    glyph = {};
+    glyph.codePoint = codePoint;
+    glyph.advance = advance;
+    glyph.outline = TOutlineBuilder().End();
+    return true;
+}
+
+bool TTrueTypeConverter::LoadGlyph(unsigned glyphIndex, std::uint32_t codePoint)
+{
+    const auto face = static_cast<FT_Face>(m_face);
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return Fail("cannot load the outline of code point " + std::to_string(codePoint));
+    return true;
+}
+
+bool TTrueTypeConverter::Advance(std::uint32_t codePoint, std::int16_t& advance)
+{
+    const auto face = static_cast<FT_Face>(m_face);
+    const double scale = TableUnitsPerEm / face->units_per_EM;
+    const double scaled = std::round(static_cast<double>(face->glyph->metrics.horiAdvance) * scale);
+    if (scaled > 32767)
+        return Fail("code point " + std::to_string(codePoint) +
+                    ": the advance lies outside the 16-bit range");
+    advance = static_cast<std::int16_t>(scaled);
+    return true;
 }
 
 bool TTrueTypeConverter::Fail(std::string message)

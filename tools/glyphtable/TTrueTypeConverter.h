@@ -32,10 +32,19 @@ public:
 
     bool Open(const std::string& fontPath);
     Result Convert(std::uint32_t codePoint, TGlyphTableWriter::TGlyph& glyph);
+    // A record with nothing to draw for a code point the font lacks, so that the table still has
+    // the character: as wide as the font's mark for a missing character (its glyph 0), or, for an
+    // invisible format character, which takes no room wherever it is drawn, of no width. False,
+    // see GetError, when the font cannot give the width.
+    bool Blank(std::uint32_t codePoint, TGlyphTableWriter::TGlyph& glyph);
 
     const std::string& GetError() const { return m_error; }
 
 private:
+    // Loads the glyph's outline unscaled; the code point only names it in the error.
+    bool LoadGlyph(unsigned glyphIndex, std::uint32_t codePoint);
+    // The loaded glyph's advance in table units, when it fits the 16-bit range.
+    bool Advance(std::uint32_t codePoint, std::int16_t& advance);
     bool Fail(std::string message);
 
     void* m_library = nullptr; // FT_Library

@@ -1,7 +1,8 @@
 // glyphtable FONT.ttf OUTPUT.mvec RANGES
 // Converts the glyphs of a TrueType font into an MVC4 glyph table. RANGES lists the code points
-// to take as comma-separated numbers and FIRST-LAST ranges ("32-126,161-255,710"); code points
-// the font lacks are left out. The table is written beside OUTPUT and renamed into place.
+// to take as comma-separated numbers and FIRST-LAST ranges ("32-126,161-255,710"); every one gets
+// a record, those the font lacks one with nothing to draw. The table is written beside OUTPUT and
+// renamed into place.
 
 #include "tools/glyphtable/TGlyphTableWriter.h"
 #include "tools/glyphtable/TTrueTypeConverter.h"
@@ -70,13 +71,13 @@ int main(int argc, char** argv)
     {
         HV50::TGlyphTableWriter::TGlyph glyph;
         const HV50::TTrueTypeConverter::Result result = converter.Convert(codePoint, glyph);
-        if (result == HV50::TTrueTypeConverter::Result::Failed)
+        if (result == HV50::TTrueTypeConverter::Result::Failed ||
+            (result == HV50::TTrueTypeConverter::Result::Missing && !converter.Blank(codePoint, glyph)))
         {
             std::cerr << "glyphtable: " << converter.GetError() << "\n";
             return 1;
         }
-        if (result == HV50::TTrueTypeConverter::Result::Converted)
-            writer.AddGlyph(std::move(glyph));
+        writer.AddGlyph(std::move(glyph));
     }
     if (!writer.WriteTo(argv[2]))
     {

@@ -318,5 +318,31 @@ TEST_F(TTextGraphicTest, TheFontCacheSharesTablesByName)
     EXPECT_GT(graphic->GetLines()[0]->runs.back().font->GetCount(), 0) << "laid-out text keeps its tables";
 }
 
+// The built-in table has a record for every character of its list, those the font it comes from
+// draws nothing for among them, so that text entry takes them.
+TEST_F(TTextGraphicTest, TheBuiltInTableHasEveryListedCharacter)
+{
+    const auto builtIn = TFontCache::GetInstance().GetFont("__DEFAULT");
+    constexpr std::uint32_t listed[][2] = {{32, 126},     {161, 255},   {710, 710},   {732, 732},
+                                           {8206, 8231}, {8234, 8303}, {8352, 8399}, {8448, 8579}};
+    int count = 0;
+    for (const auto& [first, last] : listed)
+    {
+        for (std::uint32_t c = first; c <= last; ++c, ++count)
+            EXPECT_GE(builtIn->FindGlyph(c), 0) << c;
+    }
+    EXPECT_EQ(count, 468);
+    EXPECT_EQ(builtIn->GetCount(), count);
+
+    const auto graphic = TTextGraphic::Create("", 300, 100, 0, "__DEFAULT", 16, TColor(1, 1, 1, 1));
+    for (const std::uint32_t drawsNothing : {0x2066u, 0x20B6u, 0x210Au})
+    {
+        EXPECT_TRUE(graphic->HasGlyph(drawsNothing, false)) << drawsNothing;
+        EXPECT_EQ(*builtIn->GetOutline(builtIn->FindGlyph(drawsNothing)), 8) << "an empty outline";
+    }
+    EXPECT_EQ(builtIn->GetAdvance(builtIn->FindGlyph(0x2066)), 0.0f) << "an invisible format character";
+    EXPECT_GT(builtIn->GetAdvance(builtIn->FindGlyph(0x20B6)), 0.0f);
+}
+
 } // namespace
 } // namespace HV50

@@ -26,10 +26,10 @@ TEST_F(ApplicationVolumesTest, ThePlayersLevelsAndSoundSwitchSetTheGroupAndMaste
 
     CGameApplication game(nullptr);
     EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(-1), 0.0f) << "sound off: master silent";
-    game.SetCurrentUser(1); // no stored levels: full level each, sound on
+    game.SetCurrentUser(1); // no stored levels: 750 of 1000 each, sound on
     EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(-1), 1.0f);
-    EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(0), 1.0f);
-    EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(1), 1.0f);
+    EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(0), 0.75f);
+    EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(1), 0.75f);
     game.SetCurrentUser(0);
     m_manager->SetMasterVolume(1.0f);
     EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(0), 0.5f);

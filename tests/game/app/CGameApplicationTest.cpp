@@ -74,8 +74,8 @@ TEST_F(GameApplicationTest, NewPlayersStartAtDefaultLevelsOrCopyTheCurrentPlayer
     Lua("CreateNewUser('Ada')");
     EXPECT_EQ(Prefs().GetCurrentUser(), 0);
     EXPECT_EQ(Stored("name", 0), "Ada");
-    EXPECT_EQ(Stored("soundlevel", 0), "1000");
-    EXPECT_EQ(Stored("musiclevel", 0), "1000");
+    EXPECT_EQ(Stored("soundlevel", 0), "750");
+    EXPECT_EQ(Stored("musiclevel", 0), "750");
     EXPECT_EQ(Stored("soundoff", 0), "0");
 
     Prefs().SetInt("soundlevel", 300, 0, true);
@@ -112,7 +112,7 @@ TEST_F(GameApplicationTest, APlayerMadeAfterAnotherCopyMadeOneGetsItsOwnRecord)
     EXPECT_EQ(stored.GetString("soundlevel", "", 0), "100");
     EXPECT_EQ(stored.GetString(GameStrings::kCurrLev, "", 0), "lighthouse");
     EXPECT_EQ(stored.GetString("name", "", 1), "bob");
-    EXPECT_EQ(stored.GetString("soundlevel", "", 1), "1000") << "the default sound level";
+    EXPECT_EQ(stored.GetString("soundlevel", "", 1), "750") << "the default sound level";
     EXPECT_EQ(stored.GetString(GameStrings::kCurrLev, "", 1), "harbour");
     EXPECT_EQ(stored.GetCurrentUser(), 1);
 }

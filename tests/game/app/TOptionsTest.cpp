@@ -41,21 +41,21 @@ TEST_F(OptionsTest, OpeningShowsTheScreenModeTheSoundSwitchAndTheStoredLevels)
     }
 }
 
-TEST_F(OptionsTest, ANewPlayersSlidersStandAtFullLevelAndStoredLevelsShowAsTheyAre)
+TEST_F(OptionsTest, ANewPlayersSlidersStandAtThreeQuartersAndStoredLevelsShowAsTheyAre)
 {
     Player("Ada");
     Prefs().users[0].erase("soundlevel");
     Prefs().users[0].erase("musiclevel");
     Dialog(kOptions);
-    EXPECT_FLOAT_EQ(Window<TSlider>("sfxlevelslider")->GetValue(), 1.0f);
-    EXPECT_FLOAT_EQ(Window<TSlider>("musiclevelslider")->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(Window<TSlider>("sfxlevelslider")->GetValue(), 0.75f);
+    EXPECT_FLOAT_EQ(Window<TSlider>("musiclevelslider")->GetValue(), 0.75f);
     Run("DoPopModal(dialogId)");
 
     Prefs().SetInt("soundlevel", 200, -2, true);
-    Prefs().SetInt("musiclevel", 750, -2, true);
+    Prefs().SetInt("musiclevel", 1000, -2, true);
     Dialog(kOptions);
     EXPECT_FLOAT_EQ(Window<TSlider>("sfxlevelslider")->GetValue(), 0.2f);
-    EXPECT_FLOAT_EQ(Window<TSlider>("musiclevelslider")->GetValue(), 0.75f);
+    EXPECT_FLOAT_EQ(Window<TSlider>("musiclevelslider")->GetValue(), 1.0f);
     EXPECT_TRUE(m_unsent.empty()) << "setting the sliders posts no change";
 }
 
@@ -67,8 +67,8 @@ TEST_F(OptionsTest, AMovedSliderIsHeardAtOnceButOnlySaveVolumesStoresIt)
     Window<TSlider>("musiclevelslider")->SetValue(0.1f, false);
     EXPECT_FLOAT_EQ(m_sound->GetGroupVolume(0), 0.4567f);
     EXPECT_FLOAT_EQ(m_sound->GetGroupVolume(1), 0.1f);
-    EXPECT_EQ(Prefs().GetInt("soundlevel", -1, -2), 1000) << "not stored before SaveVolumes";
-    EXPECT_EQ(Prefs().GetInt("musiclevel", -1, -2), 1000);
+    EXPECT_EQ(Prefs().GetInt("soundlevel", -1, -2), 750) << "not stored before SaveVolumes";
+    EXPECT_EQ(Prefs().GetInt("musiclevel", -1, -2), 750);
 
     ASSERT_TRUE(Run("SaveVolumes()"));
     EXPECT_EQ(Prefs().GetInt("soundlevel", -1, -2), 456);

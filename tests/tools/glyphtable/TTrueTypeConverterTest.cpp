@@ -114,6 +114,32 @@ TEST_F(TTrueTypeConverterTest, MissingGlyphsAndUnreadableFontsAreTold)
     EXPECT_NE(none.GetError().find("/nonexistent/font.ttf"), std::string::npos);
 }
 
+// A character the font lacks still gets a record: nothing to draw, as wide as the font's mark for a
+// missing character, or of no width when it is an invisible format character.
+TEST_F(TTrueTypeConverterTest, ABlankRecordStandsForACharacterTheFontLacks)
+{
+    const struct
+    {
+        std::uint32_t codePoint;
+        int fontAdvance;
+    } cases[] = {{0x20B6, 1229}, {0x214F, 1229}, {0x2066, 0}, {0x2065, 0}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.codePoint);
+        TGlyphTableWriter::TGlyph glyph;
+        ASSERT_EQ(converter.Convert(test.codePoint, glyph), TTrueTypeConverter::Result::Missing);
+        ASSERT_TRUE(converter.Blank(test.codePoint, glyph)) << converter.GetError();
+        EXPECT_EQ(glyph.codePoint, test.codePoint);
+        EXPECT_EQ(glyph.advance, test.fontAdvance * PerFontUnit);
+        EXPECT_EQ(glyph.outline, std::vector<std::uint8_t>{8});
+        EXPECT_EQ(glyph.xMin | glyph.xMax | glyph.yMin | glyph.yMax, 0);
+    }
+    TGlyphTableWriter::TGlyph glyph;
+    TTrueTypeConverter none;
+    EXPECT_FALSE(none.Blank(0x20B6, glyph));
+    EXPECT_FALSE(none.GetError().empty());
+}
+
 TEST(TGlyphTableWriterTest, RecordsAreSortedAndCodePointsUnique)
 {
     TGlyphTableWriter writer;
