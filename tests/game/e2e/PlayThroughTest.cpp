@@ -64,7 +64,7 @@ void CheckTheScreen(GameRun::Scenario& scenario, Findings& findings, const std::
         findings.Fail(where + " shows a missing text:\n" + tree);
 }
 
-// The first start: New game asks a first name in the chooser, which then starts the game with it.
+// The first start: New game asks a first name in the chooser, whose OK starts the game with it.
 bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
@@ -76,11 +76,11 @@ bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
     scenario.Do([] { GameRun::TypeText("Ada"); });
     scenario.Wait(2);
     scenario.Do([] { GameRun::ClickOn("newok"); });
-    // The chooser lists the new player, chosen.
     scenario.Wait(3);
-    CheckTheScreen(scenario, findings, "the player chooser");
-    scenario.Do([] { GameRun::ClickOn("select"); });
-    scenario.Wait(2);
+    bool stillAsking = false;
+    scenario.Do([&] { stillAsking = FindOnTop("newname") != nullptr; });
+    if (stillAsking)
+        findings.Fail("the chooser stayed open after OK");
     std::string player;
     scenario.Do([&] { player = GetGameApplication()->GetCurrentUserName().c_str(); });
     if (player != "Ada")
