@@ -327,6 +327,14 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
     ASSERT_FALSE(early.pixels.empty());
     ASSERT_EQ(early.pixels.size(), later.pixels.size());
     EXPECT_NE(early.pixels, later.pixels) << "the text has moved after the intro pause";
+    // The lines scroll out of sight below the title: the band under it stays plain panel.
+    const int dialogTop = (early.height - 520) / 2;
+    const int dialogLeft = (early.width - 640) / 2;
+    int changed = 0;
+    for (int y = dialogTop + 44; y < dialogTop + 58; ++y)
+        for (int x = dialogLeft + 20; x < dialogLeft + 620; ++x)
+            changed += early.pixels[y * early.width + x] != later.pixels[y * early.width + x] ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "credit lines pass under the title";
 }
 
 TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
