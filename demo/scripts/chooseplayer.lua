@@ -1,7 +1,7 @@
 -- The player chooser: up to ten players on one radio group, a field for a new player's name
 -- whose OK button shows once something is typed, and Select, Delete and Cancel. Delete asks
--- first (Yes, No), since the player's progress goes too. A player added here becomes the current
--- one at once; Select (and Enter, in the name field too) adds a name typed
+-- first (Yes, No), since the player's progress goes too. OK adds the typed name and plays as it,
+-- closing the chooser as Select does; Select (and Enter, in the name field too) adds a name typed
 -- and not added yet before it closes; Cancel gives the turn back to the player who had it when
 -- the chooser opened, while that player is still there.
 -- DoModal('scripts/chooseplayer.lua') returns 'select' or 'cancel'.
@@ -56,15 +56,33 @@ local function TypedName()
   return name
 end
 
+-- Adds the name typed, when it is a new one, as the current player; true when it did.
 local function AddPlayer()
   local name = TypedName()
   if name == nil or IsNameInUse(name) then
-    return
+    return false
   end
   CreateNewUser(name)
   SetLabel('newname', '')
   SetWindowVisible('newok', false)
   SetPlayerChoices()
+  return true
+end
+
+-- Select's choice: a name typed and not added yet is added first, and plays.
+local function SelectPlayer()
+  AddPlayer()
+  if GetNumUsers() > 0 then
+    SetCurrentUser(GetCurrentSelectedUser())
+  end
+end
+
+-- OK: the name typed plays at once; a name already listed leaves the chooser open.
+local function AddAndSelect()
+  if AddPlayer() then
+    SelectPlayer()
+    CloseWindow('select')
+  end
 end
 
 local function DeleteSelected()
@@ -94,16 +112,10 @@ MakeDialog{
     looks.Field(160, 240, 200),
     TextEdit{name = 'newname', x = 160, y = 240, w = 200, h = 24, length = 16, label = kPrompt,
              font = looks.fieldFont, clearinitial = true, enablewindow = 'newok'},
-    looks.Button{name = 'newok', x = 370, y = 236, label = 'DIALOG_OK', command = AddPlayer},
+    looks.Button{name = 'newok', x = 370, y = 236, label = 'DIALOG_OK', command = AddAndSelect},
+    -- Enter in the name field presses Select.
     looks.Button{name = 'select', x = 40, y = 360, label = 'CHOOSER_SELECT', default = true, close = true,
-                 command = function()
-                   -- Enter in the name field presses Select: a name typed there and not added
-                   -- yet is added first, and plays.
-                   AddPlayer()
-                   if GetNumUsers() > 0 then
-                     SetCurrentUser(GetCurrentSelectedUser())
-                   end
-                 end},
+                 command = SelectPlayer},
     looks.Button{name = 'delete', x = 200, y = 360, label = 'CHOOSER_DELETE', command = DeleteSelected},
     looks.Button{name = 'cancel', x = 360, y = 360, label = 'DIALOG_CANCEL', cancel = true, close = true,
                  command = KeepTheOpeningPlayer},

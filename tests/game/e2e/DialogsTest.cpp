@@ -128,7 +128,7 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
     OpenTheDemoLevelFirst(game);
     bool okHidden = false;
     bool okShown = false;
-    std::string listed;
+    int players = 0;
     std::string current;
     std::string menu;
     int afterDelete = -1;
@@ -152,20 +152,12 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
                     okShown = Find<TWindow>("newok")->HasFlags(TWindow::FlagVisible | TWindow::FlagEnabled);
                     GameRun::ClickOn("newok");
                 });
-            scenario.Wait(3);
-            scenario.Do(
-                [&]
-                {
-                    listed = Find<TButton>("button0")->GetLabel().c_str();
-                    GameRun::ClickOn("button0");
-                });
-            scenario.Wait(2);
-            scenario.Do([] { GameRun::ClickOn("select"); });
-            // The game starts; back to the menu from the level.
+            // OK adds her and the game starts with her; back to the menu from the level.
             scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
             scenario.Do(
                 [&]
                 {
+                    players = Prefs().GetNumUsers();
                     current = GetGameApplication()->GetCurrentUserName().c_str();
                     GameRun::ClickOn("mainmenu");
                 });
@@ -200,7 +192,7 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_TRUE(okHidden) << game.Log();
     EXPECT_TRUE(okShown);
-    EXPECT_EQ(listed, "Ada");
+    EXPECT_EQ(players, 1);
     EXPECT_EQ(current, "Ada");
     EXPECT_NE(menu.find("welcome TText (112,300,912,344) [Welcome, Ada]\n"), std::string::npos) << menu;
     EXPECT_EQ(afterDelete, 0);
@@ -209,23 +201,29 @@ TEST(Dialogs, NewGameWithoutPlayersOpensTheChooserAndChangePlayerDeletesHer)
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
-// The chooser's list shows each player's name beside its radio dot, whole. A player added in the
-// chooser is chosen at once; Cancel gives the turn back to the player who had it, Select keeps
-// the new one.
+// The chooser's list shows each player's name beside its radio dot, whole. OK adds the name typed
+// and plays as it, closing the chooser, unless the name is taken; Select adds a name typed and
+// plays as it; Cancel adds nothing and keeps the player who had the turn.
 TEST(Dialogs, ThePlayersListShowsTheNamesAndCancelKeepsTheCurrentPlayer)
 {
     struct Case
     {
-        const char* added;
+        const char* typed;
         const char* closer;
+        bool staysOpen;      // a taken name leaves the chooser open; Cancel closes it then
         const char* current; // after the chooser has closed
+        int players;
     };
-    const Case cases[] = {{"Cy", "cancel", "Ada"}, {"Dee", "select", "Dee"}};
+    const Case cases[] = {{"Cy", "newok", false, "Cy", 3},
+                          {"Ben", "newok", true, "Cy", 3},
+                          {"Dee", "cancel", false, "Cy", 3},
+                          {"Eve", "select", false, "Eve", 4}};
     GameRun game;
     std::vector<std::string> labels;
     std::vector<std::string> unclipped;
-    std::vector<std::string> addedCurrent;
+    std::vector<bool> stayedOpen;
     std::vector<std::string> current;
+    std::vector<int> players;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
@@ -250,27 +248,45 @@ TEST(Dialogs, ThePlayersListShowsTheNamesAndCancelKeepsTheCurrentPlayer)
                                                     ? "whole"
                                                     : "clipped");
                         }
-                        GameRun::TypeText(test.added);
+                        GameRun::TypeText(test.typed);
                     });
                 scenario.Wait(2);
-                scenario.Do([] { GameRun::ClickOn("newok"); });
+                scenario.Do([&] { GameRun::ClickOn(test.closer); });
                 scenario.Wait(3);
                 scenario.Do(
                     [&]
                     {
-                        addedCurrent.push_back(GetGameApplication()->GetCurrentUserName().c_str());
-                        GameRun::ClickOn(test.closer);
+                        stayedOpen.push_back(Find<TWindow>("newname") != nullptr);
+                        if (stayedOpen.back())
+                            GameRun::ClickOn("cancel");
                     });
                 scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu after the chooser");
-                scenario.Do([&] { current.push_back(GetGameApplication()->GetCurrentUserName().c_str()); });
+                scenario.Do(
+                    [&]
+                    {
+                        current.push_back(GetGameApplication()->GetCurrentUserName().c_str());
+                        players.push_back(Prefs().GetNumUsers());
+                    });
             }
             scenario.Do([] { TPlatform::Exit(0); });
         });
     EXPECT_EQ(code, 0) << game.Log();
-    EXPECT_EQ(labels, (std::vector<std::string>{"Ada", "Ben", "Ada", "Ben"}));
-    EXPECT_EQ(unclipped, (std::vector<std::string>(4, "whole")));
-    EXPECT_EQ(addedCurrent, (std::vector<std::string>{"Cy", "Dee"}));
-    EXPECT_EQ(current, (std::vector<std::string>{"Ada", "Dee"}));
+    std::vector<std::string> expectedLabels;
+    std::vector<bool> expectedOpen;
+    std::vector<std::string> expectedCurrent;
+    std::vector<int> expectedPlayers;
+    for (const Case& test : cases)
+    {
+        expectedLabels.insert(expectedLabels.end(), {"Ada", "Ben"});
+        expectedOpen.push_back(test.staysOpen);
+        expectedCurrent.push_back(test.current);
+        expectedPlayers.push_back(test.players);
+    }
+    EXPECT_EQ(labels, expectedLabels);
+    EXPECT_EQ(unclipped, std::vector<std::string>(labels.size(), "whole"));
+    EXPECT_EQ(stayedOpen, expectedOpen);
+    EXPECT_EQ(current, expectedCurrent);
+    EXPECT_EQ(players, expectedPlayers);
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
@@ -311,6 +327,14 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
     ASSERT_FALSE(early.pixels.empty());
     ASSERT_EQ(early.pixels.size(), later.pixels.size());
     EXPECT_NE(early.pixels, later.pixels) << "the text has moved after the intro pause";
+    // The lines scroll out of sight below the title: the band under it stays plain panel.
+    const int dialogTop = (early.height - 520) / 2;
+    const int dialogLeft = (early.width - 640) / 2;
+    int changed = 0;
+    for (int y = dialogTop + 44; y < dialogTop + 58; ++y)
+        for (int x = dialogLeft + 20; x < dialogLeft + 620; ++x)
+            changed += early.pixels[y * early.width + x] != later.pixels[y * early.width + x] ? 1 : 0;
+    EXPECT_EQ(changed, 0) << "credit lines pass under the title";
 }
 
 TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)

@@ -340,7 +340,8 @@ void TakeTheDialogs(GameRun::Scenario& scenario, Album& album)
     }
 }
 
-// The first start: the menu, New game's name question, the chooser listing the new player.
+// The first start: the menu, New game's name question, and the chooser with the name typed, whose
+// OK starts the game.
 bool StartTheGame(GameRun::Scenario& scenario, Album& album)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
@@ -357,14 +358,12 @@ bool StartTheGame(GameRun::Scenario& scenario, Album& album)
             album.DialogOnPanel(album.Take("new-player"), "backdrop", "panel_520x420", "the name question");
             GameRun::TypeText("Ada");
         });
-    scenario.Wait(2);
-    scenario.Do([] { GameRun::ClickOn("newok"); });
     scenario.Wait(4);
     scenario.Do(
         [&]
         {
-            album.DialogOnPanel(album.Take("player-chosen"), "backdrop", "panel_520x420", "the chooser");
-            GameRun::ClickOn("select");
+            album.DialogOnPanel(album.Take("name-typed"), "backdrop", "panel_520x420", "the chooser");
+            GameRun::ClickOn("newok");
         });
     return true;
 }
@@ -632,7 +631,7 @@ TEST(EveryScreen, APictureOfEachScreenAndDialogOnTheDemosPath)
     EXPECT_EQ(game.Run(path, 30000), 0) << game.Log();
     EXPECT_EQ(album.failures, "");
     EXPECT_EQ(album.names, (std::vector<std::string>{"menu",          "new-player",
-                                                     "player-chosen", "harbour",
+                                                     "name-typed",    "harbour",
                                                      "how-to-play",   "harbour-crate",
                                                      "harbour-boat",  "options",
                                                      "players",       "credits",

@@ -71,6 +71,23 @@ bool RechargeWithTheMoth(GameRun::Scenario& run, const std::vector<ManifestLayer
     return run.Wait(60);
 }
 
+// The locked gallery door clicked with the key on the bar but not in hand: its tip, then closed.
+bool TryTheDoorWithTheKeyCarried(GameRun::Scenario& run, const std::vector<ManifestLayer>& layers,
+                                 HallActTwoSeen& seen)
+{
+    if (!ClickLayer(run, layers, "act2-pre-brass_key") ||
+        !run.WaitUntil([] { return FindOnTop("hintClose") != nullptr; }, 30, "the door's tip"))
+        return false;
+    run.Do(
+        [&]
+        {
+            if (TWindow* text = FindOnTop("description"); text && text->IsKindOf(TText::ClassId()))
+                seen.doorTipWithTheKeyCarried = static_cast<TText*>(text)->GetText().c_str();
+            GameRun::ClickOn("hintClose");
+        });
+    return run.WaitUntil([] { return FindOnTop("hintClose") == nullptr; }, 30, "the door's tip closed");
+}
+
 const std::vector<ManifestLayer>& HallLayers()
 {
     static const std::vector<ManifestLayer> layers = ReadSceneManifest("find/hall");
@@ -86,7 +103,7 @@ bool TakeTheKeyAndTheMoth(GameRun::Scenario& run, HallActTwoSeen& seen)
         !TakeItem(run, layers, "act2-inv-brass_key"))
         return false;
     run.Do([&] { seen.keyOnTheBar = FindBarItem("inv-brass_key") != nullptr; });
-    if (!RechargeWithTheMoth(run, layers, seen) ||
+    if (!TryTheDoorWithTheKeyCarried(run, layers, seen) || !RechargeWithTheMoth(run, layers, seen) ||
         !UseItemOnMask(run, layers, "inv-brass_key", "act2-pre-brass_key"))
         return false;
     run.Do([&] { seen.doorOpened = Found("pre-brass_key"); });

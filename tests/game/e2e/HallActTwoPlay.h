@@ -15,6 +15,7 @@ struct HallActTwoSeen
     int keyCardImageHeight = 0;
     bool keyFoundAfterCard = false;
     bool keyOnTheBar = false;    // the brass key taken went onto the bar
+    std::string doorTipWithTheKeyCarried; // the locked door's tip, clicked with the key on the bar
     bool doorOpened = false;     // the key used on the gallery door unlocked it
     int rechargeAfterBonus = 0;  // the lamp's recharge interval once the moth is taken, in ms
     bool bonusFound = false;

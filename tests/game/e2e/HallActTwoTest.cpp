@@ -110,6 +110,8 @@ TEST(HallActTwo, TheIntroTheTelegramTheKeyTheMothAndTheExitToTheGallery)
     EXPECT_EQ(seen.keyCardImageHeight, 200);
     EXPECT_TRUE(seen.keyFoundAfterCard);
     EXPECT_TRUE(seen.keyOnTheBar) << "the key's card promised a door it opens";
+    EXPECT_NE(seen.doorTipWithTheKeyCarried.find("brass key on your bar"), std::string::npos)
+        << "the door's tip with the key carried: " << seen.doorTipWithTheKeyCarried;
     EXPECT_TRUE(seen.doorOpened);
     EXPECT_TRUE(seen.bonusFound);
     EXPECT_EQ(seen.rechargeAfterBonus, 20000);

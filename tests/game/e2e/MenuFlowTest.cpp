@@ -67,9 +67,8 @@ TEST(MenuFlow, NewGameAsksAFirstNameThenFadesIntoTheLevelAndFinishReturnsToAFres
                     GameRun::TypeText("Ada");
                 });
             scenario.Wait(2);
+            // OK adds the player and starts the game with her.
             scenario.Do([] { GameRun::ClickOn("newok"); });
-            scenario.Wait(3);
-            scenario.Do([] { GameRun::ClickOn("select"); });
             scenario.WaitUntil([] { return TopIs("fadeDialog"); }, 30, "the fade");
             scenario.Wait(14);
             scenario.Do(

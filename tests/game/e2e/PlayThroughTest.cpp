@@ -5,8 +5,11 @@
 // new engine, a lost device, the progress text at save points and the hint lamp in every
 // hidden-object scene. The mixed sound is recorded all the way: it never clips, and the end screen
 // and the menu after it are heard. Every page of every conversation is watched as it shows: each
-// conversation a level names shows all its lines, in order.
+// conversation a level names shows all its lines, in order, and none asks for what the bar shows
+// done. The gallery door's tip, with its key carried, says to use it.
 #include "compat/DeviceFramework.h"
+#include "core/ui/TText.h"
+#include "game/adventure/CConversationWindow.h"
 #include "game/adventure/CHiddenObjectGame.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/app/CGameApplication.h"
@@ -32,6 +35,7 @@
 #include "tests/game/e2e/ShellsPlay.h"
 #include "tests/game/e2e/WorkshopPlay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,7 +68,7 @@ void CheckTheScreen(GameRun::Scenario& scenario, Findings& findings, const std::
         findings.Fail(where + " shows a missing text:\n" + tree);
 }
 
-// The first start: New game asks a first name in the chooser, which then starts the game with it.
+// The first start: New game asks a first name in the chooser, whose OK starts the game with it.
 bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
 {
     if (!scenario.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 60, "the main menu"))
@@ -76,11 +80,11 @@ bool MakeAPlayerAndStart(GameRun::Scenario& scenario, Findings& findings)
     scenario.Do([] { GameRun::TypeText("Ada"); });
     scenario.Wait(2);
     scenario.Do([] { GameRun::ClickOn("newok"); });
-    // The chooser lists the new player, chosen.
     scenario.Wait(3);
-    CheckTheScreen(scenario, findings, "the player chooser");
-    scenario.Do([] { GameRun::ClickOn("select"); });
-    scenario.Wait(2);
+    bool stillAsking = false;
+    scenario.Do([&] { stillAsking = FindOnTop("newname") != nullptr; });
+    if (stillAsking)
+        findings.Fail("the chooser stayed open after OK");
     std::string player;
     scenario.Do([&] { player = GetGameApplication()->GetCurrentUserName().c_str(); });
     if (player != "Ada")
@@ -122,6 +126,28 @@ void HintFindsSomething(GameRun::Scenario& scenario, Findings& findings, const s
                               ", which is not to find, in " + where);
         });
 }
+
+// Each conversation page as it shows: one that asks for the glass to be set in its frame while the
+// bar holds no glass apart asks for what the player has done already.
+struct StillToDo
+{
+    std::string pageOnShow;
+
+    void Watch(Findings& findings)
+    {
+        CConversationWindow* conversation = OpenConversation();
+        TWindow* text = conversation ? conversation->FindChild("convTxt", -1) : nullptr;
+        const std::string page =
+            text && text->IsKindOf(TText::ClassId()) ? static_cast<TText*>(text)->GetText().c_str() : "";
+        if (page == pageOnShow)
+            return;
+        pageOnShow = page;
+        const std::vector<std::string> bar = BarItemNames();
+        if (page.find("glass on your bar") != std::string::npos &&
+            std::find(bar.begin(), bar.end(), "inv-lens-glass") == bar.end())
+            findings.Fail("a page asks for the framing done already: " + page);
+    }
+};
 
 std::string Progress(const std::string& level)
 {
@@ -356,7 +382,13 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     GameRun game;
     Findings findings;
     ConversationLines lines;
-    game.WatchFrames([&] { lines.Watch(); });
+    StillToDo stillToDo;
+    game.WatchFrames(
+        [&]
+        {
+            lines.Watch();
+            stillToDo.Watch(findings);
+        });
     SceneState left, resumed, hallAgain, lampRoom;
     HallActTwoSeen storm;
     std::string savedHall, savedWorkshop;
@@ -449,6 +481,8 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_FALSE(left.bar.empty());
     EXPECT_EQ(hallAgain.act, "act2") << "the hall opens in act 2 after act 1 was done:\n" << hallAgain;
     EXPECT_EQ(storm.nextLevel, "scripts/levels/paintings.lua");
+    EXPECT_NE(storm.doorTipWithTheKeyCarried.find("brass key on your bar"), std::string::npos)
+        << "the gallery door's tip with the key carried: " << storm.doorTipWithTheKeyCarried;
     // The framed lens made in the workshop (the frame the glass went into) waits on the bar of the
     // lamp room, and nothing else.
     EXPECT_EQ(lampRoom.bar, std::vector<std::string>{"inv-lens-glass-frame"}) << lampRoom;
