@@ -109,9 +109,6 @@ TString TServerSubmit::SetupVars(lua_State* state, bool medalsMode)
     if (game)
     {
         name = game->GetPrefsDB()->GetString(kAnonymousName, TString(), kCurrentPlayer);
-        // Until the player submits under a name of their own, the form offers the player's.
-        if (name.IsEmpty())
-            name = game->GetCurrentUserName();
         remembered = game->GetHiscores().GetAccount(&account, &password);
         if (!remembered)
             account = password = TString();

@@ -48,10 +48,9 @@ public:
     void SubmitToServer(const TString& name, const TString& account, const TString& password, bool remember,
                         bool medalsMode);
 
-    // The dialog's start values as Lua assignments: gNameEdit (the name last submitted without an
-    // account, else the current player's), gAccountEdit, gRemember, gMedalsMode and, outside
-    // medals mode, gEligibleScore. The remembered password never enters the text: it is stored
-    // as gPassEdit in the calling state directly.
+    // The dialog's start values as Lua assignments: gNameEdit, gAccountEdit, gRemember,
+    // gMedalsMode and, outside medals mode, gEligibleScore. The remembered password never enters
+    // the text: it is stored as gPassEdit in the calling state directly.
     static TString SetupVars(lua_State* state, bool medalsMode);
 
 private:

@@ -21,9 +21,8 @@ namespace
 
 constexpr char kSuccessEffect[] = "fx/miniGame/success.lua";
 constexpr char kFindSound[] = "audio/sfx/find.ogg";
-// The outro waits until at least this many ms have passed since the picture was whole: a moment
-// to see the last square light up, not so long that the still board seems to hang.
-constexpr std::uint32_t kOutroDelay = 1000;
+// The outro waits until at least this many ms have passed since the picture was whole.
+constexpr std::uint32_t kOutroDelay = 2500;
 const qlCColourKV kPickedTint(1.0f, 0.0f, 0.0f, 0.5f);
 
 } // namespace

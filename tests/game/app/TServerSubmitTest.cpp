@@ -125,16 +125,6 @@ TEST_F(ServerSubmitTest, AnAnonymousSubmissionKeepsTheNameAndTheServersReplyClos
     EXPECT_EQ(Eval("gEligibleScore"), "70");
 }
 
-TEST_F(ServerSubmitTest, TheNameStartsAsThePlayersUntilAnotherIsSubmitted)
-{
-    ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(false) + "]==]))()").c_str()));
-    EXPECT_EQ(Eval("gNameEdit"), "ann");
-    ASSERT_TRUE(Run("SubmitToServer('Annie', '', '', false, false)"));
-    PollUntilDone();
-    ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(false) + "]==]))()").c_str()));
-    EXPECT_EQ(Eval("gNameEdit"), "Annie");
-}
-
 TEST_F(ServerSubmitTest, AReplyWithoutAScoreEndsInSuccess)
 {
     SetReply("<hiscore/>");

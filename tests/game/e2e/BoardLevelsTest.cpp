@@ -21,7 +21,6 @@
 #include "tests/game/e2e/ShellsPlay.h"
 #include "tests/game/minigames/BoardTestSupport.h"
 
-#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -148,7 +147,6 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     std::vector<std::string> conversations;
     float greyAtStart = 0.0f, whiteOnceHome = 0.0f, greyElsewhere = 1.0f, wholeChart = 0.0f;
     int swaps = 0;
-    int rewardAfter = -1;
     std::string next;
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
@@ -189,33 +187,25 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
             };
             const auto solved = [&]
             {
-                const int solvedAt = scenario.Frame();
-                scenario.WaitUntil(RewardOnScreen, 300, "Well done!");
-                rewardAfter = scenario.Frame() - solvedAt;
-                // After the sparkles, while "Well done!" shows.
-                scenario.Wait(std::max(1, 135 - rewardAfter));
+                // After the sparkles, before the outro.
+                scenario.Wait(135);
                 scenario.Do(
                     [&]
                     {
                         const GameRun::Picture screen = GameRun::ReadScreen();
-                        int matched = 0, compared = 0;
-                        // Every square lit, also one home since the shuffle, around the panel over
-                        // the middle of the screen (400 x 120 at 312, 300).
+                        int matched = 0;
+                        // Every square lit, also one home since the shuffle.
                         for (int y = 0; y < 512; ++y)
                             for (int x = 0; x < 512; ++x)
                             {
-                                const int screenX = 256 + x, screenY = 160 + y;
-                                if (screenX >= 312 && screenX < 712 && screenY >= 300 && screenY < 420)
-                                    continue;
-                                ++compared;
                                 const float brightness = 1.0f;
-                                matched += Near(screen.pixels[static_cast<std::size_t>(screenY * screen.width +
-                                                                                       screenX)],
+                                matched += Near(screen.pixels[static_cast<std::size_t>((160 + y) * screen.width +
+                                                                                       256 + x)],
                                                 chart.pixels[static_cast<std::size_t>(y * 512 + x)], brightness, 6)
                                                ? 1
                                                : 0;
                             }
-                        wholeChart = static_cast<float>(matched) / static_cast<float>(compared);
+                        wholeChart = matched / (512.0f * 512.0f);
                     });
             };
             LevelEnding ending;
@@ -232,9 +222,6 @@ TEST(BoardLevels, TheChartIsSolvedBySelectionSortPlacedTilesLightUpAndTheWholeCh
     EXPECT_GT(whiteOnceHome, 0.95f);
     EXPECT_GT(greyElsewhere, 0.95f);
     EXPECT_GT(wholeChart, 0.99f);
-    // "Well done!" follows the last square within a second and a half of 16 ms frames.
-    EXPECT_GT(rewardAfter, 0);
-    EXPECT_LE(rewardAfter, 1500 / 16);
     EXPECT_EQ(next, "gears");
     EXPECT_EQ(conversations, std::vector<std::string>{"chart"});
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();

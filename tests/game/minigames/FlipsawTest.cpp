@@ -146,7 +146,7 @@ TEST_F(FlipsawTest, PickingAHomeTileTwiceMovesNothingAndKeepsItInPlace)
     EXPECT_EQ(RecordedSounds::Played().size(), 1u);
 }
 
-TEST_F(FlipsawTest, TheOutroComesASecondAfterTheSolveAndLaterClicksAreRefused)
+TEST_F(FlipsawTest, TheOutroComesTwoAndAHalfSecondsAfterTheSolveAndLaterClicksAreRefused)
 {
     SetStrings({{"chartc1m1", "The chart is whole."}});
     m_fakes.platform.time = 1000;
@@ -163,10 +163,10 @@ TEST_F(FlipsawTest, TheOutroComesASecondAfterTheSolveAndLaterClicksAreRefused)
     EXPECT_FALSE(Click(game, 0, 0));
     EXPECT_EQ(game->GetBoard()->TileAt(0, 0)->GetSpriteColour().a, 1.0f) << "a refused click tints nothing";
 
-    m_fakes.platform.time = 2000 + 999;
+    m_fakes.platform.time = 2000 + 2499;
     game->Update();
     EXPECT_FALSE(game->IsLevelCompleteLatched());
-    m_fakes.platform.time = 2000 + 1000;
+    m_fakes.platform.time = 2000 + 2500;
     game->Update();
     EXPECT_TRUE(game->IsLevelCompleteLatched());
     auto* outro = FindWindow<CConversationWindow>("Dialogue");
