@@ -95,6 +95,49 @@ Cover Cupboard(float u, float v)
     return panel ? Light : Fill;
 }
 
+// The storm locker: one tall painted door on iron strap hinges, louvred vents top and bottom to air
+// the wet oilskins, and a brass hasp: nothing like the pantry's panelled pair of doors.
+bool LockerVent(float u, float v)
+{
+    return InBox(u, v, 0.22f, 0.1f, 0.8f, 0.3f) || InBox(u, v, 0.22f, 0.74f, 0.8f, 0.9f);
+}
+
+Cover Locker(float u, float v)
+{
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.04f))
+        return Detail; // the top rail
+    if (!InBox(u, v, 0.03f, 0.04f, 0.97f, 1.0f))
+        return None;
+    if (u < 0.07f || u > 0.93f || v > 0.97f)
+        return Detail; // the carcass round the door
+    if ((std::fabs(v - 0.2f) < 0.015f || std::fabs(v - 0.82f) < 0.015f) && u < 0.5f)
+        return Detail; // the strap hinges
+    if (InBox(u, v, 0.8f, 0.47f, 0.88f, 0.57f))
+        return InBox(u, v, 0.83f, 0.5f, 0.85f, 0.54f) ? Detail : Light; // the hasp and its staple
+    if (LockerVent(u, v))
+        return OnTick(v, 0.03f, 0.012f) ? Detail : Light; // the slats
+    return Fill;
+}
+
+// The locker standing open: its door swung round to the left, seen edge-on with its hinges, and
+// inside the bare pegs the oilskins hung on and an empty boot shelf.
+Cover LockerOpen(float u, float v)
+{
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.04f))
+        return Detail; // the top rail
+    if (!InBox(u, v, 0.0f, 0.04f, 1.0f, 1.0f))
+        return None;
+    if (u < 0.1f)
+        return std::fabs(v - 0.2f) < 0.015f || std::fabs(v - 0.82f) < 0.015f ? Detail : Light; // the door
+    if (u < 0.15f || u > 0.93f || v > 0.96f)
+        return Fill; // the carcass
+    if (InBox(u, v, 0.15f, 0.12f, 0.93f, 0.15f) || InBox(u, v, 0.15f, 0.72f, 0.93f, 0.75f))
+        return Fill; // the peg rail and the boot shelf
+    if (v > 0.15f && v < 0.22f && OnTick(u + 0.05f, 0.18f, 0.03f))
+        return Light; // the bare pegs
+    return Detail; // the dark inside
+}
+
 Cover Cabinet(float u, float v)
 {
     if (!InBox(u, v, 0.0f, 0.0f, 1.0f, 1.0f))
@@ -195,6 +238,7 @@ const std::map<std::string, Figure>& Figures()
         {"oilcan", OilCan},     {"rope", Rope},           {"screwdriver", Screwdriver},
         {"hinge", Hinge},       {"latch", Latch},         {"cupboard", Cupboard},
         {"cabinet", Cabinet},   {"shelf", Shelf},         {"pulley", Pulley},
+        {"locker", Locker},     {"lockeropen", LockerOpen},
         {"lensglass", LensGlass}, {"lensframe", LensFrame}, {"framedlens", FramedLens},
         {"workbench", Workbench}, {"hoist", Hoist},
     };
