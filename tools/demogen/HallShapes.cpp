@@ -158,6 +158,23 @@ Cover Shelf(float u, float v)
     return Detail; // the dark inside
 }
 
+// The workshop's tool rack: a pegboard in a frame with two ledges, the instruments hanging on
+// it as pale outlines; searched, the bare pegs.
+Cover ToolRack(float u, float v, bool hung)
+{
+    if (u < 0.05f || u > 0.95f || v < 0.04f || v > 0.96f)
+        return Fill; // the frame
+    if (std::fabs(v - 0.48f) < 0.025f || std::fabs(v - 0.9f) < 0.025f)
+        return Light; // the ledges
+    if (hung && (InBar(u, v, 0.2f, 0.12f, 0.32f, 0.4f, 0.03f) || InRing(u, v, 0.55f, 0.25f, 0.07f, 0.11f) ||
+                 InBox(u, v, 0.72f, 0.12f, 0.8f, 0.42f) || InBar(u, v, 0.25f, 0.56f, 0.45f, 0.84f, 0.035f) ||
+                 InDisc(u, v, 0.7f, 0.7f, 0.09f)))
+        return Light; // the instruments' outlines
+    if (OnTick(u + 0.04f, 0.1f, 0.02f) && OnTick(v + 0.02f, 0.1f, 0.015f))
+        return Fill; // the pegs
+    return Detail; // the board
+}
+
 Cover Pulley(float u, float v)
 {
     if (InBox(u, v, 0.44f, 0.0f, 0.56f, 0.2f))
@@ -239,6 +256,8 @@ const std::map<std::string, Figure>& Figures()
         {"hinge", Hinge},       {"latch", Latch},         {"cupboard", Cupboard},
         {"cabinet", Cabinet},   {"shelf", Shelf},         {"pulley", Pulley},
         {"locker", Locker},     {"lockeropen", LockerOpen},
+        {"toolrack", [](float u, float v) { return ToolRack(u, v, true); }},
+        {"toolrackbare", [](float u, float v) { return ToolRack(u, v, false); }},
         {"lensglass", LensGlass}, {"lensframe", LensFrame}, {"framedlens", FramedLens},
         {"workbench", Workbench}, {"hoist", Hoist},
     };
