@@ -188,13 +188,13 @@ Cover Pulley(float u, float v)
     return InBar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
 }
 
-// The pulley's rope, in a layer of 180 x 235 whose wheel lies where the pulley's does in its own
+// The pulley's rope, in a layer of 180 x 236 whose wheel lies where the pulley's does in its own
 // 100 x 110 layer, 40 pixels in from the left: the rope runs in the wheel's groove and down both
 // sides to a sling 120 pixels below the hub, round a crate below it.
 Cover Hoist(float u, float v)
 {
     const float x = u * 180.0f;
-    const float y = v * 235.0f;
+    const float y = v * 236.0f;
     const float fromHub = std::hypot(x - 90.0f, y - 60.5f);
     const float side = std::fabs(x - 90.0f);
     if ((y <= 60.5f && fromHub >= 35.0f && fromHub <= 41.0f) || (y > 60.5f && y < 125.0f && side >= 35.0f && side <= 41.0f))
