@@ -83,9 +83,24 @@ TEST(StoryPictures, EveryCloseUpOpensFromFurnitureOfItsOwnShape)
     EXPECT_GE(openers, 6);
 }
 
-// A close-up's opener with the plain picture under it in its rectangle, shown once it is searched.
+// The plain picture under a close-up's opener in its rectangle and act, shown once it is searched;
+// null for none.
+const SceneLayerRecipe* OpenedPicture(const SceneRecipe& recipe, std::size_t opener)
+{
+    const SceneLayerRecipe& piece = recipe.layers[opener];
+    for (std::size_t i = 0; i < opener; ++i)
+    {
+        const SceneLayerRecipe& layer = recipe.layers[i];
+        if (SameRectangle(layer, piece) && ActOf(layer.name) == ActOf(piece.name) &&
+            !FindSceneObjectKind(TString(layer.name.c_str())))
+            return &layer;
+    }
+    return nullptr;
+}
+
 TEST(StoryPictures, FurnitureSearchedInOneActStillStandsOpenInTheNext)
 {
+    int checked = 0;
     for (const char* scene : kSceneNames)
     {
         const SceneRecipe recipe = ReadScene(scene);
@@ -96,12 +111,13 @@ TEST(StoryPictures, FurnitureSearchedInOneActStillStandsOpenInTheNext)
                 acts.insert(ActOf(layer.name));
         for (std::size_t opener = 0; opener < recipe.layers.size(); ++opener)
         {
-            if (!IsCloseUpOpener(recipe.layers[opener]) || opener == 0)
+            const SceneLayerRecipe* searched = IsCloseUpOpener(recipe.layers[opener]) ? OpenedPicture(recipe, opener)
+                                                                                       : nullptr;
+            if (!searched || ActOf(searched->name).empty())
                 continue;
-            const SceneLayerRecipe& opened = recipe.layers[opener - 1];
+            const SceneLayerRecipe& opened = *searched;
             const std::string act = ActOf(opened.name);
-            if (!SameRectangle(opened, recipe.layers[opener]) || act.empty())
-                continue;
+            ++checked;
             for (const std::string& later : acts)
             {
                 if (later <= act)
@@ -126,6 +142,7 @@ TEST(StoryPictures, FurnitureSearchedInOneActStillStandsOpenInTheNext)
             }
         }
     }
+    EXPECT_GE(checked, 2) << "the hall's pantry cupboard and storm locker";
 }
 
 TEST(StoryPictures, TheStormBeatsOnTheHallsWindowNotInsideIt)
