@@ -108,6 +108,7 @@ bool CMemoryGame::IsAligned(qlCPickableObject& lock, qlCPickableObject& key)
 void CMemoryGame::Init(qlIWindowStyle* style)
 {
     m_unlockAnimPrefix = style->GetString("unlockAnim");
+    m_relockAnimPrefix = style->GetString("relockAnim");
     CPickableObjectGame::Init(style);
     m_animRoot = GetEngineFactory()->CreateSprite();
 }
@@ -236,18 +237,37 @@ void CMemoryGame::Drop(qlCPickableObject& key)
 
 void CMemoryGame::PlayUnlock(qlCPickableObject& key, const qlPoint& point)
 {
+    const int number = KeyNumber(key);
+    const std::shared_ptr<qlIAnimatedSprite> sprite = PlayLockAnimation(m_unlockAnimPrefix, number, point);
+    if (!sprite)
+    {
+        return;
+    }
+    m_unlockAnims.push_back(sprite);
+    m_openedLocks.emplace_back(number, point);
+    SetVisible(&key, false);
+    m_noUnlockYet = false;
+    if (AllUnlocked())
+    {
+        m_lastAnim = sprite;
+    }
+}
+
+std::shared_ptr<qlIAnimatedSprite> CMemoryGame::PlayLockAnimation(const TString& prefix, int number,
+                                                                  const qlPoint& point)
+{
     qlIEngineFactory* factory = GetEngineFactory();
-    const TString name = TString::Printf("%s%d%s", m_unlockAnimPrefix.c_str(), KeyNumber(key), ".xml");
+    const TString name = TString::Printf("%s%d%s", prefix.c_str(), number, ".xml");
     const std::shared_ptr<qlIFile> file = factory->CreateFile();
     if (!file || !file->Open(name, 0))
     {
-        return;
+        return nullptr;
     }
     std::shared_ptr<qlIAnimatedSprite> sprite = factory->CreateAnimatedSprite(0);
     std::shared_ptr<qlIAnimatedTexture> texture = factory->LoadAnimatedTexture(name);
     if (!sprite || !texture)
     {
-        return;
+        return nullptr;
     }
     sprite->SetTexture(texture);
     sprite->SetClock(GetAnimClock());
@@ -261,13 +281,7 @@ void CMemoryGame::PlayUnlock(qlCPickableObject& key, const qlPoint& point)
     {
         m_animRoot->AddChild(node);
     }
-    m_unlockAnims.push_back(sprite);
-    SetVisible(&key, false);
-    m_noUnlockYet = false;
-    if (AllUnlocked())
-    {
-        m_lastAnim = sprite;
-    }
+    return sprite;
 }
 
 void CMemoryGame::ResetKeys()
@@ -286,6 +300,15 @@ void CMemoryGame::ResetKeys()
     }
     m_unlockAnims.clear();
     m_nextNumber = 1;
+    // What was open shuts again where the player sees it, not in silence.
+    if (m_relockAnimPrefix.NotEmpty())
+    {
+        for (const auto& [number, point] : m_openedLocks)
+        {
+            PlayLockAnimation(m_relockAnimPrefix, number, point);
+        }
+    }
+    m_openedLocks.clear();
 }
 
 bool CMemoryGame::AllUnlocked()

@@ -3,6 +3,7 @@
 #include "game/adventure/CPickableObjectGame.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace HV50
@@ -13,8 +14,9 @@ class qlISprite;
 
 // The lock-and-key game ("MemoryGame"): numbered keys are dragged onto their hidden locks in
 // number order. A fit plays the key's unlock animation and the fit sound; any other drop sends
-// every key home and the order starts again. When every key sits at its lock and the last unlock
-// animation is over, the reward screen follows.
+// every key home and the order starts again, each lock that had opened playing its relock
+// animation where the level names one ("relockAnim"). When every key sits at its lock and the last
+// unlock animation is over, the reward screen follows.
 class CMemoryGame : public CPickableObjectGame
 {
 public:
@@ -61,12 +63,18 @@ private:
     void PrepareScene();
     void Drop(qlCPickableObject& key);
     void PlayUnlock(qlCPickableObject& key, const qlPoint& point);
+    // Plays the animation "<prefix><number>.xml" on animRoot with its left edge at the point; null
+    // when the file or its picture is missing.
+    std::shared_ptr<qlIAnimatedSprite> PlayLockAnimation(const TString& prefix, int number, const qlPoint& point);
     void ResetKeys();
     void ShowHilight(qlCPickableObject* lock);
 
     bool m_noUnlockYet = true;
     int m_nextNumber = 1;
     TString m_unlockAnimPrefix;
+    TString m_relockAnimPrefix;
+    // The locks opened since the last reset, by key number, at the points their animations play.
+    std::vector<std::pair<int, qlPoint>> m_openedLocks;
     qlCPickableObject* m_heldObject = nullptr;
     qlCPickableObject* m_hilightObject = nullptr;
     std::shared_ptr<qlISprite> m_animRoot;

@@ -28,6 +28,10 @@ struct ChestFront
 };
 constexpr std::pair<int, int> kLocks[] = {{262, 2}, {472, 3}, {682, 1}};
 
+// Where the top of an open padlock's frame comes as it hangs from its staple on the band: its
+// shackle's crown through the staple's loop.
+constexpr int kHangTop = ChestFront::seam + 6;
+
 // Each lid frame covers the chest's width from above the lid's highest reach down to its foot.
 constexpr int kFrameTop = 30;
 constexpr int kFrameWidth = ChestFront::right - ChestFront::left;
@@ -143,9 +147,18 @@ Pixels LidFrame(const Parts& parts, float angle)
     const int seam = ChestFront::seam - kFrameTop;
     Overlay(parts.body, kFrameWidth, ChestFront::bottom - ChestFront::seam, frame, 0, seam);
     Overlay(parts.band, kFrameWidth, ChestFront::bandBottom - ChestFront::seam, frame, 0, seam);
+    // Taken off the hasps, which rise with the lid, the open padlocks hang by their shackles from
+    // the staples on the band, below the lid's way.
     for (std::size_t i = 0; i < parts.openLocks.size(); ++i)
+    {
+        const int middle = kLocks[i].first + ChestFront::lockWidth / 2 - ChestFront::left;
         Overlay(parts.openLocks[i], ChestFront::lockWidth, ChestFront::lockHeight, frame,
-                kLocks[i].first - ChestFront::left, ChestFront::lockTop - kFrameTop);
+                middle - ChestFront::lockWidth / 2, kHangTop - kFrameTop);
+        for (int y = ChestFront::seam - 2; y < kHangTop + 8; ++y)
+            for (int x = middle - 8; x < middle + 8; ++x)
+                if (std::abs(x - middle) >= 4 || y < ChestFront::seam + 2)
+                    frame[static_cast<std::size_t>(y - kFrameTop) * kFrameWidth + x] = ChestFront::bandEdge;
+    }
     return frame;
 }
 

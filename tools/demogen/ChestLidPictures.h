@@ -15,7 +15,8 @@ namespace HV50
 //     lock (80 x 110), at the top left; below it, two to a row, frames of the chest's front from
 //     its top to its foot with the lid swinging up on the hinges at its back, a little further in
 //     each, seen from a little above: the lining inside the lid and the oilcloth bundle in the
-//     chest come to view, and the three padlocks hang open on the band.
+//     chest come to view, and the three padlocks, off the hasps that rise with the lid, hang open
+//     from the staples on the band below it.
 // False for any other kind, for arguments that do not read and for a picture too small to hold
 // the frames.
 bool DrawOpeningChest(const std::string& kind, std::istream& arguments, int width, int height,

@@ -95,6 +95,49 @@ Cover Cupboard(float u, float v)
     return panel ? Light : Fill;
 }
 
+// The storm locker: one tall painted door on iron strap hinges, louvred vents top and bottom to air
+// the wet oilskins, and a brass hasp: nothing like the pantry's panelled pair of doors.
+bool LockerVent(float u, float v)
+{
+    return InBox(u, v, 0.22f, 0.1f, 0.8f, 0.3f) || InBox(u, v, 0.22f, 0.74f, 0.8f, 0.9f);
+}
+
+Cover Locker(float u, float v)
+{
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.04f))
+        return Detail; // the top rail
+    if (!InBox(u, v, 0.03f, 0.04f, 0.97f, 1.0f))
+        return None;
+    if (u < 0.07f || u > 0.93f || v > 0.97f)
+        return Detail; // the carcass round the door
+    if ((std::fabs(v - 0.2f) < 0.015f || std::fabs(v - 0.82f) < 0.015f) && u < 0.5f)
+        return Detail; // the strap hinges
+    if (InBox(u, v, 0.8f, 0.47f, 0.88f, 0.57f))
+        return InBox(u, v, 0.83f, 0.5f, 0.85f, 0.54f) ? Detail : Light; // the hasp and its staple
+    if (LockerVent(u, v))
+        return OnTick(v, 0.03f, 0.012f) ? Detail : Light; // the slats
+    return Fill;
+}
+
+// The locker standing open: its door swung round to the left, seen edge-on with its hinges, and
+// inside the bare pegs the oilskins hung on and an empty boot shelf.
+Cover LockerOpen(float u, float v)
+{
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.04f))
+        return Detail; // the top rail
+    if (!InBox(u, v, 0.0f, 0.04f, 1.0f, 1.0f))
+        return None;
+    if (u < 0.1f)
+        return std::fabs(v - 0.2f) < 0.015f || std::fabs(v - 0.82f) < 0.015f ? Detail : Light; // the door
+    if (u < 0.15f || u > 0.93f || v > 0.96f)
+        return Fill; // the carcass
+    if (InBox(u, v, 0.15f, 0.12f, 0.93f, 0.15f) || InBox(u, v, 0.15f, 0.72f, 0.93f, 0.75f))
+        return Fill; // the peg rail and the boot shelf
+    if (v > 0.15f && v < 0.22f && OnTick(u + 0.05f, 0.18f, 0.03f))
+        return Light; // the bare pegs
+    return Detail; // the dark inside
+}
+
 Cover Cabinet(float u, float v)
 {
     if (!InBox(u, v, 0.0f, 0.0f, 1.0f, 1.0f))
@@ -115,6 +158,23 @@ Cover Shelf(float u, float v)
     return Detail; // the dark inside
 }
 
+// The workshop's tool rack: a pegboard in a frame with two ledges, the instruments hanging on
+// it as pale outlines; searched, the bare pegs.
+Cover ToolRack(float u, float v, bool hung)
+{
+    if (u < 0.05f || u > 0.95f || v < 0.04f || v > 0.96f)
+        return Fill; // the frame
+    if (std::fabs(v - 0.48f) < 0.025f || std::fabs(v - 0.9f) < 0.025f)
+        return Light; // the ledges
+    if (hung && (InBar(u, v, 0.2f, 0.12f, 0.32f, 0.4f, 0.03f) || InRing(u, v, 0.55f, 0.25f, 0.07f, 0.11f) ||
+                 InBox(u, v, 0.72f, 0.12f, 0.8f, 0.42f) || InBar(u, v, 0.25f, 0.56f, 0.45f, 0.84f, 0.035f) ||
+                 InDisc(u, v, 0.7f, 0.7f, 0.09f)))
+        return Light; // the instruments' outlines
+    if (OnTick(u + 0.04f, 0.1f, 0.02f) && OnTick(v + 0.02f, 0.1f, 0.015f))
+        return Fill; // the pegs
+    return Detail; // the board
+}
+
 Cover Pulley(float u, float v)
 {
     if (InBox(u, v, 0.44f, 0.0f, 0.56f, 0.2f))
@@ -128,13 +188,13 @@ Cover Pulley(float u, float v)
     return InBar(u, v, 0.5f, 0.2f, 0.5f, 0.3f, 0.05f) ? Detail : None;
 }
 
-// The pulley's rope, in a layer of 180 x 235 whose wheel lies where the pulley's does in its own
+// The pulley's rope, in a layer of 180 x 236 whose wheel lies where the pulley's does in its own
 // 100 x 110 layer, 40 pixels in from the left: the rope runs in the wheel's groove and down both
 // sides to a sling 120 pixels below the hub, round a crate below it.
 Cover Hoist(float u, float v)
 {
     const float x = u * 180.0f;
-    const float y = v * 235.0f;
+    const float y = v * 236.0f;
     const float fromHub = std::hypot(x - 90.0f, y - 60.5f);
     const float side = std::fabs(x - 90.0f);
     if ((y <= 60.5f && fromHub >= 35.0f && fromHub <= 41.0f) || (y > 60.5f && y < 125.0f && side >= 35.0f && side <= 41.0f))
@@ -195,6 +255,9 @@ const std::map<std::string, Figure>& Figures()
         {"oilcan", OilCan},     {"rope", Rope},           {"screwdriver", Screwdriver},
         {"hinge", Hinge},       {"latch", Latch},         {"cupboard", Cupboard},
         {"cabinet", Cabinet},   {"shelf", Shelf},         {"pulley", Pulley},
+        {"locker", Locker},     {"lockeropen", LockerOpen},
+        {"toolrack", [](float u, float v) { return ToolRack(u, v, true); }},
+        {"toolrackbare", [](float u, float v) { return ToolRack(u, v, false); }},
         {"lensglass", LensGlass}, {"lensframe", LensFrame}, {"framedlens", FramedLens},
         {"workbench", Workbench}, {"hoist", Hoist},
     };

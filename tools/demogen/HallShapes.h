@@ -11,6 +11,8 @@ namespace HV50
 // around them:
 //   oilcan rope screwdriver lensglass lensframe framedlens   things to carry
 //   hinge latch cupboard cabinet shelf pulley workbench      the scenes' fittings
+//   locker lockeropen                                        the storm locker, shut and searched
+//   toolrack toolrackbare                                    the workshop's tool rack, hung and searched
 //   hoist                                                    the pulley's rope and a crate's sling
 // Opaque pictures: "hall" (the ground floor: stone wall in the fill colour, flagstones in the
 // edge colour, a round window and the foot of the stair), "shelves" (a cabinet's inside: boards

@@ -172,6 +172,15 @@ Cover Crate(float u, float v)
     return static_cast<int>(v * 5.0f) % 2 && std::abs(std::fmod(v * 5.0f, 1.0f)) < 0.08f ? Detail : Fill;
 }
 
+// The workshop's crate standing on the floor at the foot of its mask, a layer of 144 x 356: the
+// bottom 108 rows hold the crate as "crate" draws it, as large as it hangs from the pulley once
+// hoisted; nothing above it, where the scene shows its wall over what waits there for the rope.
+Cover StandingCrate(float u, float v)
+{
+    constexpr float top = 1.0f - 108.0f / 356.0f;
+    return v < top ? None : Crate(u, (v - top) / (1.0f - top));
+}
+
 Cover Noticeboard(float u, float v)
 {
     if (v > 0.7f)
@@ -223,6 +232,7 @@ const std::map<std::string, Figure>& Figures()
         {"crate", Crate},     {"noticeboard", Noticeboard},
         {"pier", Pier},       {"headland", Headland},
         {"arrow", Arrow},     {"halo", Halo},
+        {"standingcrate", StandingCrate},
     };
     return figures;
 }

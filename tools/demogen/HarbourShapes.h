@@ -11,6 +11,7 @@ namespace HV50
 //   anchor bell compass lantern coin feather bottle starfish   things to find
 //   boat lighthouse crate noticeboard pier headland arrow      the scene
 //   halo                                                       an oval band, open inside
+//   standingcrate                                              the workshop's crate at a tall layer's foot
 // and two opaque gradients from the fill colour at the top to the edge colour at the bottom:
 //   sky, and sea (with wave crests).
 // Opaque pictures: "harbour" (the whole view at dusk, its sky from the fill colour to the edge

@@ -120,26 +120,56 @@ std::uint32_t Lamp(float x, float y, std::uint32_t behind, float glow, float dro
     return behind;
 }
 
-// The room at a point, with the lamp as Lamp draws it.
+constexpr float kGlazingTop = 40.0f;
+constexpr float kGlazingBottom = 470.0f;
+
+bool InGlazing(float x, float y)
+{
+    return y >= kGlazingTop && y < kGlazingBottom && x >= 40.0f && x < 984.0f;
+}
+
+// Four panes between iron mullions; the frame rails at top and bottom.
+bool OnMullion(float x, float y)
+{
+    return std::fmod(x - 40.0f, 236.0f) < 12.0f || y < kGlazingTop + 14.0f || y >= kGlazingBottom - 14.0f;
+}
+
+// The lit lamp's beam out over the sea, seen on the panes: from the lamp's side it widens towards
+// the ferry's lights and fades with the distance, brightest along its middle; 0 off the beam.
+float BeamStrength(float x, float y)
+{
+    constexpr float kTargetX = 400.0f;
+    constexpr float kTargetY = 372.0f;
+    if (x >= static_cast<float>(LampRect::left + 60) || !InGlazing(x, y) || OnMullion(x, y))
+        return 0.0f;
+    const float length = std::hypot(kTargetX - kLensX, kTargetY - kLensY);
+    const float dirX = (kTargetX - kLensX) / length;
+    const float dirY = (kTargetY - kLensY) / length;
+    const float along = (x - kLensX) * dirX + (y - kLensY) * dirY;
+    const float across = std::fabs((x - kLensX) * dirY - (y - kLensY) * dirX);
+    const float halfWidth = 14.0f + along * 0.12f;
+    if (along <= 0.0f || across >= halfWidth)
+        return 0.0f;
+    const float edge = 1.0f - (across / halfWidth) * (across / halfWidth);
+    return edge * std::max(0.4f, 0.8f - along * 0.0006f);
+}
+
+// The room at a point, with the lamp as Lamp draws it and its beam as bright as its glow.
 std::uint32_t Room(int px, int py, std::uint32_t wall, std::uint32_t sky, float glow, float drop)
 {
     const float x = static_cast<float>(px) + 0.5f;
     const float y = static_cast<float>(py) + 0.5f;
     std::uint32_t colour;
-    constexpr float glazingTop = 40.0f;
-    constexpr float glazingBottom = 470.0f;
-    if (y >= glazingTop && y < glazingBottom && x >= 40.0f && x < 984.0f)
+    if (InGlazing(x, y))
     {
-        // Four panes between iron mullions; the frame rails at top and bottom.
-        const float inPane = std::fmod(x - 40.0f, 236.0f);
-        const bool mullion = inPane < 12.0f || y < glazingTop + 14.0f || y >= glazingBottom - 14.0f;
-        colour = mullion ? Mix(0xff1a1c22, wall, 0.2f) : Storm(x, y, sky);
+        colour = OnMullion(x, y) ? Mix(0xff1a1c22, wall, 0.2f) : Storm(x, y, sky);
+        colour = Mix(colour, 0xfffff0c0, glow * BeamStrength(x, y));
     }
     else if (y < 560.0f)
     {
         // Plastered wall with upright panels.
         const bool seam = std::fmod(x, 128.0f) < 3.0f;
-        colour = Mix(wall, 0xff101014, seam ? 0.45f : 0.15f * (y < glazingTop ? 1.0f : (y - 470.0f) / 90.0f));
+        colour = Mix(wall, 0xff101014, seam ? 0.45f : 0.15f * (y < kGlazingTop ? 1.0f : (y - kGlazingBottom) / 90.0f));
     }
     else
     {
@@ -218,10 +248,60 @@ Cover Logbook(float u, float v)
     return Fill;
 }
 
+// The watch cupboard: a squat cupboard under an overhanging top, two drawers above a glazed door
+// of six small panes, dark glass with a glint.
+Cover WatchCupboardTop(float u, float v)
+{
+    if (InBox(u, v, 0.0f, 0.0f, 1.0f, 0.05f))
+        return Detail; // the overhanging top
+    if (!InBox(u, v, 0.04f, 0.05f, 0.96f, 0.24f))
+        return None;
+    if (v > 0.22f || std::fabs(u - 0.5f) < 0.012f || u < 0.07f || u > 0.93f)
+        return Detail; // round and between the drawers
+    return InDisc(u, v, 0.28f, 0.14f, 0.03f) || InDisc(u, v, 0.72f, 0.14f, 0.03f) ? Light : Fill;
+}
+
+Cover WatchCupboard(float u, float v)
+{
+    if (const Cover top = WatchCupboardTop(u, v); top != None || v < 0.24f)
+        return top;
+    if (!InBox(u, v, 0.04f, 0.24f, 0.96f, 1.0f) || (v > 0.96f && u > 0.12f && u < 0.88f))
+        return None; // between the feet
+    const float column = (u - 0.16f) / 0.34f;
+    const float row = (v - 0.3f) / 0.2f;
+    if (column >= 0.0f && column < 2.0f && row >= 0.0f && row < 3.0f && std::fmod(column, 1.0f) < 0.88f &&
+        std::fmod(row, 1.0f) < 0.88f)
+        return std::fabs(std::fmod(column, 1.0f) - std::fmod(row, 1.0f) - 0.2f) < 0.08f ? Light : Detail; // a pane
+    if (InDisc(u, v, 0.88f, 0.62f, 0.025f))
+        return Light; // the door's knob
+    return v > 0.94f || u < 0.07f || u > 0.93f ? Detail : Fill;
+}
+
+// The watch cupboard searched: the drawers shut, the glazed door swung open to the right, seen
+// edge-on, and the bare shelves inside.
+Cover WatchCupboardOpen(float u, float v)
+{
+    if (const Cover top = WatchCupboardTop(u, v); top != None || v < 0.24f)
+        return top;
+    if (!InBox(u, v, 0.04f, 0.24f, 0.96f, 1.0f) || (v > 0.96f && u > 0.12f && u < 0.8f))
+        return None;
+    if (u > 0.88f)
+        return OnTick(v - 0.3f, 0.2f, 0.02f) ? Detail : Light; // the open door, its glazing bars
+    if (u < 0.08f || u > 0.8f || v > 0.94f)
+        return Fill; // the carcass
+    return OnTick(v - 0.24f, 0.24f, 0.03f) ? Fill : Detail; // bare shelves against the dark
+}
+
 const std::map<std::string, Figure>& Figures()
 {
     static const std::map<std::string, Figure> figures = {
-        {"candle", Candle}, {"spectacles", Spectacles}, {"teacup", Teacup}, {"logbook", Logbook}};
+        {"candle", Candle},
+        {"spectacles", Spectacles},
+        {"teacup", Teacup},
+        {"logbook", Logbook},
+        {"watchcupboard", WatchCupboard},
+        {"watchopen", WatchCupboardOpen},
+    };
     return figures;
 }
 
@@ -237,6 +317,17 @@ bool DrawLampRoomShape(const std::string& shape, int width, int height, std::uin
             DrawRoom(0, 0, width, height, fill, edge, 1.0f, 0.0f, pixels, width, 0);
         else
             DrawRoom(LampRect::left, LampRect::top, width, height, fill, edge, 0.0f, 1.0f, pixels, width, 0);
+        return true;
+    }
+    if (shape == "darkbeam")
+    {
+        // Only where the beam lights the panes, so that a click elsewhere passes through.
+        pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (BeamStrength(BeamRect::left + x + 0.5f, BeamRect::top + y + 0.5f) > 0.0f)
+                    pixels[static_cast<std::size_t>(y) * width + x] =
+                        Room(BeamRect::left + x, BeamRect::top + y, fill, edge, 0.0f, 1.0f);
         return true;
     }
     // The things to find, clicked between their parts as well.

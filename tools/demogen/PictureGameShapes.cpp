@@ -148,6 +148,35 @@ void Padlock(Pixels& pixels, int stride, int left, int width, int height, int nu
                 kMark);
 }
 
+// The padlock snapped shut, its number still showing: bright strokes burst from the shackle's feet
+// and the body flashes red at its rim.
+void SnappingShut(Pixels& pixels, int stride, int left, int width, int height, int number, std::uint32_t fill,
+                  std::uint32_t edge, std::uint32_t backdrop)
+{
+    Padlock(pixels, stride, left, width, height, number, 0.0f, fill, edge, backdrop);
+    const int bodyTop = height * 9 / 20;
+    const float cx = left + (width - 1) / 2.0f;
+    for (int y = 0; y < height; ++y)
+        for (int x = left; x < left + width; ++x)
+        {
+            std::uint32_t& pixel = pixels[static_cast<std::size_t>(y) * stride + x];
+            const int bx = x - left;
+            if (y >= bodyTop && (bx < 5 || bx >= width - 5 || y < bodyTop + 5 || y >= height - 5))
+            {
+                pixel = kOpaque | 0xd83a2a;
+                continue;
+            }
+            // Three strokes out from each foot of the shackle, clear of it.
+            const float dx = std::fabs(x - cx) - width * 0.28f;
+            const float dy = static_cast<float>(bodyTop - y);
+            const float r = std::hypot(dx, dy);
+            if (y < bodyTop && r > width * 0.12f && r < width * 0.3f)
+                for (const float angle : {0.35f, 0.95f, 1.5f})
+                    if (std::fabs(dx * std::sin(angle) - dy * std::cos(angle)) < 1.3f && dx * std::cos(angle) + dy * std::sin(angle) > 0.0f)
+                        pixel = kMark;
+        }
+}
+
 // The number after the prefix; -1 (nothing painted) for the bare prefix.
 void Frame(Pixels& pixels, int width, int height, std::uint32_t colour)
 {
@@ -267,7 +296,9 @@ bool DrawPictureGamePicture(const std::string& kind, std::istream& arguments, in
         return true;
     }
     int frames = 0, number = 0;
-    if (kind != "unlock" || !(arguments >> frames >> number) || frames < 2 || width % frames != 0 || number < 0)
+    const bool relock = kind == "relock";
+    if ((kind != "unlock" && !relock) || !(arguments >> frames >> number) || frames < (relock ? 3 : 2) ||
+        width % frames != 0 || number < 0)
         return false;
     // The surface the lock hangs on, where given: the frames cover the shut lock drawn under them.
     std::uint32_t backdrop = 0;
@@ -279,9 +310,27 @@ bool DrawPictureGamePicture(const std::string& kind, std::istream& arguments, in
     }
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     const int frameWidth = width / frames;
+    constexpr std::uint32_t brass = kOpaque | 0xb08a3a, darkBrass = kOpaque | 0x5a4020;
     for (int frame = 0; frame < frames; ++frame)
-        Padlock(pixels, width, frame * frameWidth, frameWidth, height, number,
-                static_cast<float>(frame) / (frames - 1), kOpaque | 0xb08a3a, kOpaque | 0x5a4020, backdrop);
+    {
+        const int left = frame * frameWidth;
+        if (!relock)
+        {
+            Padlock(pixels, width, left, frameWidth, height, number, static_cast<float>(frame) / (frames - 1), brass,
+                    darkBrass, backdrop);
+            continue;
+        }
+        // Shutting: the shackle swings back and drops, snaps home with a flash, and the lock is
+        // as it was, its number hidden again.
+        const int shut = frames - 2;
+        if (frame < shut)
+            Padlock(pixels, width, left, frameWidth, height, number, 1.0f - static_cast<float>(frame) / shut, brass,
+                    darkBrass, backdrop);
+        else if (frame == shut)
+            SnappingShut(pixels, width, left, frameWidth, height, number, brass, darkBrass, backdrop);
+        else
+            Padlock(pixels, width, left, frameWidth, height, -1, 0.0f, brass, darkBrass, backdrop);
+    }
     return true;
 }
 

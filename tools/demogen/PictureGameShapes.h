@@ -27,6 +27,11 @@ bool DrawPictureGameShape(const std::string& shape, int width, int height, std::
 //   unlock <frames> <n> [rrggbb]
 //                         a row of frames of padlock n whose shackle springs open, on that
 //                         backdrop colour where given (else on nothing)
+//   relock <frames> <n> [rrggbb]
+//                         the same padlock shutting again: the open shackle swings back and
+//                         drops, snaps home (bright strokes, a red flash at the body's rim), and
+//                         last the lock as the scene shows it shut, its number hidden; at least
+//                         three frames
 // False for any other kind or arguments that do not read.
 bool DrawPictureGamePicture(const std::string& kind, std::istream& arguments, int width, int height,
                             std::vector<std::uint32_t>& pixels);

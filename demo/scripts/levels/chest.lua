@@ -1,5 +1,6 @@
 -- The sea chest: numbered keys go into the hidden-numbered padlocks in order, one to three. A
--- wrong key sends every key back; the last padlock open shows the reward screen.
+-- wrong key sends every key back and snaps every open padlock shut again; the last padlock open
+-- shows the reward screen.
 
 local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(244, 200, 96)
@@ -16,6 +17,7 @@ MakeDialog{
         music = "audio/tunes/chest.ogg",
         ambient = "audio/loops/chest.ogg",
         unlockAnim = "anims/unlock/unlock",
+        relockAnim = "anims/unlock/relock",
       },
     },
     LevelTitle("chest-title", titleColour),

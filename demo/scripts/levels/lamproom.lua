@@ -1,6 +1,6 @@
 -- The lamp room at the top of the lighthouse, the last level (split form, find/lamproom/lamproom.psd):
--- the framed lens carried up from the workshop goes into the dark lamp, and the storm locker holds
--- a few things to find. Its end leads to the end of the game.
+-- the framed lens carried up from the workshop goes into the dark lamp, and the watch cupboard
+-- holds a few things to find. Its end leads to the end of the game.
 
 local LevelTitle = ReadFile('scripts/leveltitle.lua')
 local titleColour = Color(255, 226, 150)
@@ -15,6 +15,8 @@ MakeDialog{
         levelName = "lamproom",
         act1NextLev = "scripts/outro.lua",
         randomObjectCount = 8,
+        -- The beam over the sea shows once the lamp burns: its mask waits for the lamp's.
+        beam = "lamp",
         music = "audio/tunes/lamproom.ogg",
         ambient = "audio/loops/lamproom.ogg",
         incedentalSFX = "audio/sfx/thunder.ogg",

@@ -1,7 +1,7 @@
 // The lamp room, the last level, from the menu to the end of the game: the framed lens carried
 // in from the workshop waits on the bar, the dark lamp names what it needs, the lens goes in with
-// its animation and the lamp lights; the storm locker's list, the outro, the end screen, and a
-// menu that offers a new game only.
+// its animation and the lamp lights, and then its beam shows over the sea; the watch cupboard's
+// list, the outro, the end screen, and a menu that offers a new game only.
 #include "core/ui/TText.h"
 #include "core/ui/TWindow.h"
 #include "game/adventure/CHiddenObjectGame.h"
@@ -22,11 +22,24 @@ namespace
 constexpr int kLensX = 730;
 constexpr int kLensY = 310;
 
-std::uint32_t LensPixel()
+// A point on the lit lamp's beam out over the sea, on its middle line from the lens to the ferry.
+constexpr int kBeamX = 500;
+constexpr int kBeamY = 353;
+
+std::uint32_t PixelAt(int x, int y)
 {
     const GameRun::Picture screen = GameRun::ReadScreen();
-    return screen.pixels.empty() ? 0
-                                 : screen.pixels[static_cast<std::size_t>(kLensY) * screen.width + kLensX];
+    return screen.pixels.empty() ? 0 : screen.pixels[static_cast<std::size_t>(y) * screen.width + x];
+}
+
+std::uint32_t LensPixel()
+{
+    return PixelAt(kLensX, kLensY);
+}
+
+std::uint32_t BeamPixel()
+{
+    return PixelAt(kBeamX, kBeamY);
 }
 
 int Brightness(std::uint32_t colour)
@@ -63,6 +76,7 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     std::string title, hint, next;
     std::vector<std::string> bar, outro;
     std::uint32_t darkLens = 0, litLens = 0, finaleLens = 0;
+    std::uint32_t darkBeam = 0, beamAsTheLensGoesIn = 0, litBeam = 0, finaleBeam = 0;
     bool litAtOnce = true;
     bool lockerDone = false;
     bool newGameShown = false, continueShown = true;
@@ -86,7 +100,12 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
                 return;
             run.Do([&] { bar = BarItemNames(); });
             // The lamp without the lens: what it needs.
-            run.Do([&] { darkLens = LensPixel(); });
+            run.Do(
+                [&]
+                {
+                    darkLens = LensPixel();
+                    darkBeam = BeamPixel();
+                });
             ClickLayer(run, layers, "pre-frame-lamp");
             if (!run.WaitUntil([] { return FindOnTop("hintDialogue") != nullptr; }, 30, "the lamp's hint"))
                 return;
@@ -99,14 +118,29 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
                 !ClickLayer(run, layers, "pre-frame-lamp"))
                 return;
             run.Wait(2);
-            run.Do([&] { litAtOnce = LampFound(); });
+            run.Do(
+                [&]
+                {
+                    litAtOnce = LampFound();
+                    beamAsTheLensGoesIn = BeamPixel();
+                });
             if (!run.WaitUntil(LampFound, 200, "the lamp alight"))
                 return;
             run.Wait(5);
-            run.Do([&] { litLens = LensPixel(); });
+            run.Do(
+                [&]
+                {
+                    litLens = LensPixel();
+                    litBeam = BeamPixel();
+                });
             lockerDone = SearchTheStormLocker(run);
             if (run.WaitUntil([] { return FindOnTop("convNext") != nullptr; }, 200, "the finale"))
-                run.Do([&] { finaleLens = LensPixel(); });
+                run.Do(
+                    [&]
+                    {
+                        finaleLens = LensPixel();
+                        finaleBeam = BeamPixel();
+                    });
             outro = ReadTheOutro(run, next);
             run.Do([] { GameRun::ClickOn("backtomenu"); });
             if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 200, "the main menu"))
@@ -132,6 +166,10 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;
     EXPECT_TRUE(lockerDone);
     EXPECT_GT(Brightness(finaleLens), 180) << "the finale plays over the lit lamp: " << std::hex << finaleLens;
+    // The beam over the sea shows once the lamp burns, not before, and the skipper sees it.
+    EXPECT_EQ(beamAsTheLensGoesIn, darkBeam) << std::hex << beamAsTheLensGoesIn << " " << darkBeam;
+    EXPECT_GT(Brightness(litBeam), Brightness(darkBeam) + 60) << std::hex << litBeam << " " << darkBeam;
+    EXPECT_GT(Brightness(finaleBeam), Brightness(darkBeam) + 60) << std::hex << finaleBeam << " " << darkBeam;
     EXPECT_EQ(outro,
               (std::vector<std::string>{"I see your light! Bringing her in now. Thank you, lighthouse.",
                                         "The lamp burns again and the ferry is safe. You have earned your "

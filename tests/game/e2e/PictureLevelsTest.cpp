@@ -128,11 +128,32 @@ TEST(PictureLevels, GearsTurnUprightAndTheOutroFollowsTwoSecondsAfter)
     EXPECT_EQ(next, "hall");
 }
 
+// A pixel of padlock n's rim on the screen: its body's left edge, low on it.
+std::uint32_t LockRimPixel(int n)
+{
+    const std::vector<SceneLayer> layers = ReadSceneLayers("chest");
+    const SceneLayer* lock = FindSceneLayer(layers, "req-lock" + std::to_string(n));
+    const GameRun::Picture screen = GameRun::ReadScreen();
+    if (!lock || screen.pixels.empty())
+        return 0;
+    return screen.pixels[static_cast<std::size_t>(lock->centreY + 25) * screen.width + lock->centreX - 39];
+}
+
+// The padlock's shut edge as the scene draws it, and the red of its flash as it snaps shut.
+constexpr std::uint32_t kShutRim = 0xff5a4020;
+
+bool IsFlashRed(std::uint32_t colour)
+{
+    return ((colour >> 16) & 0xffu) > 180 && ((colour >> 8) & 0xffu) < 100;
+}
+
 TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
 {
     GameRun game;
     game.Replace("scripts/levels/harbour.lua", ReadAsset("scripts/levels/chest.lua"));
     bool keysHomeAfterFail = false;
+    bool flashedShut = false;
+    std::uint32_t shutAgain = 0;
     std::vector<std::size_t> animations;
     bool allUnlocked = false;
     bool rewarded = false;
@@ -142,7 +163,22 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
         {
             if (!OpenLevel<CMemoryGame>(scenario, "chest"))
                 return;
-            DropKey(scenario, 2, 2);
+            // Key 1 opens its padlock; key 3 before key 2 is wrong, and the open padlock snaps
+            // shut again, flashing red at its rim.
+            DropKey(scenario, 1, 1);
+            scenario.Wait(30);
+            DropKey(scenario, 3, 3);
+            for (int frame = 0; frame < 90; ++frame)
+            {
+                scenario.Do(
+                    [&]
+                    {
+                        const std::uint32_t rim = LockRimPixel(1);
+                        flashedShut = flashedShut || IsFlashRed(rim);
+                        shutAgain = rim;
+                    });
+                scenario.Wait(1);
+            }
             scenario.Do(
                 [&]
                 {
@@ -176,6 +212,8 @@ TEST(PictureLevels, ChestKeysOpenTheirLocksInOrderAfterOneWrongDrop)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(next, "workshop");
     EXPECT_TRUE(keysHomeAfterFail);
+    EXPECT_TRUE(flashedShut) << "the wrong key shuts the open padlock without a sign";
+    EXPECT_EQ(shutAgain, kShutRim) << std::hex << shutAgain << ": the padlock is not as it was before it opened";
     EXPECT_EQ(animations, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(allUnlocked);
     EXPECT_TRUE(rewarded);

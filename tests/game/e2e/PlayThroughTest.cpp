@@ -488,15 +488,16 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     EXPECT_EQ(lampRoom.bar, std::vector<std::string>{"inv-lens-glass-frame"}) << lampRoom;
     // Saved as the pause dialog's Main menu closed the hall: act 1 begun, the oil can taken and the
     // cupboard searched (its pantry list found, the screwdriver with it, the cupboard standing open),
-    // the rope and both masks still to do, the storm act's objects and the locker's list asleep,
-    // the shelf's list waiting whole, the cupboard's dialogue played.
+    // the rope and both masks still to do, the storm act's objects (the pantry standing open in it
+    // too) and the locker's list asleep, the shelf's list waiting whole, the cupboard's dialogue
+    // played.
     EXPECT_EQ(savedHall,
               "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
               "Background 1 0End opened 1 0End emptied 1 0End subH1-cupboard 0 1End subH2-shelf 1 0End "
               "mmask-cabinet 1 0 trig hingelatchEnd pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End "
               "inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End drape 1 0End sack 1 0End "
-              "storm 0 0End opened 0 0End subH3-locker 0 0End inv-brass_key 0 0 0 0End sack 0 0End "
-              "key-telegram 0 0End sack 0 0End BNS-moth 0 0End "
+              "storm 0 0End rain 0 0End pantry 0 0End opened 0 0End subH3-locker 0 0End "
+              "inv-brass_key 0 0 0 0End sack 0 0End key-telegram 0 0End sack 0 0End BNS-moth 0 0End "
               "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd pre-brass_key 0 0End "
               "Background 1 0End inv-screwdriver 0 1 0 1End pick-teapot 1 1End pick-jar 1 1End pick-mug 1 1End "
               "pick-plate 1 1End pick-bread 1 1End pick-egg 1 1End pick-cheese 1 1End shadow 1 0End drape 1 0End "

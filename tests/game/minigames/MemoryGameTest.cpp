@@ -12,8 +12,8 @@ using Names = std::vector<std::string>;
 const std::string kFit = "audio/sfx/fit.ogg";
 const std::string kFail = "audio/sfx/fail.ogg";
 
-// Keys 40 x 40 at the bottom, their locks 60 x 60 above, a highlight off to the side; unlock
-// animations for the key numbers asked for.
+// Keys 40 x 40 at the bottom, their locks 60 x 60 above, a highlight off to the side; unlock and
+// relock animations for the key numbers asked for.
 class MemoryGameTest : public PictureGameFixture
 {
 protected:
@@ -29,14 +29,15 @@ protected:
         layers.push_back({"hilight", 900, 700, 70, 70});
         Picture("chest", layers);
         for (int n : animated)
-        {
-            const std::string name = "anims/unlock/unlock" + std::to_string(n) + ".xml";
-            (*m_factory.files)[name] = "<animation/>";
-            m_factory.AddAnimatedTexture(name.c_str(), 4);
-        }
+            for (const char* kind : {"unlock", "relock"})
+            {
+                const std::string name = "anims/unlock/" + std::string(kind) + std::to_string(n) + ".xml";
+                (*m_factory.files)[name] = "<animation/>";
+                m_factory.AddAnimatedTexture(name.c_str(), 4);
+            }
         return Open<CMemoryGame>("MemoryGame",
                                  "levelName = 'chest', act1NextLev = 'scripts/levels/hall.lua', "
-                                 "unlockAnim = 'anims/unlock/unlock'");
+                                 "unlockAnim = 'anims/unlock/unlock', relockAnim = 'anims/unlock/relock'");
     }
     qlCPickableObject* Key(CMemoryGame* game, int n) { return Object(*game, "pick-key" + std::to_string(n)); }
     qlCPickableObject* Lock(CMemoryGame* game, int n)
@@ -87,6 +88,34 @@ TEST_F(MemoryGameTest, AKeyOutOfOrderSendsEveryKeyHomeWithTheFailSound)
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(AtHome(Key(game, n))) << n;
     EXPECT_EQ(game->GetHeldObject(), nullptr);
+}
+
+TEST_F(MemoryGameTest, AWrongKeySnapsEachOpenedLockShutWhereItOpened)
+{
+    CMemoryGame* game = OpenChest();
+    ASSERT_NE(game, nullptr);
+    DropOnLock(game, 1, 1);
+    DropOnLock(game, 2, 2);
+    ASSERT_EQ(m_factory.animatedSprites.size(), 2u);
+    DropOnLock(game, 3, 1);
+    EXPECT_EQ(PlayedSounds(), (Names{kFit, kFit, kFail}));
+    EXPECT_EQ(game->GetUnlockAnimCount(), 0u) << "the order starts again";
+    ASSERT_EQ(m_factory.animatedSprites.size(), 4u);
+    for (std::size_t n = 1; n <= 2; ++n)
+    {
+        const FakeAnimatedSprite& opened = *m_factory.animatedSprites[n - 1];
+        const FakeAnimatedSprite& shut = *m_factory.animatedSprites[n + 1];
+        const auto* texture = dynamic_cast<const FakeAnimatedTexture*>(shut.texture.get());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(std::string(texture->name.c_str()), "anims/unlock/relock" + std::to_string(n) + ".xml");
+        EXPECT_TRUE(shut.animating) << n;
+        EXPECT_EQ(shut.position.x, opened.position.x) << n;
+        EXPECT_EQ(shut.position.y, opened.position.y) << n;
+    }
+    // Nothing stands open now: the next wrong key shuts nothing more.
+    DropOnLock(game, 2, 2);
+    EXPECT_EQ(PlayedSounds().back(), kFail);
+    EXPECT_EQ(m_factory.animatedSprites.size(), 4u);
 }
 
 TEST_F(MemoryGameTest, AKeyFitsCloserThan40PixelsOnBothAxes)
