@@ -27,6 +27,7 @@ constexpr long kWrapTo = 51200;
 constexpr char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
 constexpr std::size_t kKeptLines = 1000;
 constexpr int kLogNames = 16; // "logfile.txt", then "logfile-2.txt" to "logfile-16.txt"
+constexpr std::size_t kLineBound = 4096; // bytes of one message written; the rest is cut
 
 enum class TLogTarget
 {
@@ -44,6 +45,9 @@ struct TLogState
     long writeOffset = 0;
     FileLock lock; // held for the run: tells other copies this name is taken
     std::deque<std::string> keptLines;
+    std::string lastMessage;     // the message of the last line written
+    long repeats = 0;            // how often it came again since, unwritten
+    std::string lastRepeatTime;  // the time of the latest of those
 };
 
 TLogState& State()
@@ -162,6 +166,52 @@ void WriteLine(TLogState& state, const std::string& line)
     }
 }
 
+// The message cut to kLineBound bytes at a character boundary, with a mark of how much was cut.
+std::string BoundedMessage(const TString& message)
+{
+    const std::size_t length = static_cast<std::size_t>(message.ByteLength());
+    const char* text = message.c_str();
+    if (length <= kLineBound)
+        return std::string(text, length);
+    std::size_t kept = kLineBound;
+    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
+        --kept; // not inside a UTF-8 sequence
+    return std::string(text, kept) + " [... " + std::to_string(length - kept) + " more bytes cut]";
+}
+
+// Writes how often the last line came again, if it did.
+void WriteRepeatCount(TLogState& state)
+{
+    if (state.repeats == 0)
+        return;
+    const std::string count = state.repeats == 1 ? "once more" : std::to_string(state.repeats) + " more times";
+    WriteLine(state, state.lastRepeatTime + ": [the line before came " + count + "]\n");
+    state.repeats = 0;
+}
+
+// Before the log changes its target: the count goes where the line went, and the next target
+// starts afresh.
+void EndRepeats(TLogState& state)
+{
+    WriteRepeatCount(state);
+    state.lastMessage.clear();
+}
+
+// A message like the last line's is counted, not written again; the count is written before the
+// next other line.
+void WriteMessage(TLogState& state, const std::string& time, const std::string& message)
+{
+    if (message == state.lastMessage)
+    {
+        ++state.repeats;
+        state.lastRepeatTime = time;
+        return;
+    }
+    WriteRepeatCount(state);
+    state.lastMessage = message;
+    WriteLine(state, time + ": " + message + "\n");
+}
+
 // The time stamp of TimeText, worked out by hand: the C library's time conversions take a lock.
 template <std::size_t Capacity>
 void AppendTimeStamp(FixedText<Capacity>& line)
@@ -195,6 +245,7 @@ bool InitLog(const char* folder)
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
+    EndRepeats(state);
     g_lastLineFile.store(-1); // before its descriptor closes
     state.lock.Release();
     state.path.clear();
@@ -223,6 +274,7 @@ void LogToStandardError()
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
+    EndRepeats(state);
     g_lastLineFile.store(-1); // before its descriptor closes
     state.lock.Release();
     state.path.clear();
@@ -233,14 +285,11 @@ void LogToStandardError()
 
 void Log(const TString& message)
 {
-    std::string line = TimeText();
-    line += ": ";
-    line.append(message.c_str(), static_cast<std::size_t>(message.ByteLength()));
-    line += '\n';
-
+    const std::string time = TimeText();
+    const std::string bounded = BoundedMessage(message);
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
-    WriteLine(state, line);
+    WriteMessage(state, time, bounded);
 }
 
 void LogError(const TString& message)
@@ -250,8 +299,7 @@ void LogError(const TString& message)
         return; // already there
     // Not under the log's lock, which a stderr nobody reads would hold for ever. One write of the
     // whole line keeps it from mixing with other threads' lines: stdio locks the stream for it.
-    std::string line(message.c_str(), static_cast<std::size_t>(message.ByteLength()));
-    line += '\n';
+    const std::string line = BoundedMessage(message) + '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -6,7 +6,9 @@
 // (as ctime writes it), ": " and the message. The file is opened and closed for every line so it
 // survives a crash. Once a line ends past 102,400 bytes, the next one goes to byte 51,200 behind
 // a wrap-around banner, so the file keeps the start of the run and the newest lines. Lines from
-// different threads never mix.
+// different threads never mix. A message longer than 4 KiB is cut, with a mark saying how many
+// bytes were cut; a message like the line before is counted instead of written again, and the
+// count is written before the next other line.
 //
 // Lines logged before the log is started are kept (up to a limit) and written first once it
 // starts. Each running copy of the program holds a lock on its own log: while another copy holds

@@ -1,23 +1,34 @@
 #include "core/files/TDiskFileData.h"
 
+#include "core/files/RegularFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace HV50
 {
 
 namespace
 {
 
-const char* OpenString(int mode)
+struct TOpenWay
+{
+    int flags;
+    const char* stream;
+};
+
+TOpenWay OpenWay(int mode)
 {
     switch (mode)
     {
     case TFileMode::Write:
-        return "wb";
+        return {O_WRONLY | O_CREAT | O_TRUNC, "wb"};
     case TFileMode::Append:
-        return "ab";
+        return {O_WRONLY | O_CREAT | O_APPEND, "ab"};
     case TFileMode::Update:
-        return "rb+";
+        return {O_RDWR, "rb+"};
     default:
-        return "rb";
+        return {O_RDONLY, "rb"};
     }
 }
 
@@ -30,7 +41,17 @@ bool TDiskFileData::Open(const TString& path, int mode)
     {
         return false;
     }
-    m_stream = std::fopen(path.c_str(), OpenString(mode));
+    const TOpenWay way = OpenWay(mode);
+    const int descriptor = OpenRegularFile(path.c_str(), way.flags);
+    if (descriptor < 0)
+    {
+        return false;
+    }
+    m_stream = fdopen(descriptor, way.stream);
+    if (!m_stream)
+    {
+        close(descriptor);
+    }
     return m_stream != nullptr;
 }
 

@@ -8,7 +8,7 @@
 namespace HV50
 {
 
-// A file on disk, through a standard stream.
+// A regular file on disk, through a standard stream.
 class TDiskFileData : public TFileData
 {
 public:
@@ -17,7 +17,8 @@ public:
     TDiskFileData& operator=(const TDiskFileData&) = delete;
     ~TDiskFileData() override { Close(); }
 
-    // Opens a system path with a TFileMode; an empty path fails.
+    // Opens a system path with a TFileMode; an empty path and anything but a regular file fail
+    // (see OpenRegularFile).
     bool Open(const TString& path, int mode);
 
     void Close() override;

@@ -1,5 +1,7 @@
 #include "core/files/TFileMapData.h"
 
+#include "core/files/RegularFile.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,14 +19,14 @@ bool TFileMapData::Open(const TString& path)
     {
         systemPath += 2;
     }
-    const int descriptor = open(systemPath, O_RDONLY | O_CLOEXEC);
+    const int descriptor = OpenRegularFile(systemPath, O_RDONLY);
     if (descriptor < 0)
     {
         return false;
     }
     struct stat status = {};
     void* view = MAP_FAILED;
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    if (fstat(descriptor, &status) == 0 && status.st_size > 0)
     {
         view = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
     }

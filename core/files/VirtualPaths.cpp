@@ -1,6 +1,7 @@
 #include "core/files/VirtualPaths.h"
 
 #include "core/base/Log.h"
+#include "core/base/Settings.h"
 #include "core/base/TMutexLock.h"
 #include "core/files/TExcludedAssets.h"
 #include "core/files/TFile.h"
@@ -8,7 +9,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace HV50
 {
@@ -71,6 +74,36 @@ bool StartsWithAssetPrefix(std::string_view name)
     }
     const char separator = name[kAssetPrefix.size() - 1];
     return separator == '/' || separator == '\\';
+}
+
+// The path with its links and "." and ".." steps resolved as far as it exists; empty on failure.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    return error ? std::filesystem::path() : resolved;
+}
+
+bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    if (path.empty() || folder.empty())
+    {
+        return false;
+    }
+    auto step = path.begin();
+    for (auto folderStep = folder.begin(); folderStep != folder.end(); ++folderStep, ++step)
+    {
+        // A trailing "/" of the folder leaves an empty last step.
+        if (folderStep->empty())
+        {
+            continue;
+        }
+        if (step == path.end() || *step != *folderStep)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -169,6 +202,27 @@ std::string_view WithoutAssetPrefixes(std::string_view name)
         name.remove_prefix(kAssetPrefix.size());
     }
     return name;
+}
+
+bool ScriptMayUse(const TString& name)
+{
+    if (!StartsWith(name, "::"))
+    {
+        return true;
+    }
+    const TString programFolder = GetSetting("programdir");
+    const std::filesystem::path folder = ResolvedPath(programFolder.IsEmpty() ? "." : programFolder.c_str());
+    if (LiesInside(ResolvedPath(name.c_str() + 2), folder))
+    {
+        return true;
+    }
+    Log(TString::Printf("Refused %s: a script reads system paths only inside the program folder", name.c_str()));
+    return false;
+}
+
+TString ScriptFileName(const TString& name)
+{
+    return ScriptMayUse(name) ? name : TString();
 }
 
 bool ClimbsOut(std::string_view rest)

@@ -42,6 +42,15 @@ bool FileExists(const TString& name);
 // file layer resolves in their place.
 std::string_view WithoutAssetPrefixes(std::string_view name);
 
+// True when a script may hand the name to the engine. Every engine path resolves inside the
+// game's own folders but a "::" system path, which a script may give only when it lies inside
+// the program folder ("programdir", else the current folder), links followed. A refusal is
+// logged; the caller answers it as it answers a missing file.
+bool ScriptMayUse(const TString& name);
+
+// The name when ScriptMayUse allows it, else the empty name, which resolves to nothing.
+TString ScriptFileName(const TString& name);
+
 // True when a relative path would climb out of the folder it is taken in: it is absolute or has
 // a ".." step ("\" counts as a separator too).
 bool ClimbsOut(std::string_view path);

@@ -19,9 +19,46 @@ namespace
 
 constexpr std::size_t kTimeFileBytes = 4;
 
+// The game's own files in the player folder, each with its lock, set-aside and journal names.
+constexpr const char* kGameFilePrefixes[] = {"hiscore.dat", "prefsdb.dat", "postsettings.xml", "time.dat",
+                                             "dxdiag.xml",  "reply.xml",   "running.lock",     "logfile"};
+
+// Letters, digits, "-", "_" and ".", not leading with "." (no hidden or start-up file of a
+// shell), and none of the game's own files.
+bool IsPlainOutputName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.')
+        return false;
+    for (const char c : name)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.';
+        if (!plain)
+            return false;
+    }
+    for (const char* prefix : kGameFilePrefixes)
+    {
+        if (name.compare(0, std::strlen(prefix), prefix) == 0)
+            return false;
+    }
+    return true;
+}
+
 bool NeedsQuotes(const std::string& text)
 {
     return text.find_first_of("\",\r\n") != std::string::npos;
+}
+
+// A value stays inside its field and its record: control characters (line ends among them)
+// become spaces.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    return text;
 }
 
 std::string Quoted(const std::string& text)
@@ -64,13 +101,12 @@ void TMetricsFile::SetDataFolder(const TString& folder)
 
 bool TMetricsFile::SetOutputFile(const TString& name)
 {
-    std::string file = name.c_str();
-    if (!file.empty() && file[0] == '/')
-        file.erase(0, 1);
-    if (file.empty() || file.find_first_of("/\\") != std::string::npos ||
-        file.find("..") != std::string::npos)
+    const std::string file = name.c_str();
+    if (!IsPlainOutputName(file))
     {
-        Log(TString::Printf("Metrics: output file '%s' refused: a plain file name is needed", name.c_str()));
+        Log(TString::Printf("Metrics: output file '%s' refused: a plain file name is needed (letters, digits, "
+                            "'-', '_', '.'; not leading with '.'; none of the game's own files)",
+                            name.c_str()));
         return false;
     }
     m_fileName = ("/" + file).c_str();
@@ -126,13 +162,13 @@ TString TMetricsFile::FormatTimeStamp() const
 std::string TMetricsFile::FormatLine(const TString& name, const TString& timeStamp,
                                      const std::vector<TString>& fields)
 {
-    const std::string recordName = name.c_str();
+    const std::string recordName = OneLine(name.c_str());
     std::string line = NeedsQuotes(recordName) ? Quoted(recordName) : recordName;
     line += ",";
     line += timeStamp.c_str();
     for (const TString& field : fields)
     {
-        const std::string text = field.c_str();
+        const std::string text = OneLine(field.c_str());
         const bool bare = !text.empty() && text[0] >= '0' && text[0] <= '9' && !NeedsQuotes(text);
         line += ",";
         line += bare ? text : Quoted(text);

@@ -31,8 +31,10 @@ public:
     // "time.dat"; the platform is asked to collect the computer's specifications there. What a
     // killed rewrite of the metrics file or of "time.dat" left behind is removed.
     void SetDataFolder(const TString& folder);
-    // Another file name in the output folder ("outputfile"), cleared as by SetDataFolder. A name
-    // with a folder separator or ".." is refused (logged): false.
+    // Another file name in the output folder ("outputfile"), cleared as by SetDataFolder. Only a
+    // plain name is taken: letters, digits, "-", "_" and ".", not leading with ".", and none of
+    // the game's own files nor their lock, set-aside or journal names. Others are refused
+    // (logged): false.
     bool SetOutputFile(const TString& name);
     const TString& GetOutputPath() const { return m_outputPath; }
 
@@ -64,8 +66,9 @@ public:
     // The reading in ms; 0 for a timer never set.
     int ReadTimer(const TString& name) const;
 
-    // One record line without its line end: fields quoted when they hold a quote, comma, CR or
-    // LF or do not start with a digit (quotes doubled); the name quoted only when it holds one.
+    // One record line without its line end: control characters (CR and LF among them) become
+    // spaces, so that no value ends its record; fields quoted when they hold a quote or comma or
+    // do not start with a digit (quotes doubled); the name quoted only when it holds one.
     static std::string FormatLine(const TString& name, const TString& timeStamp,
                                   const std::vector<TString>& fields);
 

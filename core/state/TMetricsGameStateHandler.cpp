@@ -53,7 +53,18 @@ bool TMetricsGameStateHandler::OnSetState(const char* key, const char* value)
     if (name == "userdatadir" || name == "outputfile")
     {
         if (name == "userdatadir")
+        {
+            // The engine names the player folder before any script runs; a script may not move
+            // the metrics file out of it.
+            if (m_folderTaken)
+            {
+                Log(TString::Printf("Metrics: output folder '%s' refused: the player folder is set once, by the engine",
+                                    value));
+                return false;
+            }
+            m_folderTaken = true;
             m_file->SetDataFolder(value);
+        }
         else if (!m_file->SetOutputFile(value))
             return false;
         m_file->ReadTimeFile();

@@ -19,7 +19,10 @@ namespace HV50
 // reaches N minutes; "add-state", "add-timer" and "add-value" add fields to the open block.
 // While a block is open it takes every key. Every other key is remembered as its latest value
 // and is a stopwatch: a non-zero value starts it, "0" stops it, "restart" restarts it, and the
-// key "elapsed-time <key>" reads it in ms. Writing a record is left to the concrete handler.
+// key "elapsed-time <key>" reads it in ms. The records go to the folder of the first
+// "userdatadir" (the engine's player folder; later ones are refused) under the plain name an
+// "outputfile" may give (TMetricsFile::SetOutputFile). Writing a record is left to the concrete
+// handler.
 class TMetricsGameStateHandler : public TGameStateHandler
 {
 public:
@@ -68,6 +71,7 @@ private:
     TStatusBlock* m_current = nullptr;
     std::unique_ptr<TStatusBlock> m_statusBlock; // the open status block
     bool m_outputReady = false;
+    bool m_folderTaken = false;
     bool m_swallowLogged = false;
     std::map<std::string, TStatusBlock> m_sessionBlocks;
     std::map<std::int32_t, TStatusBlock> m_elapsedBlocks;

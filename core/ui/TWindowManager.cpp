@@ -364,6 +364,13 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     if (event.type == TInputEvent::kScriptTick && m_script)
         m_script->Resume(0);
     ProcessDeferredDestroy();
+    // What answers this event, and nothing before it, may open a web address.
+    struct TInputScope
+    {
+        TUrlOpenGrant& grant;
+        ~TInputScope() { grant.EndInput(); }
+    } inputScope{m_urlGrant};
+    m_urlGrant.BeginInput(event);
     if (OfferToHooks(event))
         return;
     TModalWindow* top = GetTopModal();
@@ -397,6 +404,11 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
         DispatchEvent(top, event);
         break;
     }
+}
+
+bool TWindowManager::OpenUrl(const TString& address)
+{
+    return m_host && m_urlGrant.Take(address) && m_host->OpenUrl(address);
 }
 
 void TWindowManager::PostMessage(TMessage* message)

@@ -3,6 +3,7 @@
 #include "core/base/TPoint.h"
 #include "core/base/TString.h"
 #include "core/ui/TInputEvent.h"
+#include "core/ui/TUrlOpenGrant.h"
 
 #include <cstdint>
 #include <deque>
@@ -159,8 +160,9 @@ public:
     // one with a sender bubbles from it.
     void DispatchMessages();
     int GetQueuedMessageCount() const { return static_cast<int>(m_messages.size()); }
-    // Opens the address in the browser through the host; false without one.
-    bool OpenUrl(const TString& address) { return m_host && m_host->OpenUrl(address); }
+    // Opens the address in the browser through the host, only in answer to the player's own
+    // click or key and once per press (TUrlOpenGrant); false when dropped or without a host.
+    bool OpenUrl(const TString& address);
     // Takes the message (the one that bubbled off the top of a modal window) and hands it, with
     // the command (not owned), to the window script.
     void OnScriptMessage(TMessage* message, TLuaFunction* command = nullptr);
@@ -249,6 +251,7 @@ private:
     std::deque<TMessage*> m_messages;
     std::vector<TMessageListener*> m_messageListeners;
     std::shared_ptr<TSprite> m_screenSprite;
+    TUrlOpenGrant m_urlGrant;
 };
 
 } // namespace HV50

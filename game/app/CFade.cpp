@@ -196,11 +196,13 @@ void CFade::OpenTarget()
     CGameApplication* game = GetGameApplication();
     if (game)
         game->SetLevelUnreadable(false);
-    const bool ran = windows->RunScriptFile(window, m_nextTarget);
+    // Targets come from scripts (StartGame): one they may not name is opened as a missing one.
+    const TString script = ScriptFileName(m_nextTarget);
+    const bool ran = windows->RunScriptFile(window, script);
     if (TModalWindow* top = windows->GetTopModal())
         top->AddChild(window, true);
     windows->PushModal(window);
-    const TString problem = UnopenedReason(m_nextTarget, ran, *window, game);
+    const TString problem = UnopenedReason(script, ran, *window, game);
     if (problem.IsEmpty())
     {
         AfterTarget();

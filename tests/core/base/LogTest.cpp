@@ -141,9 +141,10 @@ constexpr std::size_t kStampSize = 26;
 
 TEST_F(LogTest, PastTheLimitTheNextLineGoesBehindTheBannerAtTheMiddle)
 {
-    const std::string filler(128 - kStampSize - 1, 'x'); // 128-byte lines: 800 fill 102400 exactly
+    // 128-byte lines: 800 fill 102400 exactly. Two kinds in turn, as repeats are not written.
+    const std::string fillers[2] = {std::string(128 - kStampSize - 1, 'x'), std::string(128 - kStampSize - 1, 'y')};
     for (int i = 0; i < 800; ++i)
-        Log(filler.c_str());
+        Log(fillers[i % 2].c_str());
     ASSERT_EQ(Contents().size(), 102400u);
 
     Log("at the limit"); // the offset is 102400, not past it: appended
@@ -166,12 +167,56 @@ TEST_F(LogTest, PastTheLimitTheNextLineGoesBehindTheBannerAtTheMiddle)
 
     // Filling up again wraps again, back to the same place.
     std::size_t offset = 51200 + banner.size() + 2 * kStampSize + 14 + 12 + 2;
-    for (; offset <= 102400; offset += 128)
-        Log(filler.c_str());
+    for (int i = 0; offset <= 102400; offset += 128, ++i)
+        Log(fillers[i % 2].c_str());
     Log("second wrap");
     const std::string again = Contents();
     ASSERT_EQ(again.compare(51200, banner.size(), banner), 0);
     EXPECT_EQ(again.find("second wrap"), 51200 + banner.size() + kStampSize);
+}
+
+// One message cannot fill the disk: past 4 KiB it is cut, at a character boundary, and the line
+// says how much was cut.
+TEST_F(LogTest, ALongMessageIsCutWithAMarkOfHowMuchWasCut)
+{
+    const std::string accent = "\xc3\xa9"; // two bytes of UTF-8
+    struct Case
+    {
+        std::string message;
+        std::string written;
+    };
+    const Case cases[] = {
+        {std::string(4096, 'a'), std::string(4096, 'a')},
+        {std::string(100000, 'b'), std::string(4096, 'b') + " [... 95904 more bytes cut]"},
+        {std::string(4095, 'c') + accent + "dd", std::string(4095, 'c') + " [... 4 more bytes cut]"},
+        {std::string(4094, 'e') + accent + "ff", std::string(4094, 'e') + accent + " [... 2 more bytes cut]"},
+    };
+    for (const Case& c : cases)
+        Log(c.message.c_str());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(MessageOf(lines[i]), cases[i].written) << i;
+}
+
+// An error every frame writes one line and then a count, not a line per frame.
+TEST_F(LogTest, RepeatsOfALineAreCountedNotWrittenAgain)
+{
+    for (int i = 0; i < 500; ++i)
+        Log("Effect fails");
+    Log("Other");
+    Log("Effect fails");
+    Log("Effect fails");
+    Log("Once");
+    Log("Twice");
+    Log("Twice");
+    InitLog(nullptr); // a count still open goes out before the log ends
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines())
+        messages.push_back(MessageOf(line));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Effect fails", "[the line before came 499 more times]", "Other",
+                                                  "Effect fails", "[the line before came once more]", "Once",
+                                                  "Twice", "[the line before came once more]"}));
 }
 
 TEST_F(LogTest, LinesFromSeveralThreadsNeverMix)

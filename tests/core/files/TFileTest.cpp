@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace HV50
 {
@@ -222,6 +226,44 @@ TEST_F(TFileTest, DiskFileUngetAndLengthKeepThePosition)
     EXPECT_EQ(FileGetc(file), -1);
     EXPECT_TRUE(FileEof(file));
     FileClose(file);
+}
+
+// A FIFO without a writer (or reader) would block a plain open for good; a device or a folder
+// is no file to read either. Each fails at once, in every mode, with a log line.
+TEST_F(TFileTest, OnlyRegularFilesOpen)
+{
+    const std::string fifo = m_folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = m_folder / "folder";
+    std::filesystem::create_directories(folder);
+    const std::string socketPath = m_folder / "socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string link = m_folder / "link-to-fifo";
+    std::filesystem::create_symlink(fifo, link);
+
+    for (const std::string& path : {fifo, folder, socketPath, link, std::string("/dev/null")})
+    {
+        for (const int mode : {TFileMode::Read, TFileMode::Write, TFileMode::Append, TFileMode::Update})
+        {
+            SCOPED_TRACE(path + " mode " + std::to_string(mode));
+            TFile file;
+            EXPECT_FALSE(file.Open(TString("::") + path.c_str(), mode));
+            EXPECT_FALSE(file.IsOpen());
+        }
+        EXPECT_TRUE(LogText().find("Cannot open " + path + ": not a regular file") != std::string::npos) << path;
+    }
+    close(listener);
+    // A regular file still opens in every mode.
+    const std::string plain = m_folder.Write("plain.txt", "text");
+    for (const int mode : {TFileMode::Read, TFileMode::Update, TFileMode::Append, TFileMode::Write})
+    {
+        TFile file;
+        EXPECT_TRUE(file.Open(TString("::") + plain.c_str(), mode)) << mode;
+    }
 }
 
 TEST_F(TFileTest, WritingCreatesTheFoldersOnTheWay)

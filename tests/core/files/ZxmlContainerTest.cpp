@@ -135,6 +135,10 @@ TEST(ZxmlContainerTest, DamagedContainersFailWithALogLineAndNoText)
     for (const auto& c : cases)
     {
         const std::string bytes = c.make();
+        // The log counts a line like the one before instead of writing it again: each case
+        // starts with its own line.
+        Log(c.what);
+        ++lines;
         std::string unpacked = "stale";
         EXPECT_FALSE(UnpackZxml(bytes.data(), bytes.size(), unpacked, "strings.zxml")) << c.what;
         EXPECT_EQ(unpacked, "") << c.what;

@@ -257,13 +257,15 @@ TEST_F(MetricsRecorderTest, FieldsAndNamesAreQuotedWhereNeeded)
     } cases[] = {
         {"12345", "12345"},       {"3,5", "\"3,5\""},     {"", "\"\""},
         {"abc", "\"abc\""},       {"a\"b", "\"a\"\"b\""}, {"12\"x", "\"12\"\"x\""},
-        {"1\r\n2", "\"1\r\n2\""},
+        // No value ends its quotes or its record: control characters become spaces.
+        {"1\r\n2", "1  2"},     {"x\"\n$(y)\"", "\"x\"\" $(y)\"\"\""}, {"\t\x7f", "\"  \""},
     };
     for (const auto& test : cases)
         EXPECT_EQ(TMetricsFile::FormatLine("R", "S", {test.field}), std::string("R,S,") + test.written)
             << test.field;
     EXPECT_EQ(TMetricsFile::FormatLine("plain name", "S", {}), "plain name,S");
     EXPECT_EQ(TMetricsFile::FormatLine("a,b", "S", {}), "\"a,b\",S");
+    EXPECT_EQ(TMetricsFile::FormatLine("a\r\nb", "S", {}), "a  b,S");
 }
 
 TEST_F(MetricsRecorderTest, TotalTimeCarriesOverAndEarlyRecordsAreLost)
@@ -309,11 +311,25 @@ TEST_F(MetricsRecorderTest, ExitOrderOfRecordsAndTimeFile)
 TEST_F(MetricsRecorderTest, OutputFileStaysInTheFolder)
 {
     TGameState& state = StartSession();
-    state.SetState("outputfile", "../escape.txt");
-    state.SetState("outputfile", "sub/escape.txt");
+    const char* const refused[] = {
+        "../escape.txt", "sub/escape.txt",    "/other.txt",          ".bashrc",      ".profile",
+        "a b.txt",       "$(x).txt",          "hiscore.dat",         "hiscore.dat.lock", "hiscore.dat.bad2",
+        "prefsdb.dat",   "prefsdb.dat-journal", "postsettings.xml",  "time.dat",     "logfile.txt",
+        "logfile-3.txt", "running.lock",      "",
+    };
+    for (const char* name : refused)
+        state.SetState("outputfile", name);
+    // The player folder is the engine's, named once.
+    const TemporaryFolder elsewhere;
+    state.SetState("userdatadir", elsewhere.Path().c_str());
+    state.SetState("++userdatadir", "");
     state.SetState("begin-status", "Here");
     state.SetState("end-status", "");
     EXPECT_EQ(Names(), std::vector<std::string>{"Here"});
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
+    for (const char* name : refused)
+        EXPECT_TRUE(LogHas(std::string("Metrics: output file '") + name + "' refused")) << name;
+    EXPECT_TRUE(LogHas("Metrics: output folder '" + elsewhere.Path().string() + "' refused"));
 
     state.SetState("outputfile", "other.txt");
     state.SetState("begin-status", "There");

@@ -2,6 +2,7 @@
 // interleaved, and two processes writing at once. Nothing either copy saved may be lost, and no
 // change may land on another player's records.
 
+#include "core/base/Log.h"
 #include "core/base/TCrypt.h"
 #include "core/state/HiscoreFile.h"
 #include "core/state/MetricsFileStore.h"
@@ -601,6 +602,7 @@ TEST_F(SharedPlayerFilesTest, TheMetricsFileStopsGrowingAtItsCap)
     EXPECT_EQ(dropLines(), 1) << "one line for all the records dropped";
     // Once a post made room the file fills again, and that is told again.
     ASSERT_TRUE(RemoveMetricsHead(path, nearlyFull.substr(0, 10)));
+    Log("posted"); // the log counts a line like the one before instead of writing it again
     EXPECT_TRUE(AppendMetricsLine(path, "d\r\n"));
     EXPECT_EQ(dropLines(), 1);
     std::filesystem::resize_file(path, kMaxMetricsFileBytes);

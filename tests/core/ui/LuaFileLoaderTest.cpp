@@ -42,6 +42,35 @@ TEST_F(LuaFileLoaderTest, DofileRunsSourceAndCompiledFilesFromEveryKindOfStorage
     RegisterMemoryFile("memory.lua", nullptr, 0);
 }
 
+// A system path outside the program folder fails as a missing file does, for every loader: a
+// script learns nothing of files elsewhere.
+TEST_F(LuaFileLoaderTest, SystemPathsOutsideTheProgramFolderFailAsMissingFiles)
+{
+    const TemporaryFolder elsewhere;
+    const std::string outside = "::" + elsewhere.Write("outside.lua", "return 'outside'");
+    const std::string missing = "::" + elsewhere / "missing.lua";
+    const std::string inside = "::" + m_folder.Write("program/inside.lua", "return 'inside'");
+    EXPECT_EQ(Eval("dofile('" + inside + "')"), "inside");
+    const auto openError = [](const std::string& name) { return "cannot open " + name + ": No such file or directory"; };
+    for (const std::string& name : {outside, missing})
+    {
+        EXPECT_EQ(Eval("select(2, loadfile('" + name + "'))"), openError(name));
+        EXPECT_EQ(Eval("select(2, pcall(dofile, '" + name + "'))"), openError(name));
+    }
+    const std::string folder = "::" + elsewhere.Path().string() + "/";
+    const auto requireError = [&](const char* module)
+    {
+        return Eval("select(2, pcall(function() package.path = '" + folder + "?.lua' return require('" +
+                    module + "') end))");
+    };
+    const std::string refused = requireError("outside");
+    EXPECT_NE(refused.find("no file '" + folder + "outside.lua'"), std::string::npos) << refused;
+    std::string asMissing = requireError("missing");
+    for (size_t at = asMissing.find("missing"); at != std::string::npos; at = asMissing.find("missing", at))
+        asMissing.replace(at, 7, "outside");
+    EXPECT_EQ(refused, asMissing);
+}
+
 TEST_F(LuaFileLoaderTest, LineNumbersCountASkippedFirstLine)
 {
     Assets({{"hash.lua", "#!/usr/bin/lua\n\nerror('here')\n"}, {"plain.lua", "\nerror('here')\n"}});

@@ -1,4 +1,5 @@
 #include "core/ui/LuaMessageUserdata.h"
+#include "core/base/Log.h"
 #include "core/ui/TLuaMessageWrapper.h"
 #include "core/ui/TMessage.h"
 #include "core/ui/TWindow.h"
@@ -74,6 +75,7 @@ TEST_F(LuaMessageTest, ToMessageFindsOnlyMessageUserdata)
     for (const auto& value : foreign)
     {
         m_log.Clear();
+        Log(value.name); // a line like the one before would be counted, not written again
         value.push(m_state);
         const int top = lua_gettop(m_state);
         EXPECT_EQ(ToMessage(m_state, -1), nullptr) << value.name;

@@ -448,7 +448,7 @@ TEST_F(WindowManagerTest, ModalWindowsCloseByMessageOpenAddressesAndAnnounceThei
     const Case cases[] = {
         {"close without a name", TMessage::kCloseWindow, "", false, ""},
         {"empty address", TMessage::kGeneric, "http=", true, ""},
-        {"address", TMessage::kButtonPress, "http=example.org/a", true, "open(example.org/a) "},
+        {"address outside a press", TMessage::kButtonPress, "http=example.org/a", true, ""},
         {"other", TMessage::kButtonPress, "press", false, ""},
         {"close by id text", TMessage::kCloseWindow, firstId, true,
          "first:focus(second) screen:focus(first) ~second ~first "},
@@ -467,6 +467,81 @@ TEST_F(WindowManagerTest, ModalWindowsCloseByMessageOpenAddressesAndAnnounceThei
     manager.DispatchMessages();
     // Popped top first, each announces its end with its id text.
     EXPECT_EQ(g_journal, std::string("heard(") + secondId.c_str() + ") heard(" + firstId.c_str() + ") ");
+}
+
+TEST_F(WindowManagerTest, AWebAddressOpensOnlyInAnswerToThePlayersPressAndOncePerPress)
+{
+    LogCapture log;
+    TModalWindow dialog;
+    // Messages named "http=..." reach a dialog while the hook answers the event, as a button's do.
+    const auto openAddresses = [&dialog](int count)
+    {
+        for (int i = 1; i <= count; ++i)
+        {
+            TMessage message(TMessage::kButtonPress, TString::Printf("http=example.org/%d", i));
+            dialog.OnMessage(&message);
+        }
+    };
+    JournalHook hook("hook", {TInputEvent::kLeftButtonDown, TInputEvent::kLeftButtonUp, TInputEvent::kOtherButton,
+                              TInputEvent::kKeyDown, TInputEvent::kKeyUp, TInputEvent::kCharacter, TInputEvent::kMove});
+    manager.AddEventHook(&hook);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> events; // type and code; the addresses answer the last
+        int addresses;
+        const char* journal;
+    };
+    const Case cases[] = {
+        {"a move is no press", {{TInputEvent::kMove, 0}}, 3, ""},
+        {"a click opens once", {{TInputEvent::kLeftButtonDown, 0}}, 3, "open(example.org/1) "},
+        {"the release of a used press",
+         {{TInputEvent::kLeftButtonDown, 0}, {TInputEvent::kLeftButtonUp, 0}},
+         0,
+         "open(example.org/1) "},
+        {"the release of an unused press",
+         {{TInputEvent::kLeftButtonDown, 0}, {TInputEvent::kLeftButtonUp, 0}},
+         2,
+         "open(example.org/1) "},
+        {"a wheel turn is no press", {{TInputEvent::kOtherButton, TInputEvent::kWheelForward}}, 1, ""},
+        {"a right click", {{TInputEvent::kOtherButton, TInputEvent::kRightDown}}, 2, "open(example.org/1) "},
+        {"a key and its character",
+         {{TInputEvent::kKeyDown, 0}, {TInputEvent::kCharacter, 'x'}},
+         1,
+         "open(example.org/1) "},
+        {"a key up is no press", {{TInputEvent::kKeyUp, 0}}, 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_journal.clear();
+        for (size_t i = 0; i < c.events.size(); ++i)
+        {
+            const bool last = i + 1 == c.events.size();
+            hook.action = [&]
+            {
+                // The release case: the press before it opened one address already.
+                if (!last && c.addresses == 0)
+                    openAddresses(1);
+                else if (last)
+                    openAddresses(c.addresses);
+            };
+            Send(c.events[i].first, 0, 0, c.events[i].second);
+        }
+        hook.action = nullptr;
+        std::string opened;
+        for (size_t at = g_journal.find("open("); at != std::string::npos; at = g_journal.find("open(", at + 1))
+            opened += g_journal.substr(at, g_journal.find(' ', at) - at + 1);
+        EXPECT_EQ(opened, c.journal);
+    }
+    // Outside any input, as a script posts at any time: dropped, and only the first is logged.
+    g_journal.clear();
+    openAddresses(50);
+    EXPECT_EQ(g_journal.find("open("), std::string::npos);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Not opened "), std::string::npos);
+    EXPECT_EQ(text.find("Not opened ", text.find("Not opened ") + 1), std::string::npos);
+    manager.RemoveEventHook(&hook);
 }
 
 TEST_F(WindowManagerTest, APressMovesTheFocusToTheFirstFocusableActiveWindowAndCountsAsHandled)

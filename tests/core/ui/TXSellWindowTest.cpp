@@ -61,8 +61,13 @@ TEST_F(TXSellWindowTest, ThreeGamesFillTheirTextsAndHideTheRest)
         EXPECT_FALSE(Shown(("descrip" + std::to_string(i)).c_str())) << i;
         EXPECT_FALSE(Shown(("xsellbutton" + std::to_string(i)).c_str())) << i;
     }
-    ASSERT_TRUE(Run("LaunchGameLink(2) LaunchGameLink(0) LaunchGameLink(9)"));
+    for (const char* launch : {"LaunchGameLink(2)", "LaunchGameLink(0)", "LaunchGameLink(9)"})
+        ASSERT_TRUE(RunOnKey(launch));
     EXPECT_EQ(m_journal, "open(https://example.com/game2) open(https://example.com/) ");
+    // Without a key of the player's, or twice for one key, no link opens.
+    ASSERT_TRUE(Run("LaunchGameLink(1)"));
+    ASSERT_TRUE(RunOnKey("LaunchGameLink(3) LaunchGameLink(1)"));
+    EXPECT_EQ(m_journal, "open(https://example.com/game2) open(https://example.com/) open(https://example.com/game3) ");
 }
 
 TEST_F(TXSellWindowTest, ColoursThatAreNotSixHexDigitsAreReplaced)
@@ -87,7 +92,8 @@ TEST_F(TXSellWindowTest, WithoutASiteLinkTheEighthGameIsTheSiteAndButtonsMoveOnc
     ASSERT_TRUE(Run("SetupXSell()"));
     EXPECT_FALSE(Shown("gamesite"));
     EXPECT_TRUE(Shown("xsellbutton8"));
-    ASSERT_TRUE(Run("LaunchGameLink(0) LaunchGameLink(8)"));
+    for (const char* launch : {"LaunchGameLink(0)", "LaunchGameLink(8)"})
+        ASSERT_TRUE(RunOnKey(launch));
     EXPECT_EQ(m_journal, "open(https://example.com/game8) open(https://example.com/game8) ");
     // Without autoexpand the button is placed by its screen coordinates: the window sits at 100.
     EXPECT_EQ(button->GetRect().left, 600 - 10);
