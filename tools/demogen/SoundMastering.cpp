@@ -98,9 +98,8 @@ std::vector<double> MeanBehind(const std::vector<double>& values, std::size_t wi
 std::vector<float> Limited(const std::vector<float>& samples, std::size_t channels, std::size_t window,
                            double risePerFrame, double drive, double ceiling)
 {
-    const std::vector<double> gains =
-        MeanBehind(Released(LeastAhead(GainAllowed(samples, channels, drive, ceiling), window), risePerFrame),
-                   window);
+    const std::vector<double> gains = MeanBehind(
+        Released(LeastAhead(GainAllowed(samples, channels, drive, ceiling), window), risePerFrame), window);
     std::vector<float> limited(samples.size());
     for (std::size_t n = 0; n < samples.size(); ++n)
         limited[n] = static_cast<float>(samples[n] * drive * gains[n / channels]);
@@ -116,8 +115,8 @@ void MasterSound(std::vector<float>& samples, int channels, int sampleRate, floa
     const double rms = RootMeanSquare(samples);
     if (frames == 0 || rms <= 0)
         return;
-    const std::size_t window =
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(kLookAheadSeconds * sampleRate)), 1, frames);
+    const std::size_t window = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::lround(kLookAheadSeconds * sampleRate)), 1, frames);
     const double risePerFrame = 1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate));
     const double target = ceiling * kCeilingMargin;
     const double mostDrive = target / Peak(samples) * std::pow(10.0, kMostLimiting / 20.0);

@@ -39,7 +39,8 @@ std::vector<float> SineWithClicks(float level, float click, std::size_t every)
 {
     std::vector<float> samples(kSignalRate);
     for (std::size_t n = 0; n < samples.size(); ++n)
-        samples[n] = static_cast<float>(level * std::sin(2 * M_PI * 440.0 * static_cast<double>(n) / kSignalRate));
+        samples[n] =
+            static_cast<float>(level * std::sin(2 * M_PI * 440.0 * static_cast<double>(n) / kSignalRate));
     for (std::size_t n = every / 2; every > 0 && n < samples.size(); n += every)
         samples[n] += click;
     return samples;
