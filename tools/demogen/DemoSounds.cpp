@@ -1,7 +1,9 @@
 #include "tools/demogen/DemoSounds.h"
 
 #include "tools/demogen/DemoTunes.h"
+#include "tools/demogen/SoundMastering.h"
 #include "tools/kvppack/TArchiveWriter.h"
+#include "tools/oggtone/OggPeak.h"
 #include "tools/oggtone/OggToneWriter.h"
 
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace HV50
 {
@@ -38,6 +42,31 @@ std::string ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Encodes the mastered samples, `channels` to a frame (a single channel is copied to every
+// channel of the file). Vorbis rebuilds noisy sounds with peaks a little above their own, so a
+// file whose decoded peak passes the ceiling is turned down by that overshoot and encoded again.
+void WriteMastered(const fs::path& path, int channels, std::vector<float> samples)
+{
+    const auto write = [&]
+    {
+        if (channels == 1)
+            WriteOggSamples(path, kChannels, kSampleRate, samples);
+        else
+            WriteOggFrames(path, channels, kSampleRate, samples);
+    };
+    write();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const float peak = ReadOggPeak(path);
+        if (peak <= kPeakCeiling)
+            return;
+        const float gain = kPeakCeiling / peak * 0.99f;
+        for (float& sample : samples)
+            sample *= gain;
+        write();
+    }
 }
 
 } // namespace
@@ -85,9 +114,13 @@ int MakeSounds(const std::string& description, const std::string& folder)
             continue;
         }
         if (synthesised)
-            WriteOggFrames(scratch, kRecipeChannels, kSampleRate, recipe);
+            WriteMastered(scratch, kRecipeChannels, std::move(recipe));
         else
-            WriteOggTone(scratch, kChannels, kSampleRate, seconds, frequency);
+        {
+            std::vector<float> tone = ToneSamples(kSampleRate, seconds, frequency);
+            MasterSound(tone, 1, kSampleRate, kEffectLoudness, kPeakCeiling);
+            WriteMastered(scratch, 1, std::move(tone));
+        }
         std::error_code error;
         if (archive.empty())
         {

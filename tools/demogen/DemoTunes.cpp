@@ -1,5 +1,7 @@
 #include "tools/demogen/DemoTunes.h"
 
+#include "tools/demogen/SoundMastering.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -107,32 +109,6 @@ void PlayNote(Loop& loop, double start, double seconds, double frequency, float 
         for (const auto& [multiple, partLevel] : voice.partials)
             wave += partLevel * std::sin(kTwoPi * frequency * multiple * t);
         loop.Add(first + n, static_cast<float>(level * envelope * wave), pan);
-    }
-}
-
-double RootMeanSquare(const std::vector<float>& samples)
-{
-    double sum = 0;
-    for (const float sample : samples)
-        sum += static_cast<double>(sample) * sample;
-    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
-}
-
-// Brings the sound to its loudness (the RMS of both channels together); the rare peaks that would
-// then pass kPeakCeiling are rounded off smoothly above a knee instead of being clipped.
-void SetLoudness(std::vector<float>& samples, float loudness)
-{
-    const double rms = RootMeanSquare(samples);
-    if (rms <= 0)
-        return;
-    const float gain = static_cast<float>(loudness / rms);
-    constexpr float knee = kPeakCeiling * 0.8f;
-    constexpr float room = kPeakCeiling - knee;
-    for (float& sample : samples)
-    {
-        const float value = sample * gain;
-        const float size = std::fabs(value);
-        sample = size <= knee ? value : std::copysign(knee + room * std::tanh((size - knee) / room), value);
     }
 }
 
@@ -331,7 +307,7 @@ bool SynthesiseTune(std::istream& words, int sampleRate, std::vector<float>& sam
     }
     Echo(loop, 3 * eighth, 0.3f, 0.25f);
     samples = loop.Interleaved();
-    SetLoudness(samples, kMusicLoudness);
+    MasterSound(samples, kRecipeChannels, sampleRate, kMusicLoudness, kPeakCeiling);
     return true;
 }
 
@@ -476,7 +452,7 @@ bool SynthesiseAmbient(std::istream& words, int sampleRate, std::vector<float>& 
         Pings(loop, tocks, 1500, 0.02, 0.4f, 0.2f, random);
     }
     samples = loop.Interleaved();
-    SetLoudness(samples, kAmbientLoudness);
+    MasterSound(samples, kRecipeChannels, sampleRate, kAmbientLoudness, kPeakCeiling);
     return true;
 }
 
@@ -565,7 +541,7 @@ bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& s
         FadeOut(*channel, static_cast<std::size_t>(sampleRate) / 10);
     }
     samples = loop.Interleaved();
-    SetLoudness(samples, kEffectLoudness);
+    MasterSound(samples, kRecipeChannels, sampleRate, kEffectLoudness, kPeakCeiling);
     return true;
 }
 

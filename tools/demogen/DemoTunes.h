@@ -33,11 +33,13 @@ bool SynthesiseRecipe(const std::string& kind, std::istream& words, int sampleRa
 
 constexpr int kRecipeChannels = 2;
 
-// Loudness as the RMS of both channels: music at about -20 dBFS, a normal listening level, the
-// ambience 6 dB below it and the effects 6 dB above. No sample passes kPeakCeiling.
-constexpr float kMusicLoudness = 0.1f;
-constexpr float kAmbientLoudness = 0.05f;
-constexpr float kEffectLoudness = 0.2f;
-constexpr float kPeakCeiling = 0.95f;
+// Loudness as the RMS of both channels. A player starts at the sound and music level 0.75, which
+// plays 12.5 dB down: the music is made 12.5 dB above the -20 dBFS it should be heard at, the
+// ambience 6 dB below it and the effects 6 dB above, each as near as the mastering's limiting
+// allows (tools/demogen/SoundMastering.h) with no sample past kPeakCeiling (-1 dBFS).
+constexpr float kMusicLoudness = 0.42f;
+constexpr float kAmbientLoudness = 0.21f;
+constexpr float kEffectLoudness = 0.84f;
+constexpr float kPeakCeiling = 0.89f;
 
 } // namespace HV50

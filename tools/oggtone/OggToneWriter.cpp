@@ -20,13 +20,18 @@ void WritePages(ogg_stream_state& stream, std::ofstream& output, bool flush)
 }
 } // namespace
 
-long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRate, double seconds,
-                  double frequency)
+std::vector<float> ToneSamples(int sampleRate, double seconds, double frequency)
 {
     std::vector<float> samples(static_cast<std::size_t>(std::lround(seconds * sampleRate)));
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / sampleRate));
-    return WriteOggSamples(path, channels, sampleRate, samples);
+    return samples;
+}
+
+long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRate, double seconds,
+                  double frequency)
+{
+    return WriteOggSamples(path, channels, sampleRate, ToneSamples(sampleRate, seconds, frequency));
 }
 
 long WriteOggSamples(const std::filesystem::path& path, int channels, int sampleRate,

@@ -6,9 +6,10 @@
 namespace HV50
 {
 
-// Encodes a sine tone of `seconds` at half of full scale into an Ogg Vorbis file; every channel
-// carries the same tone. The same arguments give the same bytes. Returns the number of sample
-// frames written.
+// A sine tone of `seconds` at half of full scale, one channel.
+std::vector<float> ToneSamples(int sampleRate, double seconds, double frequency);
+// Encodes ToneSamples into an Ogg Vorbis file; every channel carries the same tone. The same
+// arguments give the same bytes. Returns the number of sample frames written.
 long WriteOggTone(const std::filesystem::path& path, int channels, int sampleRate, double seconds,
                   double frequency);
 // Encodes the samples (-1 to 1) into an Ogg Vorbis file, the same on every channel. The same
