@@ -1,4 +1,5 @@
 #include "core/model3d/TDaeReader.h"
+#include "core/base/Log.h"
 #include "core/model3d/TMeshImpl.h"
 #include "tests/core/model3d/DaeTestSupport.h"
 
@@ -274,6 +275,7 @@ TEST_F(TDaeReaderGeometryTest, BrokenPrimitivesFailAloneWithALogLine)
     };
     for (const Case& c : cases)
     {
+        Log(c.primitive.c_str()); // the log counts a line like the one before instead of writing it again
         const std::size_t logged = LogText().size();
         // The good triangle list beside the broken primitive is still built.
         Read(OneGeometry(Triangles(1, vertex, "0 1 2") + c.primitive));

@@ -1,4 +1,5 @@
 #include "core/sound/TSoundManager.h"
+#include "core/base/Log.h"
 
 #include "core/sound/TSoundInstance.h"
 #include "tests/core/sound/SoundTestSupport.h"
@@ -253,6 +254,7 @@ TEST_F(SoundManagerTest, ReleasedSoundStopsItsInstanceWhenWarnOnDeadSoundIsOn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        Log(c.name); // the log counts a line like the one before instead of writing it again
         std::shared_ptr<TSound> sound = LoadedSound(c.name);
         const std::shared_ptr<TSoundInstance> instance = sound->CreateInstance(c.looping, 0);
         ASSERT_TRUE(instance);

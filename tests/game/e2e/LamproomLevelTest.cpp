@@ -159,8 +159,8 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_EQ(title, "The Lamp Room");
     EXPECT_EQ(bar, std::vector<std::string>{"inv-lens-glass-frame"});
     EXPECT_EQ(hint,
-              "The lamp's lens frame is empty. The framed lens belongs in it: set the glass in its frame on "
-              "your bar first.");
+              "The lamp's lens frame is empty. Click the framed lens on your bar, then the lamp. Still two "
+              "pieces? Click the glass, then the frame.");
     EXPECT_FALSE(litAtOnce) << "the lamp is done before its animation has played";
     EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;
     EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;
