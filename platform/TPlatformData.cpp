@@ -539,15 +539,15 @@ void TPlatformData::OnSettingChanged(const TString& name, const TString& value)
     }
     else if (name == "collectspecs")
     {
-        Log("collectspecs: no system diagnostic tool on this platform; the report uses the system's own "
-            "figures");
+        Log("collectspecs: no system diagnostic tool on this platform; the report holds the device's "
+            "abilities alone");
     }
     else if (name == "getspecs")
     {
         D3DCaps caps{};
         D3DDevice* device = DeviceFramework::Instance().GetDevice();
         const bool haveCaps = device && device->GetDeviceCaps(&caps) == D3D_OK;
-        SetSetting("specs", CollectSpecs(haveCaps ? &caps : nullptr, ReadSystemSpecs()));
+        SetSetting("specs", CollectSpecs(haveCaps ? &caps : nullptr));
     }
     else if (name == "collectdxspecs" || name == "stopdxspecs" || name == "dumpdxspecs")
     {

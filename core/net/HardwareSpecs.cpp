@@ -69,20 +69,9 @@ void CopyItems(TiXmlElement& specs, const TiXmlElement* source, const char* cons
     }
 }
 
-// The system information as the diagnostic file would hold it, from what the system tells.
-TiXmlElement SystemInformation(const TSystemSpecs& system)
-{
-    TiXmlElement information("SystemInformation");
-    if (system.processor.NotEmpty())
-        AddItem(information, "Processor", system.processor);
-    if (system.memory.NotEmpty())
-        AddItem(information, "Memory", system.memory);
-    return information;
-}
-
 } // namespace
 
-TString CollectSpecs(const D3DCaps* caps, const TSystemSpecs& system)
+TString CollectSpecs(const D3DCaps* caps)
 {
     TiXmlDocument document;
     TiXmlElement specs("specs");
@@ -94,9 +83,7 @@ TString CollectSpecs(const D3DCaps* caps, const TSystemSpecs& system)
     TiXmlDocument diagnostic;
     const TiXmlElement* diagnosticRoot =
         LoadXmlFile(diagnostic, "user:dxdiag.xml") ? FindPath(&diagnostic, {"DxDiag"}) : nullptr;
-    const TiXmlElement* systemInformation = FindPath(diagnosticRoot, {"SystemInformation"});
-    const TiXmlElement fallback = SystemInformation(system);
-    CopyItems(specs, systemInformation ? systemInformation : &fallback, kSystemItems);
+    CopyItems(specs, FindPath(diagnosticRoot, {"SystemInformation"}), kSystemItems);
     CopyItems(specs, FindPath(diagnosticRoot, {"DisplayDevices", "DisplayDevice"}), kDisplayItems);
     CopyItems(specs, FindPath(diagnosticRoot, {"DirectSound", "SoundDevices", "SoundDevice"}), kSoundItems);
 

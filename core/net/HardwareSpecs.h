@@ -2,7 +2,6 @@
 
 #include "compat/D3DTypes.h"
 #include "core/base/TString.h"
-#include "core/net/SystemSpecs.h"
 
 namespace HV50
 {
@@ -13,11 +12,9 @@ namespace HV50
 //     "VertexShaderMask" ("%x"), "MaxSimultaneousTextures", "MaxPrimitiveCount" ("%d"),
 //     "StretchRectFilterCaps", "TextureAddressCaps", "PrimitiveMiscCaps", "RasterCaps",
 //     "DevCaps", "FVFCaps" ("%x"); with no device (null caps), the single element "NoDX9";
-//   - the system information: copied from "DxDiag"/"SystemInformation" of "user:dxdiag.xml"
-//     when the player folder holds such a diagnostic file, else "Processor", "Memory" and
-//     "Processor" again from the system specs;
-//   - the display and sound device elements of that diagnostic file, when it has them.
+//   - when the player folder holds a diagnostic file "user:dxdiag.xml" that can be read, the
+//     system, display and sound device elements copied from it ("Processor" twice).
 // A copied element without text reads "none"; a missing one is left out.
-TString CollectSpecs(const D3DCaps* caps, const TSystemSpecs& system);
+TString CollectSpecs(const D3DCaps* caps);
 
 } // namespace HV50

@@ -63,8 +63,6 @@ protected:
         caps.FVFCaps = 0x100008;
         return caps;
     }
-
-    const TSystemSpecs m_system{"Model Z (4 CPUs)", "7860MB RAM"};
 };
 
 const Items kCapsItems = {
@@ -81,18 +79,11 @@ const Items kCapsItems = {
     {"FVFCaps", "100008"},
 };
 
-TEST_F(HardwareSpecsTest, WithoutADiagnosticFileTheDeviceAndTheSystemReport)
+TEST_F(HardwareSpecsTest, WithoutADiagnosticFileTheReportHoldsTheDeviceAlone)
 {
     const D3DCaps caps = Caps();
-    Items expected = kCapsItems;
-    expected.insert(
-        expected.end(),
-        {{"Processor", "Model Z (4 CPUs)"}, {"Memory", "7860MB RAM"}, {"Processor", "Model Z (4 CPUs)"}});
-    EXPECT_EQ(Parse(CollectSpecs(&caps, m_system)), expected);
-
-    EXPECT_EQ(Parse(CollectSpecs(&caps, TSystemSpecs{})), kCapsItems) << "unknown values are left out";
-    EXPECT_EQ(Parse(CollectSpecs(nullptr, TSystemSpecs{})),
-              (Items{{"NoDX9", "DirectX 9 lib not found or couldn't load"}}));
+    EXPECT_EQ(Parse(CollectSpecs(&caps)), kCapsItems);
+    EXPECT_EQ(Parse(CollectSpecs(nullptr)), (Items{{"NoDX9", "DirectX 9 lib not found or couldn't load"}}));
 }
 
 TEST_F(HardwareSpecsTest, DiagnosticFileGivesItsElementsInTheReportOrder)
@@ -115,7 +106,7 @@ TEST_F(HardwareSpecsTest, DiagnosticFileGivesItsElementsInTheReportOrder)
         "<VendorID>0x10DE</VendorID><DeviceID>0x0191</DeviceID>"
         "</DisplayDevice></DisplayDevices>");
     const D3DCaps caps = Caps();
-    const Items items = Parse(CollectSpecs(&caps, m_system));
+    const Items items = Parse(CollectSpecs(&caps));
 
     const std::vector<std::string> expected = {"MaxTextureSize",
                                                "PixelShaderMask",
@@ -159,7 +150,7 @@ TEST_F(HardwareSpecsTest, DiagnosticFileGivesItsElementsInTheReportOrder)
                                                "PrimaryBuffers"};
     EXPECT_EQ(Names(items), expected) << "RevisionID is missing from the file";
     ASSERT_EQ(items.size(), expected.size());
-    EXPECT_EQ(items[15], (std::pair<std::string, std::string>{"Processor", "Pentium 4"})) << "the file wins";
+    EXPECT_EQ(items[15], (std::pair<std::string, std::string>{"Processor", "Pentium 4"}));
     EXPECT_EQ(items[18], items[15]);
     EXPECT_EQ(items[16].second, "2048MB RAM");
     EXPECT_EQ(items[26], (std::pair<std::string, std::string>{"MonitorMaxRes", "none"}));
@@ -178,7 +169,7 @@ TEST_F(HardwareSpecsTest, MissingGroupsOfTheDiagnosticFileAreLeftOut)
          {"Processor", "Processor", "CardName"}},
         {"<DisplayDevices/><DirectSound><SoundDevices><SoundDevice><Description>S</Description>"
          "</SoundDevice></SoundDevices></DirectSound>",
-         {"Processor", "Memory", "Processor", "Description"}},
+         {"Description"}},
         {"<SystemInformation/>", {}},
     };
     const D3DCaps caps = Caps();
@@ -187,47 +178,18 @@ TEST_F(HardwareSpecsTest, MissingGroupsOfTheDiagnosticFileAreLeftOut)
         WriteDiagnostic(c.body);
         std::vector<std::string> expected = Names(kCapsItems);
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-        EXPECT_EQ(Names(Parse(CollectSpecs(&caps, m_system))), expected) << c.body;
+        EXPECT_EQ(Names(Parse(CollectSpecs(&caps))), expected) << c.body;
     }
 }
 
-TEST_F(HardwareSpecsTest, UnreadableDiagnosticFileFallsBackToTheSystem)
+TEST_F(HardwareSpecsTest, AnUnreadableDiagnosticFileAddsNothing)
 {
     for (const std::string text : {"<DxDiag><SystemInformation>", "<Other><SystemInformation/></Other>"})
     {
         m_folder.Write("user/dxdiag.xml", text);
         const D3DCaps caps = Caps();
-        const Items items = Parse(CollectSpecs(&caps, m_system));
-        ASSERT_EQ(items.size(), kCapsItems.size() + 3) << text;
-        EXPECT_EQ(items.back().second, "Model Z (4 CPUs)");
+        EXPECT_EQ(Parse(CollectSpecs(&caps)), kCapsItems) << text;
     }
-}
-
-TEST(SystemSpecsTest, ProcessorAndMemoryAreWordedLikeTheDiagnosticReport)
-{
-    const std::string twoCores = "processor\t: 0\nvendor_id\t: Acme\nmodel name\t: Acme Z1 @ 3.00GHz  \n\n"
-                                 "processor\t: 1\nmodel name\t: Acme Z1 @ 3.00GHz\n";
-    const struct
-    {
-        std::string cpuinfo;
-        std::string meminfo;
-        const char* processor;
-        const char* memory;
-    } cases[] = {
-        {twoCores, "MemTotal:       16318412 kB\nMemFree:  1 kB\n", "Acme Z1 @ 3.00GHz (2 CPUs)",
-         "15935MB RAM"},
-        {"processor : 0\nmodel name : One\n", "MemFree: 5 kB\nMemTotal: 1048576 kB\n", "One (1 CPU)",
-         "1024MB RAM"},
-        {"processor : 0\nBogoMIPS : 50\n", "MemTotal: x kB\n", "", ""},
-        {"", "", "", ""},
-    };
-    for (const auto& c : cases)
-    {
-        const TSystemSpecs specs = ParseSystemSpecs(c.cpuinfo, c.meminfo);
-        EXPECT_STREQ(specs.processor.c_str(), c.processor) << c.cpuinfo;
-        EXPECT_STREQ(specs.memory.c_str(), c.memory) << c.meminfo;
-    }
-    EXPECT_TRUE(ReadSystemSpecs().memory.NotEmpty()) << "/proc/meminfo always gives the total";
 }
 
 } // namespace
