@@ -1,20 +1,17 @@
 #include "core/base/Log.h"
 
 #include "compat/CompatLog.h"
-#include "compat/FileLock.h"
 #include "compat/FixedText.h"
-#include "compat/SetAside.h"
+#include "core/base/LogFile.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace HV50
 {
@@ -22,32 +19,22 @@ namespace HV50
 namespace
 {
 
-constexpr long kWrapAfter = 102400;
-constexpr long kWrapTo = 51200;
-constexpr char kWrapBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
-constexpr std::size_t kKeptLines = 1000;
-constexpr int kLogNames = 16; // "logfile.txt", then "logfile-2.txt" to "logfile-16.txt"
-constexpr std::size_t kLineBound = 4096; // bytes of one message written; the rest is cut
+// A longer message could not fit between the wrap-around banner and the point where the log
+// wraps again: it is cut there.
+constexpr std::size_t kLongestMessage = 51200;
 
 enum class TLogTarget
 {
-    Waiting, // not started yet: lines are kept
+    StandardError, // also before the log is started
     File,
-    StandardError,
     Off,
 };
 
 struct TLogState
 {
     std::mutex mutex;
-    TLogTarget target = TLogTarget::Waiting;
-    std::string path;
-    long writeOffset = 0;
-    FileLock lock; // held for the run: tells other copies this name is taken
-    std::deque<std::string> keptLines;
-    std::string lastMessage;     // the message of the last line written
-    long repeats = 0;            // how often it came again since, unwritten
-    std::string lastRepeatTime;  // the time of the latest of those
+    TLogTarget target = TLogTarget::StandardError;
+    TLogFile file;
 };
 
 TLogState& State()
@@ -61,14 +48,21 @@ TLogState& State()
 // standard error, and the zone offset of the last time stamp (looking the zone up takes a lock).
 std::atomic<int> g_lastLineFile{-1};
 std::atomic<long> g_lastLineOffset{0};
-std::atomic<bool> g_logIsStandardError{false};
+std::atomic<bool> g_logIsStandardError{true};
 std::atomic<long> g_zoneOffsetSeconds{0};
 
 void PublishTarget(const TLogState& state)
 {
-    g_lastLineFile.store(state.target == TLogTarget::File ? state.lock.GetDescriptor() : -1);
-    g_lastLineOffset.store(state.writeOffset);
+    g_lastLineFile.store(state.target == TLogTarget::File ? state.file.GetDescriptor() : -1);
+    g_lastLineOffset.store(state.file.GetOffset());
     g_logIsStandardError.store(state.target == TLogTarget::StandardError);
+}
+
+// Ends the file log, taking its descriptor from LogLastLine before it closes.
+void CloseFile(TLogState& state)
+{
+    g_lastLineFile.store(-1);
+    state.file.Close();
 }
 
 // The local time as ctime gives it, without the line feed.
@@ -86,135 +80,85 @@ std::string TimeText()
     return result;
 }
 
-std::string LogFileName(int number)
+void WriteToStandardError(const std::string& line)
 {
-    return number == 1 ? "logfile.txt" : "logfile-" + std::to_string(number) + ".txt";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// Takes the first log name in the folder that no other running copy holds, and empties the
-// file: it is this program's own log of an earlier run. A name that is not a plain file
-// (a link, a folder) is passed over, never followed or removed. A plain file with other names
-// too (as a copied folder may hold) is another file as well, which emptying would empty: that
-// name is set aside and the log made anew.
-bool TakeLogFile(TLogState& state, const std::string& folder)
+// Writes the line into the log's own file, made anew first when its name has become another
+// file. False when the line could not go there.
+bool WriteToFile(TLogState& state, const std::string& time, const std::string& line)
 {
-    for (int number = 1; number <= kLogNames; ++number)
+    if (!state.file.IsStillOurs())
     {
-        const std::string path = folder + "/" + LogFileName(number);
-        FileLock lock;
-        FileLock::Result result = lock.Acquire(path, 0);
-        if (result == FileLock::Result::HardLinked && !SetFileAside(path, path + ".bad").empty())
-            result = lock.Acquire(path, 0);
-        if (result == FileLock::Result::Failed)
+        g_lastLineFile.store(-1); // before its descriptor closes
+        const std::string aside = state.file.MakeAnew();
+        PublishTarget(state);
+        if (!state.file.IsOpen())
             return false;
-        if (result != FileLock::Result::Acquired || ftruncate(lock.GetDescriptor(), 0) != 0)
-            continue;
-        state.lock = std::move(lock);
-        state.path = path;
-        state.writeOffset = 0;
+        if (!aside.empty())
+            state.file.Append(time + ": Log: " + state.file.GetPath() +
+                              " had become another file while the program ran; that file is now " + aside +
+                              " and the log starts anew\n");
+    }
+    const bool written = state.file.Append(line);
+    g_lastLineOffset.store(state.file.GetOffset());
+    return written;
+}
+
+// Writes one line where the log goes; true when it went to stderr (as it does when the file
+// cannot take it, so that a full disk hides no failure).
+bool WriteLine(TLogState& state, const std::string& time, const std::string& message)
+{
+    const std::string line = time + ": " + message + "\n";
+    switch (state.target)
+    {
+    case TLogTarget::File:
+        if (WriteToFile(state, time, line))
+            return false;
+        [[fallthrough]];
+    case TLogTarget::StandardError:
+        WriteToStandardError(line);
         return true;
+    case TLogTarget::Off:
+        break;
     }
     return false;
 }
 
-void WriteToFile(TLogState& state, const std::string& line)
+bool IsContinuationByte(char byte)
 {
-    std::FILE* file = std::fopen(state.path.c_str(), "r+");
-    if (!file)
-    {
-        // Gone since the last line (or never written): start a fresh file at its beginning
-        // rather than leave a hole of zeros before the offset.
-        file = std::fopen(state.path.c_str(), "w");
-        if (!file)
-            return;
-        state.writeOffset = 0;
-    }
-    if (state.writeOffset > kWrapAfter)
-    {
-        std::fseek(file, kWrapTo, SEEK_SET);
-        std::fwrite(kWrapBanner, 1, sizeof(kWrapBanner) - 1, file);
-    }
-    else
-    {
-        std::fseek(file, state.writeOffset, SEEK_SET);
-    }
-    std::fwrite(line.data(), 1, line.size(), file);
-    long end = std::ftell(file);
-    if (end >= 0)
-        state.writeOffset = end;
-    g_lastLineOffset.store(state.writeOffset);
-    std::fclose(file);
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-void WriteLine(TLogState& state, const std::string& line)
-{
-    switch (state.target)
-    {
-    case TLogTarget::Waiting:
-        if (state.keptLines.size() == kKeptLines)
-            state.keptLines.pop_front();
-        state.keptLines.push_back(line);
-        break;
-    case TLogTarget::File:
-        WriteToFile(state, line);
-        break;
-    case TLogTarget::StandardError:
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        break;
-    case TLogTarget::Off:
-        break;
-    }
-}
-
-// The message cut to kLineBound bytes at a character boundary, with a mark of how much was cut.
+// The message cut to kLongestMessage bytes, backed up to the start of a UTF-8 character when one
+// begins within the three bytes before the cut, with a mark of how much was cut.
 std::string BoundedMessage(const TString& message)
 {
     const std::size_t length = static_cast<std::size_t>(message.ByteLength());
     const char* text = message.c_str();
-    if (length <= kLineBound)
+    if (length <= kLongestMessage)
         return std::string(text, length);
-    std::size_t kept = kLineBound;
-    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
-        --kept; // not inside a UTF-8 sequence
+    std::size_t kept = kLongestMessage;
+    for (int back = 0; back < 3 && IsContinuationByte(text[kept]); ++back)
+        --kept;
+    if (IsContinuationByte(text[kept]))
+        kept = kLongestMessage; // no character starts there: not text worth keeping whole
     return std::string(text, kept) + " [... " + std::to_string(length - kept) + " more bytes cut]";
 }
 
-// Writes how often the last line came again, if it did.
-void WriteRepeatCount(TLogState& state)
+// Logs the message; true when its line went to stderr.
+bool LogMessage(const TString& message)
 {
-    if (state.repeats == 0)
-        return;
-    const std::string count = state.repeats == 1 ? "once more" : std::to_string(state.repeats) + " more times";
-    WriteLine(state, state.lastRepeatTime + ": [the line before came " + count + "]\n");
-    state.repeats = 0;
-}
-
-// Before the log changes its target: the count goes where the line went, and the next target
-// starts afresh.
-void EndRepeats(TLogState& state)
-{
-    WriteRepeatCount(state);
-    state.lastMessage.clear();
-}
-
-// A message like the last line's is counted, not written again; the count is written before the
-// next other line.
-void WriteMessage(TLogState& state, const std::string& time, const std::string& message)
-{
-    if (message == state.lastMessage)
-    {
-        ++state.repeats;
-        state.lastRepeatTime = time;
-        return;
-    }
-    WriteRepeatCount(state);
-    state.lastMessage = message;
-    WriteLine(state, time + ": " + message + "\n");
+    const std::string time = TimeText();
+    const std::string bounded = BoundedMessage(message);
+    TLogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return WriteLine(state, time, bounded);
 }
 
 // The time stamp of TimeText, worked out by hand: the C library's time conversions take a lock.
-template <std::size_t Capacity>
-void AppendTimeStamp(FixedText<Capacity>& line)
+template <std::size_t Capacity> void AppendTimeStamp(FixedText<Capacity>& line)
 {
     using namespace std::chrono;
     static constexpr char kDays[] = "SunMonTueWedThuFriSat";
@@ -231,76 +175,46 @@ void AppendTimeStamp(FixedText<Capacity>& line)
     line.AppendNumber(static_cast<int>(date.year())).Append(": ");
 }
 
-void WriteKeptLines(TLogState& state)
-{
-    std::deque<std::string> lines;
-    lines.swap(state.keptLines);
-    for (const std::string& line : lines)
-        WriteLine(state, line);
-}
-
 } // namespace
 
 bool InitLog(const char* folder)
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
-    EndRepeats(state);
-    g_lastLineFile.store(-1); // before its descriptor closes
-    state.lock.Release();
-    state.path.clear();
-    if (!folder)
+    CloseFile(state);
+    state.target = folder ? TLogTarget::StandardError : TLogTarget::Off;
+    if (folder && folder[0] != '\0')
     {
-        state.target = TLogTarget::Off;
-        state.keptLines.clear();
-        PublishTarget(state);
-        return true;
+        if (access(folder, F_OK) != 0)
+            mkdir(folder, 0755);
+        if (state.file.Open(folder))
+            state.target = TLogTarget::File;
     }
-    state.target = TLogTarget::Waiting;
     PublishTarget(state);
-    if (folder[0] == '\0')
-        return false;
-    if (access(folder, F_OK) != 0)
-        mkdir(folder, 0755);
-    if (!TakeLogFile(state, folder))
-        return false;
-    state.target = TLogTarget::File;
-    PublishTarget(state);
-    WriteKeptLines(state);
-    return true;
+    return !folder || state.target == TLogTarget::File;
 }
 
 void LogToStandardError()
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
-    EndRepeats(state);
-    g_lastLineFile.store(-1); // before its descriptor closes
-    state.lock.Release();
-    state.path.clear();
+    CloseFile(state);
     state.target = TLogTarget::StandardError;
     PublishTarget(state);
-    WriteKeptLines(state);
 }
 
 void Log(const TString& message)
 {
-    const std::string time = TimeText();
-    const std::string bounded = BoundedMessage(message);
-    TLogState& state = State();
-    std::lock_guard lock(state.mutex);
-    WriteMessage(state, time, bounded);
+    LogMessage(message);
 }
 
 void LogError(const TString& message)
 {
-    Log(message);
-    if (g_logIsStandardError.load())
+    if (LogMessage(message))
         return; // already there
     // Not under the log's lock, which a stderr nobody reads would hold for ever. One write of the
     // whole line keeps it from mixing with other threads' lines: stdio locks the stream for it.
-    const std::string line = BoundedMessage(message) + '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteToStandardError(BoundedMessage(message) + '\n');
 }
 
 void LogLastLine(const char* message)
@@ -323,7 +237,7 @@ TString GetLogPath()
 {
     TLogState& state = State();
     std::lock_guard lock(state.mutex);
-    return TString(state.path.c_str());
+    return TString(state.target == TLogTarget::File ? state.file.GetPath().c_str() : "");
 }
 
 int GetMemoryInUse()

@@ -3,15 +3,14 @@
 #include "core/base/TString.h"
 
 // The engine's log: "logfile.txt" in one folder, one line per call, each line the local time
-// (as ctime writes it), ": " and the message. The file is opened and closed for every line so it
-// survives a crash. Once a line ends past 102,400 bytes, the next one goes to byte 51,200 behind
-// a wrap-around banner, so the file keeps the start of the run and the newest lines. Lines from
-// different threads never mix. A message longer than 4 KiB is cut, with a mark saying how many
-// bytes were cut; a message like the line before is counted instead of written again, and the
-// count is written before the next other line.
+// (as ctime writes it), ": " and the message. Each line is written to the file at once, so it
+// survives a crash, and only into the file the log made (see TLogFile): once a line ends past
+// 102,400 bytes, the next one goes to byte 51,200 behind a wrap-around banner, so the file keeps
+// the start of the run and the newest lines. Lines from different threads never mix. A message
+// longer than 50 KiB is cut, with a mark saying how many bytes were cut.
 //
-// Lines logged before the log is started are kept (up to a limit) and written first once it
-// starts. Each running copy of the program holds a lock on its own log: while another copy holds
+// Until the log is started, and whenever its file cannot take a line (a full disk), lines go to
+// stderr. Each running copy of the program holds a lock on its own log: while another copy holds
 // "logfile.txt", the log is "logfile-2.txt" (then -3 ...), so copies never write into each
 // other's file.
 
@@ -19,17 +18,17 @@ namespace HV50
 {
 
 // Starts logging into folder + "/logfile.txt" (or the next free numbered name), creating the
-// folder (one level) when missing and emptying the previous run's file. False, with nothing
-// created and the log left waiting for a folder, when the folder is empty or the file cannot be
-// written. A null folder turns logging off and drops the kept lines.
+// folder (one level) when missing and starting the previous run's file anew. False, with the log
+// going to stderr, when the folder is empty or the file cannot be written. A null folder turns
+// logging off.
 bool InitLog(const char* folder);
 
-// Sends the log to stderr for the rest of the run, starting with the kept lines: for a program
-// that has no folder to write its log into.
+// Sends the log to stderr for the rest of the run: for a program that has no folder to write its
+// log into.
 void LogToStandardError();
 
 // Appends one line; the message is written as it is (never used as a format). Does nothing
-// while logging is off or when the file cannot be opened.
+// while logging is off.
 void Log(const TString& message);
 
 // Logs the line and also writes the message to stderr: for failures the person who started the

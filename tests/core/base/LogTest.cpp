@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,42 @@ namespace
 // upper-case letter, a a lower-case one, 9 a digit, _ a blank or a digit.
 constexpr char kTimeStampShape[] = "Aaa Aaa _9 99:99:99 9999: ";
 constexpr char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
+
+// The message part of a log line, or "<bad>" when the time stamp is not where it belongs.
+std::string MessageOf(const std::string& line)
+{
+    const std::string shape = kTimeStampShape;
+    if (line.size() < shape.size())
+        return "<bad>";
+    for (std::size_t i = 0; i < shape.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
+                          : shape[i] == 'a' ? std::islower(c) != 0
+                          : shape[i] == '9' ? std::isdigit(c) != 0
+                          : shape[i] == '_' ? c == ' ' || std::isdigit(c) != 0
+                                            : c == static_cast<unsigned char>(shape[i]);
+        if (!fits)
+            return "<bad>";
+    }
+    return line.substr(shape.size());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The messages of the log lines in a text.
+std::vector<std::string> Messages(const std::string& text)
+{
+    std::vector<std::string> messages;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        messages.push_back(MessageOf(line));
+    return messages;
+}
 
 class LogTest : public ::testing::Test
 {
@@ -47,11 +84,7 @@ protected:
         std::system(("rm -rf '" + m_root + "'").c_str());
     }
 
-    std::string Contents() const
-    {
-        std::ifstream file(m_folder + "/logfile.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
+    std::string Contents() const { return ReadFile(m_folder + "/logfile.txt"); }
 
     std::vector<std::string> Lines() const
     {
@@ -80,26 +113,6 @@ int FullPipe()
         ;
     fcntl(ends[1], F_SETFL, 0);
     return ends[1];
-}
-
-// The message part of a log line, or "<bad>" when the time stamp is not where it belongs.
-std::string MessageOf(const std::string& line)
-{
-    const std::string shape = kTimeStampShape;
-    if (line.size() < shape.size())
-        return "<bad>";
-    for (std::size_t i = 0; i < shape.size(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        const bool fits = shape[i] == 'A'   ? std::isupper(c) != 0
-                          : shape[i] == 'a' ? std::islower(c) != 0
-                          : shape[i] == '9' ? std::isdigit(c) != 0
-                          : shape[i] == '_' ? c == ' ' || std::isdigit(c) != 0
-                                            : c == static_cast<unsigned char>(shape[i]);
-        if (!fits)
-            return "<bad>";
-    }
-    return line.substr(shape.size());
 }
 
 TEST_F(LogTest, LinesAreTimeStampedAndTheMessageIsWrittenLiterally)
@@ -141,10 +154,10 @@ constexpr std::size_t kStampSize = 26;
 
 TEST_F(LogTest, PastTheLimitTheNextLineGoesBehindTheBannerAtTheMiddle)
 {
-    // 128-byte lines: 800 fill 102400 exactly. Two kinds in turn, as repeats are not written.
-    const std::string fillers[2] = {std::string(128 - kStampSize - 1, 'x'), std::string(128 - kStampSize - 1, 'y')};
+    // 128-byte lines: 800 fill 102400 exactly.
+    const std::string filler(128 - kStampSize - 1, 'x');
     for (int i = 0; i < 800; ++i)
-        Log(fillers[i % 2].c_str());
+        Log(filler.c_str());
     ASSERT_EQ(Contents().size(), 102400u);
 
     Log("at the limit"); // the offset is 102400, not past it: appended
@@ -167,56 +180,73 @@ TEST_F(LogTest, PastTheLimitTheNextLineGoesBehindTheBannerAtTheMiddle)
 
     // Filling up again wraps again, back to the same place.
     std::size_t offset = 51200 + banner.size() + 2 * kStampSize + 14 + 12 + 2;
-    for (int i = 0; offset <= 102400; offset += 128, ++i)
-        Log(fillers[i % 2].c_str());
+    for (; offset <= 102400; offset += 128)
+        Log(filler.c_str());
     Log("second wrap");
     const std::string again = Contents();
     ASSERT_EQ(again.compare(51200, banner.size(), banner), 0);
     EXPECT_EQ(again.find("second wrap"), 51200 + banner.size() + kStampSize);
 }
 
-// One message cannot fill the disk: past 4 KiB it is cut, at a character boundary, and the line
-// says how much was cut.
-TEST_F(LogTest, ALongMessageIsCutWithAMarkOfHowMuchWasCut)
+// A line longer than the half of the file kept behind the wrap-around banner could not fit there:
+// it is cut, at a character boundary no more than three bytes back, and says how much was cut.
+TEST_F(LogTest, AMessageTooLongForTheWrapIsCutWithAMarkOfHowMuchWasCut)
 {
-    const std::string accent = "\xc3\xa9"; // two bytes of UTF-8
+    constexpr std::size_t kBound = 51200;
+    const std::string accent = "\xc3\xa9";       // two bytes of UTF-8
+    const std::string clef = "\xf0\x9d\x84\x9e"; // four
     struct Case
     {
         std::string message;
         std::string written;
     };
     const Case cases[] = {
-        {std::string(4096, 'a'), std::string(4096, 'a')},
-        {std::string(100000, 'b'), std::string(4096, 'b') + " [... 95904 more bytes cut]"},
-        {std::string(4095, 'c') + accent + "dd", std::string(4095, 'c') + " [... 4 more bytes cut]"},
-        {std::string(4094, 'e') + accent + "ff", std::string(4094, 'e') + accent + " [... 2 more bytes cut]"},
+        {std::string(5000, 'a'), std::string(5000, 'a')},
+        {std::string(kBound, 'b'), std::string(kBound, 'b')},
+        {std::string(100000, 'c'), std::string(kBound, 'c') + " [... 48800 more bytes cut]"},
+        {std::string(kBound - 1, 'd') + accent + "dd",
+         std::string(kBound - 1, 'd') + " [... 4 more bytes cut]"},
+        {std::string(kBound - 2, 'e') + accent + "ee",
+         std::string(kBound - 2, 'e') + accent + " [... 2 more bytes cut]"},
+        {std::string(kBound - 1, 'f') + clef, std::string(kBound - 1, 'f') + " [... 4 more bytes cut]"},
+        {std::string(kBound - 3, 'g') + clef, std::string(kBound - 3, 'g') + " [... 4 more bytes cut]"},
+        // Continuation bytes with no character start near the cut: cut at the bound itself.
+        {std::string(kBound + 10, '\x80'), std::string(kBound, '\x80') + " [... 10 more bytes cut]"},
+        {"tag=" + std::string(kBound, '\xa9'),
+         "tag=" + std::string(kBound - 4, '\xa9') + " [... 4 more bytes cut]"},
     };
     for (const Case& c : cases)
+    {
+        InitLog(m_folder.c_str());
         Log(c.message.c_str());
-    const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), std::size(cases));
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(MessageOf(lines[i]), cases[i].written) << i;
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(MessageOf(lines[0]), c.written) << c.message.substr(0, 8) << " of " << c.message.size();
+    }
 }
 
-// An error every frame writes one line and then a count, not a line per frame.
-TEST_F(LogTest, RepeatsOfALineAreCountedNotWrittenAgain)
+// An error every frame writes a line every frame: each keeps its own time, and none is left
+// pending when the process ends at once.
+TEST_F(LogTest, EveryCallWritesItsLine)
 {
+    const auto logged = [this](int count)
+    {
+        return Messages(Contents()) ==
+               std::vector<std::string>(count, "Script error: attempt to index a nil value");
+    };
     for (int i = 0; i < 500; ++i)
-        Log("Effect fails");
-    Log("Other");
-    Log("Effect fails");
-    Log("Effect fails");
-    Log("Once");
-    Log("Twice");
-    Log("Twice");
-    InitLog(nullptr); // a count still open goes out before the log ends
-    std::vector<std::string> messages;
-    for (const std::string& line : Lines())
-        messages.push_back(MessageOf(line));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Effect fails", "[the line before came 499 more times]", "Other",
-                                                  "Effect fails", "[the line before came once more]", "Once",
-                                                  "Twice", "[the line before came once more]"}));
+        Log("Script error: attempt to index a nil value");
+    EXPECT_TRUE(logged(500));
+
+    InitLog(m_folder.c_str());
+    EXPECT_DEATH(
+        {
+            Log("Script error: attempt to index a nil value");
+            Log("Script error: attempt to index a nil value");
+            std::abort();
+        },
+        "");
+    EXPECT_TRUE(logged(2));
 }
 
 TEST_F(LogTest, LinesFromSeveralThreadsNeverMix)
@@ -242,74 +272,210 @@ TEST_F(LogTest, LinesFromSeveralThreadsNeverMix)
     EXPECT_EQ(messages.count("thread 3 line 149"), 1u);
 }
 
-TEST_F(LogTest, LinesLoggedBeforeTheLogStartsAreWrittenFirst)
+TEST_F(LogTest, LinesLoggedBeforeTheLogStartsGoToStandardErrorOnly)
 {
-    EXPECT_FALSE(InitLog("")) << "no folder: the log waits for one";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(InitLog("")) << "no folder: the log goes to stderr";
     EXPECT_EQ(GetLogPath(), "");
     Log("before the start");
-    Log("also before");
+    LogError("an error before the start");
     ASSERT_TRUE(InitLog(m_folder.c_str()));
     Log("after the start");
-    std::vector<std::string> messages;
-    for (const std::string& line : Lines())
-        messages.push_back(MessageOf(line));
-    EXPECT_EQ(messages, (std::vector<std::string>{"before the start", "also before", "after the start"}));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Messages(errors), (std::vector<std::string>{"before the start", "an error before the start"}))
+        << errors;
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(MessageOf(lines[0]), "after the start");
 }
 
 // Another running copy holds "logfile.txt" (its lock is taken here on a file description of
-// its own); a link in the folder is neither followed nor removed. This copy writes to the next
-// free name and leaves both alone.
+// its own). This copy writes to the next free name and leaves the other copy's log alone.
 TEST_F(LogTest, EachRunningCopyWritesItsOwnLog)
 {
     InitLog(nullptr);
-    const std::string outside = m_root + "/outside.txt";
-    std::ofstream(outside) << "not the engine's\n";
     std::ofstream(m_folder + "/logfile.txt") << "the other copy's line\n";
-    ASSERT_EQ(symlink(outside.c_str(), (m_folder + "/logfile-2.txt").c_str()), 0);
     const int otherCopy = open((m_folder + "/logfile.txt").c_str(), O_RDWR);
     ASSERT_GE(otherCopy, 0);
     ASSERT_EQ(flock(otherCopy, LOCK_EX | LOCK_NB), 0);
 
     ASSERT_TRUE(InitLog(m_folder.c_str()));
-    EXPECT_EQ(GetLogPath(), (m_folder + "/logfile-3.txt").c_str());
+    EXPECT_EQ(GetLogPath(), (m_folder + "/logfile-2.txt").c_str());
     Log("this copy");
     close(otherCopy);
 
     EXPECT_EQ(Contents(), "the other copy's line\n");
-    std::ifstream third(m_folder + "/logfile-3.txt");
-    std::string line;
-    std::getline(third, line);
-    EXPECT_EQ(MessageOf(line), "this copy");
-    std::ifstream link(outside);
-    std::getline(link, line);
-    EXPECT_EQ(line, "not the engine's");
+    EXPECT_EQ(Messages(ReadFile(m_folder + "/logfile-2.txt")), std::vector<std::string>{"this copy"});
 }
 
-// A log name that is also the name of another file (a hard link, as a folder restored from a
-// copy may hold) is set aside rather than emptied: the other file keeps its bytes under all its
-// names, and the log starts anew under its own.
-TEST_F(LogTest, ALogNameSharedWithAnotherFileIsSetAsideNotEmptied)
+// What may stand at the log's name, beside the player's file "prefsdb.dat" in the same folder.
+enum class TAtLogName
 {
-    InitLog(nullptr);
-    const std::string player = m_folder + "/prefsdb.dat";
-    std::ofstream(player) << "the player's preferences\n";
-    unlink((m_folder + "/logfile.txt").c_str());
-    ASSERT_EQ(link(player.c_str(), (m_folder + "/logfile.txt").c_str()), 0);
+    Nothing,
+    PreviousLog,
+    LinkToPlayerFile,
+    LinkToNowhere,
+    SecondNameOfPlayerFile,
+};
 
-    ASSERT_TRUE(InitLog(m_folder.c_str()));
-    EXPECT_EQ(GetLogPath(), (m_folder + "/logfile.txt").c_str());
-    Log("this run");
+constexpr char kPlayerBytes[] = "the player's preferences\n";
 
-    for (const std::string& name : {player, m_folder + "/logfile.txt.bad"})
+// Puts the thing at the name in one rename, as a swap while the program runs would.
+void Place(TAtLogName kind, const std::string& folder, const std::string& name)
+{
+    const std::string player = folder + "/prefsdb.dat";
+    const std::string made = folder + "/made.tmp";
+    switch (kind)
     {
-        std::ifstream kept(name);
-        std::string line;
-        std::getline(kept, line);
-        EXPECT_EQ(line, "the player's preferences") << name;
+    case TAtLogName::Nothing:
+        unlink(name.c_str());
+        return;
+    case TAtLogName::PreviousLog:
+        std::ofstream(made) << "Mon Jan  1 00:00:00 2024: the previous run\n";
+        break;
+    case TAtLogName::LinkToPlayerFile:
+        ASSERT_EQ(symlink(player.c_str(), made.c_str()), 0);
+        break;
+    case TAtLogName::LinkToNowhere:
+        ASSERT_EQ(symlink((folder + "/nowhere").c_str(), made.c_str()), 0);
+        break;
+    case TAtLogName::SecondNameOfPlayerFile:
+        ASSERT_EQ(link(player.c_str(), made.c_str()), 0);
+        break;
     }
-    const std::vector<std::string> lines = Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(MessageOf(lines[0]), "this run");
+    ASSERT_EQ(rename(made.c_str(), name.c_str()), 0);
+}
+
+bool IsPlainFileOfOneName(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// The previous run's log is started anew; a link is removed, never followed; a second name of
+// another file (as a folder restored from a copy may hold) is set aside, not emptied.
+TEST_F(LogTest, TheLogStartsAnewWhateverStandsAtItsName)
+{
+    const struct
+    {
+        TAtLogName kind;
+        bool setAside;
+    } cases[] = {
+        {TAtLogName::Nothing, false},
+        {TAtLogName::PreviousLog, false},
+        {TAtLogName::LinkToPlayerFile, false},
+        {TAtLogName::LinkToNowhere, false},
+        {TAtLogName::SecondNameOfPlayerFile, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string folder = m_root + "/case" + std::to_string(static_cast<int>(c.kind));
+        const std::string name = folder + "/logfile.txt";
+        mkdir(folder.c_str(), 0755);
+        std::ofstream(folder + "/prefsdb.dat") << kPlayerBytes;
+        Place(c.kind, folder, name);
+
+        ASSERT_TRUE(InitLog(folder.c_str()));
+        Log("this run");
+
+        const int kind = static_cast<int>(c.kind);
+        EXPECT_EQ(GetLogPath(), name.c_str()) << kind;
+        EXPECT_TRUE(IsPlainFileOfOneName(name)) << kind;
+        EXPECT_EQ(Messages(ReadFile(name)), std::vector<std::string>{"this run"}) << kind;
+        EXPECT_EQ(ReadFile(folder + "/prefsdb.dat"), kPlayerBytes) << kind;
+        EXPECT_EQ(access((name + ".bad").c_str(), F_OK) == 0, c.setAside) << kind;
+        EXPECT_EQ(access((folder + "/nowhere").c_str(), F_OK), -1) << kind << ": a link is not followed";
+    }
+}
+
+// The log's name becomes another file while the program runs: a second name or a link of the
+// player's file (one rename does it), or a second name is given to the log itself. The next line
+// goes into a log made anew, which says where the other file went; the player's file and the
+// other name keep their bytes.
+TEST_F(LogTest, ALogNameThatBecomesAnotherFileIsSetAsideAndTheLogMadeAnew)
+{
+    const TAtLogName kinds[] = {TAtLogName::SecondNameOfPlayerFile, TAtLogName::LinkToPlayerFile,
+                                TAtLogName::Nothing, TAtLogName::PreviousLog};
+    for (const TAtLogName kind : kinds)
+    {
+        const std::string folder = m_root + "/case" + std::to_string(static_cast<int>(kind));
+        const std::string name = folder + "/logfile.txt";
+        mkdir(folder.c_str(), 0755);
+        std::ofstream(folder + "/prefsdb.dat") << kPlayerBytes;
+        ASSERT_TRUE(InitLog(folder.c_str()));
+        Log("before");
+        Place(kind, folder, name);
+        Log("after");
+        Log("and after");
+
+        std::vector<std::string> expected = {"after", "and after"};
+        if (kind != TAtLogName::Nothing)
+            expected.insert(expected.begin(),
+                            "Log: " + name + " had become another file while the program ran; " +
+                                "that file is now " + name + ".bad and the log starts anew");
+        EXPECT_EQ(Messages(ReadFile(name)), expected) << static_cast<int>(kind);
+        EXPECT_TRUE(IsPlainFileOfOneName(name)) << static_cast<int>(kind);
+        EXPECT_EQ(ReadFile(folder + "/prefsdb.dat"), kPlayerBytes) << static_cast<int>(kind);
+        if (kind == TAtLogName::PreviousLog)
+        {
+            EXPECT_NE(ReadFile(name + ".bad").find("the previous run"), std::string::npos);
+        }
+    }
+
+    // A second name of the log itself: that name keeps what it had.
+    const std::string other = m_folder + "/copy.txt";
+    ASSERT_TRUE(InitLog(m_folder.c_str()));
+    Log("before");
+    const std::string before = Contents();
+    ASSERT_EQ(link((m_folder + "/logfile.txt").c_str(), other.c_str()), 0);
+    Log("after");
+    EXPECT_EQ(ReadFile(other), before);
+    EXPECT_EQ(ReadFile(m_folder + "/logfile.txt.bad"), before);
+    EXPECT_EQ(Messages(Contents()),
+              (std::vector<std::string>{
+                  "Log: " + m_folder +
+                      "/logfile.txt had become another file while the program ran; that file is now " +
+                      m_folder + "/logfile.txt.bad and the log starts anew",
+                  "after"}));
+}
+
+// A full disk (here the process's file size limit) hides no line: what the file cannot take goes
+// to stderr, an error once. The child reads its stderr back through a pipe, which the limit does
+// not bound, and leaves it in a file.
+TEST_F(LogTest, LinesTheFileCannotTakeGoToStandardError)
+{
+    Log("first");
+    const std::string errorsPath = m_root + "/stderr.txt";
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0 || dup2(ends[1], STDERR_FILENO) < 0)
+                _exit(1);
+            close(ends[1]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            rlimit full = limit;
+            full.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &full);
+            Log(std::string(200, 'x').c_str());
+            LogError("Save: gave up saving prefsdb.dat; its changes are lost");
+            setrlimit(RLIMIT_FSIZE, &limit);
+            close(STDERR_FILENO);
+            std::string errors;
+            char buffer[4096];
+            for (ssize_t size; (size = read(ends[0], buffer, sizeof(buffer))) > 0;)
+                errors.append(buffer, static_cast<std::size_t>(size));
+            std::ofstream(errorsPath) << errors;
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Messages(ReadFile(errorsPath)),
+              (std::vector<std::string>{std::string(200, 'x'),
+                                        "Save: gave up saving prefsdb.dat; its changes are lost"}));
+    EXPECT_EQ(MessageOf(Lines().at(0)), "first");
 }
 
 TEST_F(LogTest, WithoutAWritableFolderTheLogGoesToStandardError)
@@ -317,16 +483,15 @@ TEST_F(LogTest, WithoutAWritableFolderTheLogGoesToStandardError)
     InitLog(nullptr);
     const std::string notAFolder = m_root + "/file";
     std::ofstream(notAFolder) << "a file where a folder should be\n";
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(InitLog(notAFolder.c_str()));
     EXPECT_FALSE(InitLog((notAFolder + "/below").c_str()));
     EXPECT_EQ(GetLogPath(), "");
-    Log("kept for stderr");
-
-    testing::internal::CaptureStderr();
+    Log("while no folder holds the log");
     LogToStandardError();
     LogError("Settings: cannot read settings.xml");
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find(": kept for stderr\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(": while no folder holds the log\n"), std::string::npos) << errors;
     EXPECT_NE(errors.find(": Settings: cannot read settings.xml\n"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Settings: cannot read settings.xml"),
               errors.rfind("Settings: cannot read settings.xml"))
