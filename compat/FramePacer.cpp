@@ -24,8 +24,7 @@ constexpr double kOnBeat = 0.25;
 // The frames a look lasts at most.
 constexpr int kLookFrameLimit = 4 * FramePacer::kMeasuredFrames;
 
-template <std::size_t N>
-double Median(std::array<double, N> values)
+template <std::size_t N> double Median(std::array<double, N> values)
 {
     std::nth_element(values.begin(), values.begin() + N / 2, values.end());
     return values[N / 2];
@@ -41,9 +40,7 @@ double OffPeriod(double seconds, double period)
 } // namespace
 
 FramePacer::FramePacer(Clock clock, Sleeper sleeper, Clock busyClock)
-    : m_clock(std::move(clock))
-    , m_sleeper(std::move(sleeper))
-    , m_busyClock(std::move(busyClock))
+    : m_clock(std::move(clock)), m_sleeper(std::move(sleeper)), m_busyClock(std::move(busyClock))
 {
 }
 
@@ -72,6 +69,8 @@ void FramePacer::Remeasure()
     m_period = 0.0;
     m_looking = false;
     m_displaySetsPace = false;
+    m_swapsMissTheBeat = false;
+    m_earlySince = -1.0;
 }
 
 void FramePacer::RestartWindow()
@@ -135,13 +134,33 @@ void FramePacer::Measure(double swapEnd)
     // Frames left alone that leave the display's period: the swap's timing changed.
     if (m_displaySetsPace && OffPeriod(frame, m_period) > kOnBeat)
         m_displaySetsPace = false;
-    const bool pacing = frame < kEarlyFrame * m_interval && !swapWaits && !m_displaySetsPace;
+    const bool early = frame < kEarlyFrame * m_interval;
+    const bool pacing = early && (!swapWaits || m_swapsMissTheBeat) && !m_displaySetsPace;
     if (pacing && !m_pacing)
         StartPacing(frame);
     m_pacing = pacing;
-    if (!m_looking && m_period > 0.0 && (m_pacing || m_displaySetsPace) &&
-        swapEnd - m_lastLook >= kLookAgainSeconds)
+    if (!m_looking && m_period > 0.0 && (m_pacing || m_displaySetsPace) && swapEnd >= m_nextLook)
         StartLook();
+    else if (!m_looking)
+        WatchEarlyFrames(early && !m_pacing && !m_displaySetsPace, frame, swapEnd);
+}
+
+// Frames left alone that keep ending early, their swap seeming to wait, may be waiting for
+// something else than the display (a busy display server): once they have for long, a look tells.
+void FramePacer::WatchEarlyFrames(bool earlyAndLeftAlone, double frame, double swapEnd)
+{
+    if (!earlyAndLeftAlone || frame < kShortestPeriod * m_interval)
+    {
+        m_earlySince = -1.0;
+        return;
+    }
+    if (m_earlySince < 0.0)
+        m_earlySince = swapEnd;
+    if (swapEnd - m_earlySince < kEarlyFramesLookSeconds)
+        return;
+    m_earlySince = -1.0;
+    m_period = frame;
+    StartLook();
 }
 
 // Frames that may be a faster display's refreshes, their median a period it could have, are
@@ -172,8 +191,9 @@ void FramePacer::StartLook()
 }
 
 // Swaps that mostly kept the beat wait for the display: pacing stops until their timing changes
-// or the next look. Only frames that started when due are judged; a look whose frames keep
-// starting late ends without a verdict, and the frames to come decide.
+// or the next look. Swaps that missed it do not, however long they take: they are paced until the
+// next look. Only frames that started when due are judged; a look whose frames keep starting late
+// (a burst of load) ends without a verdict, paces meanwhile, and is taken again soon.
 void FramePacer::WatchLook(double sinceLastSwap, double swapEnd)
 {
     if (m_startedOnDue)
@@ -182,8 +202,9 @@ void FramePacer::WatchLook(double sinceLastSwap, double swapEnd)
     if (!judged && ++m_lookFrames < kLookFrameLimit)
         return;
     m_looking = false;
-    m_lastLook = swapEnd;
+    m_nextLook = swapEnd + (judged ? kLookAgainSeconds : kLookRetrySeconds);
     m_displaySetsPace = judged && Median(m_lookOffsets) <= kOnBeat;
+    m_swapsMissTheBeat = judged && !m_displaySetsPace;
     m_pacing = !m_displaySetsPace;
     RestartWindow();
 }

@@ -25,13 +25,14 @@ namespace HV50
 // few frames the pacer starts the frames half a period off that period's beat. A swap that waits
 // for the display still ends on the beat, one that works ends where its start put it. Swaps that
 // mostly keep the beat are the display's, and left alone; the others are paced. A look is taken
-// whenever pacing starts on frames as long as a display's, again from time to time, and when frames
-// left alone leave the display's period, so that no late frame decides for good.
+// whenever pacing starts on frames as long as a display's, again from time to time (soon when load
+// kept it from a verdict), when frames left alone leave the display's period, and when frames left
+// alone keep ending early for long, so that no late frame decides for good.
 class FramePacer
 {
 public:
-    using Clock = std::function<double()>;          // seconds
-    using Sleeper = std::function<void(double)>;    // seconds
+    using Clock = std::function<double()>;       // seconds
+    using Sleeper = std::function<void(double)>; // seconds
 
     static constexpr double kDefaultRefreshRate = 60; // when the display does not say
     // Frames watched before deciding, and the frames each decision looks at: the last ones, their
@@ -39,6 +40,10 @@ public:
     static constexpr int kMeasuredFrames = 6;
     // How long a look's verdict stands before the swaps are looked at again.
     static constexpr double kLookAgainSeconds = 10;
+    // How soon a look that ended without a verdict is taken again.
+    static constexpr double kLookRetrySeconds = 1;
+    // How long frames left alone may end early before a look is taken.
+    static constexpr double kEarlyFramesLookSeconds = 2;
 
     // busyClock: the CPU seconds the process has used, to tell a swap that works from one that
     // waits; without it every long swap counts as waiting.
@@ -66,6 +71,7 @@ private:
     void StartPacing(double frame);
     void StartLook();
     void WatchLook(double sinceLastSwap, double swapEnd);
+    void WatchEarlyFrames(bool earlyAndLeftAlone, double frame, double swapEnd);
     void RestartWindow();
     void Pace(double swapEnd);
 
@@ -86,7 +92,7 @@ private:
     std::array<double, kMeasuredFrames> m_swapSeconds{};  // from before to after the swap
     std::array<double, kMeasuredFrames> m_swapBusy{};     // the process's CPU seconds in it
     std::array<double, kMeasuredFrames> m_frameSeconds{}; // from the previous frame's end to the swap's
-    int m_samples = 0; // up to kMeasuredFrames
+    int m_samples = 0;                                    // up to kMeasuredFrames
     int m_nextSample = 0;
 
     bool m_pacing = false;
@@ -103,8 +109,10 @@ private:
     std::array<double, kMeasuredFrames> m_lookOffsets{}; // of the looked-at swaps from the beat
     int m_lookSamples = 0;
     int m_lookFrames = 0;
-    double m_lastLook = 0.0; // when the last look ended
+    double m_nextLook = 0.0; // when the swaps are looked at again
     bool m_displaySetsPace = false;
+    bool m_swapsMissTheBeat = false; // the last look saw them miss it: they are paced, waiting or not
+    double m_earlySince = -1.0;      // since when frames left alone end early; negative: they do not
 };
 
 } // namespace HV50

@@ -1,9 +1,8 @@
 #include "compat/FramePacer.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace HV50
@@ -112,7 +111,10 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
         {"an unknown rate counts as 60 Hz", true, 0, {0.001, 0.001}, {0.001, 1.0 / 60}},
         {"144 Hz", true, 144, {0.001, 0.003}, {0.001, 1.0 / 144}},
         {"an exact rate", true, 59.94, {0.001, 0.001}, {0.001, 1.0 / 59.94}},
-        {"a slow frame waits for nothing and starts the next interval", true, 60, {0.001, 0.030, 0.004},
+        {"a slow frame waits for nothing and starts the next interval",
+         true,
+         60,
+         {0.001, 0.030, 0.004},
          {0.001, 0.030, 1.0 / 60}},
         {"not asked for", false, 60, {0.002, 0.002}, {0.002, 0.002}},
     };
@@ -157,7 +159,7 @@ TEST(FramePacer, ASwapThatWaitsForTheDisplayMissesNoRefresh)
         double reportedRate;
         double work;
     };
-    const TWaitingCase cases[] = {{59, 0.002}, {59, 0.014}, {144, 0.002}, {0, 0.002}, {30, 0.002}};
+    const TWaitingCase cases[] = {{59, 0.002}, {59, 0.014}, {144, 0.002}, {0, 0.002}};
     for (const TWaitingCase& test : cases)
     {
         SCOPED_TRACE(testing::Message() << test.reportedRate << " Hz reported, work " << test.work);
@@ -268,24 +270,29 @@ TEST(FramePacer, ADisplayFasterThanItSaysKeepsEveryRefresh)
     struct TFastCase
     {
         double realRefresh;
+        double reportedRate;
         bool spins;
         double work;
     };
-    const TFastCase cases[] = {{144, false, 0.002}, {144, true, 0.002}, {120, true, 0.002},
-                               {144, true, 0.005},  {144, false, 0.005}, {75, true, 0.004}};
+    const TFastCase cases[] = {{144, 60, false, 0.002}, {144, 60, true, 0.002},  {120, 60, true, 0.002},
+                               {144, 60, true, 0.005},  {144, 60, false, 0.005}, {75, 60, true, 0.004},
+                               {60, 30, false, 0.002}};
     for (const TFastCase& test : cases)
     {
-        SCOPED_TRACE(testing::Message() << test.realRefresh << " Hz, spins " << test.spins << ", work "
-                                        << test.work);
+        SCOPED_TRACE(testing::Message() << test.realRefresh << " Hz reported as " << test.reportedRate
+                                        << ", spins " << test.spins << ", work " << test.work);
         PacedRun run;
         run.realRefresh = test.realRefresh;
         run.swapSpins = test.spins;
         run.pacer.SetEnabled(true);
-        run.pacer.SetRefreshRate(60);
-        run.Run(std::vector<double>(4 * FramePacer::kMeasuredFrames, test.work));
+        run.pacer.SetRefreshRate(test.reportedRate);
+        // Past the look that frames ending early for long bring, when the swaps seem to wait.
+        const double start = run.now;
+        while (run.now - start < FramePacer::kEarlyFramesLookSeconds + 1)
+            run.Frame(test.work);
         EXPECT_FALSE(run.pacer.IsPacing());
         const std::size_t triedSleeps = run.sleeps.size();
-        EXPECT_EQ(run.MissedRefreshes(test.work, 600), 0);
+        EXPECT_EQ(run.MissedRefreshes(test.work, static_cast<int>(7 * test.realRefresh)), 0);
         EXPECT_EQ(run.sleeps.size(), triedSleeps);
 
         run.realRefresh = 0;
@@ -410,6 +417,78 @@ TEST(FramePacer, SwapsThatStopWaitingArePacedAgain)
     const std::vector<double> frames = run.Run(std::vector<double>(4 * FramePacer::kMeasuredFrames, 0.002));
     EXPECT_TRUE(run.pacer.IsPacing());
     EXPECT_NEAR(frames.back(), 1.0 / 60, 1e-9);
+}
+
+// A burst of load (frames longer than the interval for half a second) that lands on a look ends it
+// without a verdict: the frames are paced meanwhile, and the look is taken again soon, which finds
+// the faster display again.
+TEST(FramePacer, ALookThatLoadSpoilsIsTakenAgainSoon)
+{
+    for (const double realRefresh : {120.0, 240.0})
+    {
+        SCOPED_TRACE(realRefresh);
+        PacedRun run;
+        run.realRefresh = realRefresh;
+        run.swapSpins = true;
+        run.pacer.SetEnabled(true);
+        run.pacer.SetRefreshRate(60);
+        run.Run(std::vector<double>(static_cast<std::size_t>(realRefresh / 2), 0.002));
+        ASSERT_FALSE(run.pacer.IsPacing());
+
+        // Up to the next look, then load on it.
+        const double start = run.now;
+        while (run.now - start < FramePacer::kLookAgainSeconds && !run.pacer.IsPacing())
+            run.Frame(0.002);
+        ASSERT_TRUE(run.pacer.IsPacing()) << "looking again";
+        const double burst = run.now;
+        while (run.now - burst < 0.5)
+            run.Frame(0.020);
+        EXPECT_TRUE(run.pacer.IsPacing()) << "no verdict: paced meanwhile";
+
+        const double afterBurst = run.now;
+        while (run.now - afterBurst < FramePacer::kLookRetrySeconds + 1)
+            run.Frame(0.002);
+        EXPECT_FALSE(run.pacer.IsPacing());
+        EXPECT_EQ(run.MissedRefreshes(0.002, static_cast<int>(5 * realRefresh)), 0);
+    }
+}
+
+// A swap that takes most of a short frame without working and without keeping any beat (it waits
+// for a busy display server, not for a refresh) seems to wait for the display: the frames are left
+// alone at first. Once they have ended early for long, a look sees them miss every beat, and they
+// are paced to the interval, also past the next look.
+TEST(FramePacer, FramesLeftAloneThatEndEarlyForLongArePacedOnceALookSeesThemMissTheBeat)
+{
+    PacedRun run;
+    run.pacer.SetEnabled(true);
+    run.pacer.SetRefreshRate(60);
+    const auto frame = [&run](long n)
+    {
+        run.now += 0.002 + 0.0001 * static_cast<double>(n % 3);
+        run.pacer.BeforeSwap();
+        run.now += 0.006; // idle in the swap
+        run.pacer.AfterSwap();
+    };
+    long n = 0;
+    const double start = run.now;
+    while (run.now - start < FramePacer::kEarlyFramesLookSeconds / 2)
+        frame(n++);
+    EXPECT_FALSE(run.pacer.IsPacing());
+    EXPECT_TRUE(run.sleeps.empty());
+
+    while (run.now - start < FramePacer::kEarlyFramesLookSeconds + 1)
+        frame(n++);
+    EXPECT_TRUE(run.pacer.IsPacing());
+    for (const double seconds : {1.0, FramePacer::kLookAgainSeconds + 1})
+    {
+        const double from = run.now;
+        while (run.now - from < seconds)
+            frame(n++);
+        EXPECT_TRUE(run.pacer.IsPacing()) << seconds;
+        double last = run.now;
+        frame(n++);
+        EXPECT_NEAR(run.now - last, 1.0 / 60, 1e-9) << seconds;
+    }
 }
 
 // A sleep that overshoots shortens the next wait, so the rate stays that of the display.
