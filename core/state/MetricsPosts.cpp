@@ -28,18 +28,19 @@ constexpr const char* kMetricsFile = "user:metrics.txt";
 constexpr std::size_t kMaxSettingsBytes = 65536;
 
 using Clock = std::chrono::steady_clock;
-// Short limits: these requests hold the program's exit. The exit waits for the server no longer
-// than kWaitLimit, for all its requests together, and never past the shutdown's own deadline for
-// them; a request still running then is abandoned and its records kept for the next exit.
+// Short limits: these requests hold the program's exit. A request waits for the server no longer
+// than its own time-outs and never past the shutdown's deadline for requests; one still running
+// then is abandoned, and a post's records are kept for the next exit.
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kTransferTimeoutMs = 5000;
-constexpr auto kWaitLimit = std::chrono::milliseconds(2000);
+// The settings fetch only decides whether the post goes out: it waits no longer than this. The
+// post itself has the rest: cut short, the server would count its records again at the next exit.
+constexpr auto kSettingsWaitLimit = std::chrono::milliseconds(2000);
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
-// The time by which the requests of this exit end.
-Clock::time_point ExitRequestsDeadline()
+Clock::time_point SettingsFetchDeadline()
 {
-    return std::min(Clock::now() + kWaitLimit, ShutdownRequestsDeadline());
+    return std::min(Clock::now() + kSettingsWaitLimit, ShutdownRequestsDeadline());
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -212,19 +213,18 @@ bool FetchPostSettings(bool fetch)
 {
     if (!GetSettingBool("postmetrics") || IsPostMetricsDisabled())
         return false;
-    return !fetch || FetchPostSettingsBy(ExitRequestsDeadline());
+    return !fetch || FetchPostSettingsBy(SettingsFetchDeadline());
 }
 
 void PostExitStats()
 {
-    PostExitStatsBy(ExitRequestsDeadline());
+    PostExitStatsBy(ShutdownRequestsDeadline());
 }
 
 void PostMetricsAtExit()
 {
-    const Clock::time_point deadline = ExitRequestsDeadline();
-    if (FetchPostSettings(false) && FetchPostSettingsBy(deadline))
-        PostExitStatsBy(deadline);
+    if (FetchPostSettings(true))
+        PostExitStats();
 }
 
 } // namespace HV50

@@ -21,10 +21,11 @@ bool FetchPostSettings(bool fetch);
 bool IsPostMetricsDisabled();
 // Posts the oldest records of "user:metrics.txt" (at most kMaxMetricsPost bytes, whole lines);
 // once the server has accepted them they are removed from the file. A failed post keeps them.
+// Waits for the answer up to the request's own time-outs, and never past the shutdown's deadline
+// for its requests (ShutdownRequestsDeadline); a post not answered by then keeps its records.
 void PostExitStats();
-// At shutdown: the settings download, then the post when it is still allowed. The exit waits for
-// the server briefly, for both requests together, and never past the shutdown's deadline for its
-// requests (ShutdownRequestsDeadline); a post not answered by then keeps its records.
+// At shutdown, once the saves are done: the settings download, waited for briefly (2 s), then the
+// post when it is still allowed.
 void PostMetricsAtExit();
 
 // How many bytes from the start of the metrics file the next post carries: all of a file up to

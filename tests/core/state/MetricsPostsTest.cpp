@@ -96,6 +96,7 @@ protected:
     std::string m_settingsBody = "<settings/>";
     int m_postStatus = 200;
     bool m_silent = false;
+    int m_postDelayMs = 0;
     LoopbackServer m_server{[this](const LoopbackServer::Request& request)
                             {
                                 std::lock_guard lock(m_mutex);
@@ -104,7 +105,10 @@ protected:
                                 if (request.method == "GET")
                                     reply.body = m_settingsBody;
                                 else
+                                {
                                     reply.status = m_postStatus;
+                                    reply.delayMs = m_postDelayMs;
+                                }
                                 return reply;
                             }};
 };
@@ -201,30 +205,47 @@ TEST_F(MetricsPostsTest, SilentServerDoesNotHoldTheExit)
     EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "Record,1\r\n");
 }
 
-// A player waits for no server: the exit's settings fetch and post wait briefly for both together,
-// and never past the shutdown's deadline for them, which the saves may have used up nearly all of:
-// the shutdown then still ends with its own exit code. The records stay for the next exit.
-TEST_F(MetricsPostsTest, SilentServerHoldsTheExitBrieflyAndNeverPastTheShutdownsDeadline)
+// A server slower than the settings fetch may wait: the post at exit still waits for its answer,
+// so the server gets each record once and the file is emptied. The old budget, shared by both
+// requests, abandoned such a post and sent its records again at every exit.
+TEST_F(MetricsPostsTest, APostAnsweredWithinTheShutdownsDeadlineSendsEachRecordOnce)
+{
+    m_folder.Write("user/metrics.txt", "Record,1\r\nRecord,2\r\n");
+    Reply("<settings/>", 200);
+    m_postDelayMs = 2500;
+    for (int exit = 0; exit < 2; ++exit)
+        PostMetricsAtExit();
+    EXPECT_EQ(Targets(),
+              (std::vector<std::string>{"GET /servlet/postSettings?game=manor", "POST /servlet/exitStats",
+                                        "GET /servlet/postSettings?game=manor"}));
+    EXPECT_EQ(PostBody(), ExpectedBody("c0ffee", "Record,1\r\nRecord,2\r\n"));
+    EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "");
+}
+
+// A player waits for no server past the shutdown's deadline for requests, which the saves may
+// have used up nearly all of: the shutdown then still ends with its own exit code (the watcher
+// would end it otherwise). The records stay for the next exit.
+TEST_F(MetricsPostsTest, ASilentServerHoldsTheExitNeverPastTheShutdownsDeadline)
 {
     m_folder.Write("user/metrics.txt", "Record,1\r\n");
     Reply("<settings/>", 200, true);
-    const auto start = std::chrono::steady_clock::now();
-    PostMetricsAtExit();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-    EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "Record,1\r\n");
-
-    // A watcher with a short bound; the saves took most of the time the requests have.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr int endMs = 3000;
-    EXPECT_EXIT(
-        {
-            WatchTerminationDeadline(endMs, endMs);
-            MarkShutdownBegun();
-            std::this_thread::sleep_until(ShutdownRequestsDeadline() - 500ms);
-            PostMetricsAtExit();
-            _exit(7);
-        },
-        ::testing::ExitedWithCode(7), "");
+    constexpr int endMs = 6000;
+    for (const bool savesTookTheirTime : {false, true})
+    {
+        EXPECT_EXIT(
+            {
+                WatchTerminationDeadline(endMs, endMs);
+                MarkShutdownBegun();
+                if (savesTookTheirTime)
+                    std::this_thread::sleep_until(ShutdownRequestsDeadline() - 500ms);
+                PostMetricsAtExit();
+                _exit(7);
+            },
+            ::testing::ExitedWithCode(7), "")
+            << savesTookTheirTime;
+        EXPECT_EQ(FileBytes(UserFile("metrics.txt")), "Record,1\r\n");
+    }
 }
 
 TEST_F(MetricsPostsTest, SiteMustBeHttpsOrThisMachine)
