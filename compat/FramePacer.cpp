@@ -24,7 +24,8 @@ constexpr double kOnBeat = 0.25;
 // The frames a look lasts at most.
 constexpr int kLookFrameLimit = 4 * FramePacer::kMeasuredFrames;
 
-template <std::size_t N> double Median(std::array<double, N> values)
+template <std::size_t N>
+double Median(std::array<double, N> values)
 {
     std::nth_element(values.begin(), values.begin() + N / 2, values.end());
     return values[N / 2];
@@ -40,7 +41,9 @@ double OffPeriod(double seconds, double period)
 } // namespace
 
 FramePacer::FramePacer(Clock clock, Sleeper sleeper, Clock busyClock)
-    : m_clock(std::move(clock)), m_sleeper(std::move(sleeper)), m_busyClock(std::move(busyClock))
+    : m_clock(std::move(clock))
+    , m_sleeper(std::move(sleeper))
+    , m_busyClock(std::move(busyClock))
 {
 }
 

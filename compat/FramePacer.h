@@ -31,8 +31,8 @@ namespace HV50
 class FramePacer
 {
 public:
-    using Clock = std::function<double()>;       // seconds
-    using Sleeper = std::function<void(double)>; // seconds
+    using Clock = std::function<double()>;          // seconds
+    using Sleeper = std::function<void(double)>;    // seconds
 
     static constexpr double kDefaultRefreshRate = 60; // when the display does not say
     // Frames watched before deciding, and the frames each decision looks at: the last ones, their
@@ -92,7 +92,7 @@ private:
     std::array<double, kMeasuredFrames> m_swapSeconds{};  // from before to after the swap
     std::array<double, kMeasuredFrames> m_swapBusy{};     // the process's CPU seconds in it
     std::array<double, kMeasuredFrames> m_frameSeconds{}; // from the previous frame's end to the swap's
-    int m_samples = 0;                                    // up to kMeasuredFrames
+    int m_samples = 0; // up to kMeasuredFrames
     int m_nextSample = 0;
 
     bool m_pacing = false;

@@ -1,8 +1,9 @@
 #include "compat/FramePacer.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace HV50
@@ -111,10 +112,7 @@ TEST(FramePacer, AFrameThatEndsEarlyWaitsOutTheRefreshInterval)
         {"an unknown rate counts as 60 Hz", true, 0, {0.001, 0.001}, {0.001, 1.0 / 60}},
         {"144 Hz", true, 144, {0.001, 0.003}, {0.001, 1.0 / 144}},
         {"an exact rate", true, 59.94, {0.001, 0.001}, {0.001, 1.0 / 59.94}},
-        {"a slow frame waits for nothing and starts the next interval",
-         true,
-         60,
-         {0.001, 0.030, 0.004},
+        {"a slow frame waits for nothing and starts the next interval", true, 60, {0.001, 0.030, 0.004},
          {0.001, 0.030, 1.0 / 60}},
         {"not asked for", false, 60, {0.002, 0.002}, {0.002, 0.002}},
     };
