@@ -499,7 +499,8 @@ void Chime(Loop& loop, Random& random)
     LowPass breath(700, loop.Rate());
     const auto swell = static_cast<std::size_t>(1.2 * loop.Rate());
     for (std::size_t n = 0; n < swell; ++n)
-        loop.Add(n, breath(random.Noise()) * 0.3f * static_cast<float>(std::sin(kTwoPi / 2 * n / swell)), 0.0f);
+        loop.Add(n, breath(random.Noise()) * 0.3f * static_cast<float>(std::sin(kTwoPi / 2 * n / swell)),
+                 0.0f);
     // The arpeggio rises from left to right, a glint of air on each note.
     int at = 0;
     for (const int note : {60, 64, 67, 72, 76, 79})

@@ -146,7 +146,8 @@ void MasterSound(std::vector<float>& samples, int channels, int sampleRate, floa
     if (frames == 0 || rms <= 0)
         return;
     const Limiter limiter{
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(kLookAheadSeconds * sampleRate)), 1, frames),
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(kLookAheadSeconds * sampleRate)), 1,
+                                frames),
         1.0 - std::exp(-1.0 / (kReleaseSeconds * sampleRate)), ceiling * kCeilingMargin, playback};
     const double mostDrive = limiter.ceiling / Peak(samples) * std::pow(10.0, kMostLimiting / 20.0);
     // Limiting takes some loudness off; drive harder until the loudness is reached or the limiter

@@ -82,26 +82,26 @@ TEST(SoundMastering, PeaksAreHeldUnderTheCeilingWithASmoothGain)
     const Case cases[] = {{0.1f, 0.8f, 4410, 0.3f}, {0.2f, 0.5f, 2205, 0.3f}, {0.3f, 0.6f, 8820, 0.45f}};
     for (const Case& test : cases)
         for (const Playback playback : {Playback::Looped, Playback::Once})
-    {
-        SCOPED_TRACE(test.every);
-        SCOPED_TRACE(playback == Playback::Looped ? "looped" : "once");
-        const std::vector<float> input = SineWithClicks(test.level, test.click, test.every);
-        std::vector<float> mastered = input;
-        MasterSound(mastered, 1, kSignalRate, test.loudness, kSignalCeiling, playback);
-        EXPECT_LE(SignalPeak(mastered), kSignalCeiling);
-        EXPECT_NEAR(SignalDecibels(SignalRms(mastered)), SignalDecibels(test.loudness), 0.1);
-        const std::vector<double> gains = MasteringGains(input, mastered);
-        double last = std::nan("");
-        for (const double gain : gains)
         {
-            if (std::isnan(gain))
-                continue;
-            if (!std::isnan(last))
+            SCOPED_TRACE(test.every);
+            SCOPED_TRACE(playback == Playback::Looped ? "looped" : "once");
+            const std::vector<float> input = SineWithClicks(test.level, test.click, test.every);
+            std::vector<float> mastered = input;
+            MasterSound(mastered, 1, kSignalRate, test.loudness, kSignalCeiling, playback);
+            EXPECT_LE(SignalPeak(mastered), kSignalCeiling);
+            EXPECT_NEAR(SignalDecibels(SignalRms(mastered)), SignalDecibels(test.loudness), 0.1);
+            const std::vector<double> gains = MasteringGains(input, mastered);
+            double last = std::nan("");
+            for (const double gain : gains)
             {
-                ASSERT_LT(std::fabs(gain - last) / last, 0.05) << "a step in the gain";
+                if (std::isnan(gain))
+                    continue;
+                if (!std::isnan(last))
+                {
+                    ASSERT_LT(std::fabs(gain - last) / last, 0.05) << "a step in the gain";
+                }
+                last = gain;
             }
-            last = gain;
-        }
     }
 }
 
@@ -163,8 +163,9 @@ TEST(SoundMastering, OnlyALoopTurnsItsStartDownForALoudEnd)
     std::vector<float> input(kSignalRate / 2);
     const std::size_t loudFrom = input.size() - kSignalRate / 50;
     for (std::size_t n = 0; n < input.size(); ++n)
-        input[n] = static_cast<float>(0.1 * std::sin(2 * M_PI * 440.0 * static_cast<double>(n) / kSignalRate) *
-                                      (n >= loudFrom ? 9.0 : 1.0));
+        input[n] =
+            static_cast<float>(0.1 * std::sin(2 * M_PI * 440.0 * static_cast<double>(n) / kSignalRate) *
+                               (n >= loudFrom ? 9.0 : 1.0));
     // The mean gain over 10 ms from the sample on.
     const auto gainAt = [&input](const std::vector<float>& mastered, std::size_t from)
     {

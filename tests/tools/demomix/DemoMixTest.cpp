@@ -78,7 +78,8 @@ double ShareAbove4kHz(const DecodedOgg& sound)
             total += value * value;
             for (int stage = 0; stage < 2; ++stage)
             {
-                const double out = b0 * value + b1 * x1[stage] + b2 * x2[stage] - a1 * y1[stage] - a2 * y2[stage];
+                const double out =
+                    b0 * value + b1 * x1[stage] + b2 * x2[stage] - a1 * y1[stage] - a2 * y2[stage];
                 x2[stage] = x1[stage];
                 x1[stage] = value;
                 y2[stage] = y1[stage];
@@ -139,11 +140,11 @@ TEST_F(DemoMixTest, EveryEffectAPlayerCausesStandsClearOverTheLoudestBed)
         bool bright;
     };
     const Effect effects[] = {
-        {"audio/click.ogg", false},        {"audio/sfx/find.ogg", false},    {"audio/sfx/subscene.ogg", false},
-        {"audio/sfx/hint.ogg", false},     {"audio/sfx/print.ogg", false},   {"audio/sfx/hinge.ogg", false},
-        {"audio/sfx/pulley.ogg", false},   {"audio/sfx/creak.ogg", false},   {"audio/sfx/rotate.ogg", false},
-        {"audio/sfx/correct.ogg", false},  {"audio/sfx/lamp.ogg", false},    {"audio/sfx/slide.ogg", true},
-        {"audio/sfx/swap.ogg", true},      {"audio/sfx/fit.ogg", true},      {"audio/sfx/fail.ogg", true},
+        {"audio/click.ogg", false},       {"audio/sfx/find.ogg", false},  {"audio/sfx/subscene.ogg", false},
+        {"audio/sfx/hint.ogg", false},    {"audio/sfx/print.ogg", false}, {"audio/sfx/hinge.ogg", false},
+        {"audio/sfx/pulley.ogg", false},  {"audio/sfx/creak.ogg", false}, {"audio/sfx/rotate.ogg", false},
+        {"audio/sfx/correct.ogg", false}, {"audio/sfx/lamp.ogg", false},  {"audio/sfx/slide.ogg", true},
+        {"audio/sfx/swap.ogg", true},     {"audio/sfx/fit.ogg", true},    {"audio/sfx/fail.ogg", true},
         {"audio/sfx/wrong.ogg", true},
     };
     std::string loudestBed;
@@ -174,8 +175,9 @@ TEST_F(DemoMixTest, NoSoundReachesFullScaleAsDecoded)
     for (const std::string& name : Enumerate("audio", true))
     {
         const DecodedOgg sound = Sound(name);
-        const float peak = std::fabs(*std::max_element(sound.interleaved.begin(), sound.interleaved.end(),
-                                                       [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+        const float peak =
+            std::fabs(*std::max_element(sound.interleaved.begin(), sound.interleaved.end(),
+                                        [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
         EXPECT_LE(peak, kPeakCeiling) << name;
         ++sounds;
     }
