@@ -113,6 +113,7 @@ std::vector<double> MeanBehind(const std::vector<double>& values, std::size_t wi
     return means;
 }
 
+// How one sound is limited: its look-ahead in frames, its release and the ceiling it keeps under.
 struct Limiter
 {
     std::size_t window;
