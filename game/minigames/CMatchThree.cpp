@@ -1,6 +1,7 @@
 #include "game/minigames/CMatchThree.h"
 
 #include "core/base/Log.h"
+#include "game/adventure/LevelSound.h"
 #include "game/adventure/qlCPickableObject.h"
 #include "game/framework/qlCColourKV.h"
 #include "game/framework/qlIWindowStyle.h"
@@ -43,6 +44,7 @@ void CMatchThree::Init(qlIWindowStyle* style)
     m_board = std::make_unique<CMatchThreeBoard>(m_origin, static_cast<std::uint16_t>(columns),
                                                  static_cast<std::uint16_t>(rows), columns * rows);
     m_board->LoadPieces(style);
+    m_swapSound = style->GetString("swapSFX");
     if (m_board->HasPieces())
     {
         m_board->Load();
@@ -78,6 +80,11 @@ bool CMatchThree::OnMouseDown(qlPoint* point)
     tile->SetSpriteColour(kPickedTint);
     if (m_firstPick && m_secondPick)
     {
+        // The same piece picked twice stays where it is.
+        if (m_firstPick != m_secondPick && m_swapSound.NotEmpty())
+        {
+            PlayLevelSound(m_swapSound, false, false);
+        }
         m_board->SwapTiles(m_firstPick, m_secondPick);
         m_firstPick->SetSpriteColour(kWhite);
         m_secondPick->SetSpriteColour(kWhite);

@@ -11,7 +11,8 @@ namespace HV50
 class CMatchThreeBoard;
 class qlCPickableObject;
 
-// The match-three game ("MatchThree"): two clicked pieces exchange places at once, lines of
+// The match-three game ("MatchThree"): two clicked pieces exchange places at once, with the
+// level's "swapSFX" when it names one; lines of
 // exactly four equal pieces vanish, the pieces above fall and new ones fill the top row. The game
 // has no end of its own: the level's script or timer ends it.
 class CMatchThree : public CGameWindow
@@ -41,6 +42,7 @@ public:
 private:
     std::unique_ptr<CMatchThreeBoard> m_board;
     qlV3d m_origin;
+    TString m_swapSound;
     qlCPickableObject* m_firstPick = nullptr;
     qlCPickableObject* m_secondPick = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "game/minigames/CSliderSquare.h"
 
 #include "core/state/TGameState.h"
+#include "game/adventure/LevelSound.h"
 #include "game/adventure/qlCMovingObject.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlCWindowKV.h"
@@ -67,6 +68,7 @@ void CSliderSquare::Init(qlIWindowStyle* style)
     m_board = std::make_unique<CMatchThreeBoard>(origin, static_cast<std::uint16_t>(columns),
                                                  static_cast<std::uint16_t>(rows), columns * rows - 1);
     m_board->SetTexture(style->GetString("TileTexture"));
+    m_slideSound = style->GetString("slideSFX");
     m_board->ResetTiles();
     Deal();
     GetWindowManager()->Invalidate();
@@ -112,6 +114,11 @@ bool CSliderSquare::OnMouseDown(qlPoint* point)
         if (m_movingTile)
         {
             m_board->SlideTileIntoGap(m_movingTile);
+            // A tile with no gap beside it stays where it is, silently.
+            if (m_movingTile->IsMoving() && m_slideSound.NotEmpty())
+            {
+                PlayLevelSound(m_slideSound, false, false);
+            }
         }
     }
     return true;

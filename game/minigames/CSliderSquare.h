@@ -13,7 +13,8 @@ class CMatchThreeBoard;
 class qlCMovingObject;
 
 // The sliding-squares game ("SliderASquare"): a picture cut into tiles with the bottom-right cell
-// left empty, scrambled by random slides. A clicked tile next to the gap glides into it; two
+// left empty, scrambled by random slides. A clicked tile next to the gap glides into it, with the
+// level's "slideSFX" when it names one; two
 // seconds after the picture is whole again the reward screen shows. Every opening counts in the
 // game state's PlayedSquaresGame, and closing the window posts the game's status, solved or not.
 class CSliderSquare : public CGameWindow
@@ -53,6 +54,7 @@ private:
     bool IsConversationOpen() const;
 
     std::unique_ptr<CMatchThreeBoard> m_board;
+    TString m_slideSound;
     qlCMovingObject* m_movingTile = nullptr;
     // Set once the picture was found whole; a platform time of 0 counts too.
     std::optional<std::uint32_t> m_solvedTime;

@@ -118,7 +118,7 @@ int MakeSounds(const std::string& description, const std::string& folder)
         else
         {
             std::vector<float> tone = ToneSamples(kSampleRate, seconds, frequency);
-            MasterSound(tone, 1, kSampleRate, kEffectLoudness, kPeakCeiling);
+            MasterSound(tone, 1, kSampleRate, kEffectLoudness, kPeakCeiling, Playback::Once);
             WriteMastered(scratch, 1, std::move(tone));
         }
         std::error_code error;

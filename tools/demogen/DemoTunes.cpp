@@ -90,6 +90,8 @@ struct Voice
 const Voice kPluck{{{1.0, 1.0f}, {2.0, 0.45f}, {3.0, 0.18f}}, 0.004, 0.45, 0.04};
 const Voice kPad{{{1.0, 1.0f}, {1.003, 0.8f}, {2.0, 0.25f}}, 0.35, 0.0, 0.5};
 const Voice kBell{{{1.0, 1.0f}, {2.0, 0.35f}, {3.0, 0.1f}, {4.07, 0.06f}}, 0.006, 0.7, 0.08};
+// The lamp's chime: the bell struck lightly, each note fading before the next rings far.
+const Voice kChimeBell{{{1.0, 1.0f}, {2.0, 0.2f}}, 0.006, 0.16, 0.08};
 
 void PlayNote(Loop& loop, double start, double seconds, double frequency, float level, const Voice& voice,
               float pan = 0.0f)
@@ -307,7 +309,7 @@ bool SynthesiseTune(std::istream& words, int sampleRate, std::vector<float>& sam
     }
     Echo(loop, 3 * eighth, 0.3f, 0.25f);
     samples = loop.Interleaved();
-    MasterSound(samples, kRecipeChannels, sampleRate, kMusicLoudness, kPeakCeiling);
+    MasterSound(samples, kRecipeChannels, sampleRate, kMusicLoudness, kPeakCeiling, Playback::Looped);
     return true;
 }
 
@@ -452,7 +454,7 @@ bool SynthesiseAmbient(std::istream& words, int sampleRate, std::vector<float>& 
         Pings(loop, tocks, 1500, 0.02, 0.4f, 0.2f, random);
     }
     samples = loop.Interleaved();
-    MasterSound(samples, kRecipeChannels, sampleRate, kAmbientLoudness, kPeakCeiling);
+    MasterSound(samples, kRecipeChannels, sampleRate, kAmbientLoudness, kPeakCeiling, Playback::Looped);
     return true;
 }
 
@@ -465,83 +467,200 @@ void FadeOut(std::vector<float>& samples, std::size_t length)
         samples[samples.size() - 1 - n] *= static_cast<float>(n) / static_cast<float>(length);
 }
 
+// A struck body: partials (frequency, level) that ring down together from `start`, with a burst
+// of bright noise at the strike.
+struct Strike
+{
+    std::vector<std::pair<double, float>> partials;
+    double ring;  // time constant of the partials' fall
+    float noise;  // level of the strike's noise
+    double crack; // time constant of the noise's fall
+};
+
+void PlayStrike(Loop& loop, double start, const Strike& strike, float level, float pan, Random& random)
+{
+    LowPass dull(3500, loop.Rate());
+    const std::size_t first = loop.At(start);
+    const auto length = static_cast<std::size_t>(6 * std::max(strike.ring, strike.crack) * loop.Rate());
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        const double t = static_cast<double>(n) / loop.Rate();
+        double ring = 0;
+        for (const auto& [frequency, partLevel] : strike.partials)
+            ring += partLevel * std::sin(kTwoPi * frequency * t);
+        const float noise = random.Noise();
+        const double crack = strike.noise * (noise - dull(noise)) * std::exp(-t / strike.crack);
+        loop.Add(first + n, static_cast<float>(level * (ring * std::exp(-t / strike.ring) + crack)), pan);
+    }
+}
+
+void Chime(Loop& loop, Random& random)
+{
+    LowPass breath(700, loop.Rate());
+    const auto swell = static_cast<std::size_t>(1.2 * loop.Rate());
+    for (std::size_t n = 0; n < swell; ++n)
+        loop.Add(n, breath(random.Noise()) * 0.3f * static_cast<float>(std::sin(kTwoPi / 2 * n / swell)),
+                 0.0f);
+    // The arpeggio rises from left to right, a glint of air on each note.
+    int at = 0;
+    for (const int note : {60, 64, 67, 72, 76, 79})
+    {
+        const float pan = -0.25f + 0.1f * static_cast<float>(at);
+        PlayNote(loop, 0.11 * at, 0.2, Frequency(note), 0.35f, kChimeBell, pan);
+        PlayStrike(loop, 0.11 * at, Strike{{}, 0.01, 0.5f, 0.012}, 0.35f, pan, random);
+        ++at;
+    }
+}
+
+void Thunder(Loop& loop, Random& random, std::size_t length)
+{
+    // The roll is the same on both sides, the crackle on top of it is not.
+    const int rate = loop.Rate();
+    LowPass low1(160, rate), low2(160, rate), crackleLeft(3000, rate), crackleRight(3000, rate);
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        const double t = static_cast<double>(n) / rate;
+        const float noise = random.Noise();
+        const float other = random.Noise();
+        const float roll = static_cast<float>(std::min(1.0, t / 0.08) * std::exp(-t / 1.1) *
+                                              (0.7 + 0.3 * std::sin(kTwoPi * 2.5 * t)));
+        const float rumble = low2(low1(noise)) * 8.0f * roll;
+        const auto crackle = static_cast<float>(std::exp(-t / 0.12));
+        loop.Left()[n] += rumble + (noise - crackleLeft(noise)) * crackle;
+        loop.Right()[n] += rumble + (other - crackleRight(other)) * crackle;
+    }
+}
+
+// A bright, hollow buzz of the odd harmonics up to 12 kHz, the n-th at 1/n^tilt of the first (a
+// square wave at tilt 1), its pitch gliding from one frequency to another: few peaks for its
+// loudness, so it stands out at a level the limiter leaves whole. It rises over the attack, falls
+// with the decay's time constant (0 holds it) and fades out over its last 20 ms.
+struct Buzz
+{
+    double seconds;
+    double from, to; // pitch in Hz at the start and the end
+    double tilt;
+    double attack, decay;
+};
+
+void PlayBuzz(Loop& loop, double start, const Buzz& buzz, float level, float pan)
+{
+    const int rate = loop.Rate();
+    const std::size_t first = loop.At(start);
+    const auto length = static_cast<std::size_t>(buzz.seconds * rate);
+    double phase = 0;
+    for (std::size_t n = 0; n < length; ++n)
+    {
+        const double t = static_cast<double>(n) / rate;
+        const double pitch = buzz.from + (buzz.to - buzz.from) * t / buzz.seconds;
+        phase += kTwoPi * pitch / rate;
+        double wave = 0;
+        for (int partial = 1; partial * pitch < std::min(12000.0, rate / 2.5); partial += 2)
+            wave += std::sin(partial * phase) / std::pow(partial, buzz.tilt);
+        double envelope = std::min(1.0, t / buzz.attack) * std::min(1.0, (buzz.seconds - t) / 0.02);
+        if (buzz.decay > 0)
+            envelope *= std::exp(-t / buzz.decay);
+        loop.Add(first + n, static_cast<float>(level * envelope * wave), pan);
+    }
+}
+
+// A shut padlock shaken on its hasp: a dull knock, then four clanks of metal on metal, each
+// ringing in its own bright partials.
+void Rattle(Loop& loop, Random& random)
+{
+    for (std::size_t n = 0; n < static_cast<std::size_t>(0.12 * loop.Rate()); ++n)
+    {
+        const double t = static_cast<double>(n) / loop.Rate();
+        loop.Add(n, static_cast<float>(std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.04)), 0.0f);
+    }
+    const Strike clank{{{1870.0, 1.0f}, {2930.0, 0.7f}, {4410.0, 0.6f}, {6250.0, 0.4f}}, 0.035, 1.2f, 0.006};
+    const double hits[][2] = {{0.02, 1.0}, {0.1, 0.75}, {0.17, 0.9}, {0.25, 0.55}};
+    for (const auto& [start, level] : hits)
+    {
+        PlayStrike(loop, start, clank, static_cast<float>(level), static_cast<float>(level - 0.8), random);
+        // The shackle knocking in the hasp.
+        PlayBuzz(loop, start, Buzz{0.07, 900, 860, 1.0, 0.002, 0.03}, static_cast<float>(level) * 0.5f, 0.0f);
+    }
+}
+
+// A key turned home: a light tick as it enters, then the bolt's bright clunk over a low thump.
+void Latch(Loop& loop, Random& random)
+{
+    PlayStrike(loop, 0.0, Strike{{{3100.0, 0.5f}, {5300.0, 0.3f}}, 0.008, 0.8f, 0.004}, 0.4f, -0.1f, random);
+    PlayBuzz(loop, 0.08, Buzz{0.2, 640, 600, 1.0, 0.002, 0.06}, 0.6f, 0.1f);
+    PlayStrike(loop, 0.08, Strike{{{120.0, 1.0f}}, 0.05, 1.0f, 0.006}, 0.7f, 0.1f, random);
+}
+
+// A wooden panel pushed along its groove: a rising rub that swells and fades, then a knock as it
+// comes to rest.
+void Slide(Loop& loop, Random& random)
+{
+    PlayBuzz(loop, 0.0, Buzz{0.22, 380, 520, 1.0, 0.05, 0.0}, 0.5f, -0.3f);
+    PlayBuzz(loop, 0.2, Buzz{0.12, 300, 280, 1.0, 0.002, 0.04}, 0.7f, 0.3f);
+    PlayStrike(loop, 0.2, Strike{{{160.0, 1.0f}}, 0.04, 1.0f, 0.005}, 0.6f, 0.3f, random);
+}
+
+// Two shells knocked together as they change places, the one on the left and then the other.
+void Swap(Loop& loop, Random& random)
+{
+    PlayBuzz(loop, 0.0, Buzz{0.12, 1250, 1200, 1.0, 0.002, 0.05}, 0.7f, -0.4f);
+    PlayStrike(loop, 0.0, Strike{{}, 0.01, 1.0f, 0.004}, 0.5f, -0.4f, random);
+    PlayBuzz(loop, 0.06, Buzz{0.14, 1500, 1450, 1.0, 0.002, 0.05}, 0.7f, 0.4f);
+    PlayStrike(loop, 0.06, Strike{{}, 0.01, 1.0f, 0.004}, 0.5f, 0.4f, random);
+}
+
+// A press on nothing: a short buzz falling away over a low thud.
+void Miss(Loop& loop, Random& random)
+{
+    PlayBuzz(loop, 0.0, Buzz{0.25, 600, 400, 1.0, 0.004, 0.09}, 0.6f, 0.0f);
+    PlayStrike(loop, 0.0, Strike{{{150.0, 1.0f}}, 0.04, 0.8f, 0.006}, 0.6f, 0.0f, random);
+}
+
+struct EffectKind
+{
+    const char* name;
+    double seconds;
+    std::uint32_t seed;
+    std::function<void(Loop&, Random&, std::size_t length)> make;
+};
+
+const std::vector<EffectKind>& EffectKinds()
+{
+    static const std::vector<EffectKind> kinds = {
+        {"chime", 2.2, 11u, [](Loop& loop, Random& random, std::size_t) { Chime(loop, random); }},
+        {"thunder", 3.5, 13u, Thunder},
+        {"rattle", 0.6, 17u, [](Loop& loop, Random& random, std::size_t) { Rattle(loop, random); }},
+        {"latch", 0.45, 19u, [](Loop& loop, Random& random, std::size_t) { Latch(loop, random); }},
+        {"slide", 0.45, 23u, [](Loop& loop, Random& random, std::size_t) { Slide(loop, random); }},
+        {"swap", 0.35, 29u, [](Loop& loop, Random& random, std::size_t) { Swap(loop, random); }},
+        {"miss", 0.35, 31u, [](Loop& loop, Random& random, std::size_t) { Miss(loop, random); }},
+    };
+    return kinds;
+}
+
 bool SynthesiseEffect(std::istream& words, int sampleRate, std::vector<float>& samples, std::string& error)
 {
     std::string kind;
-    if (!(words >> kind) || (kind != "chime" && kind != "thunder" && kind != "rattle"))
+    words >> kind;
+    const auto found = std::find_if(EffectKinds().begin(), EffectKinds().end(),
+                                    [&kind](const EffectKind& effect) { return kind == effect.name; });
+    if (found == EffectKinds().end())
     {
-        error = "an effect is: effect <chime|thunder|rattle>";
+        error = "an effect is: effect <chime|thunder|rattle|latch|slide|swap|miss>";
         return false;
     }
-    Random random(kind == "chime" ? 11u : kind == "thunder" ? 13u : 17u);
-    const double seconds = kind == "chime" ? 2.2 : kind == "thunder" ? 3.5 : 0.6;
-    const auto length = static_cast<std::size_t>(seconds * sampleRate);
+    Random random(found->seed);
+    const auto length = static_cast<std::size_t>(found->seconds * sampleRate);
     // A loop longer than the sound: nothing wraps round.
     Loop loop(length * 2, sampleRate);
-    if (kind == "chime")
-    {
-        LowPass breath(700, sampleRate);
-        for (std::size_t n = 0; n < static_cast<std::size_t>(1.2 * sampleRate); ++n)
-            loop.Add(n,
-                     breath(random.Noise()) * 0.6f * static_cast<float>(std::sin(kTwoPi / 2 * n / (1.2 * sampleRate))),
-                     0.0f);
-        // The arpeggio rises from left to right.
-        int at = 0;
-        for (const int note : {60, 64, 67, 72, 76, 79})
-        {
-            PlayNote(loop, 0.11 * at, 0.2, Frequency(note), 0.35f, kBell, -0.5f + 0.2f * static_cast<float>(at));
-            ++at;
-        }
-    }
-    else if (kind == "rattle")
-    {
-        // A shut padlock shaken on its hasp: a dull knock, then four clanks of metal on metal,
-        // each ringing briefly in its own bright partials.
-        for (std::size_t n = 0; n < static_cast<std::size_t>(0.12 * sampleRate); ++n)
-        {
-            const double t = static_cast<double>(n) / sampleRate;
-            loop.Add(n, static_cast<float>(std::sin(kTwoPi * 95.0 * t) * std::exp(-t / 0.04)), 0.0f);
-        }
-        LowPass dull(2500, sampleRate);
-        const double hits[][2] = {{0.02, 1.0}, {0.1, 0.75}, {0.17, 0.9}, {0.25, 0.55}};
-        for (const auto& [start, level] : hits)
-        {
-            const std::size_t first = static_cast<std::size_t>(start * sampleRate);
-            for (std::size_t n = 0; n < static_cast<std::size_t>(0.09 * sampleRate); ++n)
-            {
-                const double t = static_cast<double>(n) / sampleRate;
-                const float noise = random.Noise();
-                const double ring = std::sin(kTwoPi * 1870.0 * t) + 0.7 * std::sin(kTwoPi * 2930.0 * t) +
-                                    0.4 * std::sin(kTwoPi * 4410.0 * t) + 0.6 * (noise - dull(noise));
-                loop.Add(first + n, static_cast<float>(level * ring * std::exp(-t / 0.018)), 0.0f);
-            }
-        }
-    }
-    else
-    {
-        // The roll is the same on both sides, the crackle on top of it is not.
-        LowPass low1(160, sampleRate), low2(160, sampleRate), crackleLeft(3000, sampleRate),
-            crackleRight(3000, sampleRate);
-        for (std::size_t n = 0; n < length; ++n)
-        {
-            const double t = static_cast<double>(n) / sampleRate;
-            const float noise = random.Noise();
-            const float other = random.Noise();
-            const float roll = static_cast<float>(std::min(1.0, t / 0.08) * std::exp(-t / 1.1) *
-                                                  (0.7 + 0.3 * std::sin(kTwoPi * 2.5 * t)));
-            const float rumble = low2(low1(noise)) * 8.0f * roll;
-            const auto crackle = static_cast<float>(std::exp(-t / 0.12));
-            loop.Left()[n] += rumble + (noise - crackleLeft(noise)) * crackle;
-            loop.Right()[n] += rumble + (other - crackleRight(other)) * crackle;
-        }
-    }
+    found->make(loop, random, length);
     for (std::vector<float>* channel : {&loop.Left(), &loop.Right()})
     {
         channel->resize(length);
         FadeOut(*channel, static_cast<std::size_t>(sampleRate) / 10);
     }
     samples = loop.Interleaved();
-    MasterSound(samples, kRecipeChannels, sampleRate, kEffectLoudness, kPeakCeiling);
+    MasterSound(samples, kRecipeChannels, sampleRate, kEffectLoudness, kPeakCeiling, Playback::Once);
     return true;
 }
 

@@ -22,8 +22,11 @@ namespace HV50
 //       kAmbientLoudness, below the music.
 //   effect <kind>
 //       chime (a warm arpeggio rising from left to right over a breath of air), thunder (a
-//       rolling rumble) or rattle (a shut padlock knocked and shaken on its hasp). As loud as
-//       kEffectLoudness, above the music.
+//       rolling rumble), rattle (a shut padlock knocked and shaken on its hasp), latch (a key
+//       turned home in a lock), slide (a wooden panel pushed along its groove), swap (two shells
+//       knocked together) or miss (a dull thud for a press on nothing). Each but the thunder
+//       rings bright above 4 kHz, where the ear is keenest. As loud as kEffectLoudness, above the
+//       music, and played once: mastered from their first sample to their last.
 // The samples are stereo, left and right interleaved. Loops are synthesised around a circle, so
 // their last sample runs on into their first without a click. The same recipe gives the same
 // samples. False with the reason in error for a recipe
@@ -34,11 +37,12 @@ bool SynthesiseRecipe(const std::string& kind, std::istream& words, int sampleRa
 constexpr int kRecipeChannels = 2;
 
 // Loudness as the RMS of both channels. A player starts at the sound and music level 0.75, which
-// plays 12.5 dB down: the music is made 12.5 dB above the -20 dBFS it should be heard at, the
-// ambience 6 dB below it and the effects 6 dB above, each as near as the mastering's limiting
-// allows (tools/demogen/SoundMastering.h) with no sample past kPeakCeiling (-1 dBFS).
-constexpr float kMusicLoudness = 0.42f;
-constexpr float kAmbientLoudness = 0.21f;
+// plays 12.5 dB down: the music is made 12.5 dB above the -28.5 dBFS it is heard at, the ambience
+// 6 dB below it, so that every effect a player causes stands well clear of both; the effects are
+// made as loud as the mastering's limiting allows (tools/demogen/SoundMastering.h), each with no
+// sample past kPeakCeiling (-1 dBFS).
+constexpr float kMusicLoudness = 0.16f;
+constexpr float kAmbientLoudness = 0.08f;
 constexpr float kEffectLoudness = 0.84f;
 constexpr float kPeakCeiling = 0.89f;
 

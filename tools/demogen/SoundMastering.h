@@ -11,9 +11,18 @@ namespace HV50
 // peak and lets it back up over a fraction of a second, the same on every channel, so the sound
 // keeps its stereo image and no wave is bent out of shape. It takes off at most kMostLimiting
 // decibels: a sound that could only reach its loudness by being squashed harder stays quieter.
-// The samples are interleaved, `channels` to a frame, and treated as a loop: the gain at the end
-// runs on into the start, so a loop stays seamless. The same samples give the same result.
-void MasterSound(std::vector<float>& samples, int channels, int sampleRate, float loudness, float ceiling);
+// The samples are interleaved, `channels` to a frame. A loop is limited around its join: the gain
+// at the end runs on into the start, so it stays seamless. A sound played once is limited from its
+// first sample to its last: what comes late never turns its start down. The same samples give the
+// same result.
+enum class Playback
+{
+    Looped,
+    Once,
+};
+
+void MasterSound(std::vector<float>& samples, int channels, int sampleRate, float loudness, float ceiling,
+                 Playback playback);
 
 constexpr float kMostLimiting = 20.0f;
 

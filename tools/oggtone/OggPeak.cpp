@@ -1,28 +1,28 @@
 #include "tools/oggtone/OggPeak.h"
 
+#include "tools/oggtone/OggDecode.h"
+
 #include <algorithm>
 #include <cmath>
-#include <vorbis/vorbisfile.h>
+#include <fstream>
+#include <iterator>
 
 namespace HV50
 {
 
 float ReadOggPeak(const std::filesystem::path& path)
 {
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0)
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return -1.0f;
-    const int channels = ov_info(&file, -1)->channels;
+    const std::optional<DecodedOgg> decoded =
+        DecodeOgg(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    if (!decoded)
+        return -1.0f;
     float peak = 0.0f;
-    float** channelSamples = nullptr;
-    int section = 0;
-    long frames = 0;
-    while ((frames = ov_read_float(&file, &channelSamples, 4096, &section)) > 0)
-        for (int channel = 0; channel < channels; ++channel)
-            for (long n = 0; n < frames; ++n)
-                peak = std::max(peak, std::fabs(channelSamples[channel][n]));
-    ov_clear(&file);
-    return frames < 0 ? -1.0f : peak;
+    for (const float sample : decoded->interleaved)
+        peak = std::max(peak, std::fabs(sample));
+    return peak;
 }
 
 } // namespace HV50

@@ -16,6 +16,7 @@ MakeDialog{
       act1NextLev = "scripts/levels/hall.lua",
       music = "audio/tunes/doorpuzzle.ogg",
       ambient = "audio/loops/doorpuzzle.ogg",
+      slideSFX = "audio/sfx/slide.ogg",
       gridXSize = 3, gridYSize = 3,
       xOrigin = 512, yOrigin = 400,
       TileTexture = "find/doorpuzzle/door.png",

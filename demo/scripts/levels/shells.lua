@@ -29,6 +29,7 @@ MakeDialog{
       act1NextLev = "scripts/levels/doorpuzzle.lua",
       music = "audio/tunes/shells.ogg",
       ambient = "audio/loops/shells.ogg",
+      swapSFX = "audio/sfx/swap.ogg",
       gridXSize = 8, gridYSize = 8,
       xOrigin = 288, yOrigin = 200,
       piece1 = "find/shells/piece1.png",

@@ -4,6 +4,7 @@
 #include "game/minigames/CMatchThree.h"
 #include "game/minigames/CMatchThreeBoard.h"
 #include "tests/game/adventure/LevelWindowFixture.h"
+#include "tests/game/adventure/ProbeLevel.h"
 #include "tests/game/framework/kit/FakeSprite.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,14 @@ protected:
     {
         return game->GetBoard()->MovingTileAt(x, y)->GetSpriteColour();
     }
+
+    RecordedSounds m_sounds;
 };
 
 TEST_F(MatchThreeTest, TwoClicksExchangeAnyTwoPiecesAtOnceAndTheSameTileTwiceNothing)
 {
     Layout({"abca", "bcab", "cabc", "bcab"});
-    CMatchThree* game = Open();
+    CMatchThree* game = Open("piece1 = 'a', piece2 = 'b', piece3 = 'c', swapSFX = 'audio/sfx/swap.ogg'");
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->GetBoard(), nullptr);
     qlCPickableObject* first = game->GetBoard()->TileAt(0, 0);
@@ -78,10 +81,12 @@ TEST_F(MatchThreeTest, TwoClicksExchangeAnyTwoPiecesAtOnceAndTheSameTileTwiceNot
     EXPECT_FLOAT_EQ(Colour(game, 0, 0).g, 1.0f);
     EXPECT_FLOAT_EQ(Colour(game, 3, 2).a, 1.0f);
     EXPECT_EQ(game->GetFirstPick(), nullptr);
+    EXPECT_EQ(RecordedSounds::Played(), std::vector<std::string>{"audio/sfx/swap.ogg once sfx"});
 
     EXPECT_TRUE(Click(game, 1, 1));
     EXPECT_TRUE(Click(game, 1, 1));
     EXPECT_EQ(game->GetFirstPick(), nullptr);
+    EXPECT_EQ(RecordedSounds::Played().size(), 1u) << "nothing was swapped";
     EXPECT_FLOAT_EQ(Colour(game, 1, 1).g, 1.0f);
     EXPECT_FALSE(Click(game, 9, 9));
 }
@@ -93,6 +98,7 @@ TEST_F(MatchThreeTest, ASwapThatMakesALineOfFourClearsItAtOnce)
     ASSERT_NE(game, nullptr);
     Click(game, 0, 3);
     Click(game, 1, 3);
+    EXPECT_TRUE(RecordedSounds::Played().empty()) << "a level that names no swap sound swaps silently";
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(KindAt(game, 0, y), '.') << y;
     EXPECT_EQ(KindAt(game, 1, 3), 'a');

@@ -6,6 +6,7 @@
 #include "game/minigames/CSliderSquare.h"
 #include "tests/core/state/RecordingGameStateHost.h"
 #include "tests/game/adventure/LevelWindowFixture.h"
+#include "tests/game/adventure/ProbeLevel.h"
 #include "tests/game/minigames/BoardTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ private:
     std::vector<std::string>& m_seen;
 };
 
-// A 3 x 3 slider over a 90 x 90 carved door centred at (200, 300).
+// A 3 x 3 slider over a 90 x 90 carved door centred at (200, 300), its slides heard.
 class SliderSquareTest : public LevelWindowFixture
 {
 protected:
@@ -56,7 +57,8 @@ protected:
         m_windows->RegisterWindowType("RewardScreen", &CRewardWindow::Create);
         Assets({{"fx/welldone/congratsDialogue.lua", "MakeDialog{RewardScreen{name = 'rewardScreen'}}"}});
         LevelAssets("levelName = 'doorpuzzle', act1NextLev = 'scripts/levels/hall.lua', gridXSize = 3, "
-                    "gridYSize = 3, xOrigin = 200, yOrigin = 300, TileTexture = 'find/doorpuzzle/door.png'",
+                    "gridYSize = 3, xOrigin = 200, yOrigin = 300, TileTexture = 'find/doorpuzzle/door.png', "
+                    "slideSFX = 'audio/sfx/slide.ogg'",
                     "SliderASquare");
         EXPECT_TRUE(m_windows->RunScriptFile(m_root, "scripts/level.lua"));
         return static_cast<CountingSlider*>(FindWindow<CSliderSquare>("level"));
@@ -97,6 +99,8 @@ protected:
         for (const std::uint32_t value : {0u, 0u, 0u, 1u, 1u, 1u})
             queue.push_back(value);
     }
+
+    RecordedSounds m_sounds;
 };
 
 TEST_F(SliderSquareTest, TheScrambleLeavesOneGapAndEveryTileGlidesToItsExactCellOnTheWayToTheSolution)
@@ -151,6 +155,7 @@ TEST_F(SliderSquareTest, TheRewardScreenComesOnceAtTheFirstUpdateMoreThanTwoSeco
     EXPECT_FALSE(game->IsSolvedSeen());
     SlideCell(game, 2, 2);
     ASSERT_TRUE(game->IsSolvedSeen());
+    EXPECT_EQ(RecordedSounds::Played(), std::vector<std::string>(2, "audio/sfx/slide.ogg once sfx"));
     const std::uint32_t solved = m_fakes.platform.time;
 
     m_fakes.platform.time = solved + 2000;
@@ -203,6 +208,7 @@ TEST_F(SliderSquareTest, ATileWithoutAGapBesideItMovesNothingAndIsTestedOnTheNex
     EXPECT_TRUE(ClickTile(game, game->GetBoard(), corner));
     EXPECT_EQ(game->GetMovingTile(), corner);
     EXPECT_EQ(game->GetBoard()->TileAt(0, 0), corner);
+    EXPECT_TRUE(RecordedSounds::Played().empty()) << "nothing slid";
     game->Update();
     EXPECT_EQ(game->GetMovingTile(), nullptr);
     EXPECT_TRUE(game->IsSolvedSeen());

@@ -114,6 +114,10 @@ const Recipe kRecipes[] = {
     {"effect chime", 2.2, false},
     {"effect thunder", 3.5, false},
     {"effect rattle", 0.6, false},
+    {"effect latch", 0.45, false},
+    {"effect slide", 0.45, false},
+    {"effect swap", 0.35, false},
+    {"effect miss", 0.35, false},
 };
 
 TEST(DemoTunes, EachRecipeHasItsLengthAndTheLoudnessOfItsKindInStereo)
@@ -126,9 +130,9 @@ TEST(DemoTunes, EachRecipeHasItsLengthAndTheLoudnessOfItsKindInStereo)
             << recipe.text;
         CheckLevelsAndSides(recipe.text, samples);
     }
-    // The music heard at a normal listening level, -20 dBFS, at a new player's level 0.75, which
-    // plays 12.5 dB down; the effects aimed clearly above the ambience.
-    EXPECT_NEAR(Decibels(kMusicLoudness) - 12.5, -20.0, 1.0);
+    // The music heard at -28.5 dBFS at a new player's level 0.75, which plays 12.5 dB down, a bed
+    // the effects stand clear of; the effects aimed clearly above the ambience.
+    EXPECT_NEAR(Decibels(kMusicLoudness) - 12.5, -28.5, 1.0);
     EXPECT_GE(Decibels(kEffectLoudness) - Decibels(kAmbientLoudness), 10.0);
     EXPECT_LT(kAmbientLoudness, kMusicLoudness);
 }

@@ -59,7 +59,7 @@ TEST(SoundMastering, ASoundWithRoomIsOnlyTurnedUpToItsLoudness)
 {
     const std::vector<float> quiet = SineWithClicks(0.1f, 0, 0);
     std::vector<float> mastered = quiet;
-    MasterSound(mastered, 1, kSignalRate, 0.3f, kSignalCeiling);
+    MasterSound(mastered, 1, kSignalRate, 0.3f, kSignalCeiling, Playback::Looped);
     EXPECT_NEAR(SignalDecibels(SignalRms(mastered)), SignalDecibels(0.3), 0.01);
     const double expected = 0.3 / SignalRms(quiet);
     for (const double gain : MasteringGains(quiet, mastered))
@@ -81,25 +81,27 @@ TEST(SoundMastering, PeaksAreHeldUnderTheCeilingWithASmoothGain)
     };
     const Case cases[] = {{0.1f, 0.8f, 4410, 0.3f}, {0.2f, 0.5f, 2205, 0.3f}, {0.3f, 0.6f, 8820, 0.45f}};
     for (const Case& test : cases)
-    {
-        SCOPED_TRACE(test.every);
-        const std::vector<float> input = SineWithClicks(test.level, test.click, test.every);
-        std::vector<float> mastered = input;
-        MasterSound(mastered, 1, kSignalRate, test.loudness, kSignalCeiling);
-        EXPECT_LE(SignalPeak(mastered), kSignalCeiling);
-        EXPECT_NEAR(SignalDecibels(SignalRms(mastered)), SignalDecibels(test.loudness), 0.1);
-        const std::vector<double> gains = MasteringGains(input, mastered);
-        double last = std::nan("");
-        for (const double gain : gains)
+        for (const Playback playback : {Playback::Looped, Playback::Once})
         {
-            if (std::isnan(gain))
-                continue;
-            if (!std::isnan(last))
+            SCOPED_TRACE(test.every);
+            SCOPED_TRACE(playback == Playback::Looped ? "looped" : "once");
+            const std::vector<float> input = SineWithClicks(test.level, test.click, test.every);
+            std::vector<float> mastered = input;
+            MasterSound(mastered, 1, kSignalRate, test.loudness, kSignalCeiling, playback);
+            EXPECT_LE(SignalPeak(mastered), kSignalCeiling);
+            EXPECT_NEAR(SignalDecibels(SignalRms(mastered)), SignalDecibels(test.loudness), 0.1);
+            const std::vector<double> gains = MasteringGains(input, mastered);
+            double last = std::nan("");
+            for (const double gain : gains)
             {
-                ASSERT_LT(std::fabs(gain - last) / last, 0.05) << "a step in the gain";
+                if (std::isnan(gain))
+                    continue;
+                if (!std::isnan(last))
+                {
+                    ASSERT_LT(std::fabs(gain - last) / last, 0.05) << "a step in the gain";
+                }
+                last = gain;
             }
-            last = gain;
-        }
     }
 }
 
@@ -108,7 +110,7 @@ TEST(SoundMastering, ASoundThatWouldBeSquashedTooHardStaysQuieter)
     // One loud click in a second of near silence: its loudness would take far more limiting.
     std::vector<float> sparse = SineWithClicks(0.001f, 0.9f, kSignalRate);
     const float inputPeak = SignalPeak(sparse);
-    MasterSound(sparse, 1, kSignalRate, 0.5f, kSignalCeiling);
+    MasterSound(sparse, 1, kSignalRate, 0.5f, kSignalCeiling, Playback::Once);
     EXPECT_LE(SignalPeak(sparse), kSignalCeiling);
     EXPECT_LT(SignalDecibels(SignalRms(sparse)), SignalDecibels(0.5) - 10);
     // The quiet part is driven up by the ceiling's headroom and the most limiting, no more.
@@ -127,7 +129,7 @@ TEST(SoundMastering, ChannelsShareTheGainAndALoopKeepsItAcrossItsJoin)
         stereo.push_back(left[n] * 0.25f);
     }
     const std::vector<float> input = stereo;
-    MasterSound(stereo, 2, kSignalRate, 0.5f, kSignalCeiling);
+    MasterSound(stereo, 2, kSignalRate, 0.5f, kSignalCeiling, Playback::Looped);
     EXPECT_LE(SignalPeak(stereo), kSignalCeiling);
     for (std::size_t n = 0; n + 1 < stereo.size(); n += 2)
         if (std::fabs(input[n + 1]) > 0.01f)
@@ -143,11 +145,58 @@ TEST(SoundMastering, ChannelsShareTheGainAndALoopKeepsItAcrossItsJoin)
 
 TEST(SoundMastering, TheSameSamplesGiveTheSameResult)
 {
-    std::vector<float> one = SineWithClicks(0.2f, 0.7f, 1000);
-    std::vector<float> two = one;
-    MasterSound(one, 1, kSignalRate, 0.4f, kSignalCeiling);
-    MasterSound(two, 1, kSignalRate, 0.4f, kSignalCeiling);
-    EXPECT_EQ(one, two);
+    for (const Playback playback : {Playback::Looped, Playback::Once})
+    {
+        std::vector<float> one = SineWithClicks(0.2f, 0.7f, 1000);
+        std::vector<float> two = one;
+        MasterSound(one, 1, kSignalRate, 0.4f, kSignalCeiling, playback);
+        MasterSound(two, 1, kSignalRate, 0.4f, kSignalCeiling, playback);
+        EXPECT_EQ(one, two);
+    }
+}
+
+// Half a second of a quiet sine whose last 20 ms are nine times as loud. Played once, the limiting
+// of the loud end leaves the start at the steady gain of the quiet middle; looped, the end runs
+// into the start, which turns down with it so the join stays smooth.
+TEST(SoundMastering, OnlyALoopTurnsItsStartDownForALoudEnd)
+{
+    std::vector<float> input(kSignalRate / 2);
+    const std::size_t loudFrom = input.size() - kSignalRate / 50;
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] =
+            static_cast<float>(0.1 * std::sin(2 * M_PI * 440.0 * static_cast<double>(n) / kSignalRate) *
+                               (n >= loudFrom ? 9.0 : 1.0));
+    // The mean gain over 10 ms from the sample on.
+    const auto gainAt = [&input](const std::vector<float>& mastered, std::size_t from)
+    {
+        double in = 0, out = 0;
+        for (std::size_t n = from; n < from + kSignalRate / 100; ++n)
+        {
+            in += std::fabs(input[n]);
+            out += std::fabs(mastered[n]);
+        }
+        return out / in;
+    };
+    const std::size_t steady = kSignalRate / 5;
+    struct Case
+    {
+        Playback playback;
+        bool startTurnedDown;
+    };
+    for (const Case& test : {Case{Playback::Once, false}, Case{Playback::Looped, true}})
+    {
+        SCOPED_TRACE(test.playback == Playback::Looped ? "looped" : "once");
+        std::vector<float> mastered = input;
+        MasterSound(mastered, 1, kSignalRate, 0.2f, kSignalCeiling, test.playback);
+        EXPECT_LE(SignalPeak(mastered), kSignalCeiling);
+        const double startToSteady = SignalDecibels(gainAt(mastered, 0) / gainAt(mastered, steady));
+        if (test.startTurnedDown)
+            EXPECT_LT(startToSteady, -3.0);
+        else
+            EXPECT_NEAR(startToSteady, 0.0, 0.1);
+        // The loud end is limited either way.
+        EXPECT_LT(gainAt(mastered, loudFrom + kSignalRate / 200), gainAt(mastered, steady) / 2);
+    }
 }
 
 } // namespace
