@@ -89,6 +89,22 @@ TScriptHeldBytes TScriptHeldBytes::TakeForCaller(std::size_t bytes)
     return held;
 }
 
+bool TScriptHeldBytes::ResizeForCaller(std::size_t bytes)
+{
+    if (bytes <= m_bytes)
+    {
+        ScriptMemoryAccount::GiveBack(m_bytes - bytes);
+        m_bytes = bytes;
+        return true;
+    }
+    TScriptHeldBytes growth = TakeForCaller(bytes - m_bytes);
+    if (growth.IsEmpty())
+        return false;
+    m_bytes = bytes;
+    growth.m_bytes = 0;
+    return true;
+}
+
 TScriptGrowthScope::TScriptGrowthScope() : m_outer(t_growthScope)
 {
     t_growthScope = this;

@@ -52,6 +52,10 @@ public:
     // (empty when refused), else the engine's own.
     static TScriptHeldBytes TakeForCaller(std::size_t bytes);
 
+    // Holds the bytes from now on: a growth is taken as TakeForCaller takes it, a shrink given
+    // back. False, with nothing changed, when the growth is refused.
+    bool ResizeForCaller(std::size_t bytes);
+
     bool IsEmpty() const { return m_bytes == 0; }
     std::size_t Bytes() const { return m_bytes; }
 
