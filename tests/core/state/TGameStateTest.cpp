@@ -8,6 +8,7 @@
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowScript.h"
 #include "tests/core/state/RecordingGameStateHost.h"
+#include "tests/core/ui/ScopedScriptBudget.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -44,18 +45,6 @@ private:
     std::string m_takes;
     std::string m_mark;
     std::string m_filtered;
-};
-
-// The scripts' memory budget for one test.
-class ScopedScriptBudget
-{
-public:
-    explicit ScopedScriptBudget(std::size_t bytes) { Set(bytes); }
-    ~ScopedScriptBudget() { ScriptMemoryAccount::SetBudget(0); }
-    ScopedScriptBudget(const ScopedScriptBudget&) = delete;
-    ScopedScriptBudget& operator=(const ScopedScriptBudget&) = delete;
-
-    void Set(std::size_t bytes) const { ScriptMemoryAccount::SetBudget(bytes); }
 };
 
 class GameStateTest : public testing::Test
