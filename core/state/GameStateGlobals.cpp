@@ -3,7 +3,7 @@
 #include "core/state/TGameState.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptKeepLimits.h"
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <lua.hpp>
 #include <utility>
@@ -36,10 +36,10 @@ std::size_t TextBytes(lua_State* state, int index)
     return length;
 }
 
-// A value past the bound, or a write whose growth the scripts' memory account has no room for,
-// fails the call and leaves the store as it was; a write that does not grow the store always
-// succeeds. A handler may keep what it is given (a metrics record): what the account refuses it
-// is not kept, and the call fails after the write.
+// A value past the bound, or a write whose growth of the store the scripts' memory account has
+// no room for, fails the call and leaves the store as it was; a write that does not grow the store
+// always succeeds. What a handler keeps of it (a metrics record) is the running script's growth:
+// past the budget the handler keeps nothing and the script is stopped (TScriptLimits).
 int LuaSetState(lua_State* state)
 {
     TGameState* store = TGameState::Instance();
@@ -50,7 +50,6 @@ int LuaSetState(lua_State* state)
         ScriptKeepLimits::RaiseTooLarge(state, "a value with its key of", valueBytes,
                                         ScriptKeepLimits::StateValueBytes);
     std::size_t growth = 0;
-    bool keptAll = true;
     {
         const TString key = ArgumentText(state, 1);
         const TString value = ArgumentText(state, 2);
@@ -58,14 +57,11 @@ int LuaSetState(lua_State* state)
         growth = heldBytes > store->GetHeldBytes() ? heldBytes - store->GetHeldBytes() : 0;
         if (growth == 0 || ScriptMemoryAccount::HasRoom(growth))
         {
-            const TScriptGrowthScope scope;
             store->SetState(key, value);
-            if (!scope.WasRefused())
-                return 0;
-            keptAll = false;
+            return 0;
         }
     }
-    ScriptKeepLimits::RaiseNoRoom(state, keptAll ? growth : valueBytes);
+    ScriptKeepLimits::RaiseNoRoom(state, growth);
 }
 
 template <bool (TGameState::*Question)() const> int LuaQuestion(lua_State* state)

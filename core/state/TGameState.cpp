@@ -4,7 +4,7 @@
 #include "core/state/GameStateGlobals.h"
 #include "core/state/TGameStateHandler.h"
 #include "core/state/TGameStateHost.h"
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <memory>
 #include <vector>

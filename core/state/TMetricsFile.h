@@ -2,7 +2,7 @@
 
 #include "core/base/TString.h"
 #include "core/state/PlayerFileWait.h"
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "core/ui/ScriptKeepLimits.h"
 
 #include "core/ui/BuiltInScripts.h"
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <cstring>
 #include <lua.hpp>

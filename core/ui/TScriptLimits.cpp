@@ -262,6 +262,7 @@ TScriptLimits::TWatchedCall::TWatchedCall(TScriptLimits* limits) : m_limits(limi
     m_limits->Enter();
     m_wasCapped = m_limits->m_capped;
     m_limits->m_capped = true;
+    m_growth.emplace([](void* limits) { static_cast<TScriptLimits*>(limits)->RefuseGrowth(); }, m_limits);
 }
 
 TScriptLimits::TWatchedCall::~TWatchedCall()
@@ -275,8 +276,10 @@ TScriptLimits::TWatchedCall::~TWatchedCall()
 TScriptLimits::TEngineWork::TEngineWork(TScriptLimits* limits)
     : m_limits(limits), m_wasCapped(limits && limits->m_capped)
 {
-    if (m_limits)
-        m_limits->m_capped = false;
+    if (!m_limits)
+        return;
+    m_limits->m_capped = false;
+    m_growth.emplace();
 }
 
 TScriptLimits::TEngineWork::~TEngineWork()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/base/TString.h"
-#include "core/ui/ScriptMemoryAccount.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <pthread.h>
 
 struct lua_State;
@@ -24,8 +25,10 @@ namespace HV50
 // handler runs script code for it (xpcall's handler is guarded, see ScriptSupportGlobals; the engine's own
 // handler is native).
 //
-// The budget binds only while script code runs (TWatchedCall). The engine's own work on the state,
-// between and around script calls (TEngineWork), is counted but never refused: an allocation error
+// The budget binds only while script code runs (TWatchedCall), and so does it for what the engine
+// keeps for the running script (TScriptGrowthScope): its growth past the budget stops the call as
+// an allocation does. The engine's own work on the state, between and around script calls
+// (TEngineWork), is counted but never refused: an allocation error
 // there would reach no protected call, and Lua would end the program.
 //
 // A call costs the script nothing while it keeps to the limits: a watcher thread looks at the
@@ -73,6 +76,7 @@ public:
     private:
         TScriptLimits* m_limits;
         bool m_wasCapped;
+        std::optional<TScriptGrowthScope> m_growth;
     };
     // The engine works on the state for the object's life, also from inside a script call: its
     // allocations pass the cap.
@@ -87,6 +91,7 @@ public:
     private:
         TScriptLimits* m_limits;
         bool m_wasCapped;
+        std::optional<TScriptGrowthScope> m_growth;
     };
 
     // lua_pcall as a watched call: for script code the engine runs outside TScript's calls (a

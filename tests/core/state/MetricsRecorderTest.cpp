@@ -2,7 +2,7 @@
 #include "core/state/TGameState.h"
 #include "core/state/TGlimmarkHandler.h"
 #include "core/state/TMetricsFile.h"
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowScript.h"
 #include "tests/core/state/PlayerRecordsTest.h"
@@ -351,23 +351,19 @@ TEST_F(MetricsRecorderTest, ScriptDeclarationsAreOnTheScriptsBudget)
     TGameState& state = StartSession();
     TWindowScript script;
     TGameState::AttachScript(TScript::MainStateOf(script.GetState()));
-    ASSERT_TRUE(script.DoLuaString("value = string.rep('v', 60000)\n"
-                                   "function fill(key, value) for i = 1, 1000 do\n"
-                                   "  local ok, message = pcall(_SetState, key(i), value)\n"
-                                   "  if not ok then failure = message return i end end end"));
-    const auto eval = [&script](const std::string& expression)
-    {
-        EXPECT_TRUE(script.DoLuaString(("return tostring(" + expression + ")").c_str(), -1, 1)) << expression;
-        return std::string(script.PopString().c_str());
-    };
+    ASSERT_TRUE(script.DoLuaString("value, added = string.rep('v', 60000), 0"));
     const std::size_t usedBefore = ScriptMemoryAccount::Used();
     const ScopedScriptBudget budget(usedBefore + (std::size_t{2} << 20));
 
     state.SetState("begin-status", "Filled");
-    const int fieldsKept = std::stoi(eval("fill(function() return 'add-value' end, value)")) - 1;
+    EXPECT_FALSE(script.DoLuaString(
+        "for i = 1, 1000 do pcall(_SetState, 'add-value', value) added = added + 1 end"));
+    EXPECT_TRUE(script.CallWasStopped());
+    EXPECT_TRUE(LogHas("MB is reached; the running script is stopped"));
+    ASSERT_TRUE(script.DoLuaString("return added", -1, 1));
+    const int fieldsKept = script.PopString().ToInt();
     EXPECT_GT(fieldsKept, 20);
     EXPECT_LT(fieldsKept, 40);
-    EXPECT_NE(eval("failure:find('no room for', 1, true)"), "nil") << eval("failure");
     state.SetState("add-value", "from the engine");
     state.SetState("end-status", "Filled");
     const std::vector<Record> records = Records();
@@ -377,7 +373,7 @@ TEST_F(MetricsRecorderTest, ScriptDeclarationsAreOnTheScriptsBudget)
 
     // A stopwatch per key, also for keys set to "" that the store does not keep: as a script's
     // call sets them (GameStateGlobals), the account refuses them past the budget.
-    const TScriptGrowthScope scriptCall;
+    const TScriptGrowthScope scriptCall(nullptr, nullptr);
     int keysSet = 0;
     while (!scriptCall.WasRefused() && keysSet < 1000)
         state.SetState(TString::Printf("watch%d", keysSet++) + TString(std::string(30000, 'w').c_str()), "");

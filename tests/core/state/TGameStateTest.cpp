@@ -4,7 +4,7 @@
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameStateHandler.h"
 #include "core/ui/ScriptKeepLimits.h"
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowScript.h"
 #include "tests/core/state/RecordingGameStateHost.h"

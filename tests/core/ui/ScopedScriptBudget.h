@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <cstddef>
 

@@ -8,7 +8,8 @@ namespace HV50
 // The one account of the memory scripts take, all of them together: what every script state
 // allocates (TScriptLimits) and what the engine keeps on a script's behalf (messages, game-state
 // keys and values, metrics records, sounds). A growth that a script asks for is refused past the
-// budget; the engine's own growth is counted but never refused. What is freed is given back, so
+// budget; the engine's own growth is counted but never refused. Whose growth it is the code that
+// keeps something asks TScriptHeldBytes::TakeForCaller, which knows from TScriptGrowthScope. What is freed is given back, so
 // a script that lets go of something has its room again.
 //
 // Safe from any thread: effect states may be loaded away from the main thread.
@@ -48,8 +49,8 @@ public:
     static TScriptHeldBytes TryTake(std::size_t bytes);
     // Held bytes for the engine's own growth.
     static TScriptHeldBytes Take(std::size_t bytes);
-    // Held bytes for whoever asked: a script's growth inside a TScriptGrowthScope on this thread
-    // (empty when refused), else the engine's own.
+    // Held bytes for whoever grows now (TScriptGrowthScope): a script's growth is refused past
+    // the budget (empty), the engine's never.
     static TScriptHeldBytes TakeForCaller(std::size_t bytes);
 
     // Holds the bytes from now on: a growth is taken as TakeForCaller takes it, a shrink given
@@ -65,13 +66,19 @@ private:
     std::size_t m_bytes = 0;
 };
 
-// Marks what the engine keeps while the object lives on this thread as a script's growth: a
-// script function that hands a value to engine code that keeps it (a game-state key that a
-// handler records) opens one around that code, and learns afterwards whether a part was refused.
+// Says on this thread, while the object lives, whose growth the engine's keeping is: a script's
+// (script code runs: its growth is refused past the budget, and the refusal reported) or the
+// engine's own. The script limits open one around script code and around the engine's work
+// inside it; without one the growth is the engine's.
 class TScriptGrowthScope
 {
 public:
+    using TOnRefused = void (*)(void* context);
+
+    // The engine's own growth.
     TScriptGrowthScope();
+    // A script's growth; the callback, if any, learns of each refusal.
+    TScriptGrowthScope(TOnRefused onRefused, void* context);
     ~TScriptGrowthScope();
     TScriptGrowthScope(const TScriptGrowthScope&) = delete;
     TScriptGrowthScope& operator=(const TScriptGrowthScope&) = delete;
@@ -82,6 +89,9 @@ private:
     friend class TScriptHeldBytes;
 
     TScriptGrowthScope* m_outer;
+    bool m_scriptGrows;
+    TOnRefused m_onRefused = nullptr;
+    void* m_context = nullptr;
     bool m_refused = false;
 };
 

@@ -1,4 +1,4 @@
-#include "core/ui/ScriptMemoryAccount.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <atomic>
 
@@ -81,11 +81,16 @@ TScriptHeldBytes TScriptHeldBytes::Take(std::size_t bytes)
 
 TScriptHeldBytes TScriptHeldBytes::TakeForCaller(std::size_t bytes)
 {
-    if (!t_growthScope)
+    TScriptGrowthScope* const scope = t_growthScope;
+    if (!scope || !scope->m_scriptGrows)
         return Take(bytes);
     TScriptHeldBytes held = TryTake(bytes);
     if (held.IsEmpty() && bytes > 0)
-        t_growthScope->m_refused = true;
+    {
+        scope->m_refused = true;
+        if (scope->m_onRefused)
+            scope->m_onRefused(scope->m_context);
+    }
     return held;
 }
 
@@ -105,7 +110,13 @@ bool TScriptHeldBytes::ResizeForCaller(std::size_t bytes)
     return true;
 }
 
-TScriptGrowthScope::TScriptGrowthScope() : m_outer(t_growthScope)
+TScriptGrowthScope::TScriptGrowthScope() : m_outer(t_growthScope), m_scriptGrows(false)
+{
+    t_growthScope = this;
+}
+
+TScriptGrowthScope::TScriptGrowthScope(TOnRefused onRefused, void* context)
+    : m_outer(t_growthScope), m_scriptGrows(true), m_onRefused(onRefused), m_context(context)
 {
     t_growthScope = this;
 }
