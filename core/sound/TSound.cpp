@@ -104,8 +104,15 @@ std::shared_ptr<TSoundInstance> TSound::CreateInstance(bool looping, float fadeI
     {
         return nullptr;
     }
-    auto instance =
-        std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(SharedFromThis()), looping);
+    // Started by a script, the instance is on the scripts' memory account until it goes: a script
+    // that starts sounds by thousands meets the budget.
+    TScriptHeldBytes kept = TScriptHeldBytes::TakeForCaller(TSoundInstance::HeldBytes);
+    if (kept.IsEmpty())
+    {
+        return nullptr;
+    }
+    auto instance = std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(SharedFromThis()), looping,
+                                                     std::move(kept));
     instance->LinkToData();
     TSoundManager* manager = TSoundManager::GetInstance();
     instance->SetVolume(manager ? manager->GetEffectiveVolume(m_group) : 1.0f);

@@ -48,7 +48,8 @@ public:
     static void RegisterAssetKind();
 
     // A new playing instance at its group's volume, handed to the sound manager; loads the sound
-    // first when needed. Null when the sound does not load.
+    // first when needed. Null when the sound does not load, or when a script started it past the
+    // scripts' memory budget (ScriptMemoryAccount; the script is stopped).
     std::shared_ptr<TSoundInstance> CreateInstance(bool looping, float fadeInSeconds);
 
     // Seconds; loads a sound never loaded first; 0 when it does not load.

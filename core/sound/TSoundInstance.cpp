@@ -13,9 +13,12 @@
 namespace HV50
 {
 
-TSoundInstance::TSoundInstance(const std::shared_ptr<TSound>& sound, bool looping)
+const std::size_t TSoundInstance::HeldBytes =
+    sizeof(TSoundInstance) + sizeof(TSoundInstanceData) + TSoundInstanceData::kBufferBytes;
+
+TSoundInstance::TSoundInstance(const std::shared_ptr<TSound>& sound, bool looping, TScriptHeldBytes kept)
     : m_looping(looping), m_group(sound ? sound->GetGroup() : 0), m_clock(TClock::Create()),
-      m_warnOnDeadSound(GetSettingBool("warnondeadsound"))
+      m_warnOnDeadSound(GetSettingBool("warnondeadsound")), m_kept(std::move(kept))
 {
     if (m_warnOnDeadSound)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/base/TClock.h"
 #include "core/base/TString.h"
 
@@ -22,7 +23,11 @@ class TSoundInstanceData;
 class TSoundInstance : public std::enable_shared_from_this<TSoundInstance>
 {
 public:
-    TSoundInstance(const std::shared_ptr<TSound>& sound, bool looping);
+    // What an instance holds while it plays or waits: itself and its device buffer.
+    static const std::size_t HeldBytes;
+
+    // The kept bytes are given back when the instance goes.
+    TSoundInstance(const std::shared_ptr<TSound>& sound, bool looping, TScriptHeldBytes kept = {});
     virtual ~TSoundInstance();
 
     TSoundInstance(const TSoundInstance&) = delete;
@@ -70,6 +75,7 @@ private:
     std::weak_ptr<TSound> m_weakOwner; // with "warnondeadsound"
     TString m_name;                    // with "warnondeadsound", for the warning
     std::shared_ptr<TSound> m_owner;   // without "warnondeadsound"
+    TScriptHeldBytes m_kept;
     std::unique_ptr<TSoundInstanceData> m_data;
 };
 

@@ -3,6 +3,7 @@
 #include "core/state/TGameState.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptKeepLimits.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <lua.hpp>
 #include <utility>
@@ -35,7 +36,10 @@ std::size_t TextBytes(lua_State* state, int index)
     return length;
 }
 
-// A value past a bound fails the call and leaves the store as it was.
+// A value past the bound, or a write whose growth of the store the scripts' memory account has
+// no room for, fails the call and leaves the store as it was; a write that does not grow the store
+// always succeeds. What a handler keeps of it (a metrics record) is the running script's growth:
+// past the budget the handler keeps nothing and the script is stopped (TScriptLimits).
 int LuaSetState(lua_State* state)
 {
     TGameState* store = TGameState::Instance();
@@ -45,19 +49,19 @@ int LuaSetState(lua_State* state)
     if (valueBytes > ScriptKeepLimits::StateValueBytes)
         ScriptKeepLimits::RaiseTooLarge(state, "a value with its key of", valueBytes,
                                         ScriptKeepLimits::StateValueBytes);
-    std::size_t heldBytes = 0;
+    std::size_t growth = 0;
     {
         const TString key = ArgumentText(state, 1);
         const TString value = ArgumentText(state, 2);
-        heldBytes = store->HeldBytesWith(key, value);
-        if (heldBytes <= ScriptKeepLimits::StateBytes)
+        const std::size_t heldBytes = store->HeldBytesWith(key, value);
+        growth = heldBytes > store->GetHeldBytes() ? heldBytes - store->GetHeldBytes() : 0;
+        if (growth == 0 || ScriptMemoryAccount::HasRoom(growth))
         {
             store->SetState(key, value);
             return 0;
         }
     }
-    ScriptKeepLimits::RaiseTooLarge(state, "the game state would then hold", heldBytes,
-                                    ScriptKeepLimits::StateBytes);
+    ScriptKeepLimits::RaiseNoRoom(state, growth);
 }
 
 template <bool (TGameState::*Question)() const> int LuaQuestion(lua_State* state)

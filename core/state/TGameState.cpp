@@ -4,6 +4,7 @@
 #include "core/state/GameStateGlobals.h"
 #include "core/state/TGameStateHandler.h"
 #include "core/state/TGameStateHost.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <memory>
 #include <vector>
@@ -100,12 +101,21 @@ void TGameState::AttachScript(lua_State* state)
         RegisterGameStateGlobals(state);
 }
 
+TGameState::~TGameState()
+{
+    ScriptMemoryAccount::GiveBack(m_heldBytes);
+}
+
 std::size_t TGameState::HeldBytesWithStored(const TString& storedKey, std::size_t valueBytes) const
 {
-    const auto found = m_values.find(storedKey.c_str());
-    if (found == m_values.end())
-        return m_heldBytes + EntryCostBytes + static_cast<std::size_t>(storedKey.ByteLength()) + valueBytes;
-    return m_heldBytes - static_cast<std::size_t>(found->second.ByteLength()) + valueBytes;
+    // The map's key is the text up to a NUL, as it is looked up.
+    const std::string mapKey = storedKey.c_str();
+    const std::size_t entryBytes = EntryCostBytes + mapKey.size();
+    const auto found = m_values.find(mapKey);
+    const std::size_t heldNow = found == m_values.end() ? m_heldBytes
+                                                        : m_heldBytes - entryBytes - found->second.ByteLength();
+    // An empty value removes the entry.
+    return valueBytes == 0 ? heldNow : heldNow + entryBytes + valueBytes;
 }
 
 std::size_t TGameState::HeldBytesWith(const TString& key, const TString& value) const
@@ -124,10 +134,23 @@ void TGameState::SetState(const TString& key, const TString& value)
         storedKey = key.Substr(2);
         storedValue = TString::Printf("%d", GetState(storedKey).ToInt() + 1);
     }
-    m_heldBytes = HeldBytesWithStored(storedKey, static_cast<std::size_t>(storedValue.ByteLength()));
-    TString& slot = m_values[storedKey.c_str()];
-    const TString oldValue = slot;
-    slot = storedValue;
+    const std::size_t heldBytes = HeldBytesWithStored(storedKey, static_cast<std::size_t>(storedValue.ByteLength()));
+    if (heldBytes > m_heldBytes)
+        ScriptMemoryAccount::Take(heldBytes - m_heldBytes);
+    else
+        ScriptMemoryAccount::GiveBack(m_heldBytes - heldBytes);
+    m_heldBytes = heldBytes;
+    TString oldValue;
+    if (const auto found = m_values.find(storedKey.c_str()); found != m_values.end())
+    {
+        oldValue = found->second;
+        if (storedValue.ByteLength() == 0)
+            m_values.erase(found);
+        else
+            found->second = storedValue;
+    }
+    else if (storedValue.ByteLength() != 0)
+        m_values.emplace(storedKey.c_str(), storedValue);
     for (const std::unique_ptr<TGameStateHandler>& handler : Handlers())
     {
         if (handler->OnSetState(storedKey.c_str(), storedValue.c_str()))

@@ -41,20 +41,21 @@ public:
     // Null forgets the state; its owner detaches it before closing it.
     static void AttachScript(lua_State* state);
 
-    virtual ~TGameState() = default;
+    virtual ~TGameState();
     TGameState(const TGameState&) = delete;
     TGameState& operator=(const TGameState&) = delete;
 
     // A key beginning with "++" loses the two characters and its value becomes the stored value
-    // plus one. The value is stored even when a handler takes it. An untaken "mute" switches the
+    // plus one. A key set to the empty value is removed (reading it gives the empty value). The value is stored even when a handler takes it. An untaken "mute" switches the
     // master volume off and back on.
     void SetState(const TString& key, const TString& value);
     void SetStateInt(const TString& key, int value);
     // The stored value (empty when never set), passed through every handler's filter in order.
     TString GetState(const TString& key) const;
 
-    // What the store holds, in bytes: its keys, its values and a fixed cost per entry. Scripts
-    // are held to a bound on it (ScriptKeepLimits).
+    // What the store holds, in bytes: its keys, its values and a fixed cost per entry. The bytes
+    // are on the scripts' memory account (ScriptMemoryAccount), as the store is mostly theirs; a
+    // script's write is judged by its growth (GameStateGlobals).
     std::size_t GetHeldBytes() const { return m_heldBytes; }
     // The held bytes once SetState stored the value under the key (for a counter key, at most
     // that), found without asking the handlers.

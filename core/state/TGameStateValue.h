@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/TString.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 namespace HV50
 {
@@ -15,8 +16,21 @@ public:
     virtual ~TGameStateValue() = default;
     virtual TString GetText(const TMetricsFile& file) const = 0;
 
+    // Puts the field's bytes on the scripts' memory account, as a script declares the fields;
+    // false when the account refuses them.
+    bool HoldItsBytes()
+    {
+        return m_kept.ResizeForCaller(FieldCostBytes + static_cast<std::size_t>(m_text.ByteLength()));
+    }
+
 protected:
     TString m_text;
+
+private:
+    // What a field costs besides its text.
+    static constexpr std::size_t FieldCostBytes = 64;
+
+    TScriptHeldBytes m_kept;
 };
 
 // "add-state": the latest value the key had; empty when it was never seen.

@@ -212,27 +212,59 @@ void TMetricsFile::WriteComputerSpecs() const
         AppendMetricsLine(m_outputPath.c_str(), Record("ComputerSpecFields", names) + Record("ComputerSpecs", values));
 }
 
-void TMetricsFile::SetValue(const TString& key, const TString& value)
+bool TMetricsFile::SetValue(const TString& key, const TString& value)
 {
-    m_values[key.c_str()] = value;
+    const std::string name = key.c_str();
+    if (value.ByteLength() == 0)
+    {
+        m_values.erase(name);
+        return true;
+    }
+    TValue& entry = m_values[name];
+    if (!entry.kept.ResizeForCaller(EntryCostBytes + name.size() + value.ByteLength()))
+    {
+        if (entry.kept.IsEmpty())
+            m_values.erase(name);
+        return false;
+    }
+    entry.text = value;
+    return true;
 }
 
 TString TMetricsFile::GetValue(const TString& key) const
 {
     const auto found = m_values.find(key.c_str());
-    return found == m_values.end() ? TString() : found->second;
+    return found == m_values.end() ? TString() : found->second.text;
 }
 
-void TMetricsFile::SetTimer(const TString& name, int milliseconds)
+TMetricsFile::TTimer* TMetricsFile::KeptTimer(const TString& name)
 {
-    TTimer& timer = m_timers[name.c_str()];
-    timer.running = false;
-    timer.held = milliseconds > 0 ? static_cast<std::uint32_t>(milliseconds) : 0;
+    const std::string key = name.c_str();
+    TTimer& timer = m_timers[key];
+    if (timer.kept.IsEmpty() && !timer.kept.ResizeForCaller(EntryCostBytes + key.size()))
+    {
+        m_timers.erase(key);
+        return nullptr;
+    }
+    return &timer;
 }
 
-void TMetricsFile::UpdateTimer(const TString& name, const TString& value)
+bool TMetricsFile::SetTimer(const TString& name, int milliseconds)
 {
-    TTimer& timer = m_timers[name.c_str()];
+    TTimer* const timer = KeptTimer(name);
+    if (!timer)
+        return false;
+    timer->running = false;
+    timer->held = milliseconds > 0 ? static_cast<std::uint32_t>(milliseconds) : 0;
+    return true;
+}
+
+bool TMetricsFile::UpdateTimer(const TString& name, const TString& value)
+{
+    TTimer* const found = KeptTimer(name);
+    if (!found)
+        return false;
+    TTimer& timer = *found;
     const std::string text = value.c_str();
     if (text == "0")
     {
@@ -253,6 +285,7 @@ void TMetricsFile::UpdateTimer(const TString& name, const TString& value)
         timer.started = Now();
         timer.running = true;
     }
+    return true;
 }
 
 int TMetricsFile::ReadTimer(const TString& name) const

@@ -2,6 +2,7 @@
 
 #include "core/base/TString.h"
 #include "core/state/PlayerFileWait.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <cstdint>
 #include <map>
@@ -55,14 +56,19 @@ public:
     // The "ComputerSpecFields" and "ComputerSpecs" records from the platform's "specs" text.
     void WriteComputerSpecs() const;
 
-    void SetValue(const TString& key, const TString& value);
+    // What is kept per key is on the scripts' memory account (ScriptMemoryAccount), as scripts
+    // choose the keys: a growth the account refuses leaves the key as it was (false). The empty
+    // value removes the key.
+    bool SetValue(const TString& key, const TString& value);
     // Empty for a key never seen.
     TString GetValue(const TString& key) const;
 
-    // A stopped timer holding the ms (negative counts as 0).
-    void SetTimer(const TString& name, int milliseconds);
-    // "0" stops the timer, "restart..." runs it from 0, anything else runs a stopped timer on.
-    void UpdateTimer(const TString& name, const TString& value);
+    // A stopped timer holding the ms (negative counts as 0). A new timer the account refuses is
+    // not made (false).
+    bool SetTimer(const TString& name, int milliseconds);
+    // "0" stops the timer, "restart..." runs it from 0, anything else runs a stopped timer on. A
+    // new timer the account refuses is not made (false).
+    bool UpdateTimer(const TString& name, const TString& value);
     // The reading in ms; 0 for a timer never set.
     int ReadTimer(const TString& name) const;
 
@@ -78,13 +84,23 @@ private:
         bool running = false;
         std::uint32_t held = 0;    // ms gathered before the current run
         std::uint32_t started = 0; // platform timer at the start of the current run
+        TScriptHeldBytes kept;
     };
+    struct TValue
+    {
+        TString text;
+        TScriptHeldBytes kept;
+    };
+    // What a map entry costs besides its key and value.
+    static constexpr std::size_t EntryCostBytes = 64;
 
     static std::uint32_t Now();
+    // The timer of the name, made when new; null when the account refuses a new one.
+    TTimer* KeptTimer(const TString& name);
     // The record as a line of the file, with its line end.
     std::string Record(const TString& name, const std::vector<TString>& fields) const;
 
-    std::map<std::string, TString> m_values;
+    std::map<std::string, TValue> m_values;
     std::map<std::string, TTimer> m_timers;
     std::uint32_t m_sessionStart;
     std::uint32_t m_storedTotal = 0;

@@ -125,7 +125,7 @@ TString TMetricsGameStateHandler::ProcessBlock(const TString& key, const TString
 
 void TMetricsGameStateHandler::AddToCurrent(std::shared_ptr<TGameStateValue> value)
 {
-    if (m_current)
+    if (m_current && value->HoldItsBytes())
         m_current->AddValue(std::move(value));
 }
 

@@ -60,7 +60,8 @@ private:
 
     // Empty when the key was a command (or taken by an open block), else the key itself.
     TString ProcessBlock(const TString& key, const TString& value);
-    // Without a current block (an elapsed block with a bad count) the value is dropped.
+    // Without a current block (an elapsed block with a bad count), or past the scripts' memory
+    // budget, the value is dropped.
     void AddToCurrent(std::shared_ptr<TGameStateValue> value);
     void OpenElapsedBlock(const TString& key, const TString& value);
     void CloseBlock(const TString& key);

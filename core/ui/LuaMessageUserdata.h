@@ -15,7 +15,9 @@ class TMessage;
 void RegisterMessageMetatable(lua_State* state);
 
 // Pushes the message as new message userdata; the userdata owns it from here on. A null message
-// gives a userdata without a message, which reads no fields.
+// gives a userdata without a message, which reads no fields. The message is on the scripts'
+// memory account until collected; past the budget a running script's message is not kept (the
+// script is stopped, see TScriptLimits) and the userdata has none.
 void PushMessage(lua_State* state, TMessage* message);
 
 // The message of the message userdata at the index; null for nil, for a userdata whose message

@@ -1,6 +1,7 @@
 #include "core/ui/ScriptKeepLimits.h"
 
 #include "core/ui/BuiltInScripts.h"
+#include "core/base/ScriptMemoryAccount.h"
 
 #include <cstring>
 #include <lua.hpp>
@@ -38,18 +39,32 @@ void PushRunningFunctionName(lua_State* state)
         lua_pushliteral(state, "");
 }
 
+// Raises the message on top of the stack after the script's position and the function's name.
+[[noreturn]] void RaiseFromScript(lua_State* state)
+{
+    PushScriptPosition(state);
+    PushRunningFunctionName(state);
+    lua_pushvalue(state, -3);
+    lua_concat(state, 3);
+    lua_error(state);
+    __builtin_unreachable();
+}
+
 } // namespace
 
 void ScriptKeepLimits::RaiseTooLarge(lua_State* state, const char* what, std::size_t size, std::size_t bound)
 {
-    PushScriptPosition(state);
-    PushRunningFunctionName(state);
     // Sizes as Lua numbers: lua_pushfstring has no size_t format.
     lua_pushfstring(state, "%s %f bytes; the engine keeps at most %f", what, static_cast<lua_Number>(size),
                     static_cast<lua_Number>(bound));
-    lua_concat(state, 3);
-    lua_error(state);
-    __builtin_unreachable();
+    RaiseFromScript(state);
+}
+
+void ScriptKeepLimits::RaiseNoRoom(lua_State* state, std::size_t growth)
+{
+    lua_pushfstring(state, "no room for %f more bytes; scripts together may take at most %f MiB",
+                    static_cast<lua_Number>(growth), static_cast<lua_Number>(ScriptMemoryAccount::Budget() >> 20));
+    RaiseFromScript(state);
 }
 
 } // namespace HV50

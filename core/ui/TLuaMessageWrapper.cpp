@@ -9,23 +9,28 @@ namespace HV50
 namespace
 {
 
-// Leaves message userdata on top of the stack and answers its message.
+// Leaves message userdata on top of the stack and answers its message (an empty one when the
+// userdata has none).
 const TMessage& MessageOnTop(lua_State* state)
 {
     if (const TMessage* message = ToMessage(state, -1))
         return *message;
     lua_pop(state, 1);
-    auto* empty = new TMessage();
-    PushMessage(state, empty);
-    return *empty;
+    PushMessage(state, new TMessage());
+    static const TMessage none;
+    const TMessage* pushed = ToMessage(state, -1);
+    return pushed ? *pushed : none;
 }
 
 } // namespace
 
-TLuaMessageWrapper::TLuaMessageWrapper(lua_State* state) : TLuaMessageWrapper(state, MessageOnTop(state)) {}
+TLuaMessageWrapper::TLuaMessageWrapper(lua_State* state, TScriptHeldBytes kept)
+    : TLuaMessageWrapper(state, MessageOnTop(state), std::move(kept))
+{
+}
 
-TLuaMessageWrapper::TLuaMessageWrapper(lua_State* state, const TMessage& carried)
-    : TMessage(carried.GetType(), carried.GetName(), carried.GetSender()), m_userdata(state)
+TLuaMessageWrapper::TLuaMessageWrapper(lua_State* state, const TMessage& carried, TScriptHeldBytes kept)
+    : TMessage(carried.GetType(), carried.GetName(), carried.GetSender()), m_userdata(state), m_kept(std::move(kept))
 {
 }
 

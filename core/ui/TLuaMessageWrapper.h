@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/ui/TLuaMessage.h"
 #include "core/ui/TMessage.h"
 
@@ -16,7 +17,8 @@ class TLuaMessageWrapper : public TMessage
 public:
     // Takes the value on top of the stack and pops it. A value that is not message userdata is
     // replaced by a new empty message of type kGeneric, so a wrong value still travels as a message.
-    explicit TLuaMessageWrapper(lua_State* state);
+    // The kept bytes (a posting script's, see ScriptMemoryAccount) are given back when it goes.
+    explicit TLuaMessageWrapper(lua_State* state, TScriptHeldBytes kept = {});
 
     static const void* ClassId();
     const char* GetClassName() const override { return "TLuaMessageWrapper"; }
@@ -31,9 +33,10 @@ public:
     TMessage* Unwrap() const;
 
 private:
-    TLuaMessageWrapper(lua_State* state, const TMessage& carried);
+    TLuaMessageWrapper(lua_State* state, const TMessage& carried, TScriptHeldBytes kept);
 
     TLuaMessage m_userdata;
+    TScriptHeldBytes m_kept;
 };
 
 } // namespace HV50

@@ -28,7 +28,6 @@ std::int64_t SteadyMilliseconds()
 }
 
 std::atomic<TScriptLimits::TClock> g_clock{&SteadyMilliseconds};
-std::size_t g_memoryLimit = TScriptLimits::DefaultMemoryLimit;
 std::int64_t g_timeLimitMs = TScriptLimits::DefaultTimeLimitMs;
 // Set by the watcher once the shutdown's grace for script calls is over: from then on every call
 // is stopped, also one that starts later, so that any number of them cannot hold the shutdown.
@@ -87,8 +86,9 @@ struct TScriptLimits::TWatch
 TScriptLimits::TScriptLimits(lua_State* state)
     : m_state(state), m_allocate(lua_getallocf(state, &m_allocatorData)),
       m_used(static_cast<std::size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0)),
-      m_memoryLimit(g_memoryLimit), m_timeLimitMs(g_timeLimitMs), m_owner(pthread_self())
+      m_timeLimitMs(g_timeLimitMs), m_owner(pthread_self())
 {
+    ScriptMemoryAccount::Take(m_used);
     lua_setallocf(state, &Allocate, this);
     lua_atpanic(state, &OnPanic);
     const TArmSignalBlock block;
@@ -101,6 +101,7 @@ TScriptLimits::TScriptLimits(lua_State* state)
 
 TScriptLimits::~TScriptLimits()
 {
+    ScriptMemoryAccount::GiveBack(m_used);
     const TArmSignalBlock block;
     TWatch& watch = Watch();
     const std::lock_guard guard(watch.lock);
@@ -217,7 +218,7 @@ void TScriptLimits::SetClock(TClock clock)
 
 void TScriptLimits::SetLimits(std::size_t memoryBytes, std::int64_t timeMs)
 {
-    g_memoryLimit = memoryBytes;
+    ScriptMemoryAccount::SetBudget(memoryBytes);
     g_timeLimitMs = timeMs;
 }
 
@@ -261,6 +262,7 @@ TScriptLimits::TWatchedCall::TWatchedCall(TScriptLimits* limits) : m_limits(limi
     m_limits->Enter();
     m_wasCapped = m_limits->m_capped;
     m_limits->m_capped = true;
+    m_growth.emplace([](void* limits) { static_cast<TScriptLimits*>(limits)->RefuseGrowth(); }, m_limits);
 }
 
 TScriptLimits::TWatchedCall::~TWatchedCall()
@@ -274,8 +276,10 @@ TScriptLimits::TWatchedCall::~TWatchedCall()
 TScriptLimits::TEngineWork::TEngineWork(TScriptLimits* limits)
     : m_limits(limits), m_wasCapped(limits && limits->m_capped)
 {
-    if (m_limits)
-        m_limits->m_capped = false;
+    if (!m_limits)
+        return;
+    m_limits->m_capped = false;
+    m_growth.emplace();
 }
 
 TScriptLimits::TEngineWork::~TEngineWork()
@@ -293,27 +297,41 @@ int TScriptLimits::CallWatched(lua_State* state, int nargs, int nresults, int ha
 void* TScriptLimits::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize)
 {
     auto& limits = *static_cast<TScriptLimits*>(self);
-    if (limits.m_capped && newSize > oldSize &&
-        newSize - oldSize > limits.m_memoryLimit - std::min(limits.m_used, limits.m_memoryLimit))
+    const std::size_t growth = newSize > oldSize ? newSize - oldSize : 0;
+    if (growth > 0)
     {
-        // The call is stopped, as one that ran too long is: a script that caught the memory error
-        // would only meet the limit again.
-        if (!limits.m_stopping)
+        if (!limits.m_capped)
+            ScriptMemoryAccount::Take(growth);
+        else if (!ScriptMemoryAccount::TryTake(growth))
         {
-            Log(TString::Printf(
-                "TScript: the scripts' memory limit of %zu MB is reached; the running script is "
-                "stopped",
-                limits.m_memoryLimit >> 20));
-            limits.BeginStop(TString::Printf("stopped: it reached the scripts' memory limit of %zu MB",
-                                             limits.m_memoryLimit >> 20));
+            limits.RefuseGrowth();
+            return nullptr;
         }
-        limits.m_refused = true;
-        return nullptr;
     }
     void* result = limits.m_allocate(limits.m_allocatorData, block, oldSize, newSize);
-    if (result || newSize == 0)
-        limits.m_used = limits.m_used - oldSize + newSize;
+    if (!result && newSize != 0)
+    {
+        ScriptMemoryAccount::GiveBack(growth);
+        return nullptr;
+    }
+    if (newSize < oldSize)
+        ScriptMemoryAccount::GiveBack(oldSize - newSize);
+    limits.m_used = limits.m_used - oldSize + newSize;
     return result;
+}
+
+void TScriptLimits::RefuseGrowth()
+{
+    // The call is stopped, as one that ran too long is: a script that caught the memory error
+    // would only meet the budget again.
+    if (!m_stopping)
+    {
+        const std::size_t budgetMb = ScriptMemoryAccount::Budget() >> 20;
+        Log(TString::Printf("TScript: the scripts' memory limit of %zu MB is reached; the running script is stopped",
+                            budgetMb));
+        BeginStop(TString::Printf("stopped: it reached the scripts' memory limit of %zu MB", budgetMb));
+    }
+    m_refused = true;
 }
 
 void TScriptLimits::BeginStop(const TString& message)

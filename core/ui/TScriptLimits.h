@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/base/TString.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <pthread.h>
 
 struct lua_State;
@@ -13,17 +15,20 @@ struct lua_Debug;
 namespace HV50
 {
 
-// Keeps one script state from hanging or swamping the game. Its memory is capped: an allocation
-// that script code makes past the cap fails as Lua's own out-of-memory does, and the call that
-// asked is stopped. A script call that runs past the time limit without waiting, or that still
+// Keeps one script state from hanging or swamping the game. Its memory is on the scripts' one
+// account (ScriptMemoryAccount), shared with every other script state and with what the engine
+// keeps for scripts: an allocation that script code makes past the budget fails as Lua's own
+// out-of-memory does, and the call that asked is stopped. A script call that runs past the time limit without waiting, or that still
 // runs a moment after the shutdown began (a termination signal or a quit), is stopped with an
 // error that names its file and line, and so is every call that starts after that moment, and all
 // script code a stopped call goes on to run until it returns: no pcall outlasts the stop, and no error
 // handler runs script code for it (xpcall's handler is guarded, see ScriptSupportGlobals; the engine's own
 // handler is native).
 //
-// The cap binds only while script code runs (TWatchedCall). The engine's own work on the state,
-// between and around script calls (TEngineWork), is never refused for it: an allocation error
+// The budget binds only while script code runs (TWatchedCall), and so does it for what the engine
+// keeps for the running script (TScriptGrowthScope): its growth past the budget stops the call as
+// an allocation does. The engine's own work on the state, between and around script calls
+// (TEngineWork), is counted but never refused: an allocation error
 // there would reach no protected call, and Lua would end the program.
 //
 // A call costs the script nothing while it keeps to the limits: a watcher thread looks at the
@@ -38,7 +43,7 @@ namespace HV50
 class TScriptLimits
 {
 public:
-    static constexpr std::size_t DefaultMemoryLimit = std::size_t{256} << 20;
+    static constexpr std::size_t DefaultMemoryLimit = ScriptMemoryAccount::DefaultBudget;
     static constexpr std::int64_t DefaultTimeLimitMs = 10000;
     // How long script calls may go on, all of them together, once the shutdown has begun (the
     // program was asked to end, or quits): every call still running then, or started later, is
@@ -71,6 +76,7 @@ public:
     private:
         TScriptLimits* m_limits;
         bool m_wasCapped;
+        std::optional<TScriptGrowthScope> m_growth;
     };
     // The engine works on the state for the object's life, also from inside a script call: its
     // allocations pass the cap.
@@ -85,6 +91,7 @@ public:
     private:
         TScriptLimits* m_limits;
         bool m_wasCapped;
+        std::optional<TScriptGrowthScope> m_growth;
     };
 
     // lua_pcall as a watched call: for script code the engine runs outside TScript's calls (a
@@ -94,8 +101,8 @@ public:
     // The running call has been stopped; it fails on every instruction until it returns.
     bool IsStopping() const { return m_stopping.load(std::memory_order_relaxed); }
 
-    // Test seams: the clock in milliseconds that the watcher reads, and the limits of states made
-    // afterwards.
+    // Test seams: the clock in milliseconds that the watcher reads; the scripts' memory budget (all
+    // states together, from now on) and the time limit of states made afterwards.
     using TClock = std::int64_t (*)();
     static void SetClock(TClock clock);
     static void SetLimits(std::size_t memoryBytes, std::int64_t timeMs);
@@ -109,6 +116,8 @@ private:
     };
 
     static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+    // A growth script code asked for passes the budget: the running call is stopped.
+    void RefuseGrowth();
     static void OnCount(lua_State* state, lua_Debug* where);
     // The watch, started with the first state.
     static TWatch& Watch();
@@ -127,9 +136,8 @@ private:
     lua_State* m_state;
     void* (*m_allocate)(void*, void*, std::size_t, std::size_t);
     void* m_allocatorData;
-    std::size_t m_used;
-    std::size_t m_memoryLimit;
-    bool m_capped = false;  // script code runs: allocations past the limit are refused
+    std::size_t m_used; // this state's part of the account, given back when it goes
+    bool m_capped = false;  // script code runs: allocations past the budget are refused
     bool m_refused = false; // an allocation was refused since the outermost call began
     std::int64_t m_timeLimitMs;
     int m_depth = 0;

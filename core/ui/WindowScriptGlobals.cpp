@@ -386,7 +386,12 @@ TMessage* CreateCloseMessage(TWindowScript& script)
 void Post(lua_State* state, bool fromParent)
 {
     lua_settop(state, 1);
-    auto* message = new TLuaMessageWrapper(state);
+    // Queued, the message is on the scripts' memory account; past the budget it is not posted
+    // (and the script is stopped).
+    TScriptHeldBytes kept = TScriptHeldBytes::TakeForCaller(sizeof(TLuaMessageWrapper));
+    if (kept.IsEmpty())
+        return;
+    auto* message = new TLuaMessageWrapper(state, std::move(kept));
     TWindowManager* manager = TWindowManager::Instance();
     if (!manager)
     {

@@ -2,9 +2,14 @@
 #include "core/state/TGameState.h"
 #include "core/state/TGlimmarkHandler.h"
 #include "core/state/TMetricsFile.h"
+#include "core/base/ScriptMemoryAccount.h"
+#include "core/ui/TScript.h"
+#include "core/ui/TWindowScript.h"
 #include "tests/core/state/PlayerRecordsTest.h"
 #include "tests/core/state/RecordingGameStateHost.h"
+#include "tests/core/ui/ScopedScriptBudget.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -336,6 +341,46 @@ TEST_F(MetricsRecorderTest, OutputFileStaysInTheFolder)
     state.SetState("end-status", "");
     EXPECT_NE(FileBytes(UserFile("other.txt")).value_or("").find("There,"), std::string::npos);
     EXPECT_TRUE(LogHas("Metrics: output file '../escape.txt' refused"));
+}
+
+// What a script declares into records and stopwatches is on the scripts' memory account: past the
+// budget the script's call fails and nothing more is kept, and a written record gives its bytes
+// back. The engine's own declarations pass.
+TEST_F(MetricsRecorderTest, ScriptDeclarationsAreOnTheScriptsBudget)
+{
+    TGameState& state = StartSession();
+    TWindowScript script;
+    TGameState::AttachScript(TScript::MainStateOf(script.GetState()));
+    ASSERT_TRUE(script.DoLuaString("value, added = string.rep('v', 60000), 0"));
+    const std::size_t usedBefore = ScriptMemoryAccount::Used();
+    const ScopedScriptBudget budget(usedBefore + (std::size_t{2} << 20));
+
+    state.SetState("begin-status", "Filled");
+    EXPECT_FALSE(script.DoLuaString(
+        "for i = 1, 1000 do pcall(_SetState, 'add-value', value) added = added + 1 end"));
+    EXPECT_TRUE(script.CallWasStopped());
+    EXPECT_TRUE(LogHas("MB is reached; the running script is stopped"));
+    ASSERT_TRUE(script.DoLuaString("return added", -1, 1));
+    const int fieldsKept = script.PopString().ToInt();
+    EXPECT_GT(fieldsKept, 20);
+    EXPECT_LT(fieldsKept, 40);
+    state.SetState("add-value", "from the engine");
+    state.SetState("end-status", "Filled");
+    const std::vector<Record> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::count(records[0].fields.begin(), records[0].fields.end(), ','), fieldsKept);
+    EXPECT_LT(ScriptMemoryAccount::Used(), usedBefore + 100000) << "the written record gave its bytes back";
+
+    // A stopwatch per key, also for keys set to "" that the store does not keep: as a script's
+    // call sets them (GameStateGlobals), the account refuses them past the budget.
+    const TScriptGrowthScope scriptCall(nullptr, nullptr);
+    int keysSet = 0;
+    while (!scriptCall.WasRefused() && keysSet < 1000)
+        state.SetState(TString::Printf("watch%d", keysSet++) + TString(std::string(30000, 'w').c_str()), "");
+    EXPECT_GT(keysSet, 60);
+    EXPECT_LT(keysSet, 80);
+    EXPECT_LE(ScriptMemoryAccount::Used(), ScriptMemoryAccount::Budget());
+    TGameState::AttachScript(nullptr);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameStateHandler.h"
 #include "core/ui/ScriptKeepLimits.h"
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowScript.h"
 #include "tests/core/state/RecordingGameStateHost.h"
+#include "tests/core/ui/ScopedScriptBudget.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -243,10 +245,12 @@ TEST_F(GameStateTest, LuaGlobalsReachTheStore)
     TGameState::AttachScript(nullptr);
 }
 
-// What scripts store counts against a bound per value (key included) and one on the whole store.
-// A value past either fails the call at the script's own line, also through the window system's
-// SetState, and leaves the store as it was.
-TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndInAll)
+// A script's value is bounded in itself (key included), and what the store holds is on the
+// scripts' one memory account. A value past the bound, or a write that grows the store past the
+// budget, fails the call at the script's own line, also through the window system's SetState, and
+// leaves the store as it was; a write that does not grow the store always succeeds, a key set to
+// "" is removed and gives its bytes back, and the engine's own writes are never refused.
+TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndByTheScriptsBudget)
 {
     TGameState* state = TGameState::Instance();
     TWindowScript script;
@@ -268,20 +272,65 @@ TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndInAll)
         << failure;
     EXPECT_EQ(state->GetState("k").ByteLength(), ScriptKeepLimits::StateValueBytes - 1);
 
+    ASSERT_TRUE(script.DoLuaString("large, larger = string.rep('x', 50000), string.rep('y', 60000)"));
+    const ScopedScriptBudget budget(ScriptMemoryAccount::Used() + (std::size_t{4} << 20));
     ASSERT_TRUE(
         script.DoLuaString("for i = 1, 1000 do\n"
                            "  local ok, message = pcall(_SetState, 'fill' .. i, string.rep('x', 60000))\n"
                            "  if not ok then failedAt, failure = i, message break end\n"
                            "end"));
-    EXPECT_NE(eval("failure"), "nil");
-    EXPECT_NE(eval("failure:find(': the game state would then hold', 1, true)"), "nil") << eval("failure");
+    EXPECT_NE(eval("failure:find(']:2: no room for 600', 1, true)"), "nil") << eval("failure");
+    EXPECT_NE(eval("failure:find(' more bytes; scripts together may take at most', 1, true)"), "nil");
     EXPECT_EQ(eval("GetState('fill' .. failedAt)"), "");
-    EXPECT_LE(state->GetHeldBytes(), ScriptKeepLimits::StateBytes);
-    EXPECT_GT(state->GetHeldBytes(), ScriptKeepLimits::StateBytes - 70000)
-        << "the store fills up to the bound";
-    // A value made shorter frees its room for another.
-    EXPECT_EQ(eval("pcall(_SetState, 'fill1', '')"), "true");
-    EXPECT_EQ(eval("pcall(_SetState, 'fill' .. failedAt, string.rep('x', 50000))"), "true");
+    EXPECT_LE(ScriptMemoryAccount::Used(), ScriptMemoryAccount::Budget());
+    EXPECT_GT(ScriptMemoryAccount::Used() + 61000, ScriptMemoryAccount::Budget()) << "the store fills up to the budget";
+
+    // At the budget (with room for the script's own small needs): writes that do not grow the
+    // store pass, and a growing one fails.
+    budget.Set(ScriptMemoryAccount::Used() + 40000);
+    EXPECT_EQ(eval("pcall(_SetState, 'fill' .. failedAt, large)"), "false");
+    for (const char* write : {"_SetState('fill1', larger)", "_SetState('fill2', 'short')",
+                              "_SetState('never set', '')", "_SetState('fill' .. failedAt, '')"})
+        EXPECT_EQ(eval("pcall(function() " + std::string(write) + " end)"), "true") << write;
+    EXPECT_EQ(state->GetState("fill1"), TString(std::string(60000, 'y').c_str()));
+
+    // A cleared key is removed: its bytes come back, and room for another with them.
+    const std::size_t held = state->GetHeldBytes();
+    EXPECT_EQ(eval("pcall(_SetState, 'fill3', '')"), "true");
+    EXPECT_EQ(state->GetHeldBytes(), held - 60000 - 64 - 5);
+    EXPECT_EQ(eval("pcall(_SetState, 'fill' .. failedAt, large)"), "true");
+
+    // The engine's own write passes the budget.
+    const std::size_t used = ScriptMemoryAccount::Used();
+    state->SetState("engine", TString(std::string(600000, 'e').c_str()));
+    EXPECT_EQ(state->GetState("engine").ByteLength(), 600000);
+    EXPECT_GT(ScriptMemoryAccount::Used(), used + 600000);
+    state->SetState("engine", "");
+    TGameState::AttachScript(nullptr);
+}
+
+// Keys set and cleared leave nothing held: as many new keys fit afterwards as before.
+TEST_F(GameStateTest, ClearedKeysGiveTheirRoomBack)
+{
+    TGameState* state = TGameState::Instance();
+    TWindowScript script;
+    TGameState::AttachScript(TScript::MainStateOf(script.GetState()));
+    ASSERT_TRUE(script.DoLuaString("function setAll(prefix, value) local n = 0 for i = 1, 30000 do\n"
+                                   "  if pcall(_SetState, prefix .. i, value) then n = n + 1 end end return n end"));
+    const auto count = [&script](const std::string& call)
+    {
+        EXPECT_TRUE(script.DoLuaString(("return setAll(" + call + ")").c_str(), -1, 1)) << call;
+        return std::string(script.PopString().c_str());
+    };
+    const std::size_t heldBefore = state->GetHeldBytes();
+    // Room for one round of keys, not for two.
+    const ScopedScriptBudget budget(ScriptMemoryAccount::Used() + (std::size_t{5} << 20));
+
+    EXPECT_EQ(count("'k', string.rep('v', 60)"), "30000");
+    EXPECT_EQ(count("'k', ''"), "30000");
+    EXPECT_EQ(state->GetHeldBytes(), heldBefore);
+    EXPECT_EQ(state->GetState("k1"), "");
+    EXPECT_EQ(count("'n', string.rep('v', 60)"), "30000");
     TGameState::AttachScript(nullptr);
 }
 
