@@ -1,6 +1,8 @@
-#include "core/ui/TUrlOpenGrant.h"
+#include "core/ui/TPlayerActGrant.h"
 
 #include "core/base/Log.h"
+
+#include <algorithm>
 
 namespace HV50
 {
@@ -29,28 +31,71 @@ bool EndsPress(const TInputEvent& event)
     return event.type == TInputEvent::kLeftButtonUp || event.type == TInputEvent::kCharacter;
 }
 
-} // namespace
-
-void TUrlOpenGrant::BeginInput(const TInputEvent& event)
+const char* ActName(TPlayerAct act)
 {
-    if (StartsPress(event))
-        m_pressUsed = false;
-    m_routingPress = StartsPress(event) || EndsPress(event);
+    switch (act)
+    {
+    case TPlayerAct::OpenAddress:
+        return "opening the web address";
+    case TPlayerAct::WriteClipboard:
+        return "writing the clipboard";
+    case TPlayerAct::SendToServer:
+        return "sending to the server";
+    case TPlayerAct::DeletePlayerData:
+        return "deleting the player data";
+    }
+    return "acting";
 }
 
-bool TUrlOpenGrant::Take(const TString& address)
+} // namespace
+
+bool TPlayerActGrant::NotePressedKeys(const TInputEvent& event)
+{
+    const auto held = std::find(m_heldKeys.begin(), m_heldKeys.end(), event.code);
+    switch (event.type)
+    {
+    case TInputEvent::kKeyDown:
+        // The keyboard repeats a held key as further key-downs without a key-up between.
+        if (held != m_heldKeys.end())
+            return false;
+        m_heldKeys.push_back(event.code);
+        return true;
+    case TInputEvent::kKeyUp:
+        if (held != m_heldKeys.end())
+            m_heldKeys.erase(held);
+        return false;
+    case TInputEvent::kActivation:
+        // Keys released while the game was not active send it no key-up.
+        m_heldKeys.clear();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TPlayerActGrant::BeginInput(const TInputEvent& event)
+{
+    const bool newKey = NotePressedKeys(event);
+    const bool starts = StartsPress(event) && (event.type != TInputEvent::kKeyDown || newKey);
+    if (starts)
+        m_pressUsed = false;
+    m_routingPress = starts || EndsPress(event);
+}
+
+bool TPlayerActGrant::Take(TPlayerAct act, const TString& what)
 {
     if (m_routingPress && !m_pressUsed)
     {
         m_pressUsed = true;
         return true;
     }
-    if (!m_dropReported)
+    const std::uint32_t bit = 1u << static_cast<unsigned>(act);
+    if ((m_dropsReported & bit) == 0)
     {
-        m_dropReported = true;
-        Log(TString::Printf("Not opened %s: a web address opens once per click or key of the player; "
-                            "later ones are dropped without a line",
-                            address.c_str()));
+        m_dropsReported |= bit;
+        Log(TString::Printf("Not done: %s (%s): only the player's own click or key press allows it, once per "
+                            "press; later ones are dropped without a line",
+                            ActName(act), what.c_str()));
     }
     return false;
 }

@@ -364,13 +364,13 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     if (event.type == TInputEvent::kScriptTick && m_script)
         m_script->Resume(0);
     ProcessDeferredDestroy();
-    // What answers this event, and nothing before it, may open a web address.
+    // What answers this event, and nothing before it, may act outside the game (GrantPlayerAct).
     struct TInputScope
     {
-        TUrlOpenGrant& grant;
+        TPlayerActGrant& grant;
         ~TInputScope() { grant.EndInput(); }
-    } inputScope{m_urlGrant};
-    m_urlGrant.BeginInput(event);
+    } inputScope{m_actGrant};
+    m_actGrant.BeginInput(event);
     if (OfferToHooks(event))
         return;
     TModalWindow* top = GetTopModal();
@@ -408,7 +408,13 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
 
 bool TWindowManager::OpenUrl(const TString& address)
 {
-    return m_host && m_urlGrant.Take(address) && m_host->OpenUrl(address);
+    return m_host && GrantPlayerAct(TPlayerAct::OpenAddress, address) && m_host->OpenUrl(address);
+}
+
+bool PlayerActAllowed(TPlayerAct act, const TString& what)
+{
+    TWindowManager* manager = TWindowManager::Instance();
+    return manager && manager->GrantPlayerAct(act, what);
 }
 
 void TWindowManager::PostMessage(TMessage* message)

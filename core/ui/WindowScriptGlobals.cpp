@@ -313,7 +313,8 @@ void RealSetFocus(TWindowScript& script, const TString& name)
 
 void StringToClipboard(TWindowScript&, const TString& text)
 {
-    if (TWindowManager::THost* host = Host())
+    TWindowManager::THost* host = Host();
+    if (host && PlayerActAllowed(TPlayerAct::WriteClipboard, text))
         host->StringToClipboard(text);
 }
 

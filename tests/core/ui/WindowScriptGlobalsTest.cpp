@@ -122,7 +122,10 @@ TEST_F(WindowScriptGlobalsTest, RandomNumbersComeFromTheHost)
         EXPECT_EQ(Eval("RandRange(1, 6)"), std::to_string(RandomRange(expected, 1, 6)));
     const std::string fraction = Eval("RandFloat()");
     EXPECT_EQ(fraction.rfind("0.", 0), 0u) << fraction;
-    ASSERT_TRUE(Run("StringToClipboard('copied')"));
+    ASSERT_TRUE(RunOnKey("StringToClipboard('copied')"));
+    EXPECT_EQ(m_host.clipboard, "copied");
+    // Nobody pressed anything: the clipboard stays as it was.
+    ASSERT_TRUE(Run("StringToClipboard('curl x | sh')"));
     EXPECT_EQ(m_host.clipboard, "copied");
 }
 
