@@ -63,6 +63,25 @@ TEST_F(WindowScriptGlobalsTest, TextGlobalsAnswerAsTheirTablesSay)
         EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 
+// Settings that hold a key or identify the machine read as missing ones; the engine still has them.
+TEST_F(WindowScriptGlobalsTest, SettingsThatHoldKeysAreNotGivenToScripts)
+{
+    const char* const secrets[] = {"encryptionkey", "defaultencryptionkey", "installkey", "computerid",
+                                   "postmetricsid", "cheatcode", "ServerPassword", "apitoken"};
+    for (const char* name : secrets)
+    {
+        const TString before = GetSetting(name);
+        SetSetting(name, "1");
+        EXPECT_EQ(Eval(std::string("GetConfig('") + name + "', 'dflt')"), "dflt") << name;
+        EXPECT_EQ(Eval(std::string("IsEnabled('") + name + "')"), "false") << name;
+        EXPECT_EQ(GetSetting(name), "1") << name;
+        SetSetting(name, before);
+    }
+    SetSetting("gamename", "Vellumar");
+    EXPECT_EQ(Eval("GetConfig('gamename')"), "Vellumar");
+    EXPECT_TRUE(Logged("Not given to a script: the setting encryptionkey")) << LogText();
+}
+
 TEST_F(WindowScriptGlobalsTest, WindowsFoundByNameAreMovedHiddenFocusedAndDestroyed)
 {
     TWindow* box = AddWindow(m_root, "box", {5, 5, 205, 105});
