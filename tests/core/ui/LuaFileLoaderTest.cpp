@@ -159,6 +159,8 @@ TEST_F(LuaFileLoaderTest, CompiledCodeIsRefusedByEveryLoader)
     EXPECT_TRUE(Logged("Refused user:save.lua: compiled Lua code is never loaded, only source text"));
     EXPECT_FALSE(m_script->RunScriptFile("asset.lua"));
     EXPECT_TRUE(Logged("cannot load asset.lua: compiled code is refused")) << LogText();
+    EXPECT_FALSE(m_script->DoLuaString("\x1bLJ\x02\x0areturn 1"));
+    EXPECT_TRUE(Logged("Refused a text chunk: compiled Lua code is never loaded")) << LogText();
     RegisterMemoryFile("memory.lua", nullptr, 0);
 }
 
@@ -174,7 +176,10 @@ TEST_F(LuaFileLoaderTest, SourcesPastTheSizeBoundAreRefusedUnread)
     m_script->SetGlobalString("atBound", atBound.c_str());
 
     const auto refused = [](const std::string& name)
-    { return "cannot load " + name + ": the source is larger than " + std::to_string(MaxScriptSourceBytes) + " bytes"; };
+    {
+        return "cannot load " + name + ": the source is larger than " + std::to_string(MaxScriptSourceBytes) +
+               " bytes";
+    };
     struct Case
     {
         std::string expression;
@@ -193,6 +198,9 @@ TEST_F(LuaFileLoaderTest, SourcesPastTheSizeBoundAreRefusedUnread)
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.expression), c.result) << c.expression.substr(0, 80);
     EXPECT_FALSE(m_script->RunScriptFile("sparse.lua"));
+    EXPECT_TRUE(m_script->DoLuaString(atBound.c_str()));
+    EXPECT_FALSE(m_script->DoLuaString((atBound + " ").c_str()));
+    EXPECT_TRUE(Logged("Refused a text chunk: a script source of more than")) << LogText().substr(0, 2000);
     EXPECT_TRUE(Logged("Refused sparse.lua: a script source of more than")) << LogText().substr(0, 2000);
 }
 

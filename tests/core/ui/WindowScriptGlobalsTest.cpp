@@ -66,8 +66,9 @@ TEST_F(WindowScriptGlobalsTest, TextGlobalsAnswerAsTheirTablesSay)
 // Settings that hold a key or identify the machine read as missing ones; the engine still has them.
 TEST_F(WindowScriptGlobalsTest, SettingsThatHoldKeysAreNotGivenToScripts)
 {
-    const char* const secrets[] = {"encryptionkey", "defaultencryptionkey", "installkey", "computerid",
-                                   "postmetricsid", "cheatcode", "ServerPassword", "apitoken"};
+    const char* const secrets[] = {
+        "encryptionkey", "defaultencryptionkey", "installkey", "computerid", "postmetricsid",
+        "cheatcode",     "ServerPassword",       "apitoken"};
     for (const char* name : secrets)
     {
         const TString before = GetSetting(name);
