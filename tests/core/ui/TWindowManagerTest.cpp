@@ -510,6 +510,7 @@ TEST_F(WindowManagerTest, AWebAddressOpensOnlyInAnswerToThePlayersPressAndOncePe
          1,
          "open(example.org/1) "},
         {"a key up is no press", {{TInputEvent::kKeyUp, 0}}, 1, ""},
+        {"a held key's repeat is no press", {{TInputEvent::kKeyDown, 5}, {TInputEvent::kKeyDown, 5}}, 1, ""},
     };
     for (const Case& c : cases)
     {
@@ -539,8 +540,9 @@ TEST_F(WindowManagerTest, AWebAddressOpensOnlyInAnswerToThePlayersPressAndOncePe
     openAddresses(50);
     EXPECT_EQ(g_journal.find("open("), std::string::npos);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("Not opened "), std::string::npos);
-    EXPECT_EQ(text.find("Not opened ", text.find("Not opened ") + 1), std::string::npos);
+    const char* const dropped = "Not done: opening the web address";
+    EXPECT_NE(text.find(dropped), std::string::npos) << text;
+    EXPECT_EQ(text.find(dropped, text.find(dropped) + 1), std::string::npos) << text;
     manager.RemoveEventHook(&hook);
 }
 
