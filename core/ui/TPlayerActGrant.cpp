@@ -76,17 +76,17 @@ bool TPlayerActGrant::NotePressedKeys(const TInputEvent& event)
 void TPlayerActGrant::BeginInput(const TInputEvent& event)
 {
     const bool newKey = NotePressedKeys(event);
-    const bool starts = StartsPress(event) && (event.type != TInputEvent::kKeyDown || newKey);
-    if (starts)
-        m_pressUsed = false;
-    m_routingPress = starts || EndsPress(event);
+    if (StartsPress(event) && (event.type != TInputEvent::kKeyDown || newKey))
+        m_currentPress = ++m_lastPress;
+    else
+        m_currentPress = EndsPress(event) ? m_lastPress : 0;
 }
 
 bool TPlayerActGrant::Take(TPlayerAct act, const TString& what)
 {
-    if (m_routingPress && !m_pressUsed)
+    if (m_currentPress > m_usedPress)
     {
-        m_pressUsed = true;
+        m_usedPress = m_currentPress;
         return true;
     }
     const std::uint32_t bit = 1u << static_cast<unsigned>(act);

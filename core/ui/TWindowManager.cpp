@@ -247,9 +247,9 @@ void TWindowManager::SafeDestroyWindow(TWindow* window)
                                      static_cast<const void*>(window), window->GetName()));
     else
         m_destroyQueue.push_back(window);
-    for (TMessage* message : m_messages)
-        if (IsInside(message->GetSender(), window))
-            message->SetSender(nullptr);
+    for (const TQueuedMessage& queued : m_messages)
+        if (IsInside(queued.message->GetSender(), window))
+            queued.message->SetSender(nullptr);
     Forget(window);
 }
 
@@ -420,15 +420,24 @@ bool PlayerActAllowed(TPlayerAct act, const TString& what)
 void TWindowManager::PostMessage(TMessage* message)
 {
     if (message)
-        m_messages.push_back(message);
+        m_messages.push_back({message, m_actGrant.CurrentPress()});
 }
 
 void TWindowManager::DispatchMessages()
 {
     while (!m_messages.empty())
     {
-        TMessage* message = m_messages.front();
+        const TQueuedMessage queued = m_messages.front();
         m_messages.pop_front();
+        TMessage* message = queued.message;
+        // What the message causes answers the press it was posted in, as if handled then.
+        struct TPressScope
+        {
+            TPlayerActGrant& grant;
+            std::uint32_t outer;
+            ~TPressScope() { grant.ContinuePress(outer); }
+        } pressScope{m_actGrant, m_actGrant.CurrentPress()};
+        m_actGrant.ContinuePress(queued.press);
         if (message->GetType() == TMessage::kQuitNow)
         {
             delete message;
@@ -798,10 +807,10 @@ void TWindowManager::Shutdown()
     overlays.swap(m_overlays);
     for (TWindow* overlay : overlays)
         delete overlay;
-    std::deque<TMessage*> messages;
+    std::deque<TQueuedMessage> messages;
     messages.swap(m_messages);
-    for (TMessage* message : messages)
-        delete message;
+    for (const TQueuedMessage& queued : messages)
+        delete queued.message;
 }
 
 } // namespace HV50

@@ -251,7 +251,13 @@ private:
     bool m_servingListeners = false;
     THoverHandler* m_hoverHandler = nullptr;
     bool m_movieInput = false;
-    std::deque<TMessage*> m_messages;
+    // A queued message and the press of the player it was posted in answer to (0 for none).
+    struct TQueuedMessage
+    {
+        TMessage* message;
+        std::uint32_t press;
+    };
+    std::deque<TQueuedMessage> m_messages;
     std::vector<TMessageListener*> m_messageListeners;
     std::shared_ptr<TSprite> m_screenSprite;
     TPlayerActGrant m_actGrant;
