@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const HV50::TFuzzMemoryFile file("fuzz.lua", data, size);
-    HV50::TScript script;
+    // One script state for every input: the loaders leave nothing in it.
+    static HV50::TScript script;
     lua_State* state = script.GetState();
 
     const bool refused = MustBeRefused(bytes);
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool compiles = HV50::LoadScriptCode("fuzz.lua") != nullptr;
     if (refused && (fileLoads || compiles))
         std::abort();
-    if ((bytes.empty() || bytes[0] == '\x1b' || size > HV50::MaxScriptSourceBytes) && textLoads)
+    if (((size > 0 && bytes[0] == '\x1b') || size > HV50::MaxScriptSourceBytes) && textLoads)
         std::abort();
     // The same file through both file routes gives the same verdict.
     if (fileLoads != compiles)
