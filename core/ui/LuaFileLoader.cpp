@@ -5,6 +5,7 @@
 #include "core/files/VirtualPaths.h"
 #include "core/ui/LuaRawGlobals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <lua.hpp>
@@ -25,33 +26,35 @@ struct TFileCloser
 };
 using TOpenFile = std::unique_ptr<TFile, TFileCloser>;
 
-struct TChunkReader
+// The name a chunk goes by in messages: the file or name of "@file" and "=name", and a text
+// chunk (named by its own text) by a short mark.
+const char* ShownChunkName(const char* chunkName)
 {
-    TFile* file = nullptr;
-    bool pendingLineFeed = false; // stands in for a skipped '#' line, so line numbers stay right
-    char buffer[512];
-};
-
-const char* ReadChunk(lua_State* /*state*/, void* data, size_t* size)
-{
-    auto* reader = static_cast<TChunkReader*>(data);
-    if (reader->pendingLineFeed)
-    {
-        reader->pendingLineFeed = false;
-        *size = 1;
-        return "\n";
-    }
-    *size = FileEof(reader->file) ? 0 : FileRead(reader->file, reader->buffer, sizeof reader->buffer);
-    return *size > 0 ? reader->buffer : nullptr;
+    return chunkName[0] == '@' || chunkName[0] == '=' ? chunkName + 1 : "a text chunk";
 }
 
-// LuaJIT does not check compiled code, so it is only taken from the program's own assets: names
-// without a ":" resolve through the file index to the asset folder, its archives and registered
-// memory blocks. Data-folder names ("user:", "common:", "desktop:") and system paths ("::")
-// may hold source only.
-bool MayHoldCompiledCode(const char* name)
+// Reads the file up to one byte past the source bound: a larger file is refused from that byte,
+// however large it says it is.
+void ReadBounded(TFile* file, std::string& text)
 {
-    return std::strchr(name, ':') == nullptr;
+    char buffer[16 * 1024];
+    while (text.size() <= MaxScriptSourceBytes && !FileEof(file))
+    {
+        const size_t read = FileRead(file, buffer, sizeof buffer);
+        if (read == 0)
+            break;
+        text.append(buffer, std::min(read, MaxScriptSourceBytes + 1 - text.size()));
+    }
+}
+
+// A first line starting with '#' (a "#!" line) is dropped, its line feed kept so that line
+// numbers stay right.
+void SkipHashLine(std::string& text)
+{
+    if (text.empty() || text[0] != '#')
+        return;
+    const size_t lineEnd = text.find('\n');
+    text.erase(0, lineEnd == std::string::npos ? text.size() : lineEnd);
 }
 
 // Replaces the chunk name at nameIndex with the message.
@@ -74,6 +77,26 @@ int LoadScriptFile(lua_State* state, const char* name)
         return LUA_ERRFILE;
     }
     return LoadLuaFile(state, name);
+}
+
+// load and loadstring of a text: (text, name, env). A table env becomes the chunk's environment.
+int LoadTextGlobal(lua_State* state)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* name = luaL_optstring(state, 2, text);
+    if (LoadScriptSource(state, text, size, name) != 0)
+    {
+        lua_pushnil(state);
+        lua_insert(state, -2);
+        return 2;
+    }
+    if (lua_istable(state, 3))
+    {
+        lua_pushvalue(state, 3);
+        lua_setfenv(state, -2);
+    }
+    return 1;
 }
 
 int LoadFileGlobal(lua_State* state)
@@ -130,12 +153,13 @@ int SearchLuaFile(lua_State* state)
 }
 
 // Lua code, so that a coroutine may yield inside the chunk it runs. Strings handed to load and
-// loadstring come from anywhere, so they are compiled as source only. load reads the pieces a
+// loadstring come from anywhere, so they pass the same gate as files (loadText). load reads the pieces a
 // reader function gives before it compiles them: inside Lua's own load the reader would run under
 // a protected call that turns the script limits' stop into a return value, and leaves their hook
 // blocked for good.
 constexpr char DofileText[] = R"lua(
-local loadfile, loadAny, concat, pcall, type, error = loadfile, load, table.concat, pcall, type, error
+local loadText = ...
+local loadfile, concat, pcall, type, error = loadfile, table.concat, pcall, type, error
 function dofile(name)
   local chunk, message = loadfile(name)
   if not chunk then error(message, 0) end
@@ -156,12 +180,34 @@ function load(chunk, name, mode, env)
     if not read then return nil, text end
     chunk, name = text, name or "=(load)"
   end
-  return loadAny(chunk, name, 't', env)
+  return loadText(chunk, name, env)
 end
-function loadstring(text, name) return loadAny(text, name, 't') end
+function loadstring(text, name) return loadText(text, name) end
 )lua";
 
 } // namespace
+
+int LoadScriptSource(lua_State* state, const char* text, size_t size, const char* chunkName)
+{
+    const char* shown = ShownChunkName(chunkName);
+    // A file's compiled chunk may follow a '#' line, which leaves its line feed in front.
+    const size_t first = size > 1 && text[0] == '\n' ? 1 : 0;
+    if (size > first && text[first] == BinaryChunkMark)
+    {
+        Log(TString::Printf("Refused %s: compiled Lua code is never loaded, only source text", shown));
+        lua_pushfstring(state, "cannot load %s: compiled code is refused, scripts load as text", shown);
+        return LUA_ERRSYNTAX;
+    }
+    if (size > MaxScriptSourceBytes)
+    {
+        Log(TString::Printf("Refused %s: a script source of more than %d bytes", shown,
+                            static_cast<int>(MaxScriptSourceBytes)));
+        lua_pushfstring(state, "cannot load %s: the source is larger than %d bytes", shown,
+                        static_cast<int>(MaxScriptSourceBytes));
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbufferx(state, text, size, chunkName, "t");
+}
 
 int LoadLuaFile(lua_State* state, const char* name)
 {
@@ -176,41 +222,10 @@ int LoadLuaFile(lua_State* state, const char* name)
     TOpenFile file(OpenFile(name, TFileMode::Read));
     if (!file)
         return FileError(state, "open", nameIndex);
-
-    TChunkReader reader;
-    reader.file = file.get();
-    int c = FileGetc(file.get());
-    if (c == '#')
-    {
-        reader.pendingLineFeed = true;
-        while ((c = FileGetc(file.get())) != -1 && c != '\n')
-        {
-        }
-        if (c == '\n')
-            c = FileGetc(file.get());
-    }
-    if (c == BinaryChunkMark)
-    {
-        // A compiled chunk behind a '#' line: start over and skip to its first byte.
-        reader.pendingLineFeed = false;
-        FileSeek(file.get(), 0, TSeekOrigin::Start);
-        while ((c = FileGetc(file.get())) != -1 && c != BinaryChunkMark)
-        {
-        }
-    }
-    if (c != -1)
-        FileUngetc(file.get());
-
-    const bool compiledAllowed = MayHoldCompiledCode(name);
-    if (c == BinaryChunkMark && !compiledAllowed)
-    {
-        Log(TString::Printf("Refused %s: compiled Lua is loaded from the program's assets only", name));
-        lua_pushfstring(state, "cannot load %s: compiled code outside the program's assets", name);
-        lua_remove(state, nameIndex);
-        return LUA_ERRSYNTAX;
-    }
-    const int status =
-        lua_loadx(state, &ReadChunk, &reader, lua_tostring(state, nameIndex), compiledAllowed ? "bt" : "t");
+    std::string text;
+    ReadBounded(file.get(), text);
+    SkipHashLine(text);
+    const int status = LoadScriptSource(state, text.data(), text.size(), lua_tostring(state, nameIndex));
     lua_remove(state, nameIndex);
     return status;
 }
@@ -219,9 +234,14 @@ void InstallFileLoaders(lua_State* state)
 {
     lua_pushcfunction(state, &LoadFileGlobal);
     SetGlobalRaw(state, "loadfile");
-    if (luaL_loadbuffer(state, DofileText, sizeof DofileText - 1, "=dofile") != 0 ||
-        lua_pcall(state, 0, 0, 0) != 0)
+    if (luaL_loadbuffer(state, DofileText, sizeof DofileText - 1, "=dofile") != 0)
         lua_pop(state, 1);
+    else
+    {
+        lua_pushcfunction(state, &LoadTextGlobal);
+        if (lua_pcall(state, 1, 0, 0) != 0)
+            lua_pop(state, 1);
+    }
 
     GetGlobalRaw(state, "package");
     if (lua_istable(state, -1))

@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/VirtualPaths.h"
+#include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptSupportGlobals.h"
 #include "core/ui/TLuaFunction.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <lua.hpp>
+#include <string_view>
 
 namespace HV50
 {
@@ -364,7 +366,10 @@ int TScript::LoadChunk(const char* bytes, size_t size, const char* name, const c
 {
     NoteCallEnd(Creator(), nullptr, 0);
     lua_State* runner = Runner();
-    const int status = luaL_loadbufferx(runner, bytes, size, name, mode);
+    // Texts may come from a script: they pass the loaders' gate. Compiled code is the engine's own.
+    const bool text = std::string_view(mode) == "t";
+    const int status = text ? LoadScriptSource(runner, bytes, size, name)
+                            : luaL_loadbufferx(runner, bytes, size, name, mode);
     lua_xmove(runner, GetState(), 1);
     return status;
 }

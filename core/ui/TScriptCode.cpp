@@ -5,8 +5,11 @@
 #include "core/base/Log.h"
 #include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/TScriptLimits.h"
 
 #include <lua.hpp>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace HV50
@@ -15,9 +18,30 @@ namespace HV50
 namespace
 {
 
-struct TStateCloser
+// A state of its own to compile a script file in, under the limits script states run under:
+// the file is a script's, and so is the memory its compiling takes.
+class TCompileState
 {
-    void operator()(lua_State* state) const { lua_close(state); }
+public:
+    TCompileState() : m_state(luaL_newstate())
+    {
+        if (m_state)
+            m_limits = std::make_unique<TScriptLimits>(m_state);
+    }
+    ~TCompileState()
+    {
+        if (m_state)
+            lua_close(m_state);
+    }
+    TCompileState(const TCompileState&) = delete;
+    TCompileState& operator=(const TCompileState&) = delete;
+
+    lua_State* Get() const { return m_state; }
+    TScriptLimits* Limits() const { return m_limits.get(); }
+
+private:
+    lua_State* m_state;
+    std::unique_ptr<TScriptLimits> m_limits; // lua_close frees through it
 };
 
 std::shared_ptr<TAsset> FindScriptAsset(const TString& fileName)
@@ -67,27 +91,36 @@ std::shared_ptr<TScriptCode> LoadScriptCode(const TString& file, TString* errorT
             return std::static_pointer_cast<TScriptCode>(found);
     }
 
-    std::unique_ptr<lua_State, TStateCloser> state(luaL_newstate());
+    const TCompileState compiler;
+    lua_State* state = compiler.Get();
     if (!state)
     {
         Log("LoadScriptCode: cannot create a Lua state");
         return nullptr;
     }
-    lua_pushcfunction(state.get(), &luaopen_string);
-    lua_call(state.get(), 0, 0);
+    lua_pushcfunction(state, &luaopen_string);
+    lua_call(state, 0, 0);
 
     const int options = file.FindChar('?');
     const TString name = options < 0 ? file : file.Substr(0, options);
-    if (LoadLuaFile(state.get(), name.c_str()) != 0 || !Dump(state.get()))
+    std::string compiled;
     {
-        const char* message = lua_tostring(state.get(), -1);
-        if (errorText)
+        const TScriptLimits::TWatchedCall watched(compiler.Limits());
+        if (LoadLuaFile(state, name.c_str()) == 0 && Dump(state))
+        {
+            size_t size = 0;
+            const char* bytes = lua_tolstring(state, -1, &size);
+            compiled.assign(bytes, size);
+        }
+        else if (errorText)
+        {
+            const char* message = lua_tostring(state, -1);
             *errorText = message ? message : "";
-        return nullptr;
+        }
     }
-    size_t size = 0;
-    const char* bytes = lua_tolstring(state.get(), -1, &size);
-    auto code = std::make_shared<TScriptCode>(std::string(bytes, size));
+    if (compiled.empty())
+        return nullptr;
+    auto code = std::make_shared<TScriptCode>(std::move(compiled));
     if (manager)
         manager->AddAsset(name, code, false);
     return code;

@@ -247,9 +247,9 @@ void TWindowManager::SafeDestroyWindow(TWindow* window)
                                      static_cast<const void*>(window), window->GetName()));
     else
         m_destroyQueue.push_back(window);
-    for (TMessage* message : m_messages)
-        if (IsInside(message->GetSender(), window))
-            message->SetSender(nullptr);
+    for (const TQueuedMessage& queued : m_messages)
+        if (IsInside(queued.message->GetSender(), window))
+            queued.message->SetSender(nullptr);
     Forget(window);
 }
 
@@ -364,13 +364,13 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
     if (event.type == TInputEvent::kScriptTick && m_script)
         m_script->Resume(0);
     ProcessDeferredDestroy();
-    // What answers this event, and nothing before it, may open a web address.
+    // What answers this event, and nothing before it, may act outside the game (GrantPlayerAct).
     struct TInputScope
     {
-        TUrlOpenGrant& grant;
+        TPlayerActGrant& grant;
         ~TInputScope() { grant.EndInput(); }
-    } inputScope{m_urlGrant};
-    m_urlGrant.BeginInput(event);
+    } inputScope{m_actGrant};
+    m_actGrant.BeginInput(event);
     if (OfferToHooks(event))
         return;
     TModalWindow* top = GetTopModal();
@@ -408,21 +408,36 @@ void TWindowManager::HandleEvent(const TInputEvent& event)
 
 bool TWindowManager::OpenUrl(const TString& address)
 {
-    return m_host && m_urlGrant.Take(address) && m_host->OpenUrl(address);
+    return m_host && GrantPlayerAct(TPlayerAct::OpenAddress, address) && m_host->OpenUrl(address);
+}
+
+bool PlayerActAllowed(TPlayerAct act, const TString& what)
+{
+    TWindowManager* manager = TWindowManager::Instance();
+    return manager && manager->GrantPlayerAct(act, what);
 }
 
 void TWindowManager::PostMessage(TMessage* message)
 {
     if (message)
-        m_messages.push_back(message);
+        m_messages.push_back({message, m_actGrant.CurrentPress()});
 }
 
 void TWindowManager::DispatchMessages()
 {
     while (!m_messages.empty())
     {
-        TMessage* message = m_messages.front();
+        const TQueuedMessage queued = m_messages.front();
         m_messages.pop_front();
+        TMessage* message = queued.message;
+        // What the message causes answers the press it was posted in, as if handled then.
+        struct TPressScope
+        {
+            TPlayerActGrant& grant;
+            std::uint32_t outer;
+            ~TPressScope() { grant.ContinuePress(outer); }
+        } pressScope{m_actGrant, m_actGrant.CurrentPress()};
+        m_actGrant.ContinuePress(queued.press);
         if (message->GetType() == TMessage::kQuitNow)
         {
             delete message;
@@ -792,10 +807,10 @@ void TWindowManager::Shutdown()
     overlays.swap(m_overlays);
     for (TWindow* overlay : overlays)
         delete overlay;
-    std::deque<TMessage*> messages;
+    std::deque<TQueuedMessage> messages;
     messages.swap(m_messages);
-    for (TMessage* message : messages)
-        delete message;
+    for (const TQueuedMessage& queued : messages)
+        delete queued.message;
 }
 
 } // namespace HV50

@@ -3,7 +3,7 @@
 #include "core/base/TPoint.h"
 #include "core/base/TString.h"
 #include "core/ui/TInputEvent.h"
-#include "core/ui/TUrlOpenGrant.h"
+#include "core/ui/TPlayerActGrant.h"
 
 #include <cstdint>
 #include <deque>
@@ -160,9 +160,12 @@ public:
     // one with a sender bubbles from it.
     void DispatchMessages();
     int GetQueuedMessageCount() const { return static_cast<int>(m_messages.size()); }
-    // Opens the address in the browser through the host, only in answer to the player's own
-    // click or key and once per press (TUrlOpenGrant); false when dropped or without a host.
+    // Opens the address in the browser through the host, when GrantPlayerAct allows it; false
+    // when dropped or without a host.
     bool OpenUrl(const TString& address);
+    // Whether the act (what names it in the log) may happen now: only in answer to the player's
+    // own click or key, once per press (TPlayerActGrant). Every such act asks here first.
+    bool GrantPlayerAct(TPlayerAct act, const TString& what) { return m_actGrant.Take(act, what); }
     // Takes the message (the one that bubbled off the top of a modal window) and hands it, with
     // the command (not owned), to the window script.
     void OnScriptMessage(TMessage* message, TLuaFunction* command = nullptr);
@@ -248,10 +251,20 @@ private:
     bool m_servingListeners = false;
     THoverHandler* m_hoverHandler = nullptr;
     bool m_movieInput = false;
-    std::deque<TMessage*> m_messages;
+    // A queued message and the press of the player it was posted in answer to (0 for none).
+    struct TQueuedMessage
+    {
+        TMessage* message;
+        std::uint32_t press;
+    };
+    std::deque<TQueuedMessage> m_messages;
     std::vector<TMessageListener*> m_messageListeners;
     std::shared_ptr<TSprite> m_screenSprite;
-    TUrlOpenGrant m_urlGrant;
+    TPlayerActGrant m_actGrant;
 };
+
+// TWindowManager::GrantPlayerAct of the window manager; false without one, since then no press
+// of the player is being handled.
+bool PlayerActAllowed(TPlayerAct act, const TString& what);
 
 } // namespace HV50

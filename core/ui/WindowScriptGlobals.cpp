@@ -8,6 +8,7 @@
 #include "core/render/TextureGetters.h"
 #include "core/sound/TSound.h"
 #include "core/ui/LuaBinding.h"
+#include "core/ui/ScriptSettingAccess.h"
 #include "core/ui/TButton.h"
 #include "core/ui/TFlashHost.h"
 #include "core/ui/TImage.h"
@@ -245,14 +246,15 @@ double GetTimer(TWindowScript&)
     return host ? host->GetTimer() : 0.0;
 }
 
+// A setting kept from scripts reads as a missing one.
 TString GetConfig(const TString& key, const TString& defaultValue)
 {
-    return GetSetting(key, defaultValue);
+    return ScriptMayReadSetting(key) ? GetSetting(key, defaultValue) : defaultValue;
 }
 
 bool IsEnabled(const TString& key)
 {
-    return GetSettingBool(key);
+    return ScriptMayReadSetting(key) && GetSettingBool(key);
 }
 
 void DoSelectLayer(TWindowScript& script, int index)
@@ -313,7 +315,8 @@ void RealSetFocus(TWindowScript& script, const TString& name)
 
 void StringToClipboard(TWindowScript&, const TString& text)
 {
-    if (TWindowManager::THost* host = Host())
+    TWindowManager::THost* host = Host();
+    if (host && PlayerActAllowed(TPlayerAct::WriteClipboard, text))
         host->StringToClipboard(text);
 }
 

@@ -360,6 +360,8 @@ void CGameApplication::ChangeCurrentUserName(TString name)
 
 void CGameApplication::DeleteUser(int index)
 {
+    if (!PlayerActAllowed(TPlayerAct::DeletePlayerData, GetUserName(index)))
+        return;
     m_hiscores->DeleteUser(GetUserName(index));
     m_prefs->DeleteUser(index);
     m_progress->inventory.clear();

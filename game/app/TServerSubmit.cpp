@@ -126,6 +126,8 @@ TString TServerSubmit::SetupVars(lua_State* state, bool medalsMode)
 
 int TServerSubmit::SubmitFromLua(lua_State* state)
 {
+    if (!PlayerActAllowed(TPlayerAct::SendToServer, "the score"))
+        return 0;
     SubmitToServer(LuaBinding::TArgument<TString>::Read(state, 1),
                    LuaBinding::TArgument<TString>::Read(state, 2),
                    LuaBinding::TArgument<TString>::Read(state, 3), lua_toboolean(state, 4) != 0,

@@ -4,6 +4,7 @@
 #include "tests/core/ui/ScriptTestSupport.h"
 #include "tools/kvppack/TArchiveWriter.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -14,17 +15,14 @@ namespace
 
 using LuaFileLoaderTest = OneScriptTest;
 
-TEST_F(LuaFileLoaderTest, DofileRunsSourceAndCompiledFilesFromEveryKindOfStorage)
+TEST_F(LuaFileLoaderTest, DofileRunsSourceFilesFromEveryKindOfStorage)
 {
-    const std::string compiled = Compile("return 'compiled', ...", false);
     TArchiveWriter archive;
     archive.AddFile("packed/a.lua", "return 'archive'");
-    archive.AddFile("packed/b.lua", compiled);
     const std::string memory = "return 'memory'";
     RegisterMemoryFile("memory.lua", memory.data(), memory.size());
     Assets({{"loose.lua", "return 'loose'"},
             {"hash.lua", "#!/usr/bin/lua\nreturn 'after hash'"},
-            {"hashcompiled.lua", "#!/usr/bin/lua\n" + compiled},
             {"data.kvp", *archive.Build()}});
 
     struct Case
@@ -34,8 +32,7 @@ TEST_F(LuaFileLoaderTest, DofileRunsSourceAndCompiledFilesFromEveryKindOfStorage
     };
     const Case cases[] = {
         {"loose.lua", "loose"},      {"LOOSE.LUA", "loose"}, // the index ignores letter case
-        {"packed/a.lua", "archive"}, {"packed/b.lua", "compiled"},     {"memory.lua", "memory"},
-        {"hash.lua", "after hash"},  {"hashcompiled.lua", "compiled"},
+        {"packed/a.lua", "archive"}, {"memory.lua", "memory"}, {"hash.lua", "after hash"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(std::string("dofile('") + c.file + "')"), c.result) << c.file;
@@ -120,15 +117,18 @@ TEST_F(LuaFileLoaderTest, ACoroutineMayYieldInsideAFileRunByDofile)
               "waiting, resumed with x");
 }
 
-TEST_F(LuaFileLoaderTest, CompiledCodeLoadsOnlyFromTheProgramsAssets)
+// LuaJIT does not check compiled code: no loader takes it, from any storage or string.
+TEST_F(LuaFileLoaderTest, CompiledCodeIsRefusedByEveryLoader)
 {
     const std::string compiled = Compile("return 'compiled'", false);
-    Assets({{"asset.lua", compiled}});
+    TArchiveWriter archive;
+    archive.AddFile("packed/b.lua", compiled);
+    RegisterMemoryFile("memory.lua", compiled.data(), compiled.size());
+    Assets({{"asset.lua", compiled},
+            {"hashcompiled.lua", "#!/usr/bin/lua\n" + compiled},
+            {"data.kvp", *archive.Build()}});
     m_folder.Write("user/save.lua", compiled);
-    m_folder.Write("user/hashed.lua", "#!/usr/bin/lua\n" + compiled);
     m_folder.Write("user/source.lua", "return 'source'");
-    m_folder.Write("common/shared.lua", compiled);
-    const std::string outside = "::" + m_folder.Write("elsewhere/outside.lua", compiled);
 
     struct Case
     {
@@ -136,29 +136,72 @@ TEST_F(LuaFileLoaderTest, CompiledCodeLoadsOnlyFromTheProgramsAssets)
         std::string result;
     };
     const auto refused = [](const std::string& name)
-    { return "cannot load " + name + ": compiled code outside the program's assets"; };
+    { return "cannot load " + name + ": compiled code is refused, scripts load as text"; };
     const Case cases[] = {
-        {"dofile('asset.lua')", "compiled"},
         {"dofile('user:source.lua')", "source"},
+        {"select(2, loadfile('asset.lua'))", refused("asset.lua")},
+        {"select(2, pcall(dofile, 'asset.lua'))", refused("asset.lua")},
+        {"select(2, loadfile('packed/b.lua'))", refused("packed/b.lua")},
+        {"select(2, loadfile('memory.lua'))", refused("memory.lua")},
+        {"select(2, loadfile('hashcompiled.lua'))", refused("hashcompiled.lua")},
         {"select(2, loadfile('user:save.lua'))", refused("user:save.lua")},
-        {"select(2, loadfile('USER:save.lua'))", refused("USER:save.lua")},
-        {"select(2, loadfile('assets/user:save.lua'))", refused("assets/user:save.lua")},
-        {"select(2, loadfile('user:hashed.lua'))", refused("user:hashed.lua")},
-        {"select(2, loadfile('common:shared.lua'))", refused("common:shared.lua")},
-        {"select(2, loadfile('" + outside + "'))", refused(outside)},
         {"select(2, pcall(function() package.path = 'user:?.lua' return require('save') end))",
          "error loading module 'save' from file 'user:save.lua':\n\t" + refused("user:save.lua")},
-        // Strings come from anywhere: load and loadstring compile them as source only.
+        // Strings come from anywhere: load and loadstring take them as source only, too.
         {"loadstring('return 1 + 1')()", "2"},
-        {"select(2, loadstring(string.dump(function() return 1 end))) ~= nil", "true"},
-        {"loadstring(string.dump(function() return 1 end), 'dumped', 'b')", "nil"},
+        {"load('return ...', 'args', 't', {})(5)", "5"},
+        {"select(2, loadstring(string.dump(function() return 1 end), '=dumped'))", refused("dumped")},
         {"load(string.dump(function() return 1 end), 'dumped', 'b')", "nil"},
         {"load(coroutine.wrap(function() coroutine.yield(string.dump(function() return 1 end)) end))", "nil"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.expression), c.result) << c.expression;
-    EXPECT_TRUE(Logged("Refused user:save.lua: compiled Lua is loaded from the program's assets only"));
-    EXPECT_FALSE(m_script->RunScriptFile("common:shared.lua"));
+    EXPECT_TRUE(Logged("Refused user:save.lua: compiled Lua code is never loaded, only source text"));
+    EXPECT_FALSE(m_script->RunScriptFile("asset.lua"));
+    EXPECT_TRUE(Logged("cannot load asset.lua: compiled code is refused")) << LogText();
+    EXPECT_FALSE(m_script->DoLuaString("\x1bLJ\x02\x0areturn 1"));
+    EXPECT_TRUE(Logged("Refused a text chunk: compiled Lua code is never loaded")) << LogText();
+    RegisterMemoryFile("memory.lua", nullptr, 0);
+}
+
+// A source past the bound is refused from its first bytes past it, however large the file says
+// it is; one at the bound loads.
+TEST_F(LuaFileLoaderTest, SourcesPastTheSizeBoundAreRefusedUnread)
+{
+    const std::string atBound = "--" + std::string(MaxScriptSourceBytes - 11, 'x') + "\nreturn 1";
+    ASSERT_EQ(atBound.size(), MaxScriptSourceBytes);
+    Assets({{"atbound.lua", atBound}, {"past.lua", atBound + " "}, {"sparse.lua", "--"}});
+    // A sparse file of one comment, 10 GiB long and a few KB on disk.
+    std::filesystem::resize_file(m_folder / "assets/sparse.lua", std::uintmax_t{10} << 30);
+    m_script->SetGlobalString("atBound", atBound.c_str());
+
+    const auto refused = [](const std::string& name)
+    {
+        return "cannot load " + name + ": the source is larger than " + std::to_string(MaxScriptSourceBytes) +
+               " bytes";
+    };
+    struct Case
+    {
+        std::string expression;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"dofile('atbound.lua')", "1"},
+        {"select(2, loadfile('past.lua'))", refused("past.lua")},
+        {"select(2, loadfile('sparse.lua'))", refused("sparse.lua")},
+        {"loadstring(atBound)()", "1"},
+        {"select(2, loadstring(atBound .. ' ', '=long'))", refused("long")},
+        {"select(2, load(coroutine.wrap(function() coroutine.yield(atBound) coroutine.yield(' ') end), "
+         "'=pieces'))",
+         refused("pieces")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.result) << c.expression.substr(0, 80);
+    EXPECT_FALSE(m_script->RunScriptFile("sparse.lua"));
+    EXPECT_TRUE(m_script->DoLuaString(atBound.c_str()));
+    EXPECT_FALSE(m_script->DoLuaString((atBound + " ").c_str()));
+    EXPECT_TRUE(Logged("Refused a text chunk: a script source of more than")) << LogText().substr(0, 2000);
+    EXPECT_TRUE(Logged("Refused sparse.lua: a script source of more than")) << LogText().substr(0, 2000);
 }
 
 } // namespace

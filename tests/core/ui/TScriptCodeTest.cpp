@@ -1,6 +1,7 @@
 #include "core/ui/TScriptCode.h"
 
 #include "core/assets/AssetKinds.h"
+#include "core/ui/TScriptLimits.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,19 @@ TEST_F(TScriptCodeTest, TheAssetManagerMakesScriptCodeOfLuaFiles)
     EXPECT_TRUE(asset->IsKindOf(TScriptCode::ClassId()));
     EXPECT_EQ(LoadScriptCode("scripts/add.lua"), asset);
     SetAssetFinder(TAssetKind::Script, nullptr);
+}
+
+// Compiling a script file is work done for a script: it is held to the script memory cap.
+TEST_F(TScriptCodeTest, CompilingIsHeldToTheScriptMemoryCap)
+{
+    Assets({{"scripts/big.lua", "return '" + std::string(std::size_t{3} << 20, 'a') + "'"}});
+    TScriptLimits::SetLimits(std::size_t{1} << 20, TScriptLimits::DefaultTimeLimitMs);
+    TString reason;
+    const std::shared_ptr<TScriptCode> capped = LoadScriptCode("scripts/big.lua", &reason);
+    TScriptLimits::SetLimits(TScriptLimits::DefaultMemoryLimit, TScriptLimits::DefaultTimeLimitMs);
+    EXPECT_EQ(capped, nullptr);
+    EXPECT_EQ(reason, "not enough memory");
+    EXPECT_NE(LoadScriptCode("scripts/big.lua"), nullptr) << "the same file under the usual cap";
 }
 
 } // namespace

@@ -510,6 +510,7 @@ TEST_F(WindowManagerTest, AWebAddressOpensOnlyInAnswerToThePlayersPressAndOncePe
          1,
          "open(example.org/1) "},
         {"a key up is no press", {{TInputEvent::kKeyUp, 0}}, 1, ""},
+        {"a held key's repeat is no press", {{TInputEvent::kKeyDown, 5}, {TInputEvent::kKeyDown, 5}}, 1, ""},
     };
     for (const Case& c : cases)
     {
@@ -539,8 +540,45 @@ TEST_F(WindowManagerTest, AWebAddressOpensOnlyInAnswerToThePlayersPressAndOncePe
     openAddresses(50);
     EXPECT_EQ(g_journal.find("open("), std::string::npos);
     const std::string text = log.Text();
-    EXPECT_NE(text.find("Not opened "), std::string::npos);
-    EXPECT_EQ(text.find("Not opened ", text.find("Not opened ") + 1), std::string::npos);
+    const char* const dropped = "Not done: opening the web address";
+    EXPECT_NE(text.find(dropped), std::string::npos) << text;
+    EXPECT_EQ(text.find(dropped, text.find(dropped) + 1), std::string::npos) << text;
+    manager.RemoveEventHook(&hook);
+}
+
+// A message posted in answer to a press (a button's, then taken by a script that waits for it)
+// may act when it is delivered later, once for the press; one posted outside any press may not.
+TEST_F(WindowManagerTest, AMessagePostedInAnswerToAPressCarriesItsOneAct)
+{
+    // Opens two addresses for each message it hears.
+    class OpeningListener : public TWindowManager::TMessageListener
+    {
+    public:
+        explicit OpeningListener(TWindowManager& manager) : m_manager(manager) {}
+        bool OnMessage(TMessage* message) override
+        {
+            for (int i = 1; i <= 2; ++i)
+                m_manager.OpenUrl(TString::Printf("example.org/%s/%d", message->GetName().c_str(), i));
+            return true;
+        }
+
+    private:
+        TWindowManager& m_manager;
+    };
+    manager.AddMessageListener(new OpeningListener(manager));
+    // The hook takes the click, so its message waits in the queue past the click's handling.
+    JournalHook hook("hook", {TInputEvent::kLeftButtonDown, TInputEvent::kLeftButtonUp});
+    manager.AddEventHook(&hook);
+    hook.action = [&] { manager.PostMessage(new TMessage(TMessage::kButtonPress, "pressed")); };
+    Send(TInputEvent::kLeftButtonDown);
+    hook.action = nullptr;
+    manager.PostMessage(new TMessage(TMessage::kButtonPress, "unpressed"));
+    g_journal.clear();
+    manager.DispatchMessages();
+    std::string opened;
+    for (size_t at = g_journal.find("open("); at != std::string::npos; at = g_journal.find("open(", at + 1))
+        opened += g_journal.substr(at, g_journal.find(' ', at) - at + 1);
+    EXPECT_EQ(opened, "open(example.org/pressed/1) ");
     manager.RemoveEventHook(&hook);
 }
 

@@ -97,25 +97,6 @@ protected:
         event.modifiers = modifiers;
         m_windows->HandleEvent(event);
     }
-    // Runs the code in answer to a key of the player, as a hotkey's command runs.
-    bool RunOnKey(const std::string& code)
-    {
-        struct TKeyHook : TWindowManager::TEventHook
-        {
-            std::function<void()> run;
-            bool OnEvent(const TInputEvent& /*event*/) override
-            {
-                run();
-                return true;
-            }
-        } hook;
-        bool ran = false;
-        hook.run = [&] { ran = Run(code); };
-        m_windows->AddEventHook(&hook);
-        Event(TInputEvent::kKeyDown, 0);
-        m_windows->RemoveEventHook(&hook);
-        return ran;
-    }
     void Type(const std::string& text)
     {
         for (const char c : text)

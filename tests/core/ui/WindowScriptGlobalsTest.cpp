@@ -63,6 +63,26 @@ TEST_F(WindowScriptGlobalsTest, TextGlobalsAnswerAsTheirTablesSay)
         EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
 }
 
+// Settings that hold a key or identify the machine read as missing ones; the engine still has them.
+TEST_F(WindowScriptGlobalsTest, SettingsThatHoldKeysAreNotGivenToScripts)
+{
+    const char* const secrets[] = {
+        "encryptionkey", "defaultencryptionkey", "installkey", "computerid", "postmetricsid",
+        "cheatcode",     "ServerPassword",       "apitoken"};
+    for (const char* name : secrets)
+    {
+        const TString before = GetSetting(name);
+        SetSetting(name, "1");
+        EXPECT_EQ(Eval(std::string("GetConfig('") + name + "', 'dflt')"), "dflt") << name;
+        EXPECT_EQ(Eval(std::string("IsEnabled('") + name + "')"), "false") << name;
+        EXPECT_EQ(GetSetting(name), "1") << name;
+        SetSetting(name, before);
+    }
+    SetSetting("gamename", "Vellumar");
+    EXPECT_EQ(Eval("GetConfig('gamename')"), "Vellumar");
+    EXPECT_TRUE(Logged("Not given to a script: the setting encryptionkey")) << LogText();
+}
+
 TEST_F(WindowScriptGlobalsTest, WindowsFoundByNameAreMovedHiddenFocusedAndDestroyed)
 {
     TWindow* box = AddWindow(m_root, "box", {5, 5, 205, 105});
@@ -122,7 +142,10 @@ TEST_F(WindowScriptGlobalsTest, RandomNumbersComeFromTheHost)
         EXPECT_EQ(Eval("RandRange(1, 6)"), std::to_string(RandomRange(expected, 1, 6)));
     const std::string fraction = Eval("RandFloat()");
     EXPECT_EQ(fraction.rfind("0.", 0), 0u) << fraction;
-    ASSERT_TRUE(Run("StringToClipboard('copied')"));
+    ASSERT_TRUE(RunOnKey("StringToClipboard('copied')"));
+    EXPECT_EQ(m_host.clipboard, "copied");
+    // Nobody pressed anything: the clipboard stays as it was.
+    ASSERT_TRUE(Run("StringToClipboard('curl x | sh')"));
     EXPECT_EQ(m_host.clipboard, "copied");
 }
 

@@ -9,6 +9,7 @@
 #include "tests/core/ui/ScriptTestSupport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,31 @@ protected:
         return text;
     }
     TWindow* Find(const char* name) { return m_root->FindChild(name, -1); }
+    // Runs the code in answer to one press of a key by the player, as a hotkey's command runs,
+    // then lets the key go.
+    bool RunOnKey(const std::string& code)
+    {
+        struct TKeyHook : TWindowManager::TEventHook
+        {
+            std::function<void()> run;
+            bool OnEvent(const TInputEvent& event) override
+            {
+                if (event.type == TInputEvent::kKeyDown)
+                    run();
+                return true;
+            }
+        } hook;
+        bool ran = false;
+        hook.run = [&] { ran = Run(code); };
+        m_windows->AddEventHook(&hook);
+        TInputEvent key;
+        key.type = TInputEvent::kKeyDown;
+        m_windows->HandleEvent(key);
+        key.type = TInputEvent::kKeyUp;
+        m_windows->HandleEvent(key);
+        m_windows->RemoveEventHook(&hook);
+        return ran;
+    }
 
     static inline std::int32_t s_now = 0;
     TClock::TTimeSource m_previousSource = nullptr;

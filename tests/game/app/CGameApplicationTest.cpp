@@ -9,6 +9,7 @@
 #include "tests/core/files/FileLayerTest.h"
 #include "tests/game/framework/kit/ScopedFrameworkFakes.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -49,6 +50,32 @@ protected:
             << lua_tostring(state, -1);
         std::string result = lua_tostring(state, -1) ? lua_tostring(state, -1) : "";
         lua_pop(state, 1);
+        return result;
+    }
+    // Lua, run in answer to one click of the player, as the players dialog's buttons run.
+    std::string LuaOnClick(const char* chunk)
+    {
+        struct TClickHook : TWindowManager::TEventHook
+        {
+            std::function<void()> run;
+            bool OnEvent(const TInputEvent& event) override
+            {
+                if (event.type == TInputEvent::kLeftButtonUp)
+                    run();
+                return true;
+            }
+        } hook;
+        std::string result;
+        hook.run = [&] { result = Lua(chunk); };
+        TWindowManager windows;
+        windows.AddEventHook(&hook);
+        for (const std::int32_t type : {TInputEvent::kLeftButtonDown, TInputEvent::kLeftButtonUp})
+        {
+            TInputEvent click;
+            click.type = type;
+            windows.HandleEvent(click);
+        }
+        windows.RemoveEventHook(&hook);
         return result;
     }
 
@@ -136,6 +163,8 @@ TEST_F(GameApplicationTest, DeletingAPlayerMakesThePreviousOrLastRemainingOneCur
         for (int i = 0; i < c.players; ++i)
             Lua(("CreateNewUser('p" + std::to_string(i) + "')").c_str());
         Lua(("DeleteUser(" + std::to_string(c.deleted) + ")").c_str());
+        EXPECT_EQ(Prefs().GetNumUsers(), c.players) << "deleted with nobody's click";
+        LuaOnClick(("DeleteUser(" + std::to_string(c.deleted) + ")").c_str());
         EXPECT_EQ(Prefs().GetCurrentUser(), c.current);
         EXPECT_EQ(app->GetCurrentUserName(), TString(c.currentName));
         EXPECT_EQ(Prefs().GetNumUsers(), c.players - 1);

@@ -111,7 +111,7 @@ TEST_F(ServerSubmitTest, TheSubmitButtonIsEnabledOnlyWhileANameOrAnAccountIsType
 
 TEST_F(ServerSubmitTest, AnAnonymousSubmissionKeepsTheNameAndTheServersReplyClosesTheDialog)
 {
-    ASSERT_TRUE(Run("SubmitToServer([[it's \"me\"]] .. '\\n', '', 'unused', true, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer([[it's \"me\"]] .. '\\n', '', 'unused', true, false)"));
     EXPECT_EQ(Eval("switched"), "true");
     PollUntilDone();
     EXPECT_FALSE(Open()) << Window<TText>("submiterror")->GetText().c_str();
@@ -125,10 +125,19 @@ TEST_F(ServerSubmitTest, AnAnonymousSubmissionKeepsTheNameAndTheServersReplyClos
     EXPECT_EQ(Eval("gEligibleScore"), "70");
 }
 
+TEST_F(ServerSubmitTest, NothingIsSentButInAnswerToThePlayersPress)
+{
+    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 'pw', false, false)"));
+    EXPECT_EQ(Eval("switched"), "nil");
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_TRUE(Open());
+    EXPECT_TRUE(Logged("Not done: sending to the server")) << LogText();
+}
+
 TEST_F(ServerSubmitTest, AReplyWithoutAScoreEndsInSuccess)
 {
     SetReply("<hiscore/>");
-    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 'pw', false, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('', 'ann@web', 'pw', false, false)"));
     PollUntilDone();
     EXPECT_FALSE(Open());
     EXPECT_EQ(Eval("gReturnValue"), "success");
@@ -136,7 +145,7 @@ TEST_F(ServerSubmitTest, AReplyWithoutAScoreEndsInSuccess)
 
 TEST_F(ServerSubmitTest, ARememberedAccountComesBackButItsPasswordNeverEntersTheText)
 {
-    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 's3cr\\'et', true, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('', 'ann@web', 's3cr\\'et', true, false)"));
     PollUntilDone();
     const std::string setup = Setup(false);
     EXPECT_EQ(setup.find("s3cr"), std::string::npos) << setup;
@@ -147,7 +156,7 @@ TEST_F(ServerSubmitTest, ARememberedAccountComesBackButItsPasswordNeverEntersThe
     EXPECT_EQ(Eval("gMedalsMode"), "false");
 
     OpenDialog();
-    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 'pw', false, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('', 'ann@web', 'pw', false, false)"));
     PollUntilDone();
     ASSERT_TRUE(Run("gPassEdit = 'stale'"));
     ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(true) + "]==]))()").c_str()));
@@ -160,7 +169,7 @@ TEST_F(ServerSubmitTest, ARememberedAccountComesBackButItsPasswordNeverEntersThe
 
 TEST_F(ServerSubmitTest, TheRememberedPasswordPrefilledInItsFieldIsSentAndRememberedUnchanged)
 {
-    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 's3cr<t', true, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('', 'ann@web', 's3cr<t', true, false)"));
     PollUntilDone();
     ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(false) + "]==]))()").c_str()));
     ASSERT_EQ(Eval("gPassEdit"), "s3cr<t");
@@ -174,7 +183,7 @@ TEST_F(ServerSubmitTest, TheRememberedPasswordPrefilledInItsFieldIsSentAndRememb
            "  Text{name = 'submiterror', y = 100, w = 400, h = 48, label = '#'},"
            "  Window{name = 'submitconnect', y = 150, w = 100, h = 20},"
            "  Window{name = 'submiterrorok', y = 180, w = 100, h = 20}}");
-    ASSERT_TRUE(Run("SubmitToServer('', GetLabel('accountedit'), GetLabel('passedit'), true, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('', GetLabel('accountedit'), GetLabel('passedit'), true, false)"));
     PollUntilDone();
     ASSERT_TRUE(Run("gPassEdit = nil"));
     ASSERT_TRUE(Run(("assert(loadstring([==[" + Setup(false) + "]==]))()").c_str()));
@@ -186,7 +195,7 @@ TEST_F(ServerSubmitTest, ARefusedSubmissionShowsTheFailureWithoutARequest)
 {
     // Medals alone, and the player has none: nothing to send.
     Window<TWindow>("submitconnect")->SetFlags(TWindow::FlagEnabled | TWindow::FlagVisible);
-    ASSERT_TRUE(Run("SubmitToServer('ann', '', '', false, true)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('ann', '', '', false, true)"));
     EXPECT_TRUE(Open());
     EXPECT_TRUE(Enabled("submiterror"));
     EXPECT_FALSE(Window<TText>("submiterror")->GetText().IsEmpty());
@@ -199,7 +208,7 @@ TEST_F(ServerSubmitTest, ARefusedSubmissionShowsTheFailureWithoutARequest)
 TEST_F(ServerSubmitTest, TheServersMessageIsShownAndTheDialogStays)
 {
     SetReply("<hiscore><message>Wrong password</message></hiscore>");
-    ASSERT_TRUE(Run("SubmitToServer('', 'ann@web', 'bad', false, false)"));
+    ASSERT_TRUE(RunOnKey("SubmitToServer('', 'ann@web', 'bad', false, false)"));
     PollUntilDone();
     EXPECT_TRUE(Open());
     EXPECT_EQ(Window<TText>("submiterror")->GetText(), "Wrong password");

@@ -82,7 +82,7 @@ TEST(AskFirst, DeletingAPlayerAsksAndNoKeepsThePlayer)
     EXPECT_EQ(asked, "Delete Ben? Every game Ben has played goes too.");
     EXPECT_EQ(afterNo, (std::vector<std::string>{"Ada", "Ben"}));
     EXPECT_NE(topAfterNo, "deleteverify");
-    EXPECT_EQ(afterYes, std::vector<std::string>{"Ada"});
+    EXPECT_EQ(afterYes, std::vector<std::string>{"Ada"}) << game.Log();
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
