@@ -24,6 +24,17 @@ std::int32_t OptionalInt32(lua_State* state, int argument, std::int32_t absent)
     return static_cast<std::int32_t>(number);
 }
 
+// gsub's count as LuaJIT reads it: truncated to 64 bits (any number outside them as the most
+// negative one), then its low 32 bits, so that 2^32 + 1 counts as 1.
+std::int32_t OptionalCount(lua_State* state, int argument, std::int32_t absent)
+{
+    const lua_Number number = luaL_optnumber(state, argument, absent);
+    const std::int64_t whole = number >= -9223372036854775808.0 && number < 9223372036854775808.0
+                                   ? static_cast<std::int64_t>(number)
+                                   : INT64_MIN;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+}
+
 // Where a search from the argument `init` (1 the first byte, negative from the end) starts.
 std::size_t SearchStart(lua_State* state, int argument, std::size_t length)
 {
@@ -227,7 +238,7 @@ int StringGsub(lua_State* state)
     const char* pattern = luaL_checkstring(state, 2);
     const int kind = lua_type(state, 3);
     const std::int32_t maxReplacements =
-        OptionalInt32(state, 4, static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
+        OptionalCount(state, 4, static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
     luaL_argcheck(state,
                   kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
                   3, "string/function/table expected");
