@@ -63,8 +63,8 @@ bool TakeAnchor(const char*& pattern)
 }
 
 // The first place of the needle in [at, end), or null. A memchr for its first byte, then a
-// comparison: quick for the searches scripts make, but n times m on a needle of repeats, so each
-// comparison counts as steps by the bytes it may take.
+// comparison: quick for the searches scripts make, but n times m on a needle of repeats, so the
+// bytes scanned and those each comparison may take count as steps.
 const char* FindPlain(const char* at, const char* end, const char* needle, std::size_t length,
                       TLongCallStop& stop)
 {
@@ -75,10 +75,15 @@ const char* FindPlain(const char* at, const char* end, const char* needle, std::
     const char* last = end - length;
     while (at <= last)
     {
-        at = static_cast<const char*>(std::memchr(at, needle[0], static_cast<std::size_t>(last - at) + 1));
-        if (!at)
+        const char* candidate =
+            static_cast<const char*>(std::memchr(at, needle[0], static_cast<std::size_t>(last - at) + 1));
+        if (!candidate)
+        {
+            stop.Step(last + 1 - at);
             return nullptr;
-        stop.Step(1 + static_cast<std::ptrdiff_t>(length / 64));
+        }
+        stop.Step(candidate - at + static_cast<std::ptrdiff_t>(length));
+        at = candidate;
         if (std::memcmp(at + 1, needle + 1, length - 1) == 0)
             return at;
         ++at;
@@ -177,6 +182,7 @@ void AddReplacementText(TPatternMatch& match, luaL_Buffer* buffer, const char* s
     lua_State* state = buffer->L;
     std::size_t length = 0;
     const char* text = lua_tolstring(state, 3, &length);
+    TLongCallStop(state).Step(static_cast<std::ptrdiff_t>(length));
     for (std::size_t i = 0; i < length; ++i)
     {
         if (text[i] != '%')

@@ -3,6 +3,7 @@
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TLongCallStop.h"
 
+#include <algorithm>
 #include <lua.hpp>
 
 namespace HV50
@@ -59,9 +60,16 @@ private:
     // Whether the value at stack index `a` goes before the one at `b` (both absolute).
     bool Before(int a, int b)
     {
-        m_stop.Step();
         if (!m_hasOrder)
+        {
+            // Two strings are compared byte by byte.
+            const bool strings = lua_type(m_state, a) == LUA_TSTRING && lua_type(m_state, b) == LUA_TSTRING;
+            m_stop.Step(strings ? 1 + static_cast<std::ptrdiff_t>(std::min(lua_objlen(m_state, a),
+                                                                            lua_objlen(m_state, b)))
+                                : 1);
             return lua_lessthan(m_state, a, b) != 0;
+        }
+        m_stop.Step();
         lua_pushvalue(m_state, 2);
         lua_pushvalue(m_state, a);
         lua_pushvalue(m_state, b);

@@ -148,12 +148,22 @@ const char* TPatternMatch::FirstPossibleStart(const char* at, const char* patter
     }
     // A single-character item that must be there (malformed, it fails here as at a first try).
     const char* itemEnd = ItemEnd(pattern);
+    m_stop.Step(itemEnd - pattern);
     if (*itemEnd == '*' || *itemEnd == '?' || *itemEnd == '-')
         return at;
     if (itemEnd == pattern + 1 && *pattern != '[')
     {
         const void* found = std::memchr(at, pattern[0], static_cast<std::size_t>(m_end - at));
-        return found ? static_cast<const char*>(found) : m_end;
+        const char* start = found ? static_cast<const char*>(found) : m_end;
+        m_stop.Step(start - at);
+        return start;
+    }
+    if (*pattern == '[')
+    {
+        // Each character is held against the whole set.
+        for (; at < m_end && !IsInSet(static_cast<unsigned char>(*at), pattern, itemEnd - 1); ++at)
+            m_stop.Step(itemEnd - pattern);
+        return at;
     }
     const char* start = at;
     while (at < m_end && !MatchesItem(static_cast<unsigned char>(*at), pattern, itemEnd))
@@ -165,10 +175,8 @@ const char* TPatternMatch::FirstPossibleStart(const char* at, const char* patter
 const char* TPatternMatch::NextFrontier(const char* at, const char* open)
 {
     const char* close = ItemEnd(open) - 1;
-    const char* start = at;
-    while (at < m_end && !IsFrontier(at, open, close))
-        ++at;
-    m_stop.Step(at - start);
+    for (; at < m_end && !IsFrontier(at, open, close); ++at)
+        m_stop.Step(2 * (close - open));
     return at;
 }
 
@@ -223,6 +231,7 @@ const char* TPatternMatch::MatchHere(const char* at, const char* pattern)
                 if (*pattern != '[')
                     Fail("missing '[' after '%f' in pattern");
                 const char* setEnd = ItemEnd(pattern);
+                m_stop.Step(2 * (setEnd - pattern));
                 if (!IsFrontier(at, pattern, setEnd - 1))
                     return nullptr;
                 pattern = setEnd;
@@ -241,6 +250,7 @@ const char* TPatternMatch::MatchHere(const char* at, const char* pattern)
             break;
         }
         const char* itemEnd = ItemEnd(pattern);
+        m_stop.Step(itemEnd - pattern);
         const bool matches = at < m_end && MatchesItem(static_cast<unsigned char>(*at), pattern, itemEnd);
         switch (*itemEnd)
         {
@@ -319,9 +329,9 @@ std::ptrdiff_t TPatternMatch::RunLength(const char* at, const char* item, const 
             ++end;
         break;
     case '[':
-        while (end < m_end && IsInSet(static_cast<unsigned char>(*end), item, itemEnd - 1))
-            ++end;
-        break;
+        for (; end < m_end && IsInSet(static_cast<unsigned char>(*end), item, itemEnd - 1); ++end)
+            m_stop.Step(itemEnd - item);
+        return end - at;
     default:
         while (end < m_end && *end == *item)
             ++end;
@@ -347,6 +357,7 @@ const char* TPatternMatch::Shortest(const char* at, const char* item, const char
             return end;
         if (at == m_end || !MatchesItem(static_cast<unsigned char>(*at), item, itemEnd))
             return nullptr;
+        m_stop.Step(itemEnd - item);
         ++at;
     }
 }
@@ -386,8 +397,10 @@ const char* TPatternMatch::BackReference(const char* at, char digit)
         Fail("invalid capture index");
     const TCapture& capture = m_captures[index];
     // A position capture has no text, and nothing matches it.
-    if (capture.length == Position || m_end - at < capture.length ||
-        std::memcmp(capture.start, at, static_cast<std::size_t>(capture.length)) != 0)
+    if (capture.length == Position || m_end - at < capture.length)
+        return nullptr;
+    m_stop.Step(capture.length);
+    if (std::memcmp(capture.start, at, static_cast<std::size_t>(capture.length)) != 0)
         return nullptr;
     return at + capture.length;
 }
