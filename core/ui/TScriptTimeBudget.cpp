@@ -65,9 +65,10 @@ TScriptTimeBudget::TVerdict TScriptTimeBudget::Look(std::uint64_t look, std::int
     }
     if (call != 0 && m_lookedCall != 0)
     {
+        // Time between two calls goes to the later one: it may have run for all of it.
         const std::int64_t charge = now - m_lookedAt;
         m_frameUsed += charge;
-        m_callUsed = call == m_lookedCall ? m_callUsed + charge : 0;
+        m_callUsed = call == m_lookedCall ? m_callUsed + charge : charge;
     }
     else
         m_callUsed = 0;
