@@ -64,8 +64,8 @@ private:
         {
             // Two strings are compared byte by byte.
             const bool strings = lua_type(m_state, a) == LUA_TSTRING && lua_type(m_state, b) == LUA_TSTRING;
-            m_stop.Step(strings ? 1 + static_cast<std::ptrdiff_t>(std::min(lua_objlen(m_state, a),
-                                                                            lua_objlen(m_state, b)))
+            m_stop.Step(strings ? 1 + static_cast<std::ptrdiff_t>(
+                                          std::min(lua_objlen(m_state, a), lua_objlen(m_state, b)))
                                 : 1);
             return lua_lessthan(m_state, a, b) != 0;
         }

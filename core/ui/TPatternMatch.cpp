@@ -158,26 +158,18 @@ const char* TPatternMatch::FirstPossibleStart(const char* at, const char* patter
         m_stop.Step(start - at);
         return start;
     }
-    if (*pattern == '[')
-    {
-        // Each character is held against the whole set.
-        for (; at < m_end && !IsInSet(static_cast<unsigned char>(*at), pattern, itemEnd - 1); ++at)
-            m_stop.Step(itemEnd - pattern);
-        return at;
-    }
-    const char* start = at;
-    while (at < m_end && !MatchesItem(static_cast<unsigned char>(*at), pattern, itemEnd))
-        ++at;
-    m_stop.Step(at - start);
-    return at;
+    // A set's characters are each held against the whole set.
+    return ScanWhile(at, itemEnd - pattern,
+                     [this, pattern, itemEnd](const char* c)
+                     { return !MatchesItem(static_cast<unsigned char>(*c), pattern, itemEnd); });
 }
 
 const char* TPatternMatch::NextFrontier(const char* at, const char* open)
 {
     const char* close = ItemEnd(open) - 1;
-    for (; at < m_end && !IsFrontier(at, open, close); ++at)
-        m_stop.Step(2 * (close - open));
-    return at;
+    // Two characters are held against the set at each place.
+    return ScanWhile(at, 2 * (close - open),
+                     [this, open, close](const char* c) { return !IsFrontier(c, open, close); });
 }
 
 void TPatternMatch::Fail(const char* message) const
@@ -315,30 +307,48 @@ bool TPatternMatch::MatchesItem(unsigned char c, const char* item, const char* i
     }
 }
 
+template <typename TTest>
+const char* TPatternMatch::ScanWhile(const char* at, std::ptrdiff_t weight, TTest test)
+{
+    const std::ptrdiff_t run = TLongCallStop::StepsBetweenLooks / weight + 1;
+    for (;;)
+    {
+        const char* start = at;
+        const char* runEnd = m_end - at > run ? at + run : m_end;
+        while (at < runEnd && test(at))
+            ++at;
+        m_stop.Step((at - start) * weight);
+        if (at < runEnd || at == m_end)
+            return at;
+    }
+}
+
 std::ptrdiff_t TPatternMatch::RunLength(const char* at, const char* item, const char* itemEnd)
 {
-    const char* end = at;
     switch (*item)
     {
     case '.':
-        end = m_end;
-        break;
+        return m_end - at;
     case PatternEscape:
-        while (end < m_end &&
-               IsInClass(static_cast<unsigned char>(*end), static_cast<unsigned char>(item[1])))
-            ++end;
-        break;
-    case '[':
-        for (; end < m_end && IsInSet(static_cast<unsigned char>(*end), item, itemEnd - 1); ++end)
-            m_stop.Step(itemEnd - item);
-        return end - at;
-    default:
-        while (end < m_end && *end == *item)
-            ++end;
-        break;
+    {
+        const auto letter = static_cast<unsigned char>(item[1]);
+        return ScanWhile(at, 1,
+                         [letter](const char* c)
+                         { return IsInClass(static_cast<unsigned char>(*c), letter); }) -
+               at;
     }
-    m_stop.Step(end - at);
-    return end - at;
+    case '[':
+        // Each character is held against the whole set.
+        return ScanWhile(at, itemEnd - item,
+                         [item, itemEnd](const char* c)
+                         { return IsInSet(static_cast<unsigned char>(*c), item, itemEnd - 1); }) -
+               at;
+    default:
+    {
+        const char single = *item;
+        return ScanWhile(at, 1, [single](const char* c) { return *c == single; }) - at;
+    }
+    }
 }
 
 const char* TPatternMatch::Longest(const char* at, const char* item, const char* itemEnd)

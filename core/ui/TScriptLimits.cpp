@@ -352,8 +352,8 @@ TString TScriptLimits::StopReason(int cause) const
         return TString::Printf("ran on when the scripts had used the %d s they may run between two frames",
                                seconds);
     case FrameSpent:
-        return TString::Printf("was started when the scripts had used the %d s they may run between two frames",
-                               seconds);
+        return TString::Printf(
+            "was started when the scripts had used the %d s they may run between two frames", seconds);
     default:
         return "was still running when the program was asked to end";
     }

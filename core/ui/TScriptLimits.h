@@ -110,9 +110,9 @@ private:
     struct TWatch;
     enum TStopCause : int
     {
-        TimeLimit = 1,   // the call alone used up its frame's time
-        FrameTime = 2,   // it ran on once its frame's calls together had used it up
-        FrameSpent = 3,  // it started after that
+        TimeLimit = 1,  // the call alone used up its frame's time
+        FrameTime = 2,  // it ran on once its frame's calls together had used it up
+        FrameSpent = 3, // it started after that
         Termination = 4,
     };
 

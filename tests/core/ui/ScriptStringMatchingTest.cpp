@@ -239,12 +239,15 @@ TEST_F(ScriptStringMatchingTest, LongMatchingGivesWayToTheArmedHook)
         {"greedy repetition", "gsub", as, "a*b", "x"},
         {"plain search for a needle of repeats", "find", as, std::string(5000, 'a') + "b", nullptr},
         {"long literal at one place", "match", as + as, "^" + as + "b", nullptr},
-        {"back references at one place", "match", std::string(1001000, 'a'), "^(" + std::string(1000, 'a') + ")" + [] {
-             std::string references;
-             for (int i = 0; i < 1000; ++i)
-                 references += "%1";
-             return references;
-         }(),
+        {"back references at one place", "match", std::string(1001000, 'a'),
+         "^(" + std::string(1000, 'a') + ")" +
+             []
+             {
+                 std::string references;
+                 for (int i = 0; i < 1000; ++i)
+                     references += "%1";
+                 return references;
+             }(),
          nullptr},
         {"scan for a first place against a long set", "find", std::string(3000, 'a'),
          "[" + std::string(100000, 'b') + "]", nullptr},
@@ -278,8 +281,8 @@ TEST_F(ScriptStringMatchingTest, ShortCallsFromCShareTheLooksAtTheHook)
 {
     const std::string subject(TLongCallStop::StepsBetweenLooks / 2 + 100, 'a');
     lua_sethook(
-        m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); }, LUA_MASKCOUNT,
-        1);
+        m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); },
+        LUA_MASKCOUNT, 1);
     int stopped = 0;
     for (int call = 0; call < 2; ++call)
     {

@@ -186,17 +186,20 @@ TEST_F(TScriptLimitsTest, LoopingCallsOfOneFrameShareOneTimeLimit)
             EXPECT_LT(g_now - frameBegun, 2 * 10000) << "the frame was held up past one limit";
             const std::string log = LogText();
             EXPECT_TRUE(Logged("ran for more than 10 s without waiting; stopped")) << log;
-            EXPECT_TRUE(Logged("was started when the scripts had used the 10 s they may run between two frames; "
-                               "stopped, as is every further script call until the next frame"))
+            EXPECT_TRUE(
+                Logged("was started when the scripts had used the 10 s they may run between two frames; "
+                       "stopped, as is every further script call until the next frame"))
                 << log;
             const std::size_t first = log.find("was started when");
-            EXPECT_EQ(log.find("was started when", first + 1), std::string::npos) << "one line for all of them";
+            EXPECT_EQ(log.find("was started when", first + 1), std::string::npos)
+                << "one line for all of them";
 
             TScriptTimeBudget::BeginFrame();
             g_step = 0;
             for (auto& effect : effects)
-                EXPECT_EQ(Eval(*effect, "(function() local s = 0 for i = 1, 1000 do s = s + i end return s end)()"),
-                          "500500");
+                EXPECT_EQ(
+                    Eval(*effect, "(function() local s = 0 for i = 1, 1000 do s = s + i end return s end)()"),
+                    "500500");
         });
 }
 
@@ -215,8 +218,9 @@ TEST_F(TScriptLimitsTest, CallIsStoppedWhenItsFrameHasUsedTheTimeLimit)
             EXPECT_TRUE(first.DoLuaString("local last = Looks() + 4\nwhile Looks() < last do end"));
             ClearLog();
             EXPECT_FALSE(second.DoLuaString("local n = 0\nwhile true do n = n + 1 end"));
-            EXPECT_TRUE(Logged("TScript: the script at [string \"local n = 0...\"]:2 ran on when the scripts had "
-                               "used the 10 s they may run between two frames; stopped"))
+            EXPECT_TRUE(
+                Logged("TScript: the script at [string \"local n = 0...\"]:2 ran on when the scripts had "
+                       "used the 10 s they may run between two frames; stopped"))
                 << LogText();
 
             TScriptTimeBudget::BeginFrame();
