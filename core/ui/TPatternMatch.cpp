@@ -310,7 +310,10 @@ bool TPatternMatch::MatchesItem(unsigned char c, const char* item, const char* i
 template <typename TTest>
 const char* TPatternMatch::ScanWhile(const char* at, std::ptrdiff_t weight, TTest test)
 {
-    const std::ptrdiff_t run = TLongCallStop::StepsBetweenLooks / weight + 1;
+    // Runs of a few hundred places for a short item, of one for a long set, so that no division
+    // is needed.
+    constexpr std::ptrdiff_t ShortItem = 16;
+    const std::ptrdiff_t run = weight <= ShortItem ? TLongCallStop::StepsBetweenLooks / ShortItem : 1;
     for (;;)
     {
         const char* start = at;
@@ -325,30 +328,31 @@ const char* TPatternMatch::ScanWhile(const char* at, std::ptrdiff_t weight, TTes
 
 std::ptrdiff_t TPatternMatch::RunLength(const char* at, const char* item, const char* itemEnd)
 {
+    // A set is held against each character as a whole, so its scan counts as it goes; a class or
+    // a single character costs a step per character, counted after a scan that is bounded by the
+    // subject.
+    if (*item == '[')
+        return ScanWhile(at, itemEnd - item,
+                         [item, itemEnd](const char* c)
+                         { return IsInSet(static_cast<unsigned char>(*c), item, itemEnd - 1); }) -
+               at;
+    const char* end = at;
     switch (*item)
     {
     case '.':
         return m_end - at;
     case PatternEscape:
-    {
-        const auto letter = static_cast<unsigned char>(item[1]);
-        return ScanWhile(at, 1,
-                         [letter](const char* c)
-                         { return IsInClass(static_cast<unsigned char>(*c), letter); }) -
-               at;
-    }
-    case '[':
-        // Each character is held against the whole set.
-        return ScanWhile(at, itemEnd - item,
-                         [item, itemEnd](const char* c)
-                         { return IsInSet(static_cast<unsigned char>(*c), item, itemEnd - 1); }) -
-               at;
+        while (end < m_end &&
+               IsInClass(static_cast<unsigned char>(*end), static_cast<unsigned char>(item[1])))
+            ++end;
+        break;
     default:
-    {
-        const char single = *item;
-        return ScanWhile(at, 1, [single](const char* c) { return *c == single; }) - at;
+        while (end < m_end && *end == *item)
+            ++end;
+        break;
     }
-    }
+    m_stop.Step(end - at);
+    return end - at;
 }
 
 const char* TPatternMatch::Longest(const char* at, const char* item, const char* itemEnd)
