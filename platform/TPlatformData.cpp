@@ -23,6 +23,7 @@
 #include "core/sound/TSoundManager.h"
 #include "core/state/PortalPausedTime.h"
 #include "core/state/TGameState.h"
+#include "core/ui/TScriptTimeBudget.h"
 #include "core/ui/TWindow.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
@@ -740,6 +741,8 @@ void TPlatformData::OnFrameMove(double /*time*/, float elapsedSeconds, void* con
 
 void TPlatformData::FrameMove(float elapsedSeconds)
 {
+    // The scripts' time limit holds for each frame's calls together.
+    TScriptTimeBudget::BeginFrame();
     m_procedure.DrainEventQueue();
     if (m_updateCallback)
         m_updateCallback(elapsedSeconds);

@@ -24,6 +24,17 @@ std::int32_t OptionalInt32(lua_State* state, int argument, std::int32_t absent)
     return static_cast<std::int32_t>(number);
 }
 
+// gsub's count as LuaJIT reads it: truncated to 64 bits (any number outside them as the most
+// negative one), then its low 32 bits, so that 2^32 + 1 counts as 1.
+std::int32_t OptionalCount(lua_State* state, int argument, std::int32_t absent)
+{
+    const lua_Number number = luaL_optnumber(state, argument, absent);
+    const std::int64_t whole = number >= -9223372036854775808.0 && number < 9223372036854775808.0
+                                   ? static_cast<std::int64_t>(number)
+                                   : INT64_MIN;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+}
+
 // Where a search from the argument `init` (1 the first byte, negative from the end) starts.
 std::size_t SearchStart(lua_State* state, int argument, std::size_t length)
 {
@@ -52,8 +63,8 @@ bool TakeAnchor(const char*& pattern)
 }
 
 // The first place of the needle in [at, end), or null. A memchr for its first byte, then a
-// comparison: quick for the searches scripts make, but n times m on a needle of repeats, so each
-// comparison counts as steps by the bytes it may take.
+// comparison: quick for the searches scripts make, but n times m on a needle of repeats, so the
+// bytes scanned and those each comparison may take count as steps.
 const char* FindPlain(const char* at, const char* end, const char* needle, std::size_t length,
                       TLongCallStop& stop)
 {
@@ -64,10 +75,15 @@ const char* FindPlain(const char* at, const char* end, const char* needle, std::
     const char* last = end - length;
     while (at <= last)
     {
-        at = static_cast<const char*>(std::memchr(at, needle[0], static_cast<std::size_t>(last - at) + 1));
-        if (!at)
+        const char* candidate =
+            static_cast<const char*>(std::memchr(at, needle[0], static_cast<std::size_t>(last - at) + 1));
+        if (!candidate)
+        {
+            stop.Step(last + 1 - at);
             return nullptr;
-        stop.Step(1 + static_cast<std::ptrdiff_t>(length / 64));
+        }
+        stop.Step(candidate - at + static_cast<std::ptrdiff_t>(length));
+        at = candidate;
         if (std::memcmp(at + 1, needle + 1, length - 1) == 0)
             return at;
         ++at;
@@ -166,6 +182,7 @@ void AddReplacementText(TPatternMatch& match, luaL_Buffer* buffer, const char* s
     lua_State* state = buffer->L;
     std::size_t length = 0;
     const char* text = lua_tolstring(state, 3, &length);
+    TLongCallStop(state).Step(static_cast<std::ptrdiff_t>(length));
     for (std::size_t i = 0; i < length; ++i)
     {
         if (text[i] != '%')
@@ -227,7 +244,7 @@ int StringGsub(lua_State* state)
     const char* pattern = luaL_checkstring(state, 2);
     const int kind = lua_type(state, 3);
     const std::int32_t maxReplacements =
-        OptionalInt32(state, 4, static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
+        OptionalCount(state, 4, static_cast<std::int32_t>(std::min<std::size_t>(length + 1, INT32_MAX)));
     luaL_argcheck(state,
                   kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
                   3, "string/function/table expected");

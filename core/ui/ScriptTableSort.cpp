@@ -3,6 +3,7 @@
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TLongCallStop.h"
 
+#include <algorithm>
 #include <lua.hpp>
 
 namespace HV50
@@ -15,7 +16,11 @@ namespace
 class TIntroSort
 {
 public:
-    explicit TIntroSort(lua_State* state) : m_state(state), m_hasOrder(!lua_isnil(state, 2)), m_stop(state) {}
+    explicit TIntroSort(lua_State* state, int count)
+        : m_state(state), m_hasOrder(!lua_isnil(state, 2)), m_stepsPerComparison(StepsPerComparison(count)),
+          m_stop(state)
+    {
+    }
 
     // Sorts t[lo] .. t[hi]; below `depthLeft` more quicksort partitions the range is heapsorted.
     void Sort(int lo, int hi, int depthLeft)
@@ -59,9 +64,12 @@ private:
     // Whether the value at stack index `a` goes before the one at `b` (both absolute).
     bool Before(int a, int b)
     {
-        m_stop.Step();
         if (!m_hasOrder)
+        {
+            m_stop.Step(m_stepsPerComparison);
             return lua_lessthan(m_state, a, b) != 0;
+        }
+        m_stop.Step();
         lua_pushvalue(m_state, 2);
         lua_pushvalue(m_state, a);
         lua_pushvalue(m_state, b);
@@ -150,6 +158,27 @@ private:
         }
     }
 
+    // What one `<` costs at most. Strings are compared byte by byte: when t[1] is one, `<` compares
+    // strings only (any other value ends the sort with an error), and no comparison takes more
+    // bytes than the longest of them has. Looked at once, as no script code runs to change them.
+    std::ptrdiff_t StepsPerComparison(int count)
+    {
+        if (m_hasOrder)
+            return 1;
+        std::size_t longest = 0;
+        for (int i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(m_state, 1, i);
+            const bool string = lua_type(m_state, -1) == LUA_TSTRING;
+            if (string)
+                longest = std::max(longest, lua_objlen(m_state, -1));
+            lua_pop(m_state, 1);
+            if (!string && i == 1)
+                break;
+        }
+        return 1 + static_cast<std::ptrdiff_t>(longest);
+    }
+
     [[noreturn]] void InvalidOrder()
     {
         luaL_error(m_state, "invalid order function for sorting");
@@ -158,6 +187,7 @@ private:
 
     lua_State* m_state;
     bool m_hasOrder;
+    std::ptrdiff_t m_stepsPerComparison;
     TLongCallStop m_stop;
 };
 
@@ -177,7 +207,7 @@ int TableSort(lua_State* state)
     if (!lua_isnoneornil(state, 2))
         luaL_checktype(state, 2, LUA_TFUNCTION);
     lua_settop(state, 2);
-    TIntroSort(state).Sort(1, count, PartitionDepthBudget(count));
+    TIntroSort(state, count).Sort(1, count, PartitionDepthBudget(count));
     return 0;
 }
 

@@ -7,7 +7,7 @@ namespace HV50
 
 void TLongCallStop::GiveWay()
 {
-    m_stepsLeft = StepsBetweenLooks;
+    t_stepsLeft = StepsBetweenLooks;
     const lua_Hook hook = lua_gethook(m_state);
     if (!hook || !(lua_gethookmask(m_state) & LUA_MASKCOUNT))
         return;

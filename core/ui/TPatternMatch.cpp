@@ -148,28 +148,28 @@ const char* TPatternMatch::FirstPossibleStart(const char* at, const char* patter
     }
     // A single-character item that must be there (malformed, it fails here as at a first try).
     const char* itemEnd = ItemEnd(pattern);
+    m_stop.Step(itemEnd - pattern);
     if (*itemEnd == '*' || *itemEnd == '?' || *itemEnd == '-')
         return at;
     if (itemEnd == pattern + 1 && *pattern != '[')
     {
         const void* found = std::memchr(at, pattern[0], static_cast<std::size_t>(m_end - at));
-        return found ? static_cast<const char*>(found) : m_end;
+        const char* start = found ? static_cast<const char*>(found) : m_end;
+        m_stop.Step(start - at);
+        return start;
     }
-    const char* start = at;
-    while (at < m_end && !MatchesItem(static_cast<unsigned char>(*at), pattern, itemEnd))
-        ++at;
-    m_stop.Step(at - start);
-    return at;
+    // A set's characters are each held against the whole set.
+    return ScanWhile(at, itemEnd - pattern,
+                     [this, pattern, itemEnd](const char* c)
+                     { return !MatchesItem(static_cast<unsigned char>(*c), pattern, itemEnd); });
 }
 
 const char* TPatternMatch::NextFrontier(const char* at, const char* open)
 {
     const char* close = ItemEnd(open) - 1;
-    const char* start = at;
-    while (at < m_end && !IsFrontier(at, open, close))
-        ++at;
-    m_stop.Step(at - start);
-    return at;
+    // Two characters are held against the set at each place.
+    return ScanWhile(at, 2 * (close - open),
+                     [this, open, close](const char* c) { return !IsFrontier(c, open, close); });
 }
 
 void TPatternMatch::Fail(const char* message) const
@@ -223,6 +223,7 @@ const char* TPatternMatch::MatchHere(const char* at, const char* pattern)
                 if (*pattern != '[')
                     Fail("missing '[' after '%f' in pattern");
                 const char* setEnd = ItemEnd(pattern);
+                m_stop.Step(2 * (setEnd - pattern));
                 if (!IsFrontier(at, pattern, setEnd - 1))
                     return nullptr;
                 pattern = setEnd;
@@ -241,6 +242,7 @@ const char* TPatternMatch::MatchHere(const char* at, const char* pattern)
             break;
         }
         const char* itemEnd = ItemEnd(pattern);
+        m_stop.Step(itemEnd - pattern);
         const bool matches = at < m_end && MatchesItem(static_cast<unsigned char>(*at), pattern, itemEnd);
         switch (*itemEnd)
         {
@@ -305,21 +307,43 @@ bool TPatternMatch::MatchesItem(unsigned char c, const char* item, const char* i
     }
 }
 
+template <typename TTest>
+const char* TPatternMatch::ScanWhile(const char* at, std::ptrdiff_t weight, TTest test)
+{
+    // Runs of a few hundred places for a short item, of one for a long set, so that no division
+    // is needed.
+    constexpr std::ptrdiff_t ShortItem = 16;
+    const std::ptrdiff_t run = weight <= ShortItem ? TLongCallStop::StepsBetweenLooks / ShortItem : 1;
+    for (;;)
+    {
+        const char* start = at;
+        const char* runEnd = m_end - at > run ? at + run : m_end;
+        while (at < runEnd && test(at))
+            ++at;
+        m_stop.Step((at - start) * weight);
+        if (at < runEnd || at == m_end)
+            return at;
+    }
+}
+
 std::ptrdiff_t TPatternMatch::RunLength(const char* at, const char* item, const char* itemEnd)
 {
+    // A set is held against each character as a whole, so its scan counts as it goes; a class or
+    // a single character costs a step per character, counted after a scan that is bounded by the
+    // subject.
+    if (*item == '[')
+        return ScanWhile(at, itemEnd - item,
+                         [item, itemEnd](const char* c)
+                         { return IsInSet(static_cast<unsigned char>(*c), item, itemEnd - 1); }) -
+               at;
     const char* end = at;
     switch (*item)
     {
     case '.':
-        end = m_end;
-        break;
+        return m_end - at;
     case PatternEscape:
         while (end < m_end &&
                IsInClass(static_cast<unsigned char>(*end), static_cast<unsigned char>(item[1])))
-            ++end;
-        break;
-    case '[':
-        while (end < m_end && IsInSet(static_cast<unsigned char>(*end), item, itemEnd - 1))
             ++end;
         break;
     default:
@@ -347,6 +371,7 @@ const char* TPatternMatch::Shortest(const char* at, const char* item, const char
             return end;
         if (at == m_end || !MatchesItem(static_cast<unsigned char>(*at), item, itemEnd))
             return nullptr;
+        m_stop.Step(itemEnd - item);
         ++at;
     }
 }
@@ -386,8 +411,10 @@ const char* TPatternMatch::BackReference(const char* at, char digit)
         Fail("invalid capture index");
     const TCapture& capture = m_captures[index];
     // A position capture has no text, and nothing matches it.
-    if (capture.length == Position || m_end - at < capture.length ||
-        std::memcmp(capture.start, at, static_cast<std::size_t>(capture.length)) != 0)
+    if (capture.length == Position || m_end - at < capture.length)
+        return nullptr;
+    m_stop.Step(capture.length);
+    if (std::memcmp(capture.start, at, static_cast<std::size_t>(capture.length)) != 0)
         return nullptr;
     return at + capture.length;
 }

@@ -63,6 +63,9 @@ private:
     // How many characters from `at` on match the item one after another: MatchesItem's test in a
     // loop that looks at the kind of item once, as the longest repetitions scan whole lines.
     std::ptrdiff_t RunLength(const char* at, const char* item, const char* itemEnd);
+    // The first place from `at` on where `test` fails, or SubjectEnd(); each place tested costs
+    // `weight` steps, counted every few thousand so that the scan gives way as often as any work.
+    template <typename TTest> const char* ScanWhile(const char* at, std::ptrdiff_t weight, TTest test);
     const char* Longest(const char* at, const char* item, const char* itemEnd);
     const char* Shortest(const char* at, const char* item, const char* itemEnd);
     const char* Balanced(const char* at, const char* pair);

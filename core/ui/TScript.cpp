@@ -46,7 +46,7 @@ int ReportingErrorHandler(lua_State* state)
 {
     const TScriptLimits* limits = TScriptLimits::Of(state);
     if (limits != nullptr && limits->IsStopping())
-        return LuaAlert(state);
+        return limits->IsStoppedAtStart() ? 0 : LuaAlert(state);
     GetGlobalRaw(state, "_ALERT");
     if (!lua_isfunction(state, -1) || lua_tocfunction(state, -1) == &LuaAlert)
     {

@@ -3,6 +3,7 @@
 #include "compat/TerminationSignals.h"
 #include "core/base/Log.h"
 #include "core/base/TString.h"
+#include "core/ui/TScriptTimeBudget.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,7 +87,8 @@ struct TScriptLimits::TWatch
 TScriptLimits::TScriptLimits(lua_State* state)
     : m_state(state), m_allocate(lua_getallocf(state, &m_allocatorData)),
       m_used(static_cast<std::size_t>(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0)),
-      m_timeLimitMs(g_timeLimitMs), m_owner(pthread_self())
+      m_timeLimitMs(g_timeLimitMs), m_owner(pthread_self()),
+      m_timeBudget(&TScriptTimeBudget::OfThisThread())
 {
     ScriptMemoryAccount::Take(m_used);
     lua_setallocf(state, &Allocate, this);
@@ -137,7 +139,7 @@ void TScriptLimits::WatchRunningCalls(TWatch* watch)
 {
     // When the watcher first saw the shutdown (a termination request or a quit); -1 before.
     std::int64_t shutdownSeen = -1;
-    for (;;)
+    for (std::uint64_t look = 1;; ++look)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(WatchIntervalMs));
         const std::lock_guard guard(watch->lock);
@@ -149,25 +151,23 @@ void TScriptLimits::WatchRunningCalls(TWatch* watch)
         const bool graceOver = shutdownSeen >= 0 && now - shutdownSeen >= SignalGraceMs;
         g_shutdownGraceOver.store(graceOver, std::memory_order_relaxed);
         for (TScriptLimits* limits : watch->states)
-            if (limits->FindOverdue(now, graceOver))
+            if (limits->FindOverdue(look, now, graceOver))
                 pthread_kill(limits->m_owner, ArmSignal);
     }
 }
 
-bool TScriptLimits::FindOverdue(std::int64_t now, bool shutdownGraceOver)
+bool TScriptLimits::FindOverdue(std::uint64_t look, std::int64_t now, bool shutdownGraceOver)
 {
+    // The thread's time is taken at every look, also while none of its calls runs in this state.
+    const TScriptTimeBudget::TVerdict verdict = m_timeBudget->Look(look, now);
     const std::uint32_t call = m_runningCall.load(std::memory_order_acquire);
-    const bool seenBefore = call == m_seenCall;
-    if (!seenBefore)
-    {
-        m_seenCall = call;
-        m_seenSince = now;
-    }
-    if (call == 0 || (!seenBefore && !shutdownGraceOver))
+    if (call == 0)
         return false;
     int cause = 0;
-    if (now - m_seenSince > m_timeLimitMs)
+    if (verdict == TScriptTimeBudget::CallOverran)
         cause = TimeLimit;
+    else if (verdict == TScriptTimeBudget::FrameOverran)
+        cause = FrameTime;
     else if (shutdownGraceOver)
         cause = Termination;
     if (cause == 0)
@@ -228,11 +228,18 @@ void TScriptLimits::Enter()
         return;
     if (++m_lastCall == 0)
         ++m_lastCall;
+    m_timeBudget->EnterCall(m_timeLimitMs);
     m_runningCall.store(m_lastCall, std::memory_order_release);
-    // Past the shutdown's grace a call is stopped at its first instruction, not a look later.
+    // Past the shutdown's grace, or once the frame's script time is used up, a call is stopped at
+    // its first instruction, not a look later.
+    int cause = 0;
     if (g_shutdownGraceOver.load(std::memory_order_relaxed) && ShutdownUnderway())
+        cause = Termination;
+    else if (m_timeBudget->IsSpent())
+        cause = FrameSpent;
+    if (cause != 0)
     {
-        m_overdueCause.store(Termination, std::memory_order_relaxed);
+        m_overdueCause.store(cause, std::memory_order_relaxed);
         m_overdueCall.store(m_lastCall, std::memory_order_release);
         const TArmSignalBlock block;
         Arm();
@@ -244,6 +251,7 @@ void TScriptLimits::Leave()
     if (--m_depth > 0)
         return;
     m_runningCall.store(0, std::memory_order_relaxed);
+    m_timeBudget->LeaveCall();
     m_stopping.store(false, std::memory_order_relaxed);
     if (m_armed.load(std::memory_order_relaxed))
         Disarm();
@@ -345,6 +353,30 @@ void TScriptLimits::BeginStop(const TString& message)
     }
 }
 
+bool TScriptLimits::IsStoppedAtStart() const
+{
+    return IsStopping() && m_overdueCause.load(std::memory_order_relaxed) == FrameSpent &&
+           m_overdueCall.load(std::memory_order_acquire) == m_runningCall.load(std::memory_order_relaxed);
+}
+
+TString TScriptLimits::StopReason(int cause) const
+{
+    const int seconds = static_cast<int>(m_timeLimitMs / 1000);
+    switch (cause)
+    {
+    case TimeLimit:
+        return TString::Printf("ran for more than %d s without waiting", seconds);
+    case FrameTime:
+        return TString::Printf("ran on when the scripts had used the %d s they may run between two frames",
+                               seconds);
+    case FrameSpent:
+        return TString::Printf(
+            "was started when the scripts had used the %d s they may run between two frames", seconds);
+    default:
+        return "was still running when the program was asked to end";
+    }
+}
+
 void TScriptLimits::OnCount(lua_State* state, lua_Debug* where)
 {
     TScriptLimits& limits = *Of(state);
@@ -357,13 +389,17 @@ void TScriptLimits::OnCount(lua_State* state, lua_Debug* where)
             limits.Disarm();
             return;
         }
-        const TString reason = limits.m_overdueCause.load(std::memory_order_relaxed) == TimeLimit
-                                   ? TString::Printf("ran for more than %d s without waiting",
-                                                     static_cast<int>(limits.m_timeLimitMs / 1000))
-                                   : TString("was still running when the program was asked to end");
+        const int cause = limits.m_overdueCause.load(std::memory_order_relaxed);
+        const TString reason = limits.StopReason(cause);
         lua_getinfo(state, "Sl", where);
-        Log(TString::Printf("TScript: the script at %s:%d %s; stopped", where->short_src, where->currentline,
-                            reason.c_str()));
+        // The calls a used-up frame stops as they start share one line.
+        if (cause != FrameSpent)
+            Log(TString::Printf("TScript: the script at %s:%d %s; stopped", where->short_src,
+                                where->currentline, reason.c_str()));
+        else if (limits.m_timeBudget->TakeFirstStopAtStart())
+            Log(TString::Printf("TScript: the script at %s:%d %s; stopped, as is every further script call "
+                                "until the next frame",
+                                where->short_src, where->currentline, reason.c_str()));
         // Until the call returns every instruction fails, so that no pcall in the script outlasts the stop.
         limits.BeginStop(TString("stopped: it ") + reason);
     }

@@ -15,12 +15,16 @@ struct lua_Debug;
 namespace HV50
 {
 
+class TScriptTimeBudget;
+
 // Keeps one script state from hanging or swamping the game. Its memory is on the scripts' one
 // account (ScriptMemoryAccount), shared with every other script state and with what the engine
 // keeps for scripts: an allocation that script code makes past the budget fails as Lua's own
-// out-of-memory does, and the call that asked is stopped. A script call that runs past the time limit without waiting, or that still
-// runs a moment after the shutdown began (a termination signal or a quit), is stopped with an
-// error that names its file and line, and so is every call that starts after that moment, and all
+// out-of-memory does, and the call that asked is stopped. A script call that runs on once its
+// thread's script calls have used up the time limit of one frame (TScriptTimeBudget), or that
+// still runs a moment after the shutdown began (a termination signal or a quit), is stopped with
+// an error that names its file and line, and so is every call that starts after that moment (in
+// that frame), and all
 // script code a stopped call goes on to run until it returns: no pcall outlasts the stop, and no error
 // handler runs script code for it (xpcall's handler is guarded, see ScriptSupportGlobals; the engine's own
 // handler is native).
@@ -100,6 +104,9 @@ public:
 
     // The running call has been stopped; it fails on every instruction until it returns.
     bool IsStopping() const { return m_stopping.load(std::memory_order_relaxed); }
+    // It was stopped as it started, its frame's script time used up: one log line speaks for all
+    // such calls of a frame, and its error needs no line of its own.
+    bool IsStoppedAtStart() const;
 
     // Test seams: the clock in milliseconds that the watcher reads; the scripts' memory budget (all
     // states together, from now on) and the time limit of states made afterwards.
@@ -111,8 +118,10 @@ private:
     struct TWatch;
     enum TStopCause : int
     {
-        TimeLimit = 1,
-        Termination = 2,
+        TimeLimit = 1,  // the call alone used up its frame's time
+        FrameTime = 2,  // it ran on once its frame's calls together had used it up
+        FrameSpent = 3, // it started after that
+        Termination = 4,
     };
 
     static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
@@ -126,7 +135,9 @@ private:
     static void OnArmSignal(int signal);
     // The watcher's look at this state (under the watch's lock): whether its running call is
     // found overdue now.
-    bool FindOverdue(std::int64_t now, bool shutdownGraceOver);
+    bool FindOverdue(std::uint64_t look, std::int64_t now, bool shutdownGraceOver);
+    // What the log and the error say of a call stopped for the cause.
+    TString StopReason(int cause) const;
     // The running call fails from now on with the message, until it returns.
     void BeginStop(const TString& message);
     // Sets or removes the hook that runs on every instruction.
@@ -151,12 +162,10 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_armed{false};
     TString m_stopMessage;
-    // The owning thread, and the next state it owns.
+    // The owning thread, its script time, and the next state it owns.
     pthread_t m_owner;
+    TScriptTimeBudget* m_timeBudget;
     TScriptLimits* m_nextOfThread = nullptr;
-    // The watcher's own notes: the call it saw running, and since when.
-    std::uint32_t m_seenCall = 0;
-    std::int64_t m_seenSince = 0;
 };
 
 } // namespace HV50

@@ -1,5 +1,6 @@
 #include "core/ui/ScriptStringMatching.h"
 
+#include "core/ui/TLongCallStop.h"
 #include "core/ui/TScript.h"
 #include "tests/core/ui/LuaOracleStates.h"
 #include "tests/core/ui/ScriptTestSupport.h"
@@ -113,6 +114,18 @@ TEST_F(ScriptStringMatchingTest, ArgumentsAndErrorsAreLuaJits)
         "string.gsub, 'abc', '%w', '%0%0', 2.9",
         "string.gsub, 'abc', '%w', '%0', 0",
         "string.gsub, 'abc', '%w', '%0', -1",
+        // A count past 32 bits keeps its low 32 bits.
+        "string.gsub, 'aaa', 'a', 'b', 2^32 + 1",
+        "string.gsub, 'aaa', 'a', 'b', 2^32 + 2",
+        "string.gsub, 'aaa', 'a', 'b', 2^33 + 1",
+        "string.gsub, 'aaa', 'a', 'b', 2^31",
+        "string.gsub, 'aaa', 'a', 'b', -2^32 + 1",
+        "string.gsub, 'aaa', 'a', 'b', 2^52 + 2^32 + 1.5",
+        "string.gsub, 'aaa', 'a', 'b', 2^63",
+        "string.gsub, 'aaa', 'a', 'b', -2^63",
+        "string.gsub, 'aaa', 'a', 'b', 1e300",
+        "string.gsub, 'aaa', 'a', 'b', 0/0",
+        "string.gsub, 'aaa', 'a', 'b', '4294967298'",
         "string.gsub, 'abc', 'b', 'x%'",
         "string.gsub, 'abc', 'b', '%x%.%'",
         "string.gsub, 'abc', 'b', '%1'",
@@ -207,29 +220,48 @@ TEST_F(ScriptStringMatchingTest, StringMethodsAreTheEnginesFunctions)
 
 // A matching function that loops in C gives way to the armed hook of the script limits, as
 // script code does at its next instruction: no bytecode runs in these calls, so only the
-// functions' own looks reach the hook.
+// functions' own looks reach the hook. Each counts its real work, so that a call with few places
+// to try and much to compare at each gives way too.
 TEST_F(ScriptStringMatchingTest, LongMatchingGivesWayToTheArmedHook)
 {
+    const std::string as(20000, 'a');
     const struct
     {
+        const char* what;
         const char* function;
-        char filler;
+        std::string subject;
         std::string pattern;
         const char* replacement;
-    } calls[] = {{"find", 'a', "(.-)b", nullptr},
-                 {"match", 'a', ".-b", nullptr},
-                 {"gsub", '(', "%b()", "x"},
-                 {"gsub", 'a', "a*b", "x"},
-                 // A plain search for a needle of repeats compares it at every place.
-                 {"find", 'a', std::string(5000, 'a') + "b", nullptr}};
+    } calls[] = {
+        {"lazy repetition", "find", as, "(.-)b", nullptr},
+        {"lazy repetition", "match", as, ".-b", nullptr},
+        {"balance", "gsub", std::string(20000, '('), "%b()", "x"},
+        {"greedy repetition", "gsub", as, "a*b", "x"},
+        {"plain search for a needle of repeats", "find", as, std::string(5000, 'a') + "b", nullptr},
+        {"long literal at one place", "match", as + as, "^" + as + "b", nullptr},
+        {"back references at one place", "match", std::string(1001000, 'a'),
+         "^(" + std::string(1000, 'a') + ")" +
+             []
+             {
+                 std::string references;
+                 for (int i = 0; i < 1000; ++i)
+                     references += "%1";
+                 return references;
+             }(),
+         nullptr},
+        {"scan for a first place against a long set", "find", std::string(3000, 'a'),
+         "[" + std::string(100000, 'b') + "]", nullptr},
+        {"frontier of a long set", "find", std::string(3000, 'a'), "%f[" + std::string(100000, 'b') + "]",
+         nullptr},
+        {"long replacement text", "gsub", std::string(2000, 'a'), "a", as.c_str()},
+    };
     for (const auto& call : calls)
     {
-        SCOPED_TRACE(call.pattern.substr(0, 8));
+        SCOPED_TRACE(call.what);
         lua_getglobal(m_engine, "string");
         lua_getfield(m_engine, -1, call.function);
         lua_remove(m_engine, -2);
-        const std::string subject(20000, call.filler);
-        lua_pushlstring(m_engine, subject.data(), subject.size());
+        lua_pushlstring(m_engine, call.subject.data(), call.subject.size());
         lua_pushlstring(m_engine, call.pattern.data(), call.pattern.size());
         if (call.replacement)
             lua_pushstring(m_engine, call.replacement);
@@ -241,6 +273,33 @@ TEST_F(ScriptStringMatchingTest, LongMatchingGivesWayToTheArmedHook)
         EXPECT_STREQ(lua_tostring(m_engine, -1), "stopped by the hook");
         lua_pop(m_engine, 1);
     }
+}
+
+// The library functions share one count of their work: calls made one after another from C,
+// each shorter than the steps between two looks, give way all the same.
+TEST_F(ScriptStringMatchingTest, ShortCallsFromCShareTheLooksAtTheHook)
+{
+    const std::string subject(TLongCallStop::StepsBetweenLooks / 2 + 100, 'a');
+    lua_sethook(
+        m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); },
+        LUA_MASKCOUNT, 1);
+    int stopped = 0;
+    for (int call = 0; call < 2; ++call)
+    {
+        lua_getglobal(m_engine, "string");
+        lua_getfield(m_engine, -1, "find");
+        lua_remove(m_engine, -2);
+        lua_pushlstring(m_engine, subject.data(), subject.size());
+        lua_pushliteral(m_engine, "b");
+        if (lua_pcall(m_engine, 2, 0, 0) != 0)
+        {
+            EXPECT_STREQ(lua_tostring(m_engine, -1), "stopped by the hook");
+            lua_pop(m_engine, 1);
+            ++stopped;
+        }
+    }
+    lua_sethook(m_engine, nullptr, 0, 0);
+    EXPECT_EQ(stopped, 1);
 }
 
 class ScriptPatternStopTest : public ScriptTest

@@ -136,20 +136,32 @@ return comparisons
 }
 
 // Sorting without a comparator runs no bytecode, so only the sort's own looks reach the hook the
-// script limits arm for an overdue call.
+// script limits arm for an overdue call: after many comparisons, or after a few of long strings,
+// which are compared byte by byte.
 TEST_F(ScriptTableSortTest, LongSortGivesWayToTheArmedHook)
 {
-    ASSERT_EQ(luaL_dostring(m_engine, (std::string(kShuffled) + "return shuffled(200000)").c_str()), 0);
-    const int table = lua_gettop(m_engine);
-    lua_getglobal(m_engine, "table");
-    lua_getfield(m_engine, -1, "sort");
-    lua_pushvalue(m_engine, table);
-    lua_sethook(
-        m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); },
-        LUA_MASKCOUNT, 1);
-    EXPECT_NE(lua_pcall(m_engine, 1, 0, 0), 0);
-    lua_sethook(m_engine, nullptr, 0, 0);
-    EXPECT_STREQ(lua_tostring(m_engine, -1), "stopped by the hook");
+    const char* const tables[] = {
+        "return shuffled(200000)",
+        "local t, common = {}, string.rep('a', 100000)\n"
+        "for i, n in ipairs(shuffled(40)) do t[i] = common .. n end\n"
+        "return t",
+    };
+    for (const char* table : tables)
+    {
+        SCOPED_TRACE(table);
+        ASSERT_EQ(luaL_dostring(m_engine, (std::string(kShuffled) + table).c_str()), 0);
+        const int sorted = lua_gettop(m_engine);
+        lua_getglobal(m_engine, "table");
+        lua_getfield(m_engine, -1, "sort");
+        lua_pushvalue(m_engine, sorted);
+        lua_sethook(
+            m_engine, [](lua_State* state, lua_Debug*) { luaL_error(state, "stopped by the hook"); },
+            LUA_MASKCOUNT, 1);
+        EXPECT_NE(lua_pcall(m_engine, 1, 0, 0), 0);
+        lua_sethook(m_engine, nullptr, 0, 0);
+        EXPECT_STREQ(lua_tostring(m_engine, -1), "stopped by the hook");
+        lua_settop(m_engine, sorted - 1);
+    }
 }
 
 } // namespace

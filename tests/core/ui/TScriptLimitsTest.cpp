@@ -5,6 +5,7 @@
 #include "core/ui/LuaProtectedLookup.h"
 #include "core/ui/TLuaTable.h"
 #include "core/ui/TScript.h"
+#include "core/ui/TScriptTimeBudget.h"
 #include "tests/core/ui/ScriptTestSupport.h"
 
 #include <atomic>
@@ -24,10 +25,32 @@ namespace
 // Each look of the limits' watcher at the clock finds it the step later.
 std::atomic<std::int64_t> g_now = 0;
 std::atomic<std::int64_t> g_step = 0;
+std::atomic<int> g_looks = 0;
 
 std::int64_t SteppingClock()
 {
+    ++g_looks;
     return g_now += g_step;
+}
+
+// Looks(): how many looks the watcher has taken, for scripts that run for a number of them.
+int PushLooks(lua_State* state)
+{
+    lua_pushinteger(state, g_looks);
+    return 1;
+}
+
+// Runs the work on a thread of its own that draws frames, as the main loop does, so that the
+// test's thread keeps a time limit per call.
+void OnThreadWithFrames(const std::function<void()>& work)
+{
+    std::thread(
+        [&work]
+        {
+            TScriptTimeBudget::BeginFrame();
+            work();
+        })
+        .join();
 }
 
 // A step after which the watcher stops a call it sees running at two looks in a row.
@@ -138,6 +161,75 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
         EXPECT_TRUE(Logged("ran for more than 10 s without waiting; stopped")) << "the next runaway call";
         ExpectUsable();
     }
+}
+
+// The time limit holds for all script calls of a frame together: six calls that loop, in six
+// states, hold the frame up for one limit, not six. The call that used it up is stopped; every
+// further call of the frame is stopped as it starts, with one log line for all of them; the next
+// frame's calls run.
+TEST_F(TScriptLimitsTest, LoopingCallsOfOneFrameShareOneTimeLimit)
+{
+    OnThreadWithFrames(
+        [this]
+        {
+            std::unique_ptr<TScript> effects[6];
+            for (auto& effect : effects)
+                effect = std::make_unique<TScript>();
+            ClearLog();
+            g_step = 1000;
+            const std::int64_t frameBegun = g_now;
+            for (auto& effect : effects)
+            {
+                EXPECT_FALSE(effect->DoLuaString("while true do end"));
+                EXPECT_TRUE(effect->CallWasStopped());
+            }
+            EXPECT_LT(g_now - frameBegun, 2 * 10000) << "the frame was held up past one limit";
+            const std::string log = LogText();
+            EXPECT_TRUE(Logged("ran for more than 10 s without waiting; stopped")) << log;
+            EXPECT_TRUE(
+                Logged("was started when the scripts had used the 10 s they may run between two frames; "
+                       "stopped, as is every further script call until the next frame"))
+                << log;
+            const std::size_t first = log.find("was started when");
+            EXPECT_EQ(log.find("was started when", first + 1), std::string::npos)
+                << "one line for all of them";
+
+            TScriptTimeBudget::BeginFrame();
+            g_step = 0;
+            for (auto& effect : effects)
+                EXPECT_EQ(
+                    Eval(*effect, "(function() local s = 0 for i = 1, 1000 do s = s + i end return s end)()"),
+                    "500500");
+        });
+}
+
+// A call that runs on once the frame's earlier calls have used most of the limit is stopped when
+// the frame's calls together have used it up; in the next frame it has the whole limit again.
+TEST_F(TScriptLimitsTest, CallIsStoppedWhenItsFrameHasUsedTheTimeLimit)
+{
+    OnThreadWithFrames(
+        [this]
+        {
+            TScript first;
+            TScript second;
+            lua_register(first.GetState(), "Looks", &PushLooks);
+            g_step = 3000;
+            // Seen at three or four looks in a row: 6 or 9 of the frame's 10 s.
+            EXPECT_TRUE(first.DoLuaString("local last = Looks() + 4\nwhile Looks() < last do end"));
+            ClearLog();
+            EXPECT_FALSE(second.DoLuaString("local n = 0\nwhile true do n = n + 1 end"));
+            EXPECT_TRUE(
+                Logged("TScript: the script at [string \"local n = 0...\"]:2 ran on when the scripts had "
+                       "used the 10 s they may run between two frames; stopped"))
+                << LogText();
+
+            TScriptTimeBudget::BeginFrame();
+            ClearLog();
+            EXPECT_FALSE(second.DoLuaString("local n = 0\nwhile true do n = n + 1 end"));
+            EXPECT_TRUE(Logged("TScript: the script at [string \"local n = 0...\"]:2 ran for more than 10 s "
+                               "without waiting; stopped"))
+                << LogText();
+        });
 }
 
 // Script code the engine runs outside a script call of its own (a script's error hook, its
