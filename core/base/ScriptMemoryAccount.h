@@ -8,11 +8,10 @@ namespace HV50
 // The one account of the memory scripts take, all of them together: what every script state
 // allocates (TScriptLimits) and what the engine keeps on a script's behalf (messages, game-state
 // keys and values, metrics records, sounds). A growth that a script asks for is refused past the
-// budget; the engine's own growth is counted but never refused. Whose growth it is the code that
-// keeps something asks TScriptHeldBytes::TakeForCaller, which knows from TScriptGrowthScope. What is freed is given back, so
-// a script that lets go of something has its room again.
-//
-// Safe from any thread: effect states may be loaded away from the main thread.
+// budget; the engine's own growth is counted but never refused. Code that keeps something takes
+// its bytes with TScriptHeldBytes::TakeForCaller, which learns whose growth it is from
+// TScriptGrowthScope. What is freed is given back, so a script that lets go of something has its
+// room again. Safe from any thread.
 class ScriptMemoryAccount
 {
 public:
@@ -58,7 +57,6 @@ public:
     bool ResizeForCaller(std::size_t bytes);
 
     bool IsEmpty() const { return m_bytes == 0; }
-    std::size_t Bytes() const { return m_bytes; }
 
 private:
     explicit TScriptHeldBytes(std::size_t bytes) : m_bytes(bytes) {}

@@ -111,8 +111,8 @@ std::shared_ptr<TSoundInstance> TSound::CreateInstance(bool looping, float fadeI
     {
         return nullptr;
     }
-    auto instance = std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(SharedFromThis()), looping,
-                                                     std::move(kept));
+    auto instance = std::make_shared<TSoundInstance>(std::static_pointer_cast<TSound>(SharedFromThis()),
+                                                     looping, std::move(kept));
     instance->LinkToData();
     TSoundManager* manager = TSoundManager::GetInstance();
     instance->SetVolume(manager ? manager->GetEffectiveVolume(m_group) : 1.0f);

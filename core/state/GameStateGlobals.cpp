@@ -1,9 +1,9 @@
 #include "core/state/GameStateGlobals.h"
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/state/TGameState.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptKeepLimits.h"
-#include "core/base/ScriptMemoryAccount.h"
 
 #include <lua.hpp>
 #include <utility>

@@ -1,10 +1,10 @@
 #include "core/state/TGameState.h"
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/sound/TSoundManager.h"
 #include "core/state/GameStateGlobals.h"
 #include "core/state/TGameStateHandler.h"
 #include "core/state/TGameStateHost.h"
-#include "core/base/ScriptMemoryAccount.h"
 
 #include <memory>
 #include <vector>
@@ -112,8 +112,8 @@ std::size_t TGameState::HeldBytesWithStored(const TString& storedKey, std::size_
     const std::string mapKey = storedKey.c_str();
     const std::size_t entryBytes = EntryCostBytes + mapKey.size();
     const auto found = m_values.find(mapKey);
-    const std::size_t heldNow = found == m_values.end() ? m_heldBytes
-                                                        : m_heldBytes - entryBytes - found->second.ByteLength();
+    const std::size_t heldNow =
+        found == m_values.end() ? m_heldBytes : m_heldBytes - entryBytes - found->second.ByteLength();
     // An empty value removes the entry.
     return valueBytes == 0 ? heldNow : heldNow + entryBytes + valueBytes;
 }
@@ -134,7 +134,8 @@ void TGameState::SetState(const TString& key, const TString& value)
         storedKey = key.Substr(2);
         storedValue = TString::Printf("%d", GetState(storedKey).ToInt() + 1);
     }
-    const std::size_t heldBytes = HeldBytesWithStored(storedKey, static_cast<std::size_t>(storedValue.ByteLength()));
+    const std::size_t heldBytes =
+        HeldBytesWithStored(storedKey, static_cast<std::size_t>(storedValue.ByteLength()));
     if (heldBytes > m_heldBytes)
         ScriptMemoryAccount::Take(heldBytes - m_heldBytes);
     else

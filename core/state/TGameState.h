@@ -46,8 +46,9 @@ public:
     TGameState& operator=(const TGameState&) = delete;
 
     // A key beginning with "++" loses the two characters and its value becomes the stored value
-    // plus one. A key set to the empty value is removed (reading it gives the empty value). The value is stored even when a handler takes it. An untaken "mute" switches the
-    // master volume off and back on.
+    // plus one. A key set to the empty value is removed (reading it gives the empty value). The
+    // value is stored even when a handler takes it. An untaken "mute" switches the master volume
+    // off and back on.
     void SetState(const TString& key, const TString& value);
     void SetStateInt(const TString& key, int value);
     // The stored value (empty when never set), passed through every handler's filter in order.

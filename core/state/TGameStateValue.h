@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/base/TString.h"
 #include "core/base/ScriptMemoryAccount.h"
+#include "core/base/TString.h"
 
 namespace HV50
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/base/TString.h"
 #include "core/state/PlayerFileWait.h"
-#include "core/base/ScriptMemoryAccount.h"
 
 #include <cstdint>
 #include <map>

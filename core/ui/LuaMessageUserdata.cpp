@@ -96,7 +96,8 @@ void PushMessage(lua_State* state, TMessage* message)
     lua_setmetatable(state, -2);
     if (!owned)
         return;
-    slot->kept = TScriptHeldBytes::TakeForCaller(sizeof(TMessage) + static_cast<std::size_t>(owned->GetName().ByteLength()));
+    slot->kept = TScriptHeldBytes::TakeForCaller(sizeof(TMessage) +
+                                                 static_cast<std::size_t>(owned->GetName().ByteLength()));
     if (!slot->kept.IsEmpty())
         slot->message = owned.release();
 }

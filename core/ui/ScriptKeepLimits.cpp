@@ -1,7 +1,7 @@
 #include "core/ui/ScriptKeepLimits.h"
 
-#include "core/ui/BuiltInScripts.h"
 #include "core/base/ScriptMemoryAccount.h"
+#include "core/ui/BuiltInScripts.h"
 
 #include <cstring>
 #include <lua.hpp>
@@ -63,7 +63,8 @@ void ScriptKeepLimits::RaiseTooLarge(lua_State* state, const char* what, std::si
 void ScriptKeepLimits::RaiseNoRoom(lua_State* state, std::size_t growth)
 {
     lua_pushfstring(state, "no room for %f more bytes; scripts together may take at most %f MiB",
-                    static_cast<lua_Number>(growth), static_cast<lua_Number>(ScriptMemoryAccount::Budget() >> 20));
+                    static_cast<lua_Number>(growth),
+                    static_cast<lua_Number>(ScriptMemoryAccount::Budget() >> 20));
     RaiseFromScript(state);
 }
 

@@ -30,7 +30,8 @@ TLuaMessageWrapper::TLuaMessageWrapper(lua_State* state, TScriptHeldBytes kept)
 }
 
 TLuaMessageWrapper::TLuaMessageWrapper(lua_State* state, const TMessage& carried, TScriptHeldBytes kept)
-    : TMessage(carried.GetType(), carried.GetName(), carried.GetSender()), m_userdata(state), m_kept(std::move(kept))
+    : TMessage(carried.GetType(), carried.GetName(), carried.GetSender()), m_userdata(state),
+      m_kept(std::move(kept))
 {
 }
 

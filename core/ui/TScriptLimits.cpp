@@ -335,8 +335,9 @@ void TScriptLimits::RefuseGrowth()
     if (!m_stopping)
     {
         const std::size_t budgetMb = ScriptMemoryAccount::Budget() >> 20;
-        Log(TString::Printf("TScript: the scripts' memory limit of %zu MB is reached; the running script is stopped",
-                            budgetMb));
+        Log(TString::Printf(
+            "TScript: the scripts' memory limit of %zu MB is reached; the running script is stopped",
+            budgetMb));
         BeginStop(TString::Printf("stopped: it reached the scripts' memory limit of %zu MB", budgetMb));
     }
     m_refused = true;

@@ -24,16 +24,15 @@ class TScriptTimeBudget;
 // thread's script calls have used up the time limit of one frame (TScriptTimeBudget), or that
 // still runs a moment after the shutdown began (a termination signal or a quit), is stopped with
 // an error that names its file and line, and so is every call that starts after that moment (in
-// that frame), and all
-// script code a stopped call goes on to run until it returns: no pcall outlasts the stop, and no error
-// handler runs script code for it (xpcall's handler is guarded, see ScriptSupportGlobals; the engine's own
-// handler is native).
+// that frame), and all script code a stopped call goes on to run until it returns: no pcall
+// outlasts the stop, and no error handler runs script code for it (xpcall's handler is guarded,
+// see ScriptSupportGlobals; the engine's own handler is native).
 //
-// The budget binds only while script code runs (TWatchedCall), and so does it for what the engine
+// The budget binds only while script code runs (TWatchedCall), and so it does for what the engine
 // keeps for the running script (TScriptGrowthScope): its growth past the budget stops the call as
 // an allocation does. The engine's own work on the state, between and around script calls
-// (TEngineWork), is counted but never refused: an allocation error
-// there would reach no protected call, and Lua would end the program.
+// (TEngineWork), is counted but never refused: an allocation error there would reach no protected
+// call, and Lua would end the program.
 //
 // A call costs the script nothing while it keeps to the limits: a watcher thread looks at the
 // running calls a few times a second, and only for a call that must stop does it have the state's
@@ -83,7 +82,7 @@ public:
         std::optional<TScriptGrowthScope> m_growth;
     };
     // The engine works on the state for the object's life, also from inside a script call: its
-    // allocations pass the cap.
+    // allocations, and what it keeps, pass the budget.
     class TEngineWork
     {
     public:
@@ -147,7 +146,7 @@ private:
     lua_State* m_state;
     void* (*m_allocate)(void*, void*, std::size_t, std::size_t);
     void* m_allocatorData;
-    std::size_t m_used; // this state's part of the account, given back when it goes
+    std::size_t m_used;     // this state's part of the account, given back when it goes
     bool m_capped = false;  // script code runs: allocations past the budget are refused
     bool m_refused = false; // an allocation was refused since the outermost call began
     std::int64_t m_timeLimitMs;

@@ -1,10 +1,10 @@
 #include "core/state/TGameState.h"
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/sound/TSoundManager.h"
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameStateHandler.h"
 #include "core/ui/ScriptKeepLimits.h"
-#include "core/base/ScriptMemoryAccount.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowScript.h"
 #include "tests/core/state/RecordingGameStateHost.h"
@@ -283,7 +283,8 @@ TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndByTheScriptsBudget)
     EXPECT_NE(eval("failure:find(' more bytes; scripts together may take at most', 1, true)"), "nil");
     EXPECT_EQ(eval("GetState('fill' .. failedAt)"), "");
     EXPECT_LE(ScriptMemoryAccount::Used(), ScriptMemoryAccount::Budget());
-    EXPECT_GT(ScriptMemoryAccount::Used() + 61000, ScriptMemoryAccount::Budget()) << "the store fills up to the budget";
+    EXPECT_GT(ScriptMemoryAccount::Used() + 61000, ScriptMemoryAccount::Budget())
+        << "the store fills up to the budget";
 
     // At the budget (with room for the script's own small needs): writes that do not grow the
     // store pass, and a growing one fails.
@@ -315,8 +316,9 @@ TEST_F(GameStateTest, ClearedKeysGiveTheirRoomBack)
     TGameState* state = TGameState::Instance();
     TWindowScript script;
     TGameState::AttachScript(TScript::MainStateOf(script.GetState()));
-    ASSERT_TRUE(script.DoLuaString("function setAll(prefix, value) local n = 0 for i = 1, 30000 do\n"
-                                   "  if pcall(_SetState, prefix .. i, value) then n = n + 1 end end return n end"));
+    ASSERT_TRUE(
+        script.DoLuaString("function setAll(prefix, value) local n = 0 for i = 1, 30000 do\n"
+                           "  if pcall(_SetState, prefix .. i, value) then n = n + 1 end end return n end"));
     const auto count = [&script](const std::string& call)
     {
         EXPECT_TRUE(script.DoLuaString(("return setAll(" + call + ")").c_str(), -1, 1)) << call;
