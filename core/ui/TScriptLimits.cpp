@@ -3,6 +3,7 @@
 #include "compat/TerminationSignals.h"
 #include "core/base/Log.h"
 #include "core/base/TString.h"
+#include "core/ui/ScriptCallDepth.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -286,6 +287,9 @@ TScriptLimits::TEngineWork::~TEngineWork()
 
 int TScriptLimits::CallWatched(lua_State* state, int nargs, int nresults, int handler)
 {
+    const TScriptCallDepth depth(state);
+    if (depth.IsRefused())
+        return TScriptCallDepth::Refuse(state, nargs);
     const TWatchedCall call(Of(state));
     return lua_pcall(state, nargs, nresults, handler);
 }
