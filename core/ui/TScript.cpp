@@ -136,6 +136,8 @@ TScript::~TScript()
         m_callDepth = 0;
         FlushPending();
         lua_gc(m_state, LUA_GCCOLLECT, 0);
+        if (m_limits)
+            m_limits->HandBackAllocator();
         lua_close(m_state);
     }
 }

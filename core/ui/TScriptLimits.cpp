@@ -114,6 +114,11 @@ TScriptLimits::~TScriptLimits()
         }
 }
 
+void TScriptLimits::HandBackAllocator()
+{
+    lua_setallocf(m_state, m_allocate, m_allocatorData);
+}
+
 TScriptLimits::TWatch& TScriptLimits::Watch()
 {
     // Made once and never freed: the watcher thread runs for the rest of the process.
