@@ -1,6 +1,7 @@
 #include "core/ui/ScriptStringMatching.h"
 
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/TPatternMatch.h"
 
 #include <algorithm>
@@ -248,6 +249,10 @@ int StringGsub(lua_State* state)
     luaL_argcheck(state,
                   kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
                   3, "string/function/table expected");
+    // A replacement function or table calls back into Lua.
+    const TScriptCallDepth depth(state);
+    if (depth.IsRefused() && (kind == LUA_TFUNCTION || kind == LUA_TTABLE))
+        TScriptCallDepth::Raise(state);
     const bool anchored = TakeAnchor(pattern);
     TPatternMatch match(state, subject, length);
     luaL_Buffer buffer;

@@ -4,6 +4,7 @@
 #include "core/base/TString.h"
 #include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/ScriptStringMatching.h"
 #include "core/ui/ScriptTableSort.h"
 #include "core/ui/TScriptLimits.h"
@@ -182,6 +183,7 @@ void OpenScriptLibraries(lua_State* state, bool noJit)
     lua_pushnil(state);
     SetGlobalRaw(state, "newproxy");
     GuardXpcall(state);
+    TScriptCallDepth::CountCoroutineResumes(state);
     OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
     OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, &luaopen_string, LUA_STRLIBNAME);

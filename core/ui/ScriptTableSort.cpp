@@ -1,6 +1,7 @@
 #include "core/ui/ScriptTableSort.h"
 
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/TLongCallStop.h"
 
 #include <algorithm>
@@ -207,6 +208,10 @@ int TableSort(lua_State* state)
     if (!lua_isnoneornil(state, 2))
         luaL_checktype(state, 2, LUA_TFUNCTION);
     lua_settop(state, 2);
+    // The comparator, or a __lt metamethod, calls back into Lua.
+    const TScriptCallDepth depth(state);
+    if (depth.IsRefused())
+        TScriptCallDepth::Raise(state);
     TIntroSort(state, count).Sort(1, count, PartitionDepthBudget(count));
     return 0;
 }

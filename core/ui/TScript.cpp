@@ -5,6 +5,7 @@
 #include "core/files/VirtualPaths.h"
 #include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/ScriptSupportGlobals.h"
 #include "core/ui/TLuaFunction.h"
 #include "core/ui/TLuaObjectWrapper.h"
@@ -137,6 +138,8 @@ TScript::~TScript()
         m_callDepth = 0;
         FlushPending();
         lua_gc(m_state, LUA_GCCOLLECT, 0);
+        if (m_limits)
+            m_limits->HandBackAllocator();
         lua_close(m_state);
     }
 }
@@ -244,6 +247,13 @@ int TScript::Resume(int nargs)
         lua_pop(m_state, nargs);
         return 0;
     }
+    const TScriptCallDepth depth(m_state);
+    if (depth.IsRefused())
+    {
+        // The coroutine's function is not popped: the caller ends the coroutine for the error.
+        TScriptCallDepth::Refuse(m_state, nargs - 1);
+        return LUA_ERRRUN;
+    }
     m_resuming = true;
     int result;
     {
@@ -272,6 +282,9 @@ int TScript::PushErrorHandler(lua_State* state, int nargs)
 
 int TScript::CallProtected(lua_State* state, int nargs, int nresults)
 {
+    const TScriptCallDepth depth(state);
+    if (depth.IsRefused())
+        return TScriptCallDepth::Refuse(state, nargs);
     const int handler = PushErrorHandler(state, nargs);
     TScript* creator = Creator();
     TScriptLimits* limits = creator ? creator->m_limits.get() : TScriptLimits::Of(state);

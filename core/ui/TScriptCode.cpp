@@ -30,8 +30,11 @@ public:
     }
     ~TCompileState()
     {
-        if (m_state)
-            lua_close(m_state);
+        if (!m_state)
+            return;
+        // LuaJIT frees its own arena only when the state closes with its own allocator.
+        m_limits->HandBackAllocator();
+        lua_close(m_state);
     }
     TCompileState(const TCompileState&) = delete;
     TCompileState& operator=(const TCompileState&) = delete;
@@ -41,7 +44,7 @@ public:
 
 private:
     lua_State* m_state;
-    std::unique_ptr<TScriptLimits> m_limits; // lua_close frees through it
+    std::unique_ptr<TScriptLimits> m_limits; // gives the state's bytes back to the account as it goes
 };
 
 std::shared_ptr<TAsset> FindScriptAsset(const TString& fileName)

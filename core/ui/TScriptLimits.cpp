@@ -3,6 +3,7 @@
 #include "compat/TerminationSignals.h"
 #include "core/base/Log.h"
 #include "core/base/TString.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/TScriptTimeBudget.h"
 
 #include <algorithm>
@@ -114,6 +115,11 @@ TScriptLimits::~TScriptLimits()
             *link = m_nextOfThread;
             break;
         }
+}
+
+void TScriptLimits::HandBackAllocator()
+{
+    lua_setallocf(m_state, m_allocate, m_allocatorData);
 }
 
 TScriptLimits::TWatch& TScriptLimits::Watch()
@@ -298,6 +304,9 @@ TScriptLimits::TEngineWork::~TEngineWork()
 
 int TScriptLimits::CallWatched(lua_State* state, int nargs, int nresults, int handler)
 {
+    const TScriptCallDepth depth(state);
+    if (depth.IsRefused())
+        return TScriptCallDepth::Refuse(state, nargs);
     const TWatchedCall call(Of(state));
     return lua_pcall(state, nargs, nresults, handler);
 }

@@ -97,6 +97,11 @@ public:
         std::optional<TScriptGrowthScope> m_growth;
     };
 
+    // Gives the state its own allocator back, just before lua_close: LuaJIT frees the memory its
+    // allocator holds only for a state that closes with that allocator. Nothing is capped or
+    // counted afterwards.
+    void HandBackAllocator();
+
     // lua_pcall as a watched call: for script code the engine runs outside TScript's calls (a
     // metamethod reached by a lookup, a handler). A plain lua_pcall on a state without limits.
     static int CallWatched(lua_State* state, int nargs, int nresults, int handler);

@@ -56,8 +56,8 @@ void TSlider::Init(const TWindowStyle& style)
     if (m_initialised)
         return;
     m_initialised = true;
-    const auto width = static_cast<int>(style.GetNumber("w", 0.0));
-    const auto height = static_cast<int>(style.GetNumber("h", 0.0));
+    const int width = style.GetPlacement("w", 0);
+    const int height = style.GetPlacement("h", 0);
     // A present "hslider" decides by its truth, whatever its kind; without it the longer side does.
     m_horizontal = style.GetFunction("hslider") ? style.GetBool("hslider", false) : height < width;
     const TString railTop = style.GetString("railtop", TString());

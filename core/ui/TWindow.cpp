@@ -557,10 +557,8 @@ void TWindow::ApplyPlacementY(int y, int h, int align, bool secondPass)
 void TWindow::ApplyStylePosition(const TWindowStyle& style, bool secondPass)
 {
     const int align = static_cast<int>(style.GetNumber("align", -1));
-    ApplyPlacementX(static_cast<int>(style.GetNumber("x", 0)),
-                    static_cast<int>(style.GetNumber("w", GetWidth())), align, secondPass);
-    ApplyPlacementY(static_cast<int>(style.GetNumber("y", 0)),
-                    static_cast<int>(style.GetNumber("h", GetHeight())), align, secondPass);
+    ApplyPlacementX(style.GetPlacement("x", 0), style.GetPlacement("w", GetWidth()), align, secondPass);
+    ApplyPlacementY(style.GetPlacement("y", 0), style.GetPlacement("h", GetHeight()), align, secondPass);
 }
 
 void TWindow::ApplyPlacement(int pos, int len, int align, bool secondPass, bool vertical)

@@ -74,6 +74,17 @@ double TWindowStyle::GetNumber(const TString& key, double defaultValue) const
     return number;
 }
 
+int TWindowStyle::GetPlacement(const TString& key, int defaultValue) const
+{
+    const double number = GetNumber(key, defaultValue);
+    // Written so that NaN fails it too.
+    if (number >= -MaxPlacement && number <= MaxPlacement)
+        return static_cast<int>(number);
+    Log(TString::Printf("TWindowStyle: %s is %g, outside the window positions and sizes (at most %d either way)",
+                        key.c_str(), number, MaxPlacement));
+    return defaultValue;
+}
+
 TString TWindowStyle::GetString(const TString& key, const TString& defaultValue) const
 {
     lua_State* state = m_description->GetState();

@@ -29,6 +29,11 @@ public:
     // A value found but of the wrong kind, or a text past ScriptKeepLimits::TextBytes, gives the
     // default and a log line naming the key.
     double GetNumber(const TString& key, double defaultValue) const;
+    // A window's position or size: a number within MaxPlacement either way (far above every
+    // placement code, TWindow), cut to a whole number. Past it, or not a number at all, it gives
+    // the default and a log line naming the key, as a value of the wrong kind does.
+    static constexpr int MaxPlacement = 1 << 18;
+    int GetPlacement(const TString& key, int defaultValue) const;
     TString GetString(const TString& key, const TString& defaultValue) const;
     // Elements 1 to 4 of a table as red, green, blue and alpha, missing ones 0.
     TColor GetColor(const TString& key, const TColor& defaultValue) const;

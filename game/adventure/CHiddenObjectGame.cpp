@@ -53,6 +53,7 @@ CHiddenObjectGame::CHiddenObjectGame() : m_newItemShow(std::make_unique<CNewInve
 
 CHiddenObjectGame::~CHiddenObjectGame()
 {
+    CHiddenObjectGameGUI::ForgetGame(this);
     // Only the items' flags: the HUD on screen now may already belong to the next level, and its
     // bar must not take objects that die with this window. The saved flags carry the items on.
     FlushPickEffects(false);

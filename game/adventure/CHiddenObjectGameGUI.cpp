@@ -73,12 +73,30 @@ private:
     bool m_began;
 };
 
+// Every HUD in existence, for ForgetGame.
+std::vector<CHiddenObjectGameGUI*>& LiveHuds()
+{
+    static std::vector<CHiddenObjectGameGUI*> huds;
+    return huds;
+}
+
 } // namespace
 
-CHiddenObjectGameGUI::CHiddenObjectGameGUI() = default;
+void CHiddenObjectGameGUI::ForgetGame(const CPickableObjectGame* game)
+{
+    for (CHiddenObjectGameGUI* hud : LiveHuds())
+        if (hud->m_game == game)
+            hud->m_game = nullptr;
+}
+
+CHiddenObjectGameGUI::CHiddenObjectGameGUI()
+{
+    LiveHuds().push_back(this);
+}
 
 CHiddenObjectGameGUI::~CHiddenObjectGameGUI()
 {
+    std::erase(LiveHuds(), this);
     // The Lua hintDialogueclose stays set but no longer reaches this window.
     m_hintDialogueClose.Release();
     m_rollover.reset();

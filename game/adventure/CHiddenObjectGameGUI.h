@@ -59,8 +59,10 @@ public:
     using qlCWindowKV::OnMouseMove;
     using qlCWindowKV::PostChildrenInit;
 
-    // The game binds itself when it has made the HUD.
+    // The game binds itself when it has made the HUD, and a game that ends leaves every HUD bound
+    // to it, since a script may end either window first.
     void SetGame(CPickableObjectGame* game) { m_game = game; }
+    static void ForgetGame(const CPickableObjectGame* game);
     CPickableObjectGame* GetGame() const { return m_game; }
     void SetListMode(bool on) { m_listMode = on; }
     bool IsListMode() const { return m_listMode; }

@@ -22,6 +22,9 @@ namespace
 
 constexpr std::uint32_t kAlignCentre = TTextGraphic::FlagCentre;
 constexpr int kFrameInterval = 16;
+// The blank lines between two periods cover the window's height, but no more than the tallest
+// screen shows: each line costs its layout in every column.
+constexpr int kMaxBlankHeight = 4096;
 
 } // namespace
 
@@ -54,7 +57,7 @@ void TCredits::Init(const TWindowStyle& style)
     std::string text;
     ReadCreditsFile(m_file, text);
     TCreditsColumns columns = LayOutCredits(text, m_headerColour);
-    const std::uint32_t padding = static_cast<std::uint32_t>(std::max(GetHeight(), 0)) / m_fontSize;
+    const std::uint32_t padding = static_cast<std::uint32_t>(std::clamp(GetHeight(), 0, kMaxBlankHeight)) / m_fontSize;
     for (std::uint32_t i = 0; i < padding; ++i)
     {
         columns.left += "\n";

@@ -369,6 +369,22 @@ TEST_F(HiddenObjectGameTest, WithoutTheHUDTheScenePicksNothing)
     EXPECT_EQ(game->GetSubScene(), 0);
 }
 
+// A script may end the game while its HUD stays: the HUD forgets the game and draws and takes
+// the pointer on without it.
+TEST_F(HiddenObjectGameTest, AGameEndedByAScriptLeavesItsHudUnbound)
+{
+    ASSERT_NE(Open(), nullptr);
+    CHiddenObjectGameGUI* hud = CHiddenObjectGameGUI::Find();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->GetGame(), game);
+    EXPECT_TRUE(m_windows->DoLuaString(m_root, "DestroyWindow('level')"));
+    m_windows->ProcessDeferredDestroy();
+    ASSERT_EQ(FindWindow<CHiddenObjectGame>("level"), nullptr);
+    EXPECT_EQ(hud->GetGame(), nullptr);
+    hud->Draw();
+    hud->OnMouseMove(qlPoint(100, 100));
+}
+
 TEST_F(HiddenObjectGameTest, APauseGivesThePointerBackAndTheCursorSetTakesItAgainOnResume)
 {
     ASSERT_NE(Open(), nullptr);
