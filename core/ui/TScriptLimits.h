@@ -20,8 +20,8 @@ class TScriptTimeBudget;
 // asked is stopped. A script call that runs on once its thread's script calls have used up the
 // time limit of one frame (TScriptTimeBudget), or that still runs a moment after the shutdown
 // began (a termination signal or a quit), is stopped with an error that names its file and line,
-// and so is every call that starts after that moment (in that frame), and all
-// script code a stopped call goes on to run until it returns: no pcall outlasts the stop, and no error
+// and so is every call that starts after that moment (for the time limit, until the next frame),
+// and all script code a stopped call goes on to run until it returns: no pcall outlasts the stop, and no error
 // handler runs script code for it (xpcall's handler is guarded, see ScriptSupportGlobals; the engine's own
 // handler is native).
 //
