@@ -23,10 +23,10 @@ class TScriptTimeBudget;
 // out-of-memory does, and the call that asked is stopped. A script call that runs on once its
 // thread's script calls have used up the time limit of one frame (TScriptTimeBudget), or that
 // still runs a moment after the shutdown began (a termination signal or a quit), is stopped with
-// an error that names its file and line, and so is every call that starts after that moment (in
-// that frame), and all script code a stopped call goes on to run until it returns: no pcall
-// outlasts the stop, and no error handler runs script code for it (xpcall's handler is guarded,
-// see ScriptSupportGlobals; the engine's own handler is native).
+// an error that names its file and line, and so is every call that starts after that moment (for
+// the time limit, until the next frame), and all script code a stopped call goes on to run until
+// it returns: no pcall outlasts the stop, and no error handler runs script code for it (xpcall's
+// handler is guarded, see ScriptSupportGlobals; the engine's own handler is native).
 //
 // The budget binds only while script code runs (TWatchedCall), and so it does for what the engine
 // keeps for the running script (TScriptGrowthScope): its growth past the budget stops the call as
