@@ -537,9 +537,13 @@ TEST_F(EngineProgram, SecondCopyRunsOnlyWithMultiple)
         EXPECT_EQ(Wait(second), 0);
         errors = Errors(second);
     }
-    EXPECT_EQ(errors, "Another copy of Engine Hello is already running; it has no window on a display, so "
-                      "nothing was brought forward. Start with --multiple to run one more.\n")
-        << "the offscreen driver shows the first copy's window nowhere";
+    // Said before the log starts: on stderr only, as a log line.
+    const std::string said = ": Another copy of Engine Hello is already running; it has no window on a display, so "
+                             "nothing was brought forward. Start with --multiple to run one more.\n";
+    EXPECT_EQ(errors.size() - errors.find(said), said.size()) << "the offscreen driver shows the first copy's window "
+                                                                 "nowhere: "
+                                                              << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(Run({"--multiple", "options=quitframes=2&quitcode=4"}), 4);
 
     // The first copy still runs; a termination request closes its window, and the game ends.
@@ -649,21 +653,21 @@ TEST_F(EngineProgram, FailuresSayWhatWentWrong)
          {},
          3,
          "Settings: cannot read assets/settings.xml: line 3: ",
-         true},
+         false}, // before the log starts: on stderr only
         {"missing settings",
          "-",
          {"options=quitframes=2&quitcode=3"},
          {},
          3,
          "Settings: cannot read assets/settings.xml: the file cannot be opened",
-         true},
+         false}, // before the log starts: on stderr only
         {"missing working folder",
          goodSettings,
          {"-wd=/nonexistent/hv50", "options=quitframes=2&quitcode=3"},
          {},
          3,
          "-wd=: cannot enter the working folder \"/nonexistent/hv50\": No such file or directory",
-         true},
+         false}, // before the log starts: on stderr only
         {"null host window",
          goodSettings,
          {"-wnd=0"},
@@ -716,10 +720,12 @@ TEST_F(EngineProgram, HelpListsTheSwitchesAndUnknownOnesAreNamed)
 
     const pid_t unknown = Start({"-fullscreen", "options=quitframes=2&quitcode=0"});
     EXPECT_EQ(Wait(unknown), 0);
-    EXPECT_EQ(Errors(unknown), "Unknown switch ignored: -fullscreen (--help lists the switches)\n");
-    EXPECT_GE(
-        FindLogLine(LogLines(kGameName), "Unknown switch ignored: -fullscreen (--help lists the switches)"),
-        0);
+    // Named before the log starts: on stderr only, as a log line.
+    const std::string errors = Errors(unknown);
+    const std::string named = ": Unknown switch ignored: -fullscreen (--help lists the switches)\n";
+    EXPECT_EQ(errors.size() - errors.find(named), named.size()) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_LT(FindLogLine(LogLines(kGameName), "Unknown switch ignored: -fullscreen (--help lists the switches)"), 0);
 }
 
 // --- The game-state handlers and the reporting posts of a run in this process -------------------
