@@ -305,7 +305,8 @@ TEST(Dialogs, APlayerAddedFromThePlayersButtonPlaysAtOnce)
         bool plays;
         const char* current;
     };
-    const Case cases[] = {{"Ben", "newok", true, "Ben"}, {"Cy", "select", true, "Cy"}, {"", "select", false, "Cy"}};
+    const Case cases[] = {
+        {"Ben", "newok", true, "Ben"}, {"Cy", "select", true, "Cy"}, {"", "select", false, "Cy"}};
     GameRun game;
     OpenTheDemoLevelFirst(game);
     std::vector<bool> played;
@@ -541,7 +542,8 @@ TEST(Dialogs, AFailedSubmissionKeepsTheNameTyped)
             scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu");
             scenario.Wait(2);
             scenario.Do([] { GameRun::ClickOn("hiscores"); });
-            scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30, "the submission again");
+            scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30,
+                               "the submission again");
             scenario.Wait(2);
             scenario.Do(
                 [&]

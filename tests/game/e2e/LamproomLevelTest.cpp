@@ -200,7 +200,8 @@ TEST(LamproomLevel, TheLampsTipSpeaksOfTheLensInTwoPieces)
                     CarryTheLensInTwoPieces();
                     GameRun::RunLua("StartGame('scripts/levels/lamproom.lua')");
                 });
-            if (!run.WaitUntil([] { return Shown("title"); }, 200, "the level's title") || !PageIntoTheLevel(run))
+            if (!run.WaitUntil([] { return Shown("title"); }, 200, "the level's title") ||
+                !PageIntoTheLevel(run))
                 return;
             run.Do([&] { bar = BarItemNames(); });
             ClickLayer(run, layers, "pre-frame-lamp");
@@ -215,8 +216,9 @@ TEST(LamproomLevel, TheLampsTipSpeaksOfTheLensInTwoPieces)
     EXPECT_EQ(code, 0) << game.Log();
     std::sort(bar.begin(), bar.end());
     EXPECT_EQ(bar, (std::vector<std::string>{"inv-lens-glass", "inv-lens-glass-frame"}));
-    EXPECT_EQ(hint, "The lamp's lens frame is empty, and the lens on your bar is still in two pieces. Click the "
-                    "glass, then the frame, and bring the framed lens to the lamp.");
+    EXPECT_EQ(hint,
+              "The lamp's lens frame is empty, and the lens on your bar is still in two pieces. Click the "
+              "glass, then the frame, and bring the framed lens to the lamp.");
 }
 
 } // namespace

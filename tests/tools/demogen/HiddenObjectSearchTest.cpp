@@ -5,12 +5,11 @@
 #include "tests/tools/demogen/SceneRecipeText.h"
 #include "tools/demogen/LayeredScenes.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -101,7 +100,8 @@ TEST(HiddenObjectSearchTest, EachCloseUpHoldsDecoysAndListedThingsAmongTheirLook
             int decoys = 0;
             for (const SceneLayerRecipe* layer : plain[subScene])
             {
-                // A decoy never wears a listed thing's outline: each listed thing is the only one of its kind.
+                // A decoy never wears a listed thing's outline: each listed thing is the only one of its
+                // kind.
                 EXPECT_EQ(listedShapes.count(layer->shape), 0u) << layer->name << " at line " << layer->line;
                 decoys += findable.count(layer->shape) != 0 ? 1 : 0;
             }
@@ -109,7 +109,8 @@ TEST(HiddenObjectSearchTest, EachCloseUpHoldsDecoysAndListedThingsAmongTheirLook
             int amongLookalikes = 0;
             for (const SceneLayerRecipe* object : objects)
                 amongLookalikes += HasLookalike(*object, plain[subScene]) ? 1 : 0;
-            EXPECT_GE(amongLookalikes * 2, static_cast<int>(objects.size())) << "half the list sits among lookalikes";
+            EXPECT_GE(amongLookalikes * 2, static_cast<int>(objects.size()))
+                << "half the list sits among lookalikes";
         }
     }
     EXPECT_EQ(closeUps, 7);
