@@ -4,7 +4,8 @@
 -- closing the chooser as Select does; Select (and Enter, in the name field too) adds a name typed
 -- and not added yet before it closes; Cancel gives the turn back to the player who had it when
 -- the chooser opened, while that player is still there.
--- DoModal('scripts/chooseplayer.lua') returns 'select' or 'cancel'.
+-- DoModal('scripts/chooseplayer.lua') returns 'added' when it closes on a player it has just added
+-- (who plays at once), else 'select' or 'cancel'.
 
 local looks = ReadFile('scripts/dialoglooks.lua')
 local Ask = ReadFile('scripts/question.lua')
@@ -71,7 +72,9 @@ end
 
 -- Select's choice: a name typed and not added yet is added first, and plays.
 local function SelectPlayer()
-  AddPlayer()
+  if AddPlayer() then
+    ModalReturn('added')
+  end
   if GetNumUsers() > 0 then
     SetCurrentUser(GetCurrentSelectedUser())
   end
@@ -81,7 +84,7 @@ end
 local function AddAndSelect()
   if AddPlayer() then
     SelectPlayer()
-    CloseWindow('select')
+    CloseWindow('added')
   end
 end
 

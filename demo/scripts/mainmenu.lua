@@ -3,7 +3,7 @@
 -- level; Continue opens the level the player reached. The menu window shows Continue beside New
 -- game while the player has a game in progress, and hides Players while there is no player. New
 -- game over a game in progress asks first, since that game is lost. Options, Players, Credits and
--- Hiscores open their dialogs over the menu.
+-- Hiscores open their dialogs over the menu; a player added in Players' dialog plays at once.
 
 local inkColour = Color(236, 226, 200)
 local titleColour = Color(244, 200, 96)
@@ -46,7 +46,7 @@ local function StartGame(target)
   if GetNumUsers() == 0 then
     local answer = DoModal("scripts/chooseplayer.lua")
     ShowPlayer()
-    if answer ~= "select" or GetNumUsers() == 0 then
+    if (answer ~= "select" and answer ~= "added") or GetNumUsers() == 0 then
       return
     end
   end
@@ -65,6 +65,16 @@ local function OpenDialog(script)
   return function()
     DoModal(script)
     ShowPlayer()
+  end
+end
+
+-- Players: a player added there plays at once, as on the first start; choosing another player
+-- only greets them.
+local function ChangePlayer()
+  local answer = DoModal("scripts/chooseplayer.lua")
+  ShowPlayer()
+  if answer == "added" then
+    NewGame()
   end
 end
 
@@ -87,7 +97,7 @@ MakeDialog{
     -- Both in one place: the menu window stands them side by side when both show.
     MenuButton("newGame", "MENU_NEW_GAME", 380, NewGame),
     MenuButton("continue", "MENU_CONTINUE", 380, function() StartGame(GetCompletedLevelName()) end),
-    MenuButton("changeplayer", "MENU_CHANGE_PLAYER", 440, OpenDialog("scripts/chooseplayer.lua")),
+    MenuButton("changeplayer", "MENU_CHANGE_PLAYER", 440, ChangePlayer),
     MenuButton("options", "MENU_OPTIONS", 500, OpenDialog("scripts/options.lua")),
     MenuButton("credits", "MENU_CREDITS", 560, OpenDialog("scripts/credits.lua")),
     MenuButton("hiscores", "MENU_HISCORES", 620, OpenDialog("scripts/submit.lua")),

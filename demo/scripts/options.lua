@@ -1,6 +1,6 @@
 -- The options dialog: full screen and sound switches, the effect and music volumes (heard at
--- once while the sliders move, stored by OK) and a help area whose text shows while the pointer
--- is over it. DoModal('scripts/options.lua') returns 'ok' or 'cancel'.
+-- once while the sliders move, stored by OK) and the help text that shows while the pointer is
+-- over the sliders' names. DoModal('scripts/options.lua') returns 'ok' or 'cancel'.
 
 local looks = ReadFile('scripts/dialoglooks.lua')
 
@@ -17,10 +17,8 @@ MakeDialog{
     looks.Slider('musiclevelslider', 180, 160),
     Text{name = 'helptext', x = 40, y = 210, w = 440, h = 48, label = '', font = {'__DEFAULT', 18, looks.ink},
          flags = kHAlignCenter},
-    -- The mark lies below the hot area, which lets the pointer's moves through.
-    Text{name = 'helpmark', x = 420, y = 120, w = 60, h = 64, label = 'OPTIONS_HELP_AREA',
-         font = {'__DEFAULT', 28, looks.gold}, flags = kHAlignCenter + kVAlignCenter},
-    RolloverWindow{name = 'helparea', x = 420, y = 120, w = 60, h = 64,
+    -- The sliders' names are the help area: the pointer over them shows how the sliders work.
+    RolloverWindow{name = 'helparea', x = 40, y = 120, w = 120, h = 64,
                    activate = 'helptext', text = GetString('OPTIONS_HELP')},
     looks.Button{name = 'ok', x = 120, y = 280, label = 'DIALOG_OK', default = true, close = true,
                  command = function() SaveVolumes() end},

@@ -1,7 +1,8 @@
 -- The score submission: a display name for an anonymous score, or a server account with its
 -- password (remembered on request). The best score of the current game mode goes, or with
--- gSubmitMedals set the medals alone. DoModal('scripts/submit.lua') returns 'qualified' or
--- 'success' when the server took it, else 'submiterrorok' or 'cancel'.
+-- gSubmitMedals set the medals alone. A failure shows its text over the form as the player left
+-- it, for the next try. DoModal('scripts/submit.lua') returns 'qualified' or 'success' when the
+-- server took it, else 'cancel'.
 
 local looks = ReadFile('scripts/dialoglooks.lua')
 
@@ -19,6 +20,7 @@ function SwitchModes(waiting)
 end
 
 local function Submit()
+  SetLabel('submiterror', '')
   SubmitToServer(GetLabel('nameedit'), GetLabel('accountedit'), GetLabel('passedit'),
                  GetButtonToggleState('remember'), gMedalsMode)
 end
@@ -54,7 +56,6 @@ MakeDialog{
            font = {'__DEFAULT', 20, looks.ink}, flags = kHAlignCenter},
       Text{name = 'submiterror', x = 40, y = 190, w = 440, h = 48, label = '#',
            font = {'__DEFAULT', 20, looks.gold}, flags = kHAlignCenter},
-      looks.Button{name = 'submiterrorok', x = 200, y = 260, label = 'DIALOG_OK', close = true},
     },
   },
 }
@@ -65,12 +66,10 @@ SetWindowVisible('submitscorelabel', not gMedalsMode)
 SetWindowVisible('submitscore', not gMedalsMode)
 SetButtonToggleState('remember', gRemember)
 SwitchModes(false)
-SetWindowVisible('submiterrorok', false)
 
--- A failure shows its text: the connection line and the form give way to the OK button.
+-- A failure shows its text, and the form comes back with the name, account and password typed.
 looks.WaitForClose(function()
   if GetLabel('submiterror') ~= '' then
-    SetWindowVisible('submitconnect', false)
-    SetWindowVisible('submiterrorok', true)
+    SwitchModes(false)
   end
 end, 100)

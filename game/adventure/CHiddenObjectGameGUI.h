@@ -105,6 +105,7 @@ public:
     // Takes the object's item off the bar, marking the object used; no new layout.
     void RemoveBarItem(qlCInventoryObject* object, CPickableScene* scene);
     bool RemoveHeldItemByName(const TString& name, CPickableScene* scene) override;
+    std::vector<qlCInventoryObject*> BarObjects() const override;
     void ReplaceBarObject(qlCInventoryObject* item) override;
     // Every item of that object name is held and moves to the pointer.
     void HoldItemByName(const TString& name);

@@ -167,6 +167,19 @@ void CHiddenObjectGameGUI::HoldItemByName(const TString& name)
     }
 }
 
+std::vector<qlCInventoryObject*> CHiddenObjectGameGUI::BarObjects() const
+{
+    std::vector<qlCInventoryObject*> objects;
+    for (const auto& item : m_barItems)
+    {
+        if (item->object)
+        {
+            objects.push_back(item->object);
+        }
+    }
+    return objects;
+}
+
 void CHiddenObjectGameGUI::LayoutBar()
 {
     LayoutBarAndTestDrop();

@@ -2,6 +2,8 @@
 
 #include "core/base/TString.h"
 
+#include <vector>
+
 namespace HV50
 {
 
@@ -19,6 +21,8 @@ public:
     // Gives the bar item that shows the same item this object (after a rebuild or a combine).
     virtual void ReplaceBarObject(qlCInventoryObject* item) = 0;
     virtual void ShowHintDialogue(const TString& text) = 0;
+    // The items on the bar, in bar order.
+    virtual std::vector<qlCInventoryObject*> BarObjects() const = 0;
     virtual ~IInventoryHud() = default;
 };
 

@@ -81,7 +81,7 @@ TString SBarItem::GetBaseKey() const
     {
         return TString();
     }
-    return InventoryItemKey(object->GetCombinedName().NotEmpty() ? object->GetCombinedName() : object->GetName());
+    return object->GetItemKey();
 }
 
 bool CombineBarItems(CHiddenObjectGameGUI& hud, SBarItem& held, SBarItem& clicked,

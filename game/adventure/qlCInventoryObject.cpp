@@ -110,6 +110,11 @@ void qlCInventoryObject::RegisterCarried()
     }
 }
 
+TString qlCInventoryObject::GetItemKey() const
+{
+    return InventoryItemKey(m_combinedName.NotEmpty() ? m_combinedName : GetName());
+}
+
 bool qlCInventoryObject::IsListItem()
 {
     return m_imagePath.IsEmpty();

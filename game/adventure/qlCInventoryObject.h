@@ -41,6 +41,8 @@ public:
     const TString& GetImagePath() const { return m_imagePath; }
     const TString& GetCombinedName() const { return m_combinedName; }
     const TString& GetDisplayName() const { return m_displayName; }
+    // The combined name, else the name, without marker and group: inv-lens-frame gives frame.
+    TString GetItemKey() const;
 
 protected:
     // Registers the item as carried when it is found, in the inventory and not used.

@@ -5,6 +5,7 @@
 #include "game/adventure/InventoryHud.h"
 #include "game/adventure/InventoryNames.h"
 #include "game/adventure/SceneObjectNames.h"
+#include "game/adventure/qlCInventoryObject.h"
 #include "game/adventure/qlCPrerequisteListMaskObject.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIAnimatedSprite.h"
@@ -125,11 +126,28 @@ bool qlCPrerequisteInventoryMaskObject::MarkFound(qlPoint* /*point*/)
         SetFound(true);
         return true;
     }
+    hud->ShowHintDialogue(TipFor(hud->BarObjects()));
+    return false;
+}
+
+TString qlCPrerequisteInventoryMaskObject::TipFor(const std::vector<qlCInventoryObject*>& bar)
+{
+    const TString label = TString::Printf("%s%s", "hint-", GetListName().c_str());
     qlIPlatform* platform = GetPlatform();
     const std::shared_ptr<qlIStringTable> table = platform ? platform->CreateStringTable() : nullptr;
-    const TString label = TString::Printf("%s%s", "hint-", GetListName().c_str());
-    hud->ShowHintDialogue(table ? table->GetString(label) : label);
-    return false;
+    if (!table)
+    {
+        return label;
+    }
+    for (const qlCInventoryObject* item : bar)
+    {
+        const TString text = table->GetString(label + "-" + item->GetItemKey());
+        if (text != table->GetMissingText())
+        {
+            return text;
+        }
+    }
+    return table->GetString(label);
 }
 
 void qlCPrerequisteInventoryMaskObject::Activate()

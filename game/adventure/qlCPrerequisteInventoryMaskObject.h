@@ -2,9 +2,12 @@
 
 #include "game/adventure/qlCPickableObject.h"
 
+#include <vector>
+
 namespace HV50
 {
 
+class qlCInventoryObject;
 class qlIAnimatedSprite;
 class qlIFxSprite;
 
@@ -20,7 +23,7 @@ public:
     bool IsListItem() override;
     // "audio/sfx/<list name>.ogg" when it exists, else the find sound.
     void PlayFoundSound() override;
-    // Uses the held item the mask wants; without it shows the mask's hint text.
+    // Uses the held item the mask wants; without it shows the mask's tip for what the bar holds.
     bool MarkFound(qlPoint* point) override;
     // Draws the use animation and effect; the mask is found once both are over.
     void Activate() override;
@@ -34,6 +37,9 @@ public:
     const std::shared_ptr<qlIFxSprite>& GetUseEffect() const { return m_useEffect; }
 
 private:
+    // "hint-<list name>-<item key>" of the first item on the bar that has such a text, so the tip
+    // speaks of what the player holds (the lens in one piece or two); else "hint-<list name>".
+    TString TipFor(const std::vector<qlCInventoryObject*>& bar);
     // "<scene folder>/<list name><extension>" with '_' for blanks.
     TString UseFilePath(const char* extension);
 

@@ -336,6 +336,30 @@ std::uint32_t ShelvesAt(int x, int y, int /*width*/, int height, std::uint32_t f
     return Mix(fill, 0xff000000, 0.15f * static_cast<float>(x % 128 < 3));
 }
 
+// The workshop's tool rack seen close: a dark pegboard in its frame, rows of peg holes, and the
+// two ledges across it where the rack in the room has them.
+std::uint32_t PegboardAt(int x, int y, int width, int height, std::uint32_t fill, std::uint32_t edge)
+{
+    const int frame = std::max(1, width / 40);
+    if (x < frame || x >= width - frame || y < frame || y >= height - frame)
+        return (x + y) % 7 == 0 ? Mix(fill, 0xff000000, 0.2f) : fill; // the frame
+    for (const int ledge : {height * 46 / 100, height * 86 / 100})
+    {
+        if (y >= ledge && y < ledge + frame)
+            return y < ledge + 3 ? Mix(fill, 0xffffffff, 0.35f) : Mix(fill, 0xffffffff, 0.15f);
+        if (y >= ledge + frame && y < ledge + frame + 6)
+            return Mix(edge, 0xff000000, 0.5f); // its shadow on the board
+    }
+    const int pitch = std::max(2, width / 32);
+    const int dx = (x - frame) % pitch - pitch / 2;
+    const int dy = (y - frame) % pitch - pitch / 2;
+    if (dx * dx + dy * dy <= (pitch * pitch) / 64)
+        return Mix(edge, 0xff000000, 0.6f); // a peg hole
+    if (dx * dx + dy * dy <= (pitch * pitch) / 36)
+        return Mix(edge, fill, 0.35f); // its worn rim
+    return Mix(edge, fill, 0.08f * static_cast<float>((x / (pitch * 4) + y / (pitch * 3)) % 2));
+}
+
 } // namespace
 
 bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_t fill, std::uint32_t edge,
@@ -345,6 +369,7 @@ bool DrawHallShape(const std::string& shape, int width, int height, std::uint32_
     const Backdrop backdrop = shape == "hall"       ? HallAt
                               : shape == "workshop" ? WorkshopAt
                               : shape == "shelves"  ? ShelvesAt
+                              : shape == "pegboard" ? PegboardAt
                                                     : nullptr;
     if (backdrop)
     {

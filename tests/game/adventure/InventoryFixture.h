@@ -34,6 +34,7 @@ public:
     }
     void ReplaceBarObject(qlCInventoryObject* item) override { replaced.push_back(item); }
     void ShowHintDialogue(const TString& text) override { hints.emplace_back(text.c_str()); }
+    std::vector<qlCInventoryObject*> BarObjects() const override { return bar; }
 
     std::vector<qlCInventoryObject*> bar;
     TString held;

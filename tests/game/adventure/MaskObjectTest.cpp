@@ -5,6 +5,7 @@
 #include "tests/game/adventure/InventoryFixture.h"
 
 #include <map>
+#include <sstream>
 
 namespace HV50
 {
@@ -108,6 +109,47 @@ TEST_F(MaskObjectTest, WithoutTheItemTheMaskShowsItsHintAndStays)
     EXPECT_TRUE(Mask("pre-oilcan-hinge").GetSprite()->IsVisible());
     EXPECT_TRUE(scene.sounds.empty());
     EXPECT_STREQ(Cabinet().GetTriggers().c_str(), "hingelatch");
+}
+
+// The tip speaks of what the bar holds: the lens in one piece, in two, or no part of it.
+TEST_F(MaskObjectTest, WithoutTheItemTheTipSpeaksOfWhatTheBarHolds)
+{
+    SetString("hint-lamp", "The lamp wants its lens.");
+    SetString("hint-lamp-frame", "Click the framed lens, then the lamp.");
+    SetString("hint-lamp-glass", "Still two pieces? Click the glass, then the frame.");
+    struct Case
+    {
+        const char* bar;
+        bool framed; // the frame holds the glass
+        const char* tip;
+    };
+    // The frame is combined last: it stays framed.
+    const Case cases[] = {
+        {"", false, "The lamp wants its lens."},
+        {"inv-lens-glass-frame", false, "The lamp wants its lens."},
+        {"inv-lens-glass-frame inv-lens-glass", false, "Still two pieces? Click the glass, then the frame."},
+        {"inv-lens-glass inv-lens-glass-frame", false, "Still two pieces? Click the glass, then the frame."},
+        {"inv-lens-glass-frame", true, "Click the framed lens, then the lamp."},
+    };
+    LoadLayers({"Background", "inv-lens-glass", "inv-lens-glass-frame", "pre-frame-lamp"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bar);
+        hud->bar.clear();
+        hud->hints.clear();
+        std::istringstream names(c.bar);
+        for (std::string name; names >> name;)
+        {
+            hud->bar.push_back(&Item(name.c_str()));
+        }
+        if (c.framed)
+        {
+            Item("inv-lens-glass-frame").Combine("frame");
+        }
+        EXPECT_FALSE(Click(Mask("pre-frame-lamp")));
+        EXPECT_EQ(hud->hints, std::vector<std::string>{c.tip});
+        EXPECT_FALSE(Mask("pre-frame-lamp").IsFound());
+    }
 }
 
 TEST_F(MaskObjectTest, AMaskWithAUseAnimationIsFoundOnTheFrameAfterItEnds)

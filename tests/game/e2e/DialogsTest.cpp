@@ -6,6 +6,7 @@
 #include "core/ui/TModalWindow.h"
 #include "core/ui/TSlider.h"
 #include "core/ui/TText.h"
+#include "core/ui/TTextEdit.h"
 #include "core/ui/TWindowManager.h"
 #include "game/app/CGameApplication.h"
 #include "game/app/GameCallbacks.h"
@@ -67,12 +68,13 @@ qlIPrefsDB& Prefs()
     return *GetGameApplication()->GetPrefsDB();
 }
 
-TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheHelpAreaShowsItsText)
+TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheSlidersNamesShowTheHelp)
 {
     GameRun game;
     float heard = -1;
     float reopened = -1;
     std::string help;
+    std::string dialog;
     std::string result;
     const int code = game.Run({
         {3,
@@ -85,6 +87,7 @@ TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheHelpAreaShowsItsText)
          [&]
          {
              ASSERT_NE(Find<TSlider>("musiclevelslider"), nullptr) << GameRun::TopModalTree();
+             dialog = GameRun::TopModalTree();
              Find<TSlider>("musiclevelslider")->SetValue(0.3f, false);
              heard = TSoundManager::GetInstance()->GetGroupVolume(1);
              MoveTo("helparea");
@@ -112,6 +115,7 @@ TEST(Dialogs, OptionsKeepAMovedSliderAfterOkAndTheHelpAreaShowsItsText)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_FLOAT_EQ(heard, 0.3f);
     EXPECT_EQ(help, "The sliders are heard at once; OK keeps them.");
+    EXPECT_EQ(dialog.find("[?]"), std::string::npos) << "no stray mark beside the sliders: " << dialog;
     EXPECT_NEAR(reopened, 0.3f, 0.001f);
     EXPECT_EQ(result, "mainmenu");
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
@@ -290,6 +294,76 @@ TEST(Dialogs, ThePlayersListShowsTheNamesAndCancelKeepsTheCurrentPlayer)
     EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
 }
 
+// A player added from the menu's Players button plays at once, by OK or by Select with the name
+// typed, as on the first start; Select of a listed player (the current one here) only greets them.
+TEST(Dialogs, APlayerAddedFromThePlayersButtonPlaysAtOnce)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* closer;
+        bool plays;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"Ben", "newok", true, "Ben"}, {"Cy", "select", true, "Cy"}, {"", "select", false, "Cy"}};
+    GameRun game;
+    OpenTheDemoLevelFirst(game);
+    std::vector<bool> played;
+    std::vector<std::string> current;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            // The first start makes Ada and plays; back at the menu, Players shows.
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
+            scenario.Do([] { GameRun::ClickOn("newGame"); });
+            scenario.WaitUntil([] { return Find<TWindow>("newname") != nullptr; }, 30, "the chooser");
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::TypeText("Ada"); });
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::ClickOn("newok"); });
+            scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
+            scenario.Do([] { GameRun::ClickOn("mainmenu"); });
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu");
+            scenario.Wait(2);
+            for (const Case& test : cases)
+            {
+                scenario.Do([] { GameRun::ClickOn("changeplayer"); });
+                scenario.WaitUntil([] { return Find<TWindow>("newname") != nullptr; }, 30, "the chooser");
+                scenario.Wait(2);
+                scenario.Do([&] { GameRun::TypeText(test.typed); });
+                scenario.Wait(2);
+                scenario.Do([&] { GameRun::ClickOn(test.closer); });
+                if (test.plays)
+                    scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
+                else
+                    scenario.Wait(20);
+                scenario.Do(
+                    [&]
+                    {
+                        played.push_back(TopIs("demolevel"));
+                        current.push_back(GetGameApplication()->GetCurrentUserName().c_str());
+                        if (played.back())
+                            GameRun::ClickOn("mainmenu");
+                    });
+                scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu again");
+                scenario.Wait(2);
+            }
+            scenario.Do([] { TPlatform::Exit(0); });
+        });
+    EXPECT_EQ(code, 0) << game.Log();
+    std::vector<bool> expectedPlayed;
+    std::vector<std::string> expectedCurrent;
+    for (const Case& test : cases)
+    {
+        expectedPlayed.push_back(test.plays);
+        expectedCurrent.push_back(test.current);
+    }
+    EXPECT_EQ(played, expectedPlayed);
+    EXPECT_EQ(current, expectedCurrent);
+    EXPECT_EQ(game.Log().find("Lua"), std::string::npos) << game.Log();
+}
+
 TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
 {
     GameRun game;
@@ -337,6 +411,33 @@ TEST(Dialogs, TheCreditsScrollUnderTheVersionLine)
     EXPECT_EQ(changed, 0) << "credit lines pass under the title";
 }
 
+// A score from the placeholder level (the story it finishes is scored), then the menu's Hiscores:
+// the submission dialog.
+void OpenTheSubmissionWithAScore(GameRun::Scenario& scenario)
+{
+    scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
+    scenario.Do(
+        []
+        {
+            RunInGame("CreateNewUser('Ada')");
+            GameRun::ClickOn("newGame");
+        });
+    scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
+    scenario.Do([] { GameRun::ClickOn("finish"); });
+    scenario.WaitUntil([] { return TopIs("outro"); }, 60, "the outro");
+    scenario.Do([] { GameRun::ClickOn("backtomenu"); });
+    scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu again");
+    scenario.Wait(2);
+    scenario.Do([] { GameRun::ClickOn("hiscores"); });
+    scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30, "the submission");
+}
+
+std::string TypedName()
+{
+    TTextEdit* edit = Find<TTextEdit>("nameedit");
+    return edit && IsOnShow(edit) ? edit->GetText().c_str() : "(not shown)";
+}
+
 TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
 {
     setenv("no_proxy", "127.0.0.1", 1);
@@ -360,22 +461,7 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     const int code = game.Run(
         [&](GameRun::Scenario& scenario)
         {
-            // A score from the placeholder level: the story it finishes is scored.
-            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the main menu");
-            scenario.Do(
-                []
-                {
-                    RunInGame("CreateNewUser('Ada')");
-                    GameRun::ClickOn("newGame");
-                });
-            scenario.WaitUntil([] { return TopIs("demolevel"); }, 60, "the level");
-            scenario.Do([] { GameRun::ClickOn("finish"); });
-            scenario.WaitUntil([] { return TopIs("outro"); }, 60, "the outro");
-            scenario.Do([] { GameRun::ClickOn("backtomenu"); });
-            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu again");
-            scenario.Wait(2);
-            scenario.Do([] { GameRun::ClickOn("hiscores"); });
-            scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30, "the submission");
+            OpenTheSubmissionWithAScore(scenario);
             scenario.Do(
                 [&]
                 {
@@ -407,6 +493,73 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_NE(server.Requests()[0].body.find("&action=submit&score="), std::string::npos)
         << "the story's score";
+}
+
+// A submission the server turns down shows why over the form as the player left it: the name
+// typed stays for a try there and then, and for the next time the dialog opens.
+TEST(Dialogs, AFailedSubmissionKeepsTheNameTyped)
+{
+    setenv("no_proxy", "127.0.0.1", 1);
+    LoopbackServer server(
+        [](const LoopbackServer::Request&)
+        {
+            LoopbackServer::Reply reply;
+            reply.status = 500;
+            return reply;
+        });
+    ASSERT_TRUE(server.IsListening());
+    const std::filesystem::path endpoint = std::filesystem::current_path() / "hiscoreserver.txt";
+    std::ofstream(endpoint) << server.Url("/hiscore") << "\n";
+    GameRun game;
+    OpenTheDemoLevelFirst(game);
+    std::string error, afterFailure, reopened;
+    bool canTryAgain = false;
+    const int code = game.Run(
+        [&](GameRun::Scenario& scenario)
+        {
+            OpenTheSubmissionWithAScore(scenario);
+            scenario.Do([] { GameRun::ClickOn("nameedit"); });
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::TypeText("Ada"); });
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::ClickOn("submittoserver"); });
+            scenario.WaitUntil(
+                []
+                {
+                    TText* error = Find<TText>("submiterror");
+                    return error && !error->GetText().IsEmpty() && IsOnShow(Find<TWindow>("nameedit"));
+                },
+                150, "the failure");
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    error = Find<TText>("submiterror")->GetText().c_str();
+                    afterFailure = TypedName();
+                    canTryAgain = IsOnShow(Find<TWindow>("submittoserver"));
+                    GameRun::ClickOn("cancel");
+                });
+            scenario.WaitUntil([] { return TopIs("mainmenu"); }, 30, "the menu");
+            scenario.Wait(2);
+            scenario.Do([] { GameRun::ClickOn("hiscores"); });
+            scenario.WaitUntil([] { return Find<TWindow>("nameedit") != nullptr; }, 30,
+                               "the submission again");
+            scenario.Wait(2);
+            scenario.Do(
+                [&]
+                {
+                    reopened = TypedName();
+                    TPlatform::Exit(0);
+                });
+        },
+        600);
+    std::filesystem::remove(endpoint);
+    EXPECT_EQ(code, 0) << game.Log();
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(afterFailure, "Ada");
+    EXPECT_TRUE(canTryAgain);
+    EXPECT_EQ(reopened, "Ada");
 }
 
 } // namespace

@@ -200,20 +200,24 @@ TEST(HarbourLevel, NewGamePlaysTheHarbourToItsOutro)
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(failure, "");
     // The crate kept all eight of its own things for its list, and its opened picture waits under
-    // it; the straw and the rest of the clutter are kept as they are.
+    // it; the straw, the rest of the clutter and the decoys are kept as they are.
     EXPECT_EQ(
         progress,
-        "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-        "Background 1 0End opened 1 0End moored 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End "
-        "tut-subH-crate 0 1End tutS-hint-button 1 0End BNS-gull 1 0End "
-        "Background 1 0End pick-wick 1 1End pick-scissors 1 1End pick-chimney 1 1End pick-matchbox 1 1End "
-        "pick-spanner 1 1End pick-funnel 1 1End pick-pliers 1 1End pick-brush 1 1End "
-        "shadow 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End "
-        "straw 1 0End boards 1 0End sack 1 0End sub0-back 1 0End "
-        "Background 1 0End pick-anchor 1 0End pick-spyglass 1 0End pick-life_ring 1 0End pick-bucket 1 0End "
-        "pick-hook 1 0End pick-fish 1 0End pick-float 1 0End pick-oar 1 0End "
-        "shadow 1 0End net 1 0End net 1 0End rope 1 0End sack 1 0End drape 1 0End boxes 1 0End rope 1 0End "
-        "sub0-back 1 0End subSceneDialogue 1 End ")
+        "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd Background 1 0End opened 1 0End "
+        "moored 1 0End subH1-crate 0 1End subH2-boat 1 0End msg-noticeboard 1 0End tut-subH-crate 0 1End "
+        "tutS-hint-button 1 0End BNS-gull 1 0End Background 1 0End lantern 1 0End compass 1 0End "
+        "plumbbob 1 0End setsquare 1 0End ruler 1 0End watch 1 0End flask 1 0End inkwell 1 0End "
+        "candle 1 0End hook 1 0End bottle 1 0End flare 1 0End dividers 1 0End bell 1 0End whistle 1 0End "
+        "mallet 1 0End pick-wick 1 1End pick-scissors 1 1End pick-chimney 1 1End pick-matchbox 1 1End "
+        "pick-spanner 1 1End pick-funnel 1 1End pick-pliers 1 1End pick-brush 1 1End shadow 1 0End "
+        "straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End straw 1 0End "
+        "boards 1 0End sack 1 0End sub0-back 1 0End Background 1 0End glove 1 0End boots 1 0End "
+        "souwester 1 0End lantern 1 0End compass 1 0End pipe 1 0End flask 1 0End mallet 1 0End axe 1 0End "
+        "foghorn 1 0End flare 1 0End mug 1 0End scissors 1 0End whistle 1 0End bottle 1 0End ruler 1 0End "
+        "pick-anchor 1 0End pick-spyglass 1 0End pick-life_ring 1 0End pick-bucket 1 0End pick-hook 1 0End "
+        "pick-fish 1 0End pick-float 1 0End pick-oar 1 0End shadow 1 0End net 1 0End net 1 0End "
+        "rope 1 0End sack 1 0End drape 1 0End boxes 1 0End rope 1 0End sub0-back 1 0End "
+        "subSceneDialogue 1 End ")
         << "the progress text on the way into the boat";
     EXPECT_EQ(conversations,
               (std::vector<std::string>{"harbour-pre", "harbour-sub1", "harbour-sub2", "harbour"}));

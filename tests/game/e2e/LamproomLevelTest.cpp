@@ -11,6 +11,7 @@
 #include "tests/game/e2e/LamproomPlay.h"
 #include "tests/game/e2e/LevelScenario.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace HV50
@@ -158,9 +159,7 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(title, "The Lamp Room");
     EXPECT_EQ(bar, std::vector<std::string>{"inv-lens-glass-frame"});
-    EXPECT_EQ(hint,
-              "The lamp's lens frame is empty. Click the framed lens on your bar, then the lamp. Still two "
-              "pieces? Click the glass, then the frame.");
+    EXPECT_EQ(hint, "The lamp's lens frame is empty. Click the framed lens on your bar, then the lamp.");
     EXPECT_FALSE(litAtOnce) << "the lamp is done before its animation has played";
     EXPECT_LT(Brightness(darkLens), 40) << std::hex << darkLens;
     EXPECT_GT(Brightness(litLens), 180) << std::hex << litLens;
@@ -179,6 +178,47 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     EXPECT_TRUE(newGameShown);
     EXPECT_FALSE(continueShown);
     EXPECT_EQ(game.Log().find("Lua error"), std::string::npos) << game.Log();
+}
+
+// Carried up in two pieces, the lens's tip tells how to set the glass in its frame first.
+TEST(LamproomLevel, TheLampsTipSpeaksOfTheLensInTwoPieces)
+{
+    const std::vector<ManifestLayer> layers = ReadSceneManifest("find/lamproom");
+    ASSERT_FALSE(layers.empty()) << "no lamp room manifest";
+    GameRun game;
+    std::vector<std::string> bar;
+    std::string hint;
+    const int code = game.Run(
+        [&](GameRun::Scenario& run)
+        {
+            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
+                return;
+            run.Do(
+                []
+                {
+                    GameRun::RunLua("CreateNewUser('Ada')");
+                    CarryTheLensInTwoPieces();
+                    GameRun::RunLua("StartGame('scripts/levels/lamproom.lua')");
+                });
+            if (!run.WaitUntil([] { return Shown("title"); }, 200, "the level's title") ||
+                !PageIntoTheLevel(run))
+                return;
+            run.Do([&] { bar = BarItemNames(); });
+            ClickLayer(run, layers, "pre-frame-lamp");
+            if (run.WaitUntil([] { return FindOnTop("hintDialogue") != nullptr; }, 30, "the lamp's hint"))
+            {
+                run.Wait(10);
+                run.Do([&] { hint = TextOnTop("description"); });
+            }
+            run.Do([] { TPlatform::Exit(0); });
+        },
+        1000);
+    EXPECT_EQ(code, 0) << game.Log();
+    std::sort(bar.begin(), bar.end());
+    EXPECT_EQ(bar, (std::vector<std::string>{"inv-lens-glass", "inv-lens-glass-frame"}));
+    EXPECT_EQ(hint,
+              "The lamp's lens frame is empty, and the lens on your bar is still in two pieces. Click the "
+              "glass, then the frame, and bring the framed lens to the lamp.");
 }
 
 } // namespace

@@ -71,4 +71,13 @@ void CarryTheFramedLens()
     game->SaveProgress();
 }
 
+void CarryTheLensInTwoPieces()
+{
+    CGameApplication* game = GetGameApplication();
+    ASSERT_NE(game, nullptr);
+    game->GetProgress().inventory["find/workshop/glass"] = "inv-lens-glass";
+    game->GetProgress().inventory["find/workshop/glass-frame"] = "inv-lens-glass-frame";
+    game->SaveProgress();
+}
+
 } // namespace HV50

@@ -21,5 +21,7 @@ bool SearchTheStormLocker(GameRun::Scenario& run);
 // What the workshop leaves in the player's carried items when the framed lens goes up the stair,
 // for a test that starts in the lamp room: the lens's frame, combined with its glass.
 void CarryTheFramedLens();
+// What the workshop leaves when the player goes up without setting the glass in its frame.
+void CarryTheLensInTwoPieces();
 
 } // namespace HV50

@@ -490,37 +490,45 @@ TEST(PlayThrough, FromTheFirstStartToTheEndScreen)
     // cupboard searched (its pantry list found, the screwdriver with it, the cupboard standing open),
     // the rope and both masks still to do, the storm act's objects (the pantry standing open in it
     // too) and the locker's list asleep, the shelf's list waiting whole, the cupboard's dialogue
-    // played.
+    // played; the decoys among each close-up's list shown with it.
     EXPECT_EQ(savedHall,
-              "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-              "Background 1 0End opened 1 0End emptied 1 0End subH1-cupboard 0 1End subH2-shelf 1 0End "
-              "mmask-cabinet 1 0 trig hingelatchEnd pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End "
-              "inv-rope 1 0 0 0End inv-oilcan 0 1 0 1End drape 1 0End sack 1 0End "
-              "storm 0 0End rain 0 0End pantry 0 0End opened 0 0End subH3-locker 0 0End "
-              "inv-brass_key 0 0 0 0End sack 0 0End key-telegram 0 0End sack 0 0End BNS-moth 0 0End "
-              "navN-gallery 0 0 targ scripts/levels/paintings.luaEnd pre-brass_key 0 0End "
-              "Background 1 0End inv-screwdriver 0 1 0 1End pick-teapot 1 1End pick-jar 1 1End pick-mug 1 1End "
-              "pick-plate 1 1End pick-bread 1 1End pick-egg 1 1End pick-cheese 1 1End shadow 1 0End drape 1 0End "
-              "books 1 0End boxes 1 0End books 1 0End sack 1 0End boxes 1 0End boxes 1 0End sack 1 0End "
-              "sub0-back 1 0End "
-              "Background 1 0End pick-lantern 1 0End pick-bell 1 0End pick-compass 1 0End pick-pipe 1 0End "
+              "1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd Background 1 0End opened 1 0End "
+              "emptied 1 0End subH1-cupboard 0 1End subH2-shelf 1 0End mmask-cabinet 1 0 trig hingelatchEnd "
+              "pre-oilcan-hinge 1 0End pre-screwdriver-latch 1 0End inv-rope 1 0 0 0End "
+              "inv-oilcan 0 1 0 1End drape 1 0End sack 1 0End storm 0 0End rain 0 0End pantry 0 0End "
+              "opened 0 0End subH3-locker 0 0End inv-brass_key 0 0 0 0End sack 0 0End key-telegram 0 0End "
+              "sack 0 0End BNS-moth 0 0End navN-gallery 0 0 targ scripts/levels/paintings.luaEnd "
+              "pre-brass_key 0 0End Background 1 0End flask 1 0End lantern 1 0End inkwell 1 0End pipe 1 0End "
+              "watch 1 0End clock 1 0End scissors 1 0End teacup 1 0End apple 1 0End bottle 1 0End "
+              "candle 1 0End biscuittin 1 0End feather 1 0End bell 1 0End whistle 1 0End "
+              "inv-screwdriver 0 1 0 1End pick-teapot 1 1End pick-jar 1 1End pick-mug 1 1End "
+              "pick-plate 1 1End pick-bread 1 1End pick-egg 1 1End pick-cheese 1 1End shadow 1 0End "
+              "drape 1 0End books 1 0End boxes 1 0End books 1 0End sack 1 0End boxes 1 0End boxes 1 0End "
+              "sack 1 0End sub0-back 1 0End Background 1 0End inkwell 1 0End mug 1 0End hourglass 1 0End "
+              "magnifier 1 0End feather 1 0End matchbox 1 0End funnel 1 0End wick 1 0End candle 1 0End "
+              "clock 1 0End teacup 1 0End brush 1 0End spyglass 1 0End scissors 1 0End bottle 1 0End "
+              "logbook 1 0End pick-lantern 1 0End pick-bell 1 0End pick-compass 1 0End pick-pipe 1 0End "
               "pick-watch 1 0End pick-whistle 1 0End pick-flask 1 0End pick-barometer 1 0End shadow 1 0End "
               "books 1 0End boxes 1 0End sack 1 0End books 1 0End tools 1 0End books 1 0End drape 1 0End "
-              "boxes 1 0End sub0-back 1 0End "
-              "Background 1 0End pick-oilskin_hat 0 0End pick-boots 0 0End pick-bottle 0 0End pick-gloves 0 0End "
-              "pick-foghorn 0 0End pick-flare 0 0End pick-axe 0 0End pick-mallet 0 0End drape 0 0End "
-              "boxes 0 0End books 0 0End net 0 0End sack 0 0End boxes 0 0End net 0 0End shadow 0 0End "
-              "boxes 0 0End sack 0 0End sub0-back 0 0End subSceneDialogue 1 End ");
+              "boxes 1 0End sub0-back 1 0End Background 1 0End lifering 0 0End hook 0 0End bucket 0 0End "
+              "oar 0 0End float 0 0End pliers 0 0End lantern 0 0End anchor 0 0End inkwell 0 0End "
+              "brush 0 0End funnel 0 0End matchbox 0 0End spanner 0 0End pipe 0 0End pick-oilskin_hat 0 0End "
+              "pick-boots 0 0End pick-bottle 0 0End pick-gloves 0 0End pick-foghorn 0 0End pick-flare 0 0End "
+              "pick-axe 0 0End pick-mallet 0 0End drape 0 0End boxes 0 0End books 0 0End net 0 0End "
+              "sack 0 0End boxes 0 0End net 0 0End shadow 0 0End boxes 0 0End sack 0 0End sub0-back 0 0End "
+              "subSceneDialogue 1 End ");
     // Saved as the workshop closed: its act token "c1" first (act 1 ended with nothing left), the
     // pulley rigged (the rigged wheel, the hoisted crate and its rope shown under the cleared
     // masks), the lens parts taken, the rack searched (its whole list found, the emptied rack under
-    // it), and the clutter over them kept.
+    // it), and the clutter and decoys among them kept.
     EXPECT_EQ(savedWorkshop,
-              "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd "
-              "Background 1 0End opened 1 0End subH1-rack 1 1End wheel 1 0End aloft 1 0End hoist 1 0End "
-              "inv-lens-glass-frame 0 1 0 1End mmask-crate 1 0 trig emptyEnd pre-rope-pulley 0 1End "
-              "inv-lens-glass 0 1 1 1End boards 1 0End tools 1 0End straw 1 0End "
-              "Background 1 0End pick-sextant 1 1End pick-dividers 1 1End pick-hourglass 1 1End "
+              "c1 subScenesStart  act1  0, subScenesActEnd  subScenesRunEnd Background 1 0End opened 1 0End "
+              "subH1-rack 1 1End wheel 1 0End aloft 1 0End hoist 1 0End inv-lens-glass-frame 0 1 0 1End "
+              "mmask-crate 1 0 trig emptyEnd pre-rope-pulley 0 1End inv-lens-glass 0 1 1 1End boards 1 0End "
+              "tools 1 0End straw 1 0End Background 1 0End spanner 1 0End funnel 1 0End brush 1 0End "
+              "inkwell 1 0End spyglass 1 0End clock 1 0End mallet 1 0End hook 1 0End compass 1 0End "
+              "scissors 1 0End candle 1 0End pliers 1 0End feather 1 0End watch 1 0End bell 1 0End "
+              "matchbox 1 0End pick-sextant 1 1End pick-dividers 1 1End pick-hourglass 1 1End "
               "pick-thermometer 1 1End pick-ruler 1 1End pick-magnifying_glass 1 1End pick-plumb_bob 1 1End "
               "pick-set_square 1 1End shadow 1 0End rope 1 0End tools 1 0End boxes 1 0End boxes 1 0End "
               "shadow 1 0End net 1 0End straw 1 0End sack 1 0End boxes 1 0End books 1 0End sub0-back 1 0End "
