@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/TMutexLock.h"
+#include "core/files/FileGate.h"
 #include "core/files/TFile.h"
 #include "core/files/TFileIndex.h"
 #include "core/files/TFolderIterator.h"
@@ -139,9 +140,10 @@ void MountArchives(const TString& folder)
     TString name;
     while (files.Next(name))
     {
-        if (EndsWithKvp(name))
+        const TString path = folder + "/" + name;
+        if (EndsWithKvp(name) && !LinksOutside(path, folder))
         {
-            MountArchive(TString("::") + folder + "/" + name);
+            MountArchive(TString("::") + path);
         }
     }
 }
