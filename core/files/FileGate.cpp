@@ -5,6 +5,7 @@
 #include "core/files/VirtualPaths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,7 +29,6 @@ struct TResolvedRoots
     fs::path program;
     fs::path assets;
     fs::path player;
-    fs::path shared;
 };
 
 std::mutex& RootsMutex()
@@ -50,21 +50,22 @@ enum class TReach
 {
     ProgramFolders,
     PlayerFolder,
-    SharedFolder,
     Nothing,
 };
+
+bool StartsWithInAnyCase(std::string_view text, std::string_view lowerPrefix)
+{
+    return text.size() >= lowerPrefix.size() &&
+           std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
+                      [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
+}
 
 TReach ReachOf(const TString& name)
 {
     const std::string_view rest = WithoutAssetPrefixes(std::string_view(name.c_str(), name.ByteLength()));
-    TString prefix(rest.data(), static_cast<int>(std::min<size_t>(rest.size(), 8)));
-    prefix.ToLower();
-    const std::string_view lower(prefix.c_str(), prefix.ByteLength());
-    if (lower.starts_with("user:"))
+    if (StartsWithInAnyCase(rest, "user:"))
         return TReach::PlayerFolder;
-    if (lower.starts_with("common:"))
-        return tEngineOwnedDepth > 0 ? TReach::SharedFolder : TReach::Nothing;
-    if (lower.starts_with("desktop:"))
+    if (StartsWithInAnyCase(rest, "common:") || StartsWithInAnyCase(rest, "desktop:"))
         return TReach::Nothing;
     return TReach::ProgramFolders;
 }
@@ -84,9 +85,10 @@ fs::path PathToWrite(const char* path)
     return error ? fs::path() : resolved;
 }
 
+// A folder made later (a player folder before the first save) is taken as its path reads.
 fs::path RootPath(const TString& folder)
 {
-    return folder.IsEmpty() ? fs::path() : ExistingPath(folder.c_str());
+    return folder.IsEmpty() ? fs::path() : PathToWrite(folder.c_str());
 }
 
 bool LiesInside(const fs::path& path, const fs::path& folder)
@@ -112,8 +114,6 @@ bool ReachAllows(TReach reach, const fs::path& path, const TResolvedRoots& roots
         return LiesInside(path, roots.program) || LiesInside(path, roots.assets);
     case TReach::PlayerFolder:
         return LiesInside(path, roots.player);
-    case TReach::SharedFolder:
-        return LiesInside(path, roots.shared);
     case TReach::Nothing:
         break;
     }
@@ -145,7 +145,6 @@ void ArmFileGate(const TFileGateRoots& roots)
     resolved.program = RootPath(roots.programFolder);
     resolved.assets = RootPath(roots.assetsFolder);
     resolved.player = RootPath(roots.playerFolder);
-    resolved.shared = RootPath(roots.sharedFolder);
     std::lock_guard<std::mutex> lock(RootsMutex());
     Roots() = resolved;
 }
@@ -157,7 +156,7 @@ void ArmFileGateForGame(const TDataFolders& folders)
         program = ".";
     if (program.CharAt(-1) != U'/')
         program += "/";
-    ArmFileGate({program, program + "assets", folders.playerFolder, folders.sharedFolder});
+    ArmFileGate({program, program + "assets", folders.playerFolder});
 }
 
 void DisarmFileGate()
@@ -168,7 +167,7 @@ void DisarmFileGate()
 
 TFileLocation GateLocation(const TString& name, const TFileLocation& location, bool mustExist)
 {
-    if (location.kind != TFileLocation::TKind::Disk)
+    if (location.kind != TFileLocation::TKind::Disk || tEngineOwnedDepth > 0)
         return location;
     TResolvedRoots roots;
     {

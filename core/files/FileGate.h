@@ -8,7 +8,8 @@
 // window description tables, level and animation files: every one of them is resolved by the
 // file layer, which asks the gate about the file on disk it would open. Once the gate is armed,
 // that file (every link followed) must be a regular file inside the program's folders, or, for a
-// "user:" name, inside the player folder. A refused name answers as a missing one does.
+// "user:" name, inside the player folder ("common:" and "desktop:" names reach nothing). A refused
+// name answers as a missing one does.
 
 namespace HV50
 {
@@ -20,7 +21,6 @@ struct TFileGateRoots
     TString programFolder;
     TString assetsFolder;
     TString playerFolder;
-    TString sharedFolder; // "common:", reached only by the engine's own names (TEngineOwnedNames)
 };
 
 // The game arms the gate at start; tests arm it with their own folders. Until then every name
@@ -29,7 +29,7 @@ void ArmFileGate(const TFileGateRoots& roots);
 void DisarmFileGate();
 
 // Arms the gate for the game: the program folder (setting "programdir", else the current
-// folder), its "assets" folder and the data folders.
+// folder), its "assets" folder and the player folder.
 void ArmFileGateForGame(const TDataFolders& folders);
 
 // The location to open for a name that resolved to the location, or no location when the gate
@@ -43,8 +43,9 @@ TFileLocation GateLocation(const TString& name, const TFileLocation& location, b
 // nowhere: the file index follows no such link out of the folder it scans.
 bool LinksOutside(const TString& path, const TString& root);
 
-// While one lives on a thread, names opened there come from the engine's own code and may reach
-// the shared data folder ("common:"), which scripts may not.
+// While one lives on a thread, the names opened there are ones the engine's own code made (the
+// string files it finds in the data folders, a test's own pictures), and the gate lets them by.
+// Nothing a script or a data file names may be opened inside one.
 class TEngineOwnedNames
 {
 public:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 namespace HV50
 {
@@ -152,12 +153,20 @@ TEST_F(FileGateTest, WritesStayInsideTheGamesFolders)
     EXPECT_FALSE(fs::exists(m_data / "desktop/made.txt"));
 }
 
-TEST_F(FileGateTest, OnlyTheEnginesOwnNamesReachTheSharedFolder)
+TEST_F(FileGateTest, TheEnginesOwnNamesPassOnTheirThreadWhileTheyAreMarked)
 {
-    EXPECT_EQ(ReadAll("common:shared.xml"), std::nullopt);
-    const TEngineOwnedNames engineNames;
-    EXPECT_EQ(ReadAll("common:shared.xml"), std::optional<std::string>("shared"));
-    EXPECT_EQ(ReadAll("desktop:notes.txt"), std::nullopt);
+    const TString shared = "common:shared.xml";
+    const TString outside = TString("::") + m_secret.c_str();
+    {
+        const TEngineOwnedNames engineNames;
+        EXPECT_EQ(ReadAll(shared), std::optional<std::string>("shared"));
+        EXPECT_EQ(ReadAll(outside), std::optional<std::string>("secret"));
+        std::optional<std::string> onOtherThread;
+        std::thread([&] { onOtherThread = ReadAll(outside); }).join();
+        EXPECT_EQ(onOtherThread, std::nullopt);
+    }
+    EXPECT_EQ(ReadAll(shared), std::nullopt);
+    EXPECT_EQ(ReadAll(outside), std::nullopt);
 }
 
 TEST_F(FileGateTest, TheIndexFollowsNoLinkOutOfItsFolders)
