@@ -14,8 +14,8 @@
 namespace HV50
 {
 
-// The folders the gate lets names reach; each is resolved (links followed) when armed. An empty
-// folder lets nothing in.
+// The folders the gate lets names reach; each is resolved (links followed, as far as it exists)
+// when armed. An empty folder lets nothing in.
 struct TFileGateRoots
 {
     TString programFolder;
@@ -36,7 +36,7 @@ void ArmFileGateForGame(const TDataFolders& folders);
 // refuses it (logged). Memory blocks and archive entries pass: only the engine registers and
 // mounts them. A disk location comes back as the path with its links resolved, so the open does
 // not follow a link the check did not see. With mustExist the file must exist; else (a file to
-// write) its folder must, and the file, when it exists, must be a regular one.
+// write) it may be missing, but not a dangling link, and when it exists it must be regular.
 TFileLocation GateLocation(const TString& name, const TFileLocation& location, bool mustExist);
 
 // True when the path is a link that, followed, leads out of the folder root (also resolved) or

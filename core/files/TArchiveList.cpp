@@ -141,10 +141,16 @@ void MountArchives(const TString& folder)
     while (files.Next(name))
     {
         const TString path = folder + "/" + name;
-        if (EndsWithKvp(name) && !LinksOutside(path, folder))
+        if (!EndsWithKvp(name))
         {
-            MountArchive(TString("::") + path);
+            continue;
         }
+        if (LinksOutside(path, folder))
+        {
+            Log(TString::Printf("Not mounted %s: it links outside %s", path.c_str(), folder.c_str()));
+            continue;
+        }
+        MountArchive(TString("::") + path);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/files/FileIndexBuilder.h"
 #include "tests/core/files/FileLayerTest.h"
+#include "tools/kvppack/TArchiveWriter.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -173,6 +174,10 @@ TEST_F(FileGateTest, TheIndexFollowsNoLinkOutOfItsFolders)
 {
     fs::create_symlink("/", m_folder / "assets/root");
     fs::create_symlink(m_outside.Path(), m_data / "user/outdir");
+    TArchiveWriter archive;
+    archive.AddFile("packed/secret.txt", "packed secret");
+    fs::create_symlink(m_outside.Write("outside.kvp", *archive.Build()), m_folder / "assets/outside.kvp");
+    DisarmFileGate(); // the index keeps to its folders by itself
     ClearFileIndex();
     BuildFileIndex();
 
@@ -180,7 +185,10 @@ TEST_F(FileGateTest, TheIndexFollowsNoLinkOutOfItsFolders)
     EXPECT_EQ(Enumerate("etcdir", true), std::vector<std::string>());
     EXPECT_EQ(Enumerate("user:outdir", true), std::vector<std::string>());
     EXPECT_EQ(Enumerate("scripts", true), std::vector<std::string>{"scripts/menu.lua"});
+    EXPECT_EQ(ReadAll("packed/secret.txt"), std::nullopt);
     EXPECT_NE(LogText().find("Not indexed " + (m_folder / "assets/root") + ": it links outside"), std::string::npos);
+    EXPECT_NE(LogText().find("Not mounted " + (m_folder / "assets/outside.kvp") + ": it links outside"),
+              std::string::npos);
 }
 
 } // namespace
