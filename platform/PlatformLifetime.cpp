@@ -6,6 +6,7 @@
 #include "core/base/ComputerId.h"
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/FileGate.h"
 #include "core/files/FileIndexBuilder.h"
 #include "core/files/TFileIndex.h"
 #include "core/files/TStringTable.h"
@@ -60,6 +61,7 @@ TPlatform* CreatePlatform(std::unique_ptr<TPlatformData> data, const TDataFolder
     SetSetting("computerid", GetComputerId());
 
     SetFolderRoots(folders);
+    ArmFileGateForGame(folders);
     BuildFileIndex();
     // Text labels are translated only when the string table has its main file.
     if (LoadStringFiles(*attached.GetStringTable()))
@@ -108,6 +110,7 @@ void DestroyPlatform()
     delete platform;
     ClearSettings();
     ClearFileIndex();
+    DisarmFileGate();
 }
 
 } // namespace HV50

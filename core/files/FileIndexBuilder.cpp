@@ -4,6 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/base/TMutexLock.h"
 #include "core/files/BuiltInCursor.h"
+#include "core/files/FileGate.h"
 #include "core/files/TArchiveList.h"
 #include "core/files/TExcludedAssets.h"
 #include "core/files/TFile.h"
@@ -61,7 +62,7 @@ void ReadExcludedList(const TString& path)
 // The folders being scanned, from the root down to the current one, by device and inode.
 using TFolderChain = std::vector<std::pair<dev_t, ino_t>>;
 
-void ScanTree(const TString& folder, const TString& keyPrefix, int depth, TFolderChain& chain)
+void ScanTree(const TString& root, const TString& folder, const TString& keyPrefix, int depth, TFolderChain& chain)
 {
     if (depth > kMaxFolderDepth)
     {
@@ -108,13 +109,18 @@ void ScanTree(const TString& folder, const TString& keyPrefix, int depth, TFolde
             continue;
         }
         const TString path = folder + "/" + name;
+        if (LinksOutside(path, root))
+        {
+            Log(TString::Printf("Not indexed %s: it links outside %s", path.c_str(), root.c_str()));
+            continue;
+        }
         if (!isFolder)
         {
             index.Record(key, TFileLocation::Disk(path));
         }
         else if (lowerName != ".svn" && lowerName != ".cvs")
         {
-            ScanTree(path, key + "/", depth + 1, chain);
+            ScanTree(root, path, key + "/", depth + 1, chain);
         }
     }
     chain.pop_back();
@@ -147,7 +153,7 @@ void ScanFolder(const TString& folder, const TString& keyPrefix)
 {
     TMutexLock lock(TFileIndex::Instance().GetMutex());
     TFolderChain chain;
-    ScanTree(folder, keyPrefix, 0, chain);
+    ScanTree(folder, folder, keyPrefix, 0, chain);
 }
 
 } // namespace HV50

@@ -20,7 +20,8 @@ void BuildFileIndex();
 // Indexes one folder tree: every file under keyPrefix + its lower-cased path below the folder
 // (the location keeps the path's letter case). With an empty key prefix (the asset folder) the
 // folder's archives are mounted first, so loose files win over archive entries. Names on the
-// excluded-asset list, ".svn" and ".cvs" folders are skipped. Of entries whose names differ only
+// excluded-asset list, ".svn" and ".cvs" folders and links that lead out of the folder (links
+// followed) are skipped. Of entries whose names differ only
 // in letter case, the first in byte order wins and the others are logged.
 void ScanFolder(const TString& folder, const TString& keyPrefix);
 

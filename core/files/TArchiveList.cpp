@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/TMutexLock.h"
+#include "core/files/FileGate.h"
 #include "core/files/TFile.h"
 #include "core/files/TFileIndex.h"
 #include "core/files/TFolderIterator.h"
@@ -139,10 +140,17 @@ void MountArchives(const TString& folder)
     TString name;
     while (files.Next(name))
     {
-        if (EndsWithKvp(name))
+        const TString path = folder + "/" + name;
+        if (!EndsWithKvp(name))
         {
-            MountArchive(TString("::") + folder + "/" + name);
+            continue;
         }
+        if (LinksOutside(path, folder))
+        {
+            Log(TString::Printf("Not mounted %s: it links outside %s", path.c_str(), folder.c_str()));
+            continue;
+        }
+        MountArchive(TString("::") + path);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/FileGate.h"
 #include "core/files/TFile.h"
 #include "core/files/TFileIndex.h"
 #include "core/files/ZxmlContainer.h"
@@ -301,6 +302,7 @@ void TStringTable::GetFlashLabels(TLabelList& labels) const
 
 bool LoadStringFiles(TStringTable& table)
 {
+    const TEngineOwnedNames engineNames; // the shared folder's string files are the engine's to read
     const bool loaded = table.Reload("strings.xml");
     for (const char* folder : {"user:", "common:"})
     {

@@ -1,17 +1,16 @@
 #include "core/files/VirtualPaths.h"
 
 #include "core/base/Log.h"
-#include "core/base/Settings.h"
 #include "core/base/TMutexLock.h"
+#include "core/files/FileGate.h"
 #include "core/files/TExcludedAssets.h"
 #include "core/files/TFile.h"
 #include "core/files/TFileIndex.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 namespace HV50
 {
@@ -76,36 +75,6 @@ bool StartsWithAssetPrefix(std::string_view name)
     return separator == '/' || separator == '\\';
 }
 
-// The path with its links and "." and ".." steps resolved as far as it exists; empty on failure.
-std::filesystem::path ResolvedPath(const std::filesystem::path& path)
-{
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-    return error ? std::filesystem::path() : resolved;
-}
-
-bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& folder)
-{
-    if (path.empty() || folder.empty())
-    {
-        return false;
-    }
-    auto step = path.begin();
-    for (auto folderStep = folder.begin(); folderStep != folder.end(); ++folderStep, ++step)
-    {
-        // A trailing "/" of the folder leaves an empty last step.
-        if (folderStep->empty())
-        {
-            continue;
-        }
-        if (step == path.end() || *step != *folderStep)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void SetFolderRoots(const TDataFolders& roots)
@@ -120,7 +89,11 @@ TDataFolders GetFolderRoots()
     return FolderRoots();
 }
 
-TFileLocation ResolveLocation(const TString& name, bool check)
+namespace
+{
+
+// Where the file layer finds the name, before the gate has looked at it.
+TFileLocation FindLocation(const TString& name, bool check)
 {
     if (StartsWith(name, "::"))
     {
@@ -180,9 +153,21 @@ TFileLocation ResolveLocation(const TString& name, bool check)
 
     if (StartsWithAssetPrefix(std::string_view(name.c_str(), static_cast<size_t>(name.ByteLength()))))
     {
-        return ResolveLocation(TString(name.c_str() + kAssetPrefix.size()), check);
+        return FindLocation(TString(name.c_str() + kAssetPrefix.size()), check);
     }
     return TFileLocation();
+}
+
+} // namespace
+
+TFileLocation ResolveLocation(const TString& name, bool check)
+{
+    // What the lookups met on the way would tell a refused name from a missing one.
+    const int callerErrno = errno;
+    const TFileLocation location = GateLocation(name, FindLocation(name, check), check);
+    if (!location.IsValid())
+        errno = callerErrno;
+    return location;
 }
 
 TString ResolvePath(const TString& name, bool check)
@@ -202,27 +187,6 @@ std::string_view WithoutAssetPrefixes(std::string_view name)
         name.remove_prefix(kAssetPrefix.size());
     }
     return name;
-}
-
-bool ScriptMayUse(const TString& name)
-{
-    if (!StartsWith(name, "::"))
-    {
-        return true;
-    }
-    const TString programFolder = GetSetting("programdir");
-    const std::filesystem::path folder = ResolvedPath(programFolder.IsEmpty() ? "." : programFolder.c_str());
-    if (LiesInside(ResolvedPath(name.c_str() + 2), folder))
-    {
-        return true;
-    }
-    Log(TString::Printf("Refused %s: a script reads system paths only inside the program folder", name.c_str()));
-    return false;
-}
-
-TString ScriptFileName(const TString& name)
-{
-    return ScriptMayUse(name) ? name : TString();
 }
 
 bool ClimbsOut(std::string_view rest)

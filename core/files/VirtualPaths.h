@@ -15,7 +15,7 @@
 //                          an absolute rest) are refused with a log line.
 //   ::/tmp/x.txt           a plain system path, used exactly as given
 // plus the names of registered memory blocks and of entries of mounted archives. Names the
-// index does not hold do not resolve.
+// index does not hold do not resolve, nor names the file gate refuses (FileGate.h).
 
 namespace HV50
 {
@@ -25,7 +25,8 @@ namespace HV50
 void SetFolderRoots(const TDataFolders& roots);
 TDataFolders GetFolderRoots();
 
-// The location of an engine path; no location when it does not resolve. With check set, names
+// The location of an engine path, as the file gate lets it be opened; no location when it does
+// not resolve or the gate refuses it; either way errno is left as it was. With check set, names
 // on the excluded-asset list fail, data-folder names must name an existing file that is
 // readable and writable, and "::" paths must be readable. A data-folder name that resolves is
 // recorded in the file index.
@@ -41,15 +42,6 @@ bool FileExists(const TString& name);
 // The name without its leading "assets/" (or "assets\") steps, in any letter case: the name the
 // file layer resolves in their place.
 std::string_view WithoutAssetPrefixes(std::string_view name);
-
-// True when a script may hand the name to the engine. Every engine path resolves inside the
-// game's own folders but a "::" system path, which a script may give only when it lies inside
-// the program folder ("programdir", else the current folder), links followed. A refusal is
-// logged; the caller answers it as it answers a missing file.
-bool ScriptMayUse(const TString& name);
-
-// The name when ScriptMayUse allows it, else the empty name, which resolves to nothing.
-TString ScriptFileName(const TString& name);
 
 // True when a relative path would climb out of the folder it is taken in: it is absolute or has
 // a ".." step ("\" counts as a separator too).

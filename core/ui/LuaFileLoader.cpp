@@ -68,17 +68,6 @@ int FileError(lua_State* state, const char* what, int nameIndex)
     return LUA_ERRFILE;
 }
 
-// LoadLuaFile for a name a script gives: a path it may not use fails as a missing file does.
-int LoadScriptFile(lua_State* state, const char* name)
-{
-    if (name && !ScriptMayUse(name))
-    {
-        lua_pushfstring(state, "cannot open %s: %s", name, std::strerror(ENOENT));
-        return LUA_ERRFILE;
-    }
-    return LoadLuaFile(state, name);
-}
-
 // load and loadstring of a text: (text, name, env). A table env becomes the chunk's environment.
 int LoadTextGlobal(lua_State* state)
 {
@@ -102,7 +91,7 @@ int LoadTextGlobal(lua_State* state)
 int LoadFileGlobal(lua_State* state)
 {
     const char* name = luaL_optstring(state, 1, nullptr);
-    if (LoadScriptFile(state, name) == 0)
+    if (LoadLuaFile(state, name) == 0)
         return 1;
     lua_pushnil(state);
     lua_insert(state, -2);
@@ -138,7 +127,7 @@ int SearchLuaFile(lua_State* state)
         for (size_t mark = candidate.find('?'); mark != std::string::npos;
              mark = candidate.find('?', mark + module.size()))
             candidate.replace(mark, 1, module);
-        if (!ScriptMayUse(candidate.c_str()) || !FileExists(candidate.c_str()))
+        if (!FileExists(candidate.c_str()))
         {
             tried += "\n\tno file '" + candidate + "'";
             continue;

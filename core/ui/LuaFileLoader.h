@@ -30,8 +30,8 @@ int LoadLuaFile(lua_State* state, const char* name);
 // Replaces the global loadfile and dofile and the Lua-file searcher of require with loaders
 // over LoadLuaFile, makes load and loadstring compile through LoadScriptSource, and removes the searchers
 // and the loadlib that load native libraries. dofile is Lua code, so a script run through it may yield. Needs
-// the base and package libraries. The names these loaders take (and package.path's) are a
-// script's: one ScriptMayUse refuses fails as a missing file does.
+// the base and package libraries. The file gate refuses names these loaders (and package.path)
+// may not reach as the file layer refuses missing ones.
 void InstallFileLoaders(lua_State* state);
 
 } // namespace HV50

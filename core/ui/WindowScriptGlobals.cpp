@@ -3,7 +3,6 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/TStringTable.h"
-#include "core/files/VirtualPaths.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TextureGetters.h"
 #include "core/sound/TSound.h"
@@ -102,7 +101,7 @@ void LoaderReset(TWindowScript& script)
 
 void Load(TWindowScript& script, const TString& file, const TString& table)
 {
-    script.Load(ScriptFileName(file), table);
+    script.Load(file, table);
 }
 
 void Unload(TWindowScript& script, const TString& file, const TString& table)
@@ -184,7 +183,7 @@ int StripKeyFromLabel(TWindowScript&, lua_State* state)
 void SetBitmap(TWindowScript&, const TString& name, const TString& image, float scale)
 {
     if (TImage* window = FindOfClass<TImage>(name))
-        window->SetTexture(GetTexture(ScriptFileName(image)), scale);
+        window->SetTexture(GetTexture(image), scale);
 }
 
 void SetPosition(TWindowScript&, const TString& name, int x, int y)
@@ -202,7 +201,7 @@ void SetPosition(TWindowScript&, const TString& name, int x, int y)
 
 void PlaySound(TWindowScript&, const TString& name)
 {
-    if (const std::shared_ptr<TSound> sound = TSound::GetSound(ScriptFileName(name), false))
+    if (const std::shared_ptr<TSound> sound = TSound::GetSound(name, false))
         sound->CreateInstance(false, 0.0f);
 }
 
@@ -436,7 +435,7 @@ TString GetString(TWindowScript&, const TString& id, const TString& a1, const TS
 
 bool StartMovie(TWindowScript& script, const TString& movie, bool translate, bool allowInput)
 {
-    return script.StartMovie(ScriptFileName(movie), translate, allowInput);
+    return script.StartMovie(movie, translate, allowInput);
 }
 
 bool IsMoviePlaying(TWindowScript& script)

@@ -196,8 +196,7 @@ void CFade::OpenTarget()
     CGameApplication* game = GetGameApplication();
     if (game)
         game->SetLevelUnreadable(false);
-    // Targets come from scripts (StartGame): one they may not name is opened as a missing one.
-    const TString script = ScriptFileName(m_nextTarget);
+    const TString script = m_nextTarget;
     const bool ran = windows->RunScriptFile(window, script);
     if (TModalWindow* top = windows->GetTopModal())
         top->AddChild(window, true);

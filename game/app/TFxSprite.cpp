@@ -1,7 +1,6 @@
 #include "game/app/TFxSprite.h"
 
 #include "core/base/Log.h"
-#include "core/files/VirtualPaths.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "game/app/TFxSpriteAnimTask.h"
@@ -188,7 +187,7 @@ int TFxSprite::CreateFx(lua_State* state)
         spec = std::string(parent->m_specFolder.c_str()) + "/" + spec;
     const auto childLayer =
         static_cast<std::int32_t>(layer > -2147483648.0 && layer < 2147483648.0 ? layer : 0.0);
-    std::shared_ptr<TFxSprite> child = Create(childLayer, ScriptFileName(spec.c_str()), nullptr);
+    std::shared_ptr<TFxSprite> child = Create(childLayer, spec.c_str(), nullptr);
     child->GetSpec().transform.m[2][0] = static_cast<float>(x);
     child->GetSpec().transform.m[2][1] = static_cast<float>(y);
     child->GetSpec().transform.m[2][2] = 1.0f;

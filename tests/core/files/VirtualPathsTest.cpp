@@ -120,47 +120,6 @@ TEST_F(VirtualPathsTest, SystemPathsAreUsedExactlyAsGiven)
     EXPECT_EQ(ReadAll(TString("::") + fresh.c_str()), "o");
 }
 
-// The program folder is the test's temporary folder; a second one stands for the rest of the disk.
-TEST_F(VirtualPathsTest, ScriptsReachSystemPathsOnlyInsideTheProgramFolder)
-{
-    const TemporaryFolder elsewhere;
-    const std::string outside = elsewhere.Write("secret.txt", "secret");
-    m_folder.Write("assets/inside.txt", "inside");
-    std::filesystem::create_symlink(outside, m_folder / "link-out");
-    std::filesystem::create_symlink(m_folder / "assets/inside.txt", elsewhere / "link-in");
-    const std::string program = m_folder.Path().string();
-    struct Case
-    {
-        std::string name;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"::assets/inside.txt", true}, // taken from the current folder, which is the program's here
-        {"::" + program + "/assets/inside.txt", true},
-        {"::" + program + "/assets/missing.txt", true}, // fails later, as missing
-        {"::" + outside, false},
-        {"::" + elsewhere / "missing.txt", false},
-        {"::" + program + "/../" + std::filesystem::path(outside).filename().string(), false},
-        {"::" + program + "/link-out", false},
-        {"::" + elsewhere / "link-in", true},
-        {"::/dev/stdin", false},
-        {"::/proc/self/fd/1", false},
-        {"::" + program + "-sibling/x", false},
-        {"inside.txt", true}, // index and data-folder names resolve inside the game's folders anyway
-        {"user:save.xml", true},
-    };
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(m_folder.Path());
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(ScriptMayUse(c.name.c_str()), c.allowed) << c.name;
-        EXPECT_EQ(ScriptFileName(c.name.c_str()), c.allowed ? TString(c.name.c_str()) : TString()) << c.name;
-    }
-    std::filesystem::current_path(before);
-    EXPECT_NE(LogText().find("Refused ::" + outside + ": a script reads system paths only inside the program folder"),
-              std::string::npos);
-}
-
 TEST_F(VirtualPathsTest, ExcludedListTokens)
 {
     struct TCase

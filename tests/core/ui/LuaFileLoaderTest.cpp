@@ -48,7 +48,7 @@ TEST_F(LuaFileLoaderTest, SystemPathsOutsideTheProgramFolderFailAsMissingFiles)
     const std::string missing = "::" + elsewhere / "missing.lua";
     const std::string inside = "::" + m_folder.Write("program/inside.lua", "return 'inside'");
     EXPECT_EQ(Eval("dofile('" + inside + "')"), "inside");
-    const auto openError = [](const std::string& name) { return "cannot open " + name + ": No such file or directory"; };
+    const auto openError = [](const std::string& name) { return "cannot open " + name + ": not found"; };
     for (const std::string& name : {outside, missing})
     {
         EXPECT_EQ(Eval("select(2, loadfile('" + name + "'))"), openError(name));
@@ -145,6 +145,11 @@ TEST_F(LuaFileLoaderTest, CompiledCodeIsRefusedByEveryLoader)
         {"select(2, loadfile('memory.lua'))", refused("memory.lua")},
         {"select(2, loadfile('hashcompiled.lua'))", refused("hashcompiled.lua")},
         {"select(2, loadfile('user:save.lua'))", refused("user:save.lua")},
+        {"select(2, loadfile('USER:save.lua'))", refused("USER:save.lua")},
+        {"select(2, loadfile('assets/user:save.lua'))", refused("assets/user:save.lua")},
+        {"select(2, loadfile('user:hashed.lua'))", refused("user:hashed.lua")},
+        {"select(2, loadfile('common:shared.lua'))", "cannot open common:shared.lua: not found"}, // no script's to read
+        {"select(2, loadfile('" + outside + "'))", refused(outside)},
         {"select(2, pcall(function() package.path = 'user:?.lua' return require('save') end))",
          "error loading module 'save' from file 'user:save.lua':\n\t" + refused("user:save.lua")},
         // Strings come from anywhere: load and loadstring take them as source only, too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/assets/TAssetManager.h"
+#include "core/files/FileGate.h"
 #include "core/files/FileIndexBuilder.h"
 #include "core/ui/TScript.h"
 #include "tests/core/files/FileLayerTest.h"
@@ -14,17 +15,20 @@ namespace HV50
 {
 
 // A file layer over a temporary asset folder with a fresh asset manager and log, and a script.
+// As in the game, the file gate keeps names inside the program folder (the temporary folder).
 class ScriptTest : public FileLayerTest
 {
 protected:
     void SetUp() override
     {
         FileLayerTest::SetUp();
+        ArmFileGateForGame(GetFolderRoots());
         m_manager = std::make_unique<TAssetManager>();
     }
     void TearDown() override
     {
         m_manager.reset();
+        DisarmFileGate();
         FileLayerTest::TearDown();
     }
 

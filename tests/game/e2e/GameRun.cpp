@@ -194,7 +194,7 @@ int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
     g_frameLimit = frameLimit;
     g_elapsed.clear();
     LoadSettings();
-    if (!m_leftOut.empty() || !m_replaced.empty())
+    if (!m_leftOut.empty() || !m_replaced.empty() || m_alter)
     {
         const std::filesystem::path program = m_data / "program";
         std::filesystem::create_directories(program);
@@ -210,6 +210,8 @@ int GameRun::Run(const std::function<void(Scenario&)>& scenario, int frameLimit)
             if (file == "settings.xml")
                 LoadSettingsFile(("::" + (program / "assets" / file).string()).c_str());
         }
+        if (m_alter)
+            m_alter(program / "assets");
         SetSetting("programdir", (program.string() + "/").c_str());
     }
     SetGameIdentitySettings();

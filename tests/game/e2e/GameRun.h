@@ -65,6 +65,9 @@ public:
     // Runs on a copy of the demo's assets with the file's contents replaced; a replaced
     // settings.xml is loaded over the demo's as the program would load it.
     void Replace(const std::string& file, std::string contents) { m_replaced[file] = std::move(contents); }
+    // Runs on a copy of the demo's assets that the function changes (adds links, FIFOs) before
+    // the game starts; it is given the copy's folder.
+    void AlterCopy(std::function<void(const std::filesystem::path&)> alter) { m_alter = std::move(alter); }
     // Runs the watcher on the game's thread after every drawn frame, before the scenario's
     // commands of that boundary, in every later run of this game.
     void WatchFrames(std::function<void()> watcher) { m_frameWatcher = std::move(watcher); }
@@ -111,6 +114,7 @@ private:
     std::filesystem::path m_data;
     std::vector<std::string> m_leftOut;
     std::map<std::string, std::string> m_replaced;
+    std::function<void(const std::filesystem::path&)> m_alter;
     std::function<void()> m_frameWatcher;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/game/e2e/ReferencePicture.h"
 
+#include "core/files/FileGate.h"
 #include "core/render/PngCodec.h"
 
 #include <cstdlib>
@@ -11,9 +12,11 @@ namespace HV50
 namespace
 {
 
-// Plain system paths, which the engine takes behind "::".
+// Plain system paths, which the engine takes behind "::". They lie outside the game's folders, so
+// the file gate is told they are the test's own.
 bool Save(const std::string& path, const GameRun::Picture& picture)
 {
+    const TEngineOwnedNames testFiles;
     // 0xAARRGGBB words are the BGRA bytes the codec takes on a little-endian machine.
     return SavePng(("::" + path).c_str(), reinterpret_cast<const std::uint8_t*>(picture.pixels.data()),
                    static_cast<std::uint32_t>(picture.width), static_cast<std::uint32_t>(picture.height),
@@ -22,6 +25,7 @@ bool Save(const std::string& path, const GameRun::Picture& picture)
 
 bool Load(const std::string& path, GameRun::Picture& picture)
 {
+    const TEngineOwnedNames testFiles;
     std::uint8_t* pixels = nullptr;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
