@@ -128,7 +128,10 @@ TEST_F(LuaFileLoaderTest, CompiledCodeIsRefusedByEveryLoader)
             {"hashcompiled.lua", "#!/usr/bin/lua\n" + compiled},
             {"data.kvp", *archive.Build()}});
     m_folder.Write("user/save.lua", compiled);
+    m_folder.Write("user/hashed.lua", "#!/usr/bin/lua\n" + compiled);
     m_folder.Write("user/source.lua", "return 'source'");
+    m_folder.Write("common/shared.lua", compiled);
+    const std::string outside = "::" + m_folder.Write("elsewhere/outside.lua", compiled);
 
     struct Case
     {
