@@ -52,16 +52,30 @@ std::shared_ptr<TAsset> FindScriptAsset(const TString& fileName)
     return LoadScriptCode(fileName);
 }
 
-// Leaves the bytecode of the function on top of the stack in its place; false (with the message
-// in its place) when the dump fails. The line information stays, so that an error names the line
-// of the script it comes from.
-bool Dump(lua_State* state)
+// What a protected compile of a script file reads and leaves.
+struct TCompileJob
 {
+    const char* name;
+    std::string compiled;
+};
+
+// Compiles the job's file and keeps its bytecode, with the line information, so that an error
+// names the line of the script it comes from. Runs protected: every allocation on the way may meet
+// the scripts' memory budget.
+int CompileFile(lua_State* state)
+{
+    auto* job = static_cast<TCompileJob*>(lua_touserdata(state, 1));
+    if (LoadLuaFile(state, job->name) != 0)
+        return lua_error(state);
     GetGlobalRaw(state, LUA_STRLIBNAME);
     lua_getfield(state, -1, "dump");
     lua_remove(state, -2);
     lua_insert(state, -2);
-    return lua_pcall(state, 1, 1, 0) == 0;
+    lua_call(state, 1, 1);
+    size_t size = 0;
+    const char* bytes = lua_tolstring(state, -1, &size);
+    job->compiled.assign(bytes, size);
+    return 0;
 }
 
 } // namespace
@@ -106,24 +120,18 @@ std::shared_ptr<TScriptCode> LoadScriptCode(const TString& file, TString* errorT
 
     const int options = file.FindChar('?');
     const TString name = options < 0 ? file : file.Substr(0, options);
-    std::string compiled;
+    TCompileJob job{name.c_str(), {}};
     {
         const TScriptLimits::TWatchedCall watched(compiler.Limits());
-        if (LoadLuaFile(state, name.c_str()) == 0 && Dump(state))
-        {
-            size_t size = 0;
-            const char* bytes = lua_tolstring(state, -1, &size);
-            compiled.assign(bytes, size);
-        }
-        else if (errorText)
+        if (lua_cpcall(state, &CompileFile, &job) != 0 && errorText)
         {
             const char* message = lua_tostring(state, -1);
             *errorText = message ? message : "";
         }
     }
-    if (compiled.empty())
+    if (job.compiled.empty())
         return nullptr;
-    auto code = std::make_shared<TScriptCode>(std::move(compiled));
+    auto code = std::make_shared<TScriptCode>(std::move(job.compiled));
     if (manager)
         manager->AddAsset(name, code, false);
     return code;

@@ -348,6 +348,7 @@ TEST_F(TScriptLimitsTest, ScriptThatKeepsAllocatingIsStoppedAtTheMemoryLimit)
 TEST_F(TScriptLimitsTest, ScriptHoldingTheMemoryLimitLeavesTheEngineRoom)
 {
     ASSERT_TRUE(m_script->DoLuaString("waiter = function() coroutine.yield() end"));
+    Assets({{"scripts/waits.lua", "return waiter"}});
     ClearLog();
     EXPECT_FALSE(
         m_script->DoLuaString("kept = {} for i = 1, 1e8 do kept[i] = string.rep('x', 100) .. i end"));
@@ -369,13 +370,15 @@ TEST_F(TScriptLimitsTest, ScriptHoldingTheMemoryLimitLeavesTheEngineRoom)
     EXPECT_EQ(lua_gettop(state), top);
 
     EXPECT_FALSE(m_script->DoLuaString("more = string.rep('y', 1e6)"));
-    Assets({{"scripts/waits.lua", "return waiter"}});
-    EXPECT_TRUE(m_script->RunScriptFile("scripts/waits.lua"));
+    // A script file compiles under the scripts' budget: it fails cleanly until the script lets go.
+    EXPECT_FALSE(m_script->RunScriptFile("scripts/waits.lua"));
+    EXPECT_TRUE(m_script->DoLuaString("kept = nil collectgarbage()"));
+    EXPECT_TRUE(m_script->RunScriptFile("scripts/waits.lua")) << LogText();
     EXPECT_TRUE(m_script->IsSuspended());
     m_script->Animate();
     EXPECT_FALSE(m_script->IsSuspended());
 
-    EXPECT_TRUE(m_script->DoLuaString("kept, engineTable, engineText, waiter = nil collectgarbage()"));
+    EXPECT_TRUE(m_script->DoLuaString("engineTable, engineText, waiter = nil collectgarbage()"));
     ExpectUsable();
 }
 
