@@ -272,11 +272,13 @@ TEST_F(GameStateTest, ScriptValuesAreBoundedPerValueAndByTheScriptsBudget)
         << failure;
     EXPECT_EQ(state->GetState("k").ByteLength(), ScriptKeepLimits::StateValueBytes - 1);
 
-    ASSERT_TRUE(script.DoLuaString("large, larger = string.rep('x', 50000), string.rep('y', 60000)"));
+    // The values are made before the budget is set: the loop's own garbage would count against it.
+    ASSERT_TRUE(script.DoLuaString(
+        "large, larger, filler = string.rep('x', 50000), string.rep('y', 60000), string.rep('x', 60000)"));
     const ScopedScriptBudget budget(ScriptMemoryAccount::Used() + (std::size_t{4} << 20));
     ASSERT_TRUE(
         script.DoLuaString("for i = 1, 1000 do\n"
-                           "  local ok, message = pcall(_SetState, 'fill' .. i, string.rep('x', 60000))\n"
+                           "  local ok, message = pcall(_SetState, 'fill' .. i, filler)\n"
                            "  if not ok then failedAt, failure = i, message break end\n"
                            "end"));
     EXPECT_NE(eval("failure:find(']:2: no room for 600', 1, true)"), "nil") << eval("failure");
