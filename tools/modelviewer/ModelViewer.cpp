@@ -14,6 +14,7 @@
 //   screenshot=<path>                      with quitframes: the last frame as a PNG
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
+#include "core/files/FileGate.h"
 #include "core/files/LoadSettings.h"
 #include "core/model3d/TContainerFile.h"
 #include "core/ui/TInputEvent.h"
@@ -45,6 +46,9 @@ int gFrames = 0;
 
 bool Init(const char* /*commandLine*/)
 {
+    // The viewer shows the files its user names, wherever they are, with the pictures they name,
+    // and writes its screenshot where it is told; it runs no script.
+    DisarmFileGate();
     TPlatform::GetInstance()->SetDisplayMode(Width, Height, false, false, 0);
     TContainerFile::RegisterAssetKind();
     gScene = new TViewerScene();
