@@ -242,7 +242,7 @@ TEST_F(ScriptApiFuzz, LoopsReachedThroughLuasOwnFunctionsAreStoppedAndTheMenuRun
         << game.Log().substr(0, 20000);
 }
 
-// A script keeps a function the menu window bound and calls it after the window has gone: the
+// A script keeps a function a window bound and calls it after the window has gone: the
 // call fails with a script error, and the game runs on.
 TEST_F(ScriptApiFuzz, FunctionKeptPastItsWindowFailsWithAScriptError)
 {
@@ -253,7 +253,12 @@ TEST_F(ScriptApiFuzz, FunctionKeptPastItsWindowFailsWithAScriptError)
         {
             if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 120, "the main menu"))
                 return;
-            run.Do([] { RunOnMainStack("gKept = SetWelcomeName DestroyWindow('mainmenu')"); });
+            run.Do(
+                []
+                {
+                    RunOnMainStack("MakeDialog{OptionsWindow{name = 'kept', x = 0, y = 0, w = 100, h = 100}} "
+                                   "gKept = SaveVolumes DestroyWindow('kept')");
+                });
             run.Wait(2);
             run.Do(
                 [&]
@@ -267,7 +272,7 @@ TEST_F(ScriptApiFuzz, FunctionKeptPastItsWindowFailsWithAScriptError)
         2000);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(failed);
-    EXPECT_NE(game.Log().find(":1: SetWelcomeName: its window has been destroyed"), std::string::npos)
+    EXPECT_NE(game.Log().find(":1: SaveVolumes: its window has been destroyed"), std::string::npos)
         << game.Log();
 }
 
