@@ -8,7 +8,7 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/FindWindow.h"
 #include "game/app/GameStartup.h"
-#include "game/app/WindowLuaGlobals.h"
+#include "game/app/ObjectLuaGlobals.h"
 #include "game/framework/qlIPrefsDB.h"
 
 #include <algorithm>
@@ -19,8 +19,6 @@ namespace HV50
 namespace
 {
 
-constexpr const char* kGlobals[] = {"SetPlayerChoices", "GetCurrentSelectedUser", "GetSelectedPlayerName"};
-
 qlIPrefsDB* Prefs()
 {
     CGameApplication* game = GetGameApplication();
@@ -30,17 +28,16 @@ qlIPrefsDB* Prefs()
 } // namespace
 
 TChoosePlayer::TChoosePlayer()
+    : m_globals(std::make_unique<ObjectLuaGlobals>(
+          this,
+          std::initializer_list<ObjectLuaGlobals::TGlobal>{
+              {"SetPlayerChoices", ObjectLuaGlobals::Thunk<&TChoosePlayer::SetPlayerChoices>()},
+              {"GetCurrentSelectedUser", ObjectLuaGlobals::Thunk<&TChoosePlayer::GetCurrentSelectedUser>()},
+              {"GetSelectedPlayerName", ObjectLuaGlobals::Thunk<&TChoosePlayer::GetSelectedPlayerName>()}}))
 {
-    BindWindowGlobal<&TChoosePlayer::SetPlayerChoices>("SetPlayerChoices", this);
-    BindWindowGlobal<&TChoosePlayer::GetCurrentSelectedUser>("GetCurrentSelectedUser", this);
-    BindWindowGlobal<&TChoosePlayer::GetSelectedPlayerName>("GetSelectedPlayerName", this);
 }
 
-TChoosePlayer::~TChoosePlayer()
-{
-    for (const char* name : kGlobals)
-        ClearWindowGlobal(name, this);
-}
+TChoosePlayer::~TChoosePlayer() = default;
 
 void TChoosePlayer::PostChildrenInit(const TWindowStyle& style)
 {

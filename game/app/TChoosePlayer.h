@@ -3,6 +3,8 @@
 #include "core/base/TString.h"
 #include "core/ui/TWindow.h"
 
+#include <memory>
+
 namespace HV50
 {
 
@@ -10,6 +12,8 @@ namespace HV50
 // script the players' names, which the script's UpdatePlayerChoices shows on the toggle buttons
 // "button0" to "button9", and reports which of those buttons is on. Creating, renaming, deleting
 // and choosing players are the application's own functions.
+class ObjectLuaGlobals;
+
 class TChoosePlayer : public TWindow
 {
 public:
@@ -36,6 +40,9 @@ public:
     // The first button switched on; 0 when none is.
     int GetCurrentSelectedUser();
     TString GetSelectedPlayerName();
+
+private:
+    std::unique_ptr<ObjectLuaGlobals> m_globals;
 };
 
 } // namespace HV50

@@ -7,8 +7,8 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/FindWindow.h"
 #include "game/app/GameStartup.h"
+#include "game/app/ObjectLuaGlobals.h"
 #include "game/app/SoundLevels.h"
-#include "game/app/WindowLuaGlobals.h"
 #include "game/framework/FrameworkServices.h"
 #include "game/framework/qlIPlatform.h"
 #include "game/framework/qlIPrefsDB.h"
@@ -42,14 +42,13 @@ qlIPrefsDB* Prefs()
 } // namespace
 
 TOptions::TOptions()
+    : m_globals(std::make_unique<ObjectLuaGlobals>(
+          this, std::initializer_list<ObjectLuaGlobals::TGlobal>{
+                    {"SaveVolumes", ObjectLuaGlobals::Thunk<&TOptions::SaveVolumes>()}}))
 {
-    BindWindowGlobal<&TOptions::SaveVolumes>("SaveVolumes", this);
 }
 
-TOptions::~TOptions()
-{
-    ClearWindowGlobal("SaveVolumes", this);
-}
+TOptions::~TOptions() = default;
 
 void TOptions::PostChildrenInit(const TWindowStyle& style)
 {
@@ -100,7 +99,8 @@ void TOptions::SaveVolumes()
         return;
     for (const TVolumeSlider& volume : kVolumeSliders)
         if (TSlider* slider = FindChildOfKind<TSlider>(*this, volume.slider))
-            prefs->SetInt(volume.preference, static_cast<int>(slider->GetValue() * 1000.0), kCurrentPlayer, true);
+            prefs->SetInt(volume.preference, static_cast<int>(slider->GetValue() * 1000.0), kCurrentPlayer,
+                          true);
 }
 
 } // namespace HV50

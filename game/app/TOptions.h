@@ -2,6 +2,8 @@
 
 #include "core/ui/TWindow.h"
 
+#include <memory>
+
 namespace HV50
 {
 
@@ -10,6 +12,8 @@ namespace HV50
 // to the sound system at once, and publishes SaveVolumes, which stores the sliders' levels.
 // Toggling the screen mode and the sound switch is the dialog script's, through the
 // application's own functions.
+class ObjectLuaGlobals;
+
 class TOptions : public TWindow
 {
 public:
@@ -30,6 +34,9 @@ public:
 
     // Stores each slider's level (of 1000) for the current player.
     void SaveVolumes();
+
+private:
+    std::unique_ptr<ObjectLuaGlobals> m_globals;
 };
 
 } // namespace HV50

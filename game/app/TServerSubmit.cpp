@@ -12,6 +12,7 @@
 #include "game/app/CGameApplication.h"
 #include "game/app/FindWindow.h"
 #include "game/app/GameStartup.h"
+#include "game/app/ObjectLuaGlobals.h"
 #include "game/app/WindowLuaGlobals.h"
 #include "game/framework/qlIPrefsDB.h"
 
@@ -90,13 +91,12 @@ TServerSubmit::TServerSubmit()
 {
     if (CGameApplication* game = GetGameApplication())
         m_hiscores = &game->GetHiscores();
-    BindWindowGlobal<&TServerSubmit::SubmitFromLua>("SubmitToServer", this);
+    m_globals = std::make_unique<ObjectLuaGlobals>(
+        this, std::initializer_list<ObjectLuaGlobals::TGlobal>{
+                  {"SubmitToServer", ObjectLuaGlobals::Thunk<&TServerSubmit::SubmitFromLua>()}});
 }
 
-TServerSubmit::~TServerSubmit()
-{
-    ClearWindowGlobal("SubmitToServer", this);
-}
+TServerSubmit::~TServerSubmit() = default;
 
 TString TServerSubmit::SetupVars(lua_State* state, bool medalsMode)
 {

@@ -3,11 +3,14 @@
 #include "core/base/TString.h"
 #include "core/ui/TWindow.h"
 
+#include <memory>
+
 struct lua_State;
 
 namespace HV50
 {
 
+class ObjectLuaGlobals;
 class TKvHiscores;
 class TWindowManager;
 
@@ -60,6 +63,7 @@ private:
     void ShowFailure(const TString& errorText);
 
     TKvHiscores* m_hiscores = nullptr;
+    std::unique_ptr<ObjectLuaGlobals> m_globals;
 };
 
 } // namespace HV50

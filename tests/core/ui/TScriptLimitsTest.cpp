@@ -138,6 +138,8 @@ TEST_F(TScriptLimitsTest, ScriptThatRunsPastTheTimeLimitIsStoppedWithItsFileAndL
          "local t = setmetatable({}, {__tostring = function() while true do end end})\n"
          "while true do pcall(tostring, t) end\n",
          1},
+        {"pcall of pcall of a callable table",
+         "local t = setmetatable({}, {__call = function()\n  while true do end\nend})\npcall(pcall, t)\n", 2},
         {"load's reader", "while true do\n  pcall(load, function() while true do end end)\nend\n", 2},
         {"load's reader, its result used",
          "local f, e = load(function()\n  while true do end\nend)\nwhile true do end\n", 2},

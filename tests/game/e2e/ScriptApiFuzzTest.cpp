@@ -1,4 +1,4 @@
-// Every function the engine binds in the menu's script state, called with hostile arguments: each
+// Every function of the menu's script state, Lua's own and the engine's, called with hostile arguments: each
 // call is a script call of its own, watched by the script limits, and none may crash the game,
 // hang it or leave it holding memory. The functions are found by walking the state's globals, so
 // a function bound later is called too without a change here.
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
+#include <vector>
 
 namespace HV50
 {
@@ -39,12 +40,6 @@ local leave = {
   Yield = true, HandleGetMessage = true, WaitForMessage = true, WaitForCloseMessage = true,
   FuzzStep = true,
 }
--- Lua's own base library: the walk is over what the engine binds.
-for name in ("assert collectgarbage dofile error gcinfo getfenv getmetatable ipairs load loadfile " ..
-    "loadstring module next pairs pcall print rawequal rawget rawset require select setfenv " ..
-    "setmetatable tonumber tostring type unpack xpcall"):gmatch("%S+") do
-  leave[name] = true
-end
 local names, calls = {}, {}
 for name, value in pairs(_G) do
   if type(value) == "function" and not leave[name] then names[#names + 1] = name end
@@ -102,6 +97,14 @@ void RunOnMainStack(const char* text)
     lua_settop(state, top);
 }
 
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 int GlobalInt(const char* name)
 {
     lua_State* state = TWindowManager::Instance()->GetWindowScript()->GetState();
@@ -151,7 +154,8 @@ TEST_F(ScriptApiFuzz, EveryEngineFunctionOfTheMenuStateTakesHostileArgumentsAndT
                             RunOnMainStack("FuzzStep()");
                         made = GlobalInt("gFuzzNext") - 1;
                     });
-                if (!running)
+                // A call stopped for the time limit leaves its frame's further calls stopped too.
+                if (!running || !run.Wait(1))
                     return;
             }
             run.Do(
@@ -170,6 +174,106 @@ TEST_F(ScriptApiFuzz, EveryEngineFunctionOfTheMenuStateTakesHostileArgumentsAndT
     // What the calls made is given back: the state holds what the menu and the walk's own
     // arguments (a 1 MiB text among them) take.
     EXPECT_LT(luaKilobytes, 16 * 1024);
+}
+
+// Loops reached through Lua's own functions and metamethods, run on the menu's main stack as the
+// walk's calls are, each in a frame of its own: each is stopped, and the next frame's calls run.
+TEST_F(ScriptApiFuzz, LoopsReachedThroughLuasOwnFunctionsAreStoppedAndTheMenuRunsOn)
+{
+    const char* const shapes[] = {
+        "pcall(pcall, setmetatable({}, {__call = function() while true do end end}))",
+        "xpcall(setmetatable({}, {__call = function() while true do end end}), function(m) while true do end "
+        "end)",
+        "pcall(coroutine.wrap(function() pcall(setmetatable({}, {__call = function() while true do end "
+        "end})) end))",
+        "pcall(pcall, coroutine.wrap(function() setmetatable({}, {__call = function() while true do end "
+        "end})() end))",
+        "local t = setmetatable({}, {__index = function() while true do end end}) pcall(pcall, function() "
+        "return t.x end)",
+        "local t = setmetatable({}, {__newindex = function() while true do end end}) pcall(pcall, function() "
+        "t.x = 1 end)",
+        "local m = {__eq = function() while true do end end} pcall(pcall, function() return setmetatable({}, "
+        "m) == setmetatable({}, m) end)",
+        "pcall(pcall, function() return setmetatable({}, {__concat = function() while true do end end}) .. "
+        "'a' end)",
+        "pcall(pcall, tostring, setmetatable({}, {__tostring = function() while true do end end}))",
+        "pcall(pcall, string.gsub, string.rep('a', 65536), '.', function() while true do end end)",
+        "pcall(pcall, string.match, string.rep('a', 2 ^ 21), string.rep('a', 2 ^ 20) .. 'b')",
+        "while true do pcall(string.rep, 'ab', 65536) end",
+    };
+    std::vector<std::string> failures;
+    GameRun game;
+    const int code = game.Run(
+        [&](GameRun::Scenario& run)
+        {
+            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 120, "the main menu"))
+                return;
+            run.Do([] { g_scriptStep = TScriptLimits::DefaultTimeLimitMs / 2 + 1; });
+            for (const char* shape : shapes)
+            {
+                int ranAfter = 0;
+                const bool running =
+                    run.Do([&] { RunOnMainStack((std::string(shape) + " gAfter = 1").c_str()); }) &&
+                    run.Wait(1) &&
+                    run.Do(
+                        [&]
+                        {
+                            RunOnMainStack("gAfter = 2");
+                            ranAfter = GlobalInt("gAfter");
+                        });
+                if (!running)
+                    return;
+                if (ranAfter != 2)
+                    failures.push_back(shape);
+            }
+            run.Do(
+                [&]
+                {
+                    g_scriptStep = 0;
+                    TPlatform::Exit(0);
+                });
+        },
+        2000);
+    EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
+    EXPECT_TRUE(failures.empty()) << "the menu ran no call in the frame after: " << failures.front();
+    // Every shape loops until it is stopped: none finishes on its own.
+    EXPECT_EQ(static_cast<int>(std::size(shapes)),
+              Count(game.Log(), "ran for more than 10 s without waiting; stopped"))
+        << game.Log().substr(0, 20000);
+}
+
+// A script keeps a function a window bound and calls it after the window has gone: the
+// call fails with a script error, and the game runs on.
+TEST_F(ScriptApiFuzz, FunctionKeptPastItsWindowFailsWithAScriptError)
+{
+    bool failed = false;
+    GameRun game;
+    const int code = game.Run(
+        [&](GameRun::Scenario& run)
+        {
+            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 120, "the main menu"))
+                return;
+            run.Do(
+                []
+                {
+                    RunOnMainStack("MakeDialog{OptionsWindow{name = 'kept', x = 0, y = 0, w = 100, h = 100}} "
+                                   "gKept = SaveVolumes DestroyWindow('kept')");
+                });
+            run.Wait(2);
+            run.Do(
+                [&]
+                {
+                    RunOnMainStack(
+                        "local ok, e = pcall(function() gKept() end) gKeptFailed = ok and 0 or 1 _ALERT(e)");
+                    failed = GlobalInt("gKeptFailed") == 1;
+                    TPlatform::Exit(0);
+                });
+        },
+        2000);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(game.Log().find(":1: SaveVolumes: its window has been destroyed"), std::string::npos)
+        << game.Log();
 }
 
 } // namespace
