@@ -36,7 +36,7 @@ TString NextLuaKey()
 }
 
 // The window script, in whose state key-frame code runs; null when there is none.
-TScript* KeyFrameScript()
+TWindowScript* KeyFrameScript()
 {
     TWindowManager* windows = TWindowManager::Instance();
     return windows != nullptr ? windows->GetWindowScript() : nullptr;
@@ -337,7 +337,7 @@ std::int32_t T2dAnimationInstance::RunLuaKeyFrame(const T2dKeyFrame& keyFrame)
     }
     std::int32_t next = m_keyFrameIndex + 1;
     std::int32_t result = 0;
-    TScript* script = KeyFrameScript();
+    TWindowScript* script = KeyFrameScript();
     if (script == nullptr)
     {
         m_keyFrameIndex = next;
@@ -371,7 +371,11 @@ std::int32_t T2dAnimationInstance::RunLuaKeyFrame(const T2dKeyFrame& keyFrame)
         SetFieldRaw(state, -2, "current");
     }
     SetGlobalRaw(state, "thisAnim");
-    script->DoLuaString(code);
+    {
+        // What the code leaves in thisAnim is read below, so the code runs to its end now.
+        const TWindowScript::TNoWaitScope noWait(*script);
+        script->DoLuaString(code);
+    }
 
     GetGlobalRaw(state, "thisAnim");
     if (!lua_istable(state, -1))

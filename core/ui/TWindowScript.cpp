@@ -21,6 +21,7 @@
 #include "core/ui/TWindowStyle.h"
 #include "core/ui/WindowScriptGlobals.h"
 
+#include <cstring>
 #include <lua.hpp>
 
 namespace HV50
@@ -63,6 +64,24 @@ void RunWindowSystemScript(lua_State* main)
         Log(TString::Printf("TWindowScript: the window system script failed: %s", lua_tostring(main, -1)));
         lua_pop(main, 1);
     }
+}
+
+// Fails the call with the reason, named by the innermost frame of the script's own code: the
+// window system's functions (Pause, WaitForMessage, DoModal) are skipped, so the line is the one
+// the script wrote.
+int RefuseWait(lua_State* state, const char* reason)
+{
+    lua_Debug frame;
+    for (int level = 1; lua_getstack(state, level, &frame) != 0; ++level)
+    {
+        if (lua_getinfo(state, "Sl", &frame) == 0 || frame.currentline <= 0 ||
+            std::strcmp(frame.source, WindowSystemChunkName) == 0)
+            continue;
+        lua_pushfstring(state, "%s:%d: %s", frame.short_src, frame.currentline, reason);
+        return lua_error(state);
+    }
+    lua_pushstring(state, reason);
+    return lua_error(state);
 }
 
 } // namespace
@@ -280,6 +299,9 @@ void TWindowScript::AppendToQueue(const char* queue)
 
 int TWindowScript::HandleGetMessage(lua_State* state)
 {
+    if (m_noWaitDepth > 0)
+        return RefuseWait(state, "HandleGetMessage: this code cannot wait: it runs to its end at once, as a key "
+                                 "frame's code does");
     if (lua_pushthread(state))
     {
         lua_pop(state, 1);
@@ -287,6 +309,10 @@ int TWindowScript::HandleGetMessage(lua_State* state)
         return 0;
     }
     lua_pop(state, 1);
+    // Messages resume only the coroutine the script runs as; the wait state is that one's.
+    if (state != GetState())
+        return RefuseWait(state, "HandleGetMessage: a coroutine the script made cannot wait for messages: no "
+                                 "message ever resumes it");
     if (lua_gettop(state) == 1)
         SetInterval(LuaBinding::TArgument<int>::Read(state, 1), 1);
     else
@@ -299,6 +325,11 @@ int TWindowScript::HandleGetMessage(lua_State* state)
 std::optional<int> TWindowScript::InjectFunction()
 {
     lua_State* state = GetState();
+    if (m_noWaitDepth > 0)
+    {
+        lua_pop(state, 1);
+        return std::nullopt;
+    }
     if (m_waitState == kWaitForMessage && IsSuspended() && !IsResuming())
         return HandToWait(state);
     lua_xmove(state, MainStateOf(state), 1);

@@ -34,6 +34,22 @@ public:
     // Makes a new default-constructed window.
     using TCreateFunction = TWindow* (*)();
 
+    // Marks, while it lives, the script calls whose caller goes on with their results at once (a
+    // key frame's code): such a call runs where its caller is, never handed to the waiting
+    // coroutine, and a wait inside it fails as a script error instead of taking over the
+    // coroutine's wait.
+    class TNoWaitScope
+    {
+    public:
+        explicit TNoWaitScope(TWindowScript& script) : m_script(script) { ++m_script.m_noWaitDepth; }
+        ~TNoWaitScope() { --m_script.m_noWaitDepth; }
+        TNoWaitScope(const TNoWaitScope&) = delete;
+        TNoWaitScope& operator=(const TNoWaitScope&) = delete;
+
+    private:
+        TWindowScript& m_script;
+    };
+
     // The wait state of the script's coroutine.
     enum TWaitState : std::int32_t
     {
@@ -87,10 +103,14 @@ public:
     // and gCommandQueue.
     void OnScriptMessage(TMessage* message, TLuaFunction* command);
     // The wait primitive of scripts (the Lua global HandleGetMessage): one argument is a time-out
-    // in milliseconds (nil counts 0), none waits for a message only. Yields.
+    // in milliseconds (nil counts 0), none waits for a message only. Yields. Only the coroutine
+    // the script runs as waits: called on the main stack it returns at once; inside a TNoWaitScope
+    // or in a coroutine the script made itself, which no message would ever resume, it fails
+    // with a script error naming the script's line.
     int HandleGetMessage(lua_State* state);
     // Hands the function on top of the stack to the coroutine waiting in HandleGetMessage, or
-    // queues it in gCommandQueue when the coroutine cannot take it now.
+    // queues it in gCommandQueue when the coroutine cannot take it now. Inside a TNoWaitScope it
+    // declines the function, which then runs where its caller is.
     std::optional<int> InjectFunction() override;
     // TScript::Resume, then the deferred command (gDeferredCommand) of a yield; a coroutine that
     // yields outside HandleGetMessage is resumed at the next update.
@@ -127,6 +147,7 @@ private:
     std::map<TString, TCreateFunction> m_windowTypes;
     std::unique_ptr<TFlashHost> m_movieHost;
     TWaitState m_waitState = kWaitNew;
+    int m_noWaitDepth = 0; // TNoWaitScope
     std::uint8_t m_labelTranslation = 0;
 };
 

@@ -215,6 +215,39 @@ TEST_F(AnimationInstanceTest, LuaJumpsByNameAndAnUnknownNamePauses)
     EXPECT_EQ(lost->GetKeyFrameIndex(), -1);
 }
 
+// The animation reads what key-frame code leaves in thisAnim at once, so the code runs to its end:
+// a wait in it, however reached, fails the key frame with a script error naming the line, and the
+// script's coroutine keeps its own wait, as it does when the code fails otherwise.
+TEST_F(AnimationInstanceTest, LuaKeyFramesThatWaitFailAndLeaveTheScriptsWaitAlone)
+{
+    Start("received = {} while true do local m = WaitForMessage() if m then received[#received + 1] = m.name end end");
+    const struct
+    {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"HandleGetMessage()", ":1: HandleGetMessage: this code cannot wait"},
+        {"Pause(100)", ":1: HandleGetMessage: this code cannot wait"},
+        {"WaitForCloseMessage('dialog')", ":1: HandleGetMessage: this code cannot wait"},
+        {"coroutine.wrap(function() Pause(100) end)()", ":1: HandleGetMessage: this code cannot wait"},
+        {"error('plain failure')", ":1: plain failure"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.code);
+        ASSERT_TRUE(m_script->IsSuspended());
+        ClearLog();
+        const auto instance =
+            Play(Timeline({Command(T2dKeyFrame::Lua, (std::string(test.code) + " after = true").c_str()), Frame(5)}));
+        EXPECT_EQ(At(*instance, 0), 5);
+        EXPECT_EQ(Peek("after"), "nil");
+        EXPECT_TRUE(Logged(std::string("Lua error: [string \"") + test.code)) << LogText();
+        EXPECT_TRUE(Logged(test.error)) << LogText();
+        Send(TMessage::kGeneric, test.code);
+        EXPECT_EQ(Peek("received[#received]"), test.code) << "the message reaches the script's own wait";
+    }
+}
+
 TEST_F(AnimationInstanceTest, WithoutATimelineFrameZeroShowsAndPlayPauses)
 {
     for (const std::shared_ptr<TAnimation>& animation :

@@ -145,6 +145,27 @@ TEST_F(WindowScriptMessageTest, ACommandFromInsideTheRunningCoroutineIsQueued)
     EXPECT_EQ(Peek("queued"), "nil");
 }
 
+// Messages resume only the coroutine the script runs as: a coroutine the script made fails its
+// wait with an error naming the script's line (not the window system's), and leaves the script's
+// own coroutine as it was, so a plain yield after it is resumed at the next update.
+TEST_F(WindowScriptMessageTest, ACoroutineTheScriptMadeCannotWaitForMessages)
+{
+    Start("okPause, pauseError = pcall(coroutine.wrap(function() Pause(10) end)) "
+          "okWait, waitError = pcall(coroutine.wrap(function() HandleGetMessage() end)) "
+          "Yield() afterYield = true HandleGetMessage()");
+    Update(100);
+    EXPECT_EQ(Peek("afterYield"), "true");
+    for (const char* call : {"Pause", "Wait"})
+    {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Peek(std::string("ok") + call), "false");
+        const std::string error = Peek(std::string(call == std::string("Pause") ? "pause" : "wait") + "Error");
+        EXPECT_EQ(error.find("[string \"return function() okPause"), 0u) << error;
+        EXPECT_NE(error.find(":1: HandleGetMessage: a coroutine the script made cannot wait"), std::string::npos)
+            << error;
+    }
+}
+
 TEST_F(WindowScriptMessageTest, ADeferredCommandRunsOutsideTheCoroutineAndAnswersItsYield)
 {
     Start("gDeferredCommand = function() return coroutine.running() == nil and 42 end "
