@@ -205,8 +205,8 @@ void TWindowManager::PopModal()
         return;
     if (TWindow* parent = window->GetParent())
         parent->RemoveChild(window);
-    SafeDestroyWindow(window);
     m_modalStack.erase(m_modalStack.begin());
+    SafeDestroyWindow(window);
     window->DeleteAllTasks();
     if (window == m_root)
         m_root = nullptr;
@@ -239,7 +239,7 @@ void TWindowManager::DoPopModal(const TString& name)
 
 void TWindowManager::SafeDestroyWindow(TWindow* window)
 {
-    if (!window)
+    if (!window || PopLayersInside(window))
         return;
     SetMouseWindow(nullptr);
     if (Holds(m_destroyQueue, window))
@@ -251,6 +251,24 @@ void TWindowManager::SafeDestroyWindow(TWindow* window)
         if (IsInside(queued.message->GetSender(), window))
             queued.message->SetSender(nullptr);
     Forget(window);
+}
+
+bool TWindowManager::PopLayersInside(const TWindow* window)
+{
+    // Each layer is a child of the one below it: the layers inside the window are the top ones.
+    std::size_t inside = 0;
+    while (inside < m_modalStack.size() && IsInside(m_modalStack[inside], window))
+        ++inside;
+    if (inside == 0)
+        return false;
+    // The lowest of them is the window itself when it is a layer.
+    const bool layer = m_modalStack[inside - 1] == window;
+    SetMouseWindow(nullptr);
+    for (; inside > 0; --inside)
+        PopModal();
+    if (TModalWindow* top = GetTopModal())
+        top->GetClock()->Start();
+    return layer;
 }
 
 void TWindowManager::ProcessDeferredDestroy()

@@ -130,7 +130,8 @@ public:
     TModalWindow* GetTopModal() const;
     int GetModalCount() const { return static_cast<int>(m_modalStack.size()); }
 
-    // The window must already have left its parent; it is deleted at the next safe point.
+    // The window must already have left its parent; it is deleted at the next safe point. Modal
+    // windows inside it leave the stack first, popped as a close pops them.
     void SafeDestroyWindow(TWindow* window);
     void ProcessDeferredDestroy();
     // Called by the window destructor: drops every reference held to the window.
@@ -228,6 +229,9 @@ private:
     bool OfferToHooks(const TInputEvent& event);
     // Drops the window from the mouse listeners and every tracked list on the stack.
     void Forget(TWindow* window);
+    // Pops the modal windows inside the window (itself too), as DoPopModal does; true when the
+    // window was one of them, which PopModal has handed to SafeDestroyWindow already.
+    bool PopLayersInside(const TWindow* window);
 
     static bool s_swallowNextChar;
 
