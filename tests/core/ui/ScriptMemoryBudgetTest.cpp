@@ -57,15 +57,17 @@ TEST_F(ScriptMemoryBudgetTest, WindowsAndTheirTextsMeetTheBudgetAndComeBack)
     struct Case
     {
         const char* what;
-        const char* grow; // loop body with `i` and the 60 KB text `big`
+        const char* grow;    // loop body with `i` and the 60 KB text `big`
+        const char* release; // lets go of what the windows do not hold
     };
     const Case cases[] = {
         {"labels of new text windows",
-         "MakeDialog{Text{name = 't' .. i, x = 0, y = 0, w = 200, h = 20, label = big .. i}}"},
+         "MakeDialog{Text{name = 't' .. i, x = 0, y = 0, w = 200, h = 20, label = big .. i}}", ""},
         {"texts set on new text edits",
-         "MakeDialog{TextEdit{name = 'e' .. i, x = 0, y = 0, w = 200, h = 20}} SetLabel('e' .. i, big .. i)"},
-        {"window names", "MakeDialog{Window{name = big .. i}}"},
-        {"windows alone", "MakeDialog{Window{}}"},
+         "MakeDialog{TextEdit{name = 'e' .. i, x = 0, y = 0, w = 200, h = 20}} SetLabel('e' .. i, big .. i)", ""},
+        {"window names", "MakeDialog{Window{name = big .. i}}", ""},
+        {"windows alone", "MakeDialog{Window{}}", ""},
+        {"hotkeys", "RegisterHotkey(big .. i, big)", "for i = 1, 200 do RegisterHotkey(big .. i, '') end"},
     };
     ASSERT_TRUE(Run("big = string.rep('x', 60000)"));
     for (const Case& test : cases)
@@ -79,8 +81,11 @@ TEST_F(ScriptMemoryBudgetTest, WindowsAndTheirTextsMeetTheBudgetAndComeBack)
         EXPECT_TRUE(m_script->CallWasStopped());
         EXPECT_TRUE(Logged("MB is reached; the running script is stopped")) << LogText();
         EXPECT_LE(ScriptMemoryAccount::Used(), ScriptMemoryAccount::Budget());
-        EXPECT_GT(ScriptMemoryAccount::Used(), usedBefore + (std::size_t{7} << 20));
+        // Most of the room went to what the loop kept; the rest to its garbage.
+        EXPECT_GT(ScriptMemoryAccount::Used(), usedBefore + (std::size_t{6} << 20));
 
+        budget.Set(0);
+        ASSERT_TRUE(Run(test.release));
         // The stopped call left its half-made window as the parent of the next.
         m_script->SetCreationRoot(m_root);
         m_root->DeleteChildren();
