@@ -109,8 +109,8 @@ void InvalidateScreen()
 } // namespace
 
 TWindow::TWindow()
-    : m_children(std::make_unique<TKvLinkList<TWindow*>>()), m_held(TScriptHeldBytes::TakeForCaller(OwnBytes)),
-      m_creationNumber(g_nextCreationNumber++)
+    : m_children(std::make_unique<TKvLinkList<TWindow*>>()),
+      m_held(TScriptHeldBytes::TakeForCaller(OwnBytes)), m_creationNumber(g_nextCreationNumber++)
 {
     m_flags = EnabledAndVisible | (static_cast<std::uint32_t>(m_creationNumber) << 24);
 }

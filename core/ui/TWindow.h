@@ -66,9 +66,8 @@ public:
         AlignBottom = 8,
     };
 
-    // What one window holds of its own, its object and its list of children, at most about this
-    // for the engine's window classes (what a class keeps beyond that, a text's layout or a
-    // picture, it accounts for itself).
+    // What one window holds of its own, its object and its list of children: at most about this
+    // for the engine's window classes. A text window's layout is held apart (TText).
     static constexpr std::size_t OwnBytes = 2048;
 
     // A window and its name are on the scripts' memory account (TScriptHeldBytes): a script that

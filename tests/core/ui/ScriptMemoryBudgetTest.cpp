@@ -64,7 +64,8 @@ TEST_F(ScriptMemoryBudgetTest, WindowsAndTheirTextsMeetTheBudgetAndComeBack)
         {"labels of new text windows",
          "MakeDialog{Text{name = 't' .. i, x = 0, y = 0, w = 200, h = 20, label = big .. i}}", ""},
         {"texts set on new text edits",
-         "MakeDialog{TextEdit{name = 'e' .. i, x = 0, y = 0, w = 200, h = 20}} SetLabel('e' .. i, big .. i)", ""},
+         "MakeDialog{TextEdit{name = 'e' .. i, x = 0, y = 0, w = 200, h = 20}} SetLabel('e' .. i, big .. i)",
+         ""},
         {"window names", "MakeDialog{Window{name = big .. i}}", ""},
         {"windows alone", "MakeDialog{Window{}}", ""},
         {"hotkeys", "RegisterHotkey(big .. i, big)", "for i = 1, 200 do RegisterHotkey(big .. i, '') end"},
@@ -97,9 +98,10 @@ TEST_F(ScriptMemoryBudgetTest, WindowsAndTheirTextsMeetTheBudgetAndComeBack)
 
 TEST_F(ScriptMemoryBudgetTest, ATextReplacedInPlaceNeverMeetsTheBudget)
 {
-    ASSERT_TRUE(Run("big = string.rep('x', 60000) MakeDialog{Text{name = 'one', x = 0, y = 0, w = 200, h = 20}, "
-                    "TextEdit{name = 'edit', x = 0, y = 20, w = 200, h = 20}} SetLabel('one', big) "
-                    "SetLabel('edit', big)"));
+    ASSERT_TRUE(
+        Run("big = string.rep('x', 60000) MakeDialog{Text{name = 'one', x = 0, y = 0, w = 200, h = 20}, "
+            "TextEdit{name = 'edit', x = 0, y = 20, w = 200, h = 20}} SetLabel('one', big) "
+            "SetLabel('edit', big)"));
     const ScopedScriptBudget budget(ScriptMemoryAccount::Used() + (std::size_t{2} << 20));
     const std::size_t usedBefore = ScriptMemoryAccount::Used();
 
