@@ -16,6 +16,7 @@
 #include "core/state/PortalHost.h"
 #include "core/state/TDllGameState.h"
 #include "core/state/TGameState.h"
+#include "core/ui/TScriptTimeBudget.h"
 #include "core/ui/TWindowManager.h"
 #include "platform/PlatformLifetime.h"
 #include "platform/ProgramLibraries.h"
@@ -216,6 +217,9 @@ int EngineMain(char* commandLineText, TInitCallback init, TMessageCallback messa
     platformData.RegisterCallbacks(framework);
     framework.SetCursorSettings(true, true);
 
+    // The game's starting scripts have a frame's script time of their own, whatever a game run
+    // before in this process left of its last frame.
+    TScriptTimeBudget::BeginFrame();
     if (init && init(commandLineText))
     {
         TRenderer& renderer = TRenderer::GetInstance();

@@ -57,6 +57,7 @@ public:
     bool ResizeForCaller(std::size_t bytes);
 
     bool IsEmpty() const { return m_bytes == 0; }
+    std::size_t Bytes() const { return m_bytes; }
 
 private:
     explicit TScriptHeldBytes(std::size_t bytes) : m_bytes(bytes) {}

@@ -47,6 +47,18 @@ void TTextGraphic::SetText(const TString& text)
     Layout();
 }
 
+std::size_t TTextGraphic::HeldBytes() const
+{
+    std::size_t bytes = sizeof(TTextGraphic) + static_cast<std::size_t>(m_text.ByteLength()) +
+                        sizeof(TStringBuffer) + m_characters.capacity() * sizeof(char32_t) +
+                        m_lines.capacity() * sizeof(m_lines[0]);
+    // Each line shares one block with its pointer's count (make_shared).
+    constexpr std::size_t lineBlockBytes = sizeof(TTextLine) + 2 * sizeof(void*);
+    for (const std::shared_ptr<TTextLine>& line : m_lines)
+        bytes += lineBlockBytes + line->runs.capacity() * sizeof(TTextRun);
+    return bytes;
+}
+
 void TTextGraphic::SetColor(const TColor& colour)
 {
     if (colour == m_colour)

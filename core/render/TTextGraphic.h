@@ -7,6 +7,7 @@
 #include "core/render/TTextLine.h"
 #include "core/render/TTextMarkup.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,9 @@ public:
     float GetYOffset() const { return m_yOffset; }
     const TString& GetText() const { return m_text; }
     const TString& GetHoveredLink() const { return m_hoveredLink; }
+    // What the graphic holds for its text: the object, the text, its decoded characters and the
+    // laid-out lines with their runs.
+    std::size_t HeldBytes() const;
     float GetCosine() const { return m_cosine; }
     float GetSine() const { return m_sine; }
 

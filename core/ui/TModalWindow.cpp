@@ -15,6 +15,13 @@
 
 namespace HV50
 {
+namespace
+{
+
+// What one hotkey holds beside its two texts: its map node and the texts' records.
+constexpr std::size_t HotkeyEntryBytes = 128;
+
+} // namespace
 
 TModalWindow::TModalWindow() : m_clock(TClock::Create())
 {
@@ -132,6 +139,16 @@ bool TModalWindow::OnKeyDown(int key, int modifiers)
 void TModalWindow::SetHotkey(const TString& keyName, const TString& buttonName)
 {
     const TString key = NormaliseHotkey(keyName);
+    const auto entryBytes = [&key](const TString& button)
+    { return HotkeyEntryBytes + static_cast<std::size_t>(key.ByteLength() + button.ByteLength()); };
+    const auto found = m_hotkeys.find(key);
+    std::size_t held = m_hotkeysHeld.Bytes();
+    if (found != m_hotkeys.end())
+        held -= entryBytes(found->second);
+    if (!buttonName.IsEmpty())
+        held += entryBytes(buttonName);
+    if (!m_hotkeysHeld.ResizeForCaller(held))
+        return;
     if (buttonName.IsEmpty())
         m_hotkeys.erase(key);
     else

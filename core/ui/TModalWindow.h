@@ -47,7 +47,8 @@ public:
     bool OnKeyDown(int key, int modifiers) override;
     // Passes the focus on to the focus child.
     void OnSetFocus(TWindow* previous) override;
-    // An empty button name removes the key.
+    // An empty button name removes the key. The keys are on the scripts' memory account: a
+    // script's key past the budget is not set.
     virtual void SetHotkey(const TString& keyName, const TString& buttonName);
 
     // The stored form of a key name: "shift-", "ctrl-", "alt-" in that order, then the key (one
@@ -88,6 +89,7 @@ private:
     std::set<TWindow*> m_covering;
     std::shared_ptr<TClock> m_clock;
     std::map<TString, TString> m_hotkeys;
+    TScriptHeldBytes m_hotkeysHeld;
 };
 
 } // namespace HV50

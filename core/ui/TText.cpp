@@ -122,6 +122,7 @@ bool TText::CreateGraphic(const TString& text, int width, int height, std::uint3
 {
     if (width == 0 || height == 0)
         return false;
+    m_graphicHeld = TScriptHeldBytes();
     m_graphic = TTextGraphic::Create(TString(), width, height, flags, fontName, fontSize, colour);
     SetSize(width, height);
     SetText(text);
@@ -195,9 +196,15 @@ void TText::SetText(const TString& text)
 {
     if (!m_graphic || text == m_graphic->GetText())
         return;
-    const bool wasShown = !m_graphic->GetText().IsEmpty();
+    const TString shown = m_graphic->GetText();
     m_graphic->SetText(text);
-    if (wasShown)
+    if (!m_graphicHeld.ResizeForCaller(m_graphic->HeldBytes()))
+    {
+        // Laid out only to be measured: a text refused by the account is not kept.
+        m_graphic->SetText(shown);
+        return;
+    }
+    if (!shown.IsEmpty())
         Redraw();
 }
 

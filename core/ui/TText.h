@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/base/TColor.h"
 #include "core/base/TRect.h"
 #include "core/base/TString.h"
@@ -44,7 +45,9 @@ public:
     bool OnMouseMove(const TPoint& point) override;
     bool OnMouseLeave() override;
 
-    // Lays the text out again only when it differs from the shown one.
+    // Lays the text out again only when it differs from the shown one. What the graphic holds for
+    // the text is on the scripts' memory account: a script's text past the budget is refused,
+    // and the window goes on showing the text it had.
     virtual void SetText(const TString& text);
     virtual TString GetText() const;
     // The text's extents at scale 1.
@@ -65,6 +68,7 @@ public:
 
 private:
     std::unique_ptr<TTextGraphic> m_graphic;
+    TScriptHeldBytes m_graphicHeld; // what m_graphic holds for its text
     float m_scale = 1.0f;
     float m_alpha = 1.0f;
     float m_scrollBias = 0.5f;

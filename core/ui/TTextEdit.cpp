@@ -153,6 +153,8 @@ void TTextEdit::OnKillFocus(TWindow* /*next*/)
 
 void TTextEdit::SetText(const TString& text)
 {
+    if (!m_textHeld.ResizeForCaller(static_cast<std::size_t>(text.ByteLength())))
+        return;
     m_text = text;
     m_cursor = m_text.Length();
     UpdateDisplay();

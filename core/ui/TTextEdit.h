@@ -53,7 +53,8 @@ public:
     bool OnKeyDown(int key, int modifiers) override;
     void OnSetFocus(TWindow* previous) override;
     void OnKillFocus(TWindow* next) override;
-    // The edited text, the cursor at its end.
+    // The edited text, the cursor at its end; a script's text the memory account refuses is not
+    // taken.
     void SetText(const TString& text) override;
     TString GetText() const override { return m_text; }
     // Asked before each edit; the base refuses what the limit or the font cannot take.
@@ -83,6 +84,7 @@ private:
     int m_lengthLimit = 10;
     std::shared_ptr<std::vector<TTextEdit*>> m_group;
     TString m_text;
+    TScriptHeldBytes m_textHeld; // m_text's bytes as a script last set them
     int m_cursor = 0;
     bool m_editable = true;
     bool m_wideCharacters = true;

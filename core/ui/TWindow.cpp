@@ -109,9 +109,16 @@ void InvalidateScreen()
 } // namespace
 
 TWindow::TWindow()
-    : m_children(std::make_unique<TKvLinkList<TWindow*>>()), m_creationNumber(g_nextCreationNumber++)
+    : m_children(std::make_unique<TKvLinkList<TWindow*>>()),
+      m_held(TScriptHeldBytes::TakeForCaller(OwnBytes)), m_creationNumber(g_nextCreationNumber++)
 {
     m_flags = EnabledAndVisible | (static_cast<std::uint32_t>(m_creationNumber) << 24);
+}
+
+void TWindow::SetName(const TString& name)
+{
+    if (m_held.ResizeForCaller(OwnBytes + static_cast<std::size_t>(name.ByteLength())))
+        m_name = name;
 }
 
 TWindow::~TWindow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ScriptMemoryAccount.h"
 #include "core/base/TKvLinkList.h"
 #include "core/base/TPoint.h"
 #include "core/base/TRect.h"
@@ -65,6 +66,12 @@ public:
         AlignBottom = 8,
     };
 
+    // What one window holds of its own, its object and its list of children: at most about this
+    // for the engine's window classes. A text window's layout is held apart (TText).
+    static constexpr std::size_t OwnBytes = 2048;
+
+    // A window and its name are on the scripts' memory account (TScriptHeldBytes): a script that
+    // makes windows past the budget is stopped.
     TWindow();
     virtual ~TWindow();
     TWindow(const TWindow&) = delete;
@@ -119,7 +126,8 @@ public:
     virtual void OnFlagsChanged() {}
 
     const TString& GetName() const { return m_name; }
-    void SetName(const TString& name) { m_name = name; }
+    // A name the account refuses (a script's, past the budget) leaves the old one.
+    void SetName(const TString& name);
     // The creation number as "%8x".
     TString GetIdText() const;
     int GetCreationNumber() const { return m_creationNumber; }
@@ -225,6 +233,7 @@ private:
     std::unique_ptr<TKvLinkList<TWindow*>> m_children;
     TRect m_rect;
     TString m_name;
+    TScriptHeldBytes m_held; // OwnBytes and the name's
     std::uint32_t m_flags = 0;
     int m_creationNumber = 0;
     TWindowAnim* m_animTask = nullptr;
