@@ -15,6 +15,7 @@
 #include "core/particles/TParticleValueStack.h"
 #include "core/particles/TParticleView.h"
 #include "core/render/TextureGetters.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TScriptCode.h"
@@ -297,9 +298,9 @@ void TLuaParticleSystem::SetupScriptState()
         lua_call(state, 1, 0);
         lua_newtable(state);
         lua_setfield(state, LUA_REGISTRYINDEX, kMemberMetatableKey);
-        lua_pushcfunction(state, &TParticleLuaFunctions::RandomRange);
+        lua_pushcfunction(state, &LuaBinding::Counted<&TParticleLuaFunctions::RandomRange>);
         SetGlobalRaw(state, "RandomRange");
-        lua_pushcfunction(state, &TParticleLuaFunctions::RandomFloat);
+        lua_pushcfunction(state, &LuaBinding::Counted<&TParticleLuaFunctions::RandomFloat>);
         SetGlobalRaw(state, "RandomFloat");
         auto* binding = static_cast<TBinding*>(lua_newuserdata(state, sizeof(TBinding)));
         binding->system = this;
@@ -356,20 +357,20 @@ void TLuaParticleSystem::RegisterFunctions()
 {
     lua_State* state = m_script->GetState();
     const std::pair<const char*, lua_CFunction> functions[] = {
-        {"SetRendererOption1", &TParticleLuaFunctions::SetRendererOption<1>},
-        {"SetRendererOption2", &TParticleLuaFunctions::SetRendererOption<2>},
-        {"SetRendererOption3", &TParticleLuaFunctions::SetRendererOption<3>},
-        {"SetRendererOption4", &TParticleLuaFunctions::SetRendererOption<4>},
-        {"SetNumParticles", &TParticleLuaFunctions::SetNumParticles},
-        {"_SetTexture", &TParticleLuaFunctions::SetTexture},
-        {"CreateParticles", &TParticleLuaFunctions::CreateParticles},
-        {"Allocate", &TParticleLuaFunctions::Allocate},
-        {"CompileParam", &TParticleLuaFunctions::CompileParam},
-        {"GetParticleMemberParts", &TParticleLuaFunctions::GetParticleMemberParts},
-        {"GetParticleCount", &TParticleLuaFunctions::GetParticleCount},
-        {"AccumulateInitStream", &TParticleLuaFunctions::AccumulateInitStream},
-        {"AccumulateAnimStream", &TParticleLuaFunctions::AccumulateAnimStream},
-        {"Done", &TParticleLuaFunctions::Done},
+        {"SetRendererOption1", &LuaBinding::Counted<&TParticleLuaFunctions::SetRendererOption<1>>},
+        {"SetRendererOption2", &LuaBinding::Counted<&TParticleLuaFunctions::SetRendererOption<2>>},
+        {"SetRendererOption3", &LuaBinding::Counted<&TParticleLuaFunctions::SetRendererOption<3>>},
+        {"SetRendererOption4", &LuaBinding::Counted<&TParticleLuaFunctions::SetRendererOption<4>>},
+        {"SetNumParticles", &LuaBinding::Counted<&TParticleLuaFunctions::SetNumParticles>},
+        {"_SetTexture", &LuaBinding::Counted<&TParticleLuaFunctions::SetTexture>},
+        {"CreateParticles", &LuaBinding::Counted<&TParticleLuaFunctions::CreateParticles>},
+        {"Allocate", &LuaBinding::Counted<&TParticleLuaFunctions::Allocate>},
+        {"CompileParam", &LuaBinding::Counted<&TParticleLuaFunctions::CompileParam>},
+        {"GetParticleMemberParts", &LuaBinding::Counted<&TParticleLuaFunctions::GetParticleMemberParts>},
+        {"GetParticleCount", &LuaBinding::Counted<&TParticleLuaFunctions::GetParticleCount>},
+        {"AccumulateInitStream", &LuaBinding::Counted<&TParticleLuaFunctions::AccumulateInitStream>},
+        {"AccumulateAnimStream", &LuaBinding::Counted<&TParticleLuaFunctions::AccumulateAnimStream>},
+        {"Done", &LuaBinding::Counted<&TParticleLuaFunctions::Done>},
     };
     for (const auto& [name, function] : functions)
     {

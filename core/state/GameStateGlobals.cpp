@@ -2,6 +2,7 @@
 
 #include "core/base/ScriptMemoryAccount.h"
 #include "core/state/TGameState.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptKeepLimits.h"
 
@@ -77,11 +78,11 @@ void RegisterGameStateGlobals(lua_State* state)
 {
     // The store may be made after the window script's code ran: its globals are set raw.
     const std::pair<const char*, lua_CFunction> globals[] = {
-        {"GetState", &LuaGetState},
-        {"_SetState", &LuaSetState},
-        {"QueryMuteGame", &LuaQuestion<&TGameState::QueryMuteGame>},
-        {"QueryRestartMode", &LuaQuestion<&TGameState::QueryRestartMode>},
-        {"QueryJumpToMenu", &LuaQuestion<&TGameState::QueryJumpToMenu>},
+        {"GetState", &LuaBinding::Counted<&LuaGetState>},
+        {"_SetState", &LuaBinding::Counted<&LuaSetState>},
+        {"QueryMuteGame", &LuaBinding::Counted<&LuaQuestion<&TGameState::QueryMuteGame>>},
+        {"QueryRestartMode", &LuaBinding::Counted<&LuaQuestion<&TGameState::QueryRestartMode>>},
+        {"QueryJumpToMenu", &LuaBinding::Counted<&LuaQuestion<&TGameState::QueryJumpToMenu>>},
     };
     for (const auto& [name, function] : globals)
     {

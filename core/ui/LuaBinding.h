@@ -3,6 +3,7 @@
 #include "core/base/TString.h"
 #include "core/ui/LuaMessageUserdata.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/ScriptKeepLimits.h"
 #include "core/ui/TLuaTable.h"
 
@@ -30,6 +31,12 @@
 // An operation of an object is a member function or a free function taking the object as its
 // first parameter; the object travels as the closure's light-userdata upvalue. A raw operation
 // takes the lua_State itself (after the object) and returns its own result count.
+//
+// Every engine function a script calls enters a level of the script call depth for its life
+// (TScriptCallDepth), so that a script nesting calls through it (a table whose __index calls it
+// again, a callback it is handed) fails with a script error before the C stack runs out. The
+// thunks do so; a lua_CFunction that is pushed by hand is pushed as Counted<&Function>. Only a
+// __gc stays plain: the collector runs it, where no error may be raised, and it calls no script.
 
 namespace HV50
 {
@@ -150,6 +157,22 @@ int CallAndPush(lua_State* state, Call&& call, std::index_sequence<I...>)
     }
 }
 
+// Runs the body within a level of the script call depth; past the depth raises the refusal as a
+// script error instead.
+template <typename Body> int CallCounted(lua_State* state, Body&& body)
+{
+    const TScriptCallDepth depth(state);
+    if (depth.IsRefused())
+        TScriptCallDepth::Raise(state);
+    return body();
+}
+
+// The C function as scripts call it: within a level of the script call depth.
+template <lua_CFunction Function> int Counted(lua_State* state)
+{
+    return CallCounted(state, [state] { return Function(state); });
+}
+
 template <typename Object> Object& UpvalueObject(lua_State* state)
 {
     return *static_cast<Object*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -163,7 +186,9 @@ struct TFunctionThunk<Operation, Result (*)(Args...)>
 {
     static int Call(lua_State* state)
     {
-        return CallAndPush<Result, Args...>(state, Operation, std::index_sequence_for<Args...>{});
+        return CallCounted(
+            state, [state]
+            { return CallAndPush<Result, Args...>(state, Operation, std::index_sequence_for<Args...>{}); });
     }
 };
 
@@ -177,12 +202,16 @@ struct TThunk<Operation, Result (*)(Object&, Args...)>
     using TObject = Object;
     static int Call(lua_State* state)
     {
-        Object& object = UpvalueObject<Object>(state);
-        return CallAndPush<Result, Args...>(
-            state,
-            [&object](auto&&... values)
-            { return Operation(object, std::forward<decltype(values)>(values)...); },
-            std::index_sequence_for<Args...>{});
+        return CallCounted(state,
+                           [state]
+                           {
+                               Object& object = UpvalueObject<Object>(state);
+                               return CallAndPush<Result, Args...>(
+                                   state,
+                                   [&object](auto&&... values)
+                                   { return Operation(object, std::forward<decltype(values)>(values)...); },
+                                   std::index_sequence_for<Args...>{});
+                           });
     }
 };
 
@@ -190,7 +219,10 @@ struct TThunk<Operation, Result (*)(Object&, Args...)>
 template <auto Operation, typename Object> struct TThunk<Operation, int (*)(Object&, lua_State*)>
 {
     using TObject = Object;
-    static int Call(lua_State* state) { return Operation(UpvalueObject<Object>(state), state); }
+    static int Call(lua_State* state)
+    {
+        return CallCounted(state, [state] { return Operation(UpvalueObject<Object>(state), state); });
+    }
 };
 
 // A member function.
@@ -200,12 +232,16 @@ struct TThunk<Operation, Result (Object::*)(Args...)>
     using TObject = Object;
     static int Call(lua_State* state)
     {
-        Object& object = UpvalueObject<Object>(state);
-        return CallAndPush<Result, Args...>(
-            state,
-            [&object](auto&&... values)
-            { return (object.*Operation)(std::forward<decltype(values)>(values)...); },
-            std::index_sequence_for<Args...>{});
+        return CallCounted(state,
+                           [state]
+                           {
+                               Object& object = UpvalueObject<Object>(state);
+                               return CallAndPush<Result, Args...>(
+                                   state,
+                                   [&object](auto&&... values)
+                                   { return (object.*Operation)(std::forward<decltype(values)>(values)...); },
+                                   std::index_sequence_for<Args...>{});
+                           });
     }
 };
 
@@ -213,7 +249,10 @@ struct TThunk<Operation, Result (Object::*)(Args...)>
 template <auto Operation, typename Object> struct TThunk<Operation, int (Object::*)(lua_State*)>
 {
     using TObject = Object;
-    static int Call(lua_State* state) { return (UpvalueObject<Object>(state).*Operation)(state); }
+    static int Call(lua_State* state)
+    {
+        return CallCounted(state, [state] { return (UpvalueObject<Object>(state).*Operation)(state); });
+    }
 };
 
 // Stores the operation of the object as the global name.

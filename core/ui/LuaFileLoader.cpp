@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/files/TFile.h"
 #include "core/files/VirtualPaths.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 
 #include <algorithm>
@@ -221,13 +222,13 @@ int LoadLuaFile(lua_State* state, const char* name)
 
 void InstallFileLoaders(lua_State* state)
 {
-    lua_pushcfunction(state, &LoadFileGlobal);
+    lua_pushcfunction(state, &LuaBinding::Counted<&LoadFileGlobal>);
     SetGlobalRaw(state, "loadfile");
     if (luaL_loadbuffer(state, DofileText, sizeof DofileText - 1, "=dofile") != 0)
         lua_pop(state, 1);
     else
     {
-        lua_pushcfunction(state, &LoadTextGlobal);
+        lua_pushcfunction(state, &LuaBinding::Counted<&LoadTextGlobal>);
         if (lua_pcall(state, 1, 0, 0) != 0)
             lua_pop(state, 1);
     }
@@ -240,7 +241,7 @@ void InstallFileLoaders(lua_State* state)
         lua_getfield(state, -1, "loaders");
         if (lua_istable(state, -1))
         {
-            lua_pushcfunction(state, &SearchLuaFile);
+            lua_pushcfunction(state, &LuaBinding::Counted<&SearchLuaFile>);
             lua_rawseti(state, -2, 2);
             // Native libraries load only from the program folder, through the plug-in loader.
             lua_pushnil(state);

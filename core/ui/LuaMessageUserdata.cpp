@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/ScriptMemoryAccount.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/TMessage.h"
 
 #include <lua.hpp>
@@ -71,7 +72,7 @@ void PushMetatable(lua_State* state)
         return;
     lua_pushcfunction(state, CollectMessage);
     lua_setfield(state, -2, "__gc");
-    lua_pushcfunction(state, IndexMessage);
+    lua_pushcfunction(state, &LuaBinding::Counted<&IndexMessage>);
     lua_setfield(state, -2, "__index");
     lua_pushboolean(state, 0);
     lua_setfield(state, -2, "__metatable");

@@ -4,7 +4,10 @@
 #include "core/base/TString.h"
 #include "core/ui/LuaRawGlobals.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <lua.hpp>
+#include <pthread.h>
 
 namespace HV50
 {
@@ -17,6 +20,44 @@ thread_local int t_depth = 0;
 thread_local lua_State* t_innermost = nullptr;
 
 constexpr char OverflowText[] = "C stack overflow (more than %d nested calls into scripts)";
+constexpr char StackLowText[] = "C stack overflow (nested calls into scripts fill the thread's stack)";
+
+// The lowest address a caller's frame may sit at for a level to be entered: the thread's
+// stack's lowest address plus the reserve. 0 (no bound but the count) when the thread's stack
+// is not known.
+std::uintptr_t FindStackFloor()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void* lowest = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!known)
+        return 0;
+    return reinterpret_cast<std::uintptr_t>(lowest) + std::min(TScriptCallDepth::StackReserveBytes, size / 4);
+}
+
+std::uintptr_t StackFloor()
+{
+    thread_local const std::uintptr_t floor = FindStackFloor();
+    return floor;
+}
+
+bool IsStackLow()
+{
+    // The stack grows down; this frame sits just below its caller's.
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackFloor();
+}
+
+// Why the level just refused was: the count or the stack.
+TString RefusalText()
+{
+    if (t_depth >= TScriptCallDepth::MaxDepth)
+        return TString::Printf(OverflowText, TScriptCallDepth::MaxDepth);
+    return StackLowText;
+}
 
 // "file:line: " of the innermost script function running on the state, or "" when none is.
 TString ScriptPlace(lua_State* state)
@@ -53,6 +94,43 @@ int CountedWrap(lua_State* state)
     return 1;
 }
 
+// Every argument as a function that calls it one level deeper.
+int CountedArguments(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    for (int i = 1; i <= count; ++i)
+    {
+        lua_pushvalue(state, i);
+        lua_pushcclosure(state, &CountedCall, 1);
+        lua_replace(state, i);
+    }
+    return count;
+}
+
+// module calls its options from C, and sets the environment of the function that called it: a
+// wrapper in Lua hands it counted options, and its tail call leaves the script's function the
+// caller module finds.
+constexpr char CountedModuleText[] = "local module, counted = ...\n"
+                                     "return function(name, ...) return module(name, counted(...)) end\n";
+
+void CountModuleOptions(lua_State* state)
+{
+    const int top = lua_gettop(state);
+    GetGlobalRaw(state, "module");
+    if (!lua_isfunction(state, -1) ||
+        luaL_loadbuffer(state, CountedModuleText, sizeof CountedModuleText - 1, "=module") != 0)
+    {
+        lua_settop(state, top);
+        return;
+    }
+    lua_insert(state, -2);
+    lua_pushcfunction(state, &CountedArguments);
+    if (lua_pcall(state, 2, 1, 0) == 0)
+        SetGlobalRaw(state, "module");
+    else
+        lua_pop(state, 1);
+}
+
 // Replaces library[name] by the closure of `function` over the original.
 void Replace(lua_State* state, int library, const char* name, lua_CFunction function)
 {
@@ -68,7 +146,8 @@ void Replace(lua_State* state, int library, const char* name, lua_CFunction func
 
 } // namespace
 
-TScriptCallDepth::TScriptCallDepth(lua_State* state) : m_outer(t_innermost), m_refused(t_depth >= MaxDepth)
+TScriptCallDepth::TScriptCallDepth(lua_State* state)
+    : m_outer(t_innermost), m_refused(t_depth >= MaxDepth || IsStackLow())
 {
     if (m_refused)
         return;
@@ -92,7 +171,7 @@ int TScriptCallDepth::Current()
 void TScriptCallDepth::Raise(lua_State* state)
 {
     // The innermost line of script, also when a native function (pcall) called this one.
-    lua_pushstring(state, (ScriptPlace(state) + TString::Printf(OverflowText, MaxDepth)).c_str());
+    lua_pushstring(state, (ScriptPlace(state) + RefusalText()).c_str());
     lua_error(state);
     // lua_error does not return; the compiler is not told so.
     __builtin_unreachable();
@@ -100,23 +179,37 @@ void TScriptCallDepth::Raise(lua_State* state)
 
 int TScriptCallDepth::Refuse(lua_State* state, int nargs)
 {
-    const TString message = ScriptPlace(t_innermost) + TString::Printf(OverflowText, MaxDepth);
+    const TString message = ScriptPlace(t_innermost) + RefusalText();
     Log(TString("TScript: ") + message + "; the call is refused");
     lua_pop(state, nargs + 1);
     lua_pushstring(state, message.c_str());
     return LUA_ERRRUN;
 }
 
-void TScriptCallDepth::CountCoroutineResumes(lua_State* state)
+void TScriptCallDepth::CountNativeReentries(lua_State* state)
 {
-    GetGlobalRaw(state, LUA_COLIBNAME);
-    if (lua_istable(state, -1))
+    struct TNative
     {
-        const int library = lua_gettop(state);
-        Replace(state, library, "resume", &CountedCall);
-        Replace(state, library, "wrap", &CountedWrap);
+        const char* library; // null: a global
+        const char* name;
+        lua_CFunction counted;
+    };
+    const TNative natives[] = {
+        {LUA_COLIBNAME, "resume", &CountedCall}, {LUA_COLIBNAME, "wrap", &CountedWrap},
+        {nullptr, "print", &CountedCall},        {LUA_STRLIBNAME, "format", &CountedCall},
+        {nullptr, "require", &CountedCall},
+    };
+    for (const TNative& native : natives)
+    {
+        if (native.library)
+            GetGlobalRaw(state, native.library);
+        else
+            lua_pushvalue(state, LUA_GLOBALSINDEX);
+        if (lua_istable(state, -1))
+            Replace(state, lua_gettop(state), native.name, native.counted);
+        lua_pop(state, 1);
     }
-    lua_pop(state, 1);
+    CountModuleOptions(state);
 }
 
 } // namespace HV50

@@ -1,26 +1,36 @@
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 
 namespace HV50
 {
 
 // Every way back into Lua through C nests native frames on the thread's C stack, and LuaJIT
-// bounds none of them: a coroutine resumed from a coroutine, a callback of the engine's string
-// and table functions, a script or effect that a script starts. One count per thread covers them
-// all: each such call enters a level for its life, and past MaxDepth levels the next call is
-// refused with a script error, so a script that nests without end fails and the game runs on.
-// MaxDepth is Lua's own bound of nested C calls; the heaviest level (an effect that starts an
-// effect) takes far less than 8 MB / MaxDepth of stack, also in the sanitizer build.
+// bounds none of them: a coroutine resumed from a coroutine, an engine function that reads a
+// script's table (its __index runs) or calls a script's function, LuaJIT's own print,
+// string.format and require calling __tostring and loaders, a script or effect that a script
+// starts. One gate per thread covers them all: every native function a script calls and every
+// engine call into a script enters a level for its life, and the next level is refused with a
+// script error once MaxDepth levels are in progress or less than the stack's reserve is left
+// below the caller, so a script that nests without end fails and the game runs on.
+//
+// MaxDepth is Lua's own bound of nested C calls. The reserve (StackReserveBytes, at most a quarter
+// of a small stack) is what the work between two levels may take: one engine function, with
+// everything it calls until it calls back into Lua, and the unwinding of a refusal. The count
+// alone does not bound the stack: a level's frames grow with the function (and with a sanitizer),
+// and LuaJIT's natives can nest thousands of frames on one coroutine's Lua stack.
 //
 // Plain data, so that a Lua error may unwind past it.
 class TScriptCallDepth
 {
 public:
     static constexpr int MaxDepth = 200;
+    static constexpr std::size_t StackReserveBytes = 1024 * 1024;
 
     // Enters a level for a call into Lua that `state` makes or is about to run; refused (nothing
-    // entered) when MaxDepth levels are in progress on this thread.
+    // entered) when MaxDepth levels are in progress on this thread or its stack is low.
     explicit TScriptCallDepth(lua_State* state);
     ~TScriptCallDepth();
     TScriptCallDepth(const TScriptCallDepth&) = delete;
@@ -40,8 +50,10 @@ public:
     // The levels in progress on this thread.
     static int Current();
 
-    // coroutine.resume and coroutine.wrap's functions each enter a level.
-    static void CountCoroutineResumes(lua_State* state);
+    // The natives of LuaJIT's libraries that call back into Lua from C each enter a level:
+    // coroutine.resume and wrap's functions, print, string.format, require, and module's options.
+    // The state's libraries are open.
+    static void CountNativeReentries(lua_State* state);
 
 private:
     lua_State* m_outer;

@@ -1,7 +1,7 @@
 #include "core/ui/ScriptStringMatching.h"
 
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
-#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/TPatternMatch.h"
 
 #include <algorithm>
@@ -172,7 +172,7 @@ int StringGmatch(lua_State* state)
     luaL_checkstring(state, 2);
     lua_settop(state, 2);
     lua_pushinteger(state, 0);
-    lua_pushcclosure(state, &NextGmatchResult, 3);
+    lua_pushcclosure(state, &LuaBinding::Counted<&NextGmatchResult>, 3);
     return 1;
 }
 
@@ -249,10 +249,6 @@ int StringGsub(lua_State* state)
     luaL_argcheck(state,
                   kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
                   3, "string/function/table expected");
-    // A replacement function or table calls back into Lua.
-    const TScriptCallDepth depth(state);
-    if (depth.IsRefused() && (kind == LUA_TFUNCTION || kind == LUA_TTABLE))
-        TScriptCallDepth::Raise(state);
     const bool anchored = TakeAnchor(pattern);
     TPatternMatch match(state, subject, length);
     luaL_Buffer buffer;
@@ -295,8 +291,10 @@ void InstallScriptStringMatching(lua_State* state)
     GetGlobalRaw(state, LUA_STRLIBNAME);
     if (lua_istable(state, -1))
     {
-        const luaL_Reg functions[] = {
-            {"find", &StringFind}, {"match", &StringMatch}, {"gmatch", &StringGmatch}, {"gsub", &StringGsub}};
+        const luaL_Reg functions[] = {{"find", &LuaBinding::Counted<&StringFind>},
+                                      {"match", &LuaBinding::Counted<&StringMatch>},
+                                      {"gmatch", &LuaBinding::Counted<&StringGmatch>},
+                                      {"gsub", &LuaBinding::Counted<&StringGsub>}};
         for (const luaL_Reg& function : functions)
         {
             lua_pushstring(state, function.name);

@@ -2,6 +2,7 @@
 
 #include "core/base/Log.h"
 #include "core/base/TString.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptCallDepth.h"
@@ -108,7 +109,7 @@ void OpenJitDescription(lua_State* state)
         lua_setfield(state, -2, name);
     }
     lua_pushboolean(state, 0);
-    lua_pushcclosure(state, &IgnoreJitOn, 1);
+    lua_pushcclosure(state, &LuaBinding::Counted<&IgnoreJitOn>, 1);
     lua_setfield(state, -2, "on");
     lua_pushvalue(state, -1);
     SetGlobalRaw(state, LUA_JITLIBNAME);
@@ -183,13 +184,13 @@ void OpenScriptLibraries(lua_State* state, bool noJit)
     lua_pushnil(state);
     SetGlobalRaw(state, "newproxy");
     GuardXpcall(state);
-    TScriptCallDepth::CountCoroutineResumes(state);
     OpenLibrary(state, &luaopen_package, LUA_LOADLIBNAME);
     OpenLibrary(state, &luaopen_table, LUA_TABLIBNAME);
     OpenLibrary(state, &luaopen_string, LUA_STRLIBNAME);
     // LuaJIT's pattern functions and sort loop in C, out of the stop's reach.
     InstallScriptStringMatching(state);
     InstallScriptTableSort(state);
+    TScriptCallDepth::CountNativeReentries(state);
     if (!noJit)
         OpenJitDescription(state);
     // Compiled code never calls the instruction-count hook that stops a runaway script.
@@ -213,11 +214,11 @@ int LuaAlert(lua_State* state)
 
 void DefineSupportGlobals(lua_State* state)
 {
-    lua_pushcfunction(state, &LuaAlert);
+    lua_pushcfunction(state, &LuaBinding::Counted<&LuaAlert>);
     SetGlobalRaw(state, "_ALERT");
-    lua_pushcfunction(state, &DebugOut);
+    lua_pushcfunction(state, &LuaBinding::Counted<&DebugOut>);
     SetGlobalRaw(state, "DebugOut");
-    lua_pushcfunction(state, &ToParams);
+    lua_pushcfunction(state, &LuaBinding::Counted<&ToParams>);
     SetGlobalRaw(state, "toparams");
     RunSupportText(state, DumpTableText, sizeof DumpTableText - 1, "DumpTable");
     RunSupportText(state, GetClosureText, sizeof GetClosureText - 1, "GetClosure");

@@ -1,7 +1,7 @@
 #include "core/ui/ScriptTableSort.h"
 
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
-#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/TLongCallStop.h"
 
 #include <algorithm>
@@ -208,10 +208,6 @@ int TableSort(lua_State* state)
     if (!lua_isnoneornil(state, 2))
         luaL_checktype(state, 2, LUA_TFUNCTION);
     lua_settop(state, 2);
-    // The comparator, or a __lt metamethod, calls back into Lua.
-    const TScriptCallDepth depth(state);
-    if (depth.IsRefused())
-        TScriptCallDepth::Raise(state);
     TIntroSort(state, count).Sort(1, count, PartitionDepthBudget(count));
     return 0;
 }
@@ -224,7 +220,7 @@ void InstallScriptTableSort(lua_State* state)
     if (lua_istable(state, -1))
     {
         lua_pushstring(state, "sort");
-        lua_pushcfunction(state, &TableSort);
+        lua_pushcfunction(state, &LuaBinding::Counted<&TableSort>);
         lua_rawset(state, -3);
     }
     lua_pop(state, 1);

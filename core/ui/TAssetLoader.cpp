@@ -6,6 +6,7 @@
 #include "core/files/TFileIndex.h"
 #include "core/render/TTextureAtlas.h"
 #include "core/ui/BuiltInScripts.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptSupportGlobals.h"
 #include "core/ui/TScript.h"
@@ -109,12 +110,12 @@ void TAssetLoader::RegisterNatives(lua_State* state)
         const char* name;
         lua_CFunction function;
     } natives[] = {
-        {"_AddFiles", &TNatives::AddFiles},
-        {"SetFlags", &TNatives::SetFlags},
-        {"Start", &TNatives::Start},
-        {"GetNextFile", &TNatives::GetNextFile},
-        {"_StartAtlas", &TNatives::StartAtlas},
-        {"_EndAtlas", &TNatives::EndAtlas},
+        {"_AddFiles", &LuaBinding::Counted<&TNatives::AddFiles>},
+        {"SetFlags", &LuaBinding::Counted<&TNatives::SetFlags>},
+        {"Start", &LuaBinding::Counted<&TNatives::Start>},
+        {"GetNextFile", &LuaBinding::Counted<&TNatives::GetNextFile>},
+        {"_StartAtlas", &LuaBinding::Counted<&TNatives::StartAtlas>},
+        {"_EndAtlas", &LuaBinding::Counted<&TNatives::EndAtlas>},
     };
     for (const auto& native : natives)
     {

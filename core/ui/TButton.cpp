@@ -4,6 +4,7 @@
 #include "core/render/TTexture.h"
 #include "core/render/TextureGetters.h"
 #include "core/sound/TSound.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TImage.h"
 #include "core/ui/TLuaFunction.h"
@@ -85,7 +86,7 @@ void TButton::LuaAction::Fire(TButton& button)
         // The name is held as a value, so no name can break or inject script text.
         lua_State* main = TScript::MainStateOf(script->GetState());
         lua_pushstring(main, button.GetName().c_str());
-        lua_pushcclosure(main, &ReturnButtonName, 1);
+        lua_pushcclosure(main, &LuaBinding::Counted<&ReturnButtonName>, 1);
         SetGlobalRaw(main, "GetButtonName");
     }
     manager->OnScriptMessage(message, m_function.get());

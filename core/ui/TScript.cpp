@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/Settings.h"
 #include "core/files/VirtualPaths.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaFileLoader.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/ScriptCallDepth.h"
@@ -49,7 +50,7 @@ int ReportingErrorHandler(lua_State* state)
     if (limits != nullptr && limits->IsStopping())
         return limits->IsStoppedAtStart() ? 0 : LuaAlert(state);
     GetGlobalRaw(state, "_ALERT");
-    if (!lua_isfunction(state, -1) || lua_tocfunction(state, -1) == &LuaAlert)
+    if (!lua_isfunction(state, -1) || lua_tocfunction(state, -1) == &LuaBinding::Counted<&LuaAlert>)
     {
         lua_pop(state, 1);
         return LuaAlert(state);

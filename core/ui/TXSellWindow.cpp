@@ -3,6 +3,7 @@
 #include "core/base/Log.h"
 #include "core/base/TStringFormatter.h"
 #include "core/files/XmlFile.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TText.h"
@@ -70,9 +71,9 @@ TXSellWindow::TXSellWindow()
     s_current = this;
     if (lua_State* state = ScriptState())
     {
-        lua_pushcfunction(state, &LuaSetupXSell);
+        lua_pushcfunction(state, &LuaBinding::Counted<&LuaSetupXSell>);
         SetGlobalRaw(state, "SetupXSell");
-        lua_pushcfunction(state, &LuaLaunchGameLink);
+        lua_pushcfunction(state, &LuaBinding::Counted<&LuaLaunchGameLink>);
         SetGlobalRaw(state, "LaunchGameLink");
     }
 }

@@ -1,6 +1,7 @@
 #include "game/adventure/CLuaGlobalHandle.h"
 
 #include "core/base/Log.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TWindowManager.h"
@@ -71,7 +72,7 @@ void CLuaGlobalHandle::Bind(const char* name, std::function<void()> operation)
     Bound()[m_id] = TBoundOperation{name, std::move(operation)};
     lua_pushnumber(state, static_cast<lua_Number>(m_id));
     lua_pushstring(state, name);
-    lua_pushcclosure(state, &CallBound, 2);
+    lua_pushcclosure(state, &LuaBinding::Counted<&CallBound>, 2);
     SetGlobalRaw(state, name);
 }
 

@@ -1,6 +1,7 @@
 #include "game/app/TFxSprite.h"
 
 #include "core/base/Log.h"
+#include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
 #include "core/ui/TScript.h"
 #include "game/app/TFxSpriteAnimTask.h"
@@ -96,7 +97,7 @@ std::shared_ptr<TFxSprite> TFxSprite::Create(std::int32_t layer, const TString& 
 void TFxSprite::BindGlobals()
 {
     lua_State* state = m_particles.GetScript()->GetState();
-    lua_pushcfunction(state, &TFxSprite::CreateFx);
+    lua_pushcfunction(state, &LuaBinding::Counted<&TFxSprite::CreateFx>);
     SetGlobalRaw(state, "CreateFx");
     PushParent(state, std::static_pointer_cast<TFxSprite>(shared_from_this()));
     SetGlobalRaw(state, "gParent");

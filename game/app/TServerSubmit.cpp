@@ -82,7 +82,7 @@ void TServerSubmit::Register(TWindowManager& windows)
     windows.RegisterWindowType("SubmitWindow", &TServerSubmit::Create);
     if (lua_State* state = WindowScriptState())
     {
-        lua_pushcfunction(state, &GetSetupVarsFromLua);
+        lua_pushcfunction(state, &LuaBinding::Counted<&GetSetupVarsFromLua>);
         SetGlobalRaw(state, "GetLuaServerSubmitSetupVars");
     }
 }
