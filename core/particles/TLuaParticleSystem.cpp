@@ -17,6 +17,7 @@
 #include "core/render/TextureGetters.h"
 #include "core/ui/LuaBinding.h"
 #include "core/ui/LuaRawGlobals.h"
+#include "core/ui/ScriptCallDepth.h"
 #include "core/ui/TScript.h"
 #include "core/ui/TScriptCode.h"
 #include "core/ui/TScriptLimits.h"
@@ -644,6 +645,11 @@ int TLuaParticleSystem::CompileParam(lua_State* state, int index)
                 lua_pushvalue(state, index);
             }
             const int n = static_cast<int>(lua_objlen(state, -1));
+            // The parameters' compiler calls back here for each nested command: a nested table
+            // nests native frames as deep as the table goes.
+            const TScriptCallDepth depth(state);
+            if (depth.IsRefused())
+                TScriptCallDepth::Raise(state);
             lua_call(state, 1, 1);
             std::shared_ptr<TParticleFunction> node = CreateNode(name.c_str());
             if (!node)
