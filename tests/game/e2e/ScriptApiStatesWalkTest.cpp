@@ -52,6 +52,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfALevelsStateTakesHostileArgumentsAndT
         1000000);
     EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
     // The level binds functions of its own beside the menu's.
+    RecordProperty("calls", count.calls);
     EXPECT_GT(count.calls, 5000);
     EXPECT_GE(count.made, count.calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
@@ -84,6 +85,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfADialogsStateTakesHostileArgumentsAnd
         },
         1000000);
     EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
+    RecordProperty("calls", count.calls);
     EXPECT_GT(count.calls, 5000);
     EXPECT_GE(count.made, count.calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
@@ -147,6 +149,12 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
                     WatchCalls(false);
                     menu->RemoveChild(effect);
                     effect.reset();
+                });
+            // A frame first, so that the collection does not meet a frame's time a stopped call used.
+            run.Wait(1);
+            run.Do(
+                [&]
+                {
                     WindowScriptKilobytes();
                     after = ScriptMemoryAccount::Used();
                     TPlatform::Exit(0);
@@ -157,6 +165,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
     EXPECT_GT(calls, 2000);
     EXPECT_GE(made, calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
+    RecordProperty("calls", calls);
     RecordProperty("effects", effects);
 }
 
