@@ -117,7 +117,11 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
                 return made;
             menu->RemoveChild(effect);
         }
+        // The clock stands still while the effect sets its walk up, which takes a while in a
+        // slow build: only the walk's calls are watched.
+        WatchCalls(false);
         effect = TFxSprite::Create(0, kEffect, nullptr);
+        WatchCalls(true);
         menu->AddChild(effect, false);
         ++effects;
         lua_State* state = stateOf(*effect);
@@ -138,10 +142,14 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
                     ASSERT_NE(window, nullptr);
                     menu = window->GetMenuSprite()->GetEngineSprite();
                     before = ScriptMemoryAccount::Used();
-                    WatchCalls(true);
                     slice();
                 });
-            if (!menu || calls == 0 || !WalkFrameByFrame(run, calls, slice))
+            if (!menu || calls == 0)
+            {
+                run.Do([] { TPlatform::Exit(1); });
+                return;
+            }
+            if (!WalkFrameByFrame(run, calls, slice))
                 return;
             run.Do(
                 [&]
