@@ -52,6 +52,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfALevelsStateTakesHostileArgumentsAndT
         1000000);
     EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
     // The level binds functions of its own beside the menu's.
+    RecordProperty("calls", count.calls);
     EXPECT_GT(count.calls, 5000);
     EXPECT_GE(count.made, count.calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
@@ -84,6 +85,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfADialogsStateTakesHostileArgumentsAnd
         },
         1000000);
     EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
+    RecordProperty("calls", count.calls);
     EXPECT_GT(count.calls, 5000);
     EXPECT_GE(count.made, count.calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
@@ -115,7 +117,11 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
                 return made;
             menu->RemoveChild(effect);
         }
+        // The clock stands still while the effect sets its walk up, which takes a while in a
+        // slow build: only the walk's calls are watched.
+        WatchCalls(false);
         effect = TFxSprite::Create(0, kEffect, nullptr);
+        WatchCalls(true);
         menu->AddChild(effect, false);
         ++effects;
         lua_State* state = stateOf(*effect);
@@ -136,10 +142,14 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
                     ASSERT_NE(window, nullptr);
                     menu = window->GetMenuSprite()->GetEngineSprite();
                     before = ScriptMemoryAccount::Used();
-                    WatchCalls(true);
                     slice();
                 });
-            if (!menu || calls == 0 || !WalkFrameByFrame(run, calls, slice))
+            if (!menu || calls == 0)
+            {
+                run.Do([] { TPlatform::Exit(1); });
+                return;
+            }
+            if (!WalkFrameByFrame(run, calls, slice))
                 return;
             run.Do(
                 [&]
@@ -147,6 +157,12 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
                     WatchCalls(false);
                     menu->RemoveChild(effect);
                     effect.reset();
+                });
+            // A frame first, so that the collection does not meet a frame's time a stopped call used.
+            run.Wait(1);
+            run.Do(
+                [&]
+                {
                     WindowScriptKilobytes();
                     after = ScriptMemoryAccount::Used();
                     TPlatform::Exit(0);
@@ -157,6 +173,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfAnEffectsStateTakesHostileArgumentsFr
     EXPECT_GT(calls, 2000);
     EXPECT_GE(made, calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
+    RecordProperty("calls", calls);
     RecordProperty("effects", effects);
 }
 
