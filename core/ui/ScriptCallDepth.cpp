@@ -15,16 +15,11 @@ namespace HV50
 namespace
 {
 
-thread_local int t_depth = 0;
-// The state of the innermost level, whose script the refusal of a deeper call names.
-thread_local lua_State* t_innermost = nullptr;
-
 constexpr char OverflowText[] = "C stack overflow (more than %d nested calls into scripts)";
 constexpr char StackLowText[] = "C stack overflow (nested calls into scripts fill the thread's stack)";
 
-// The lowest address a caller's frame may sit at for a level to be entered: the thread's
-// stack's lowest address plus the reserve. 0 (no bound but the count) when the thread's stack
-// is not known.
+// The thread's stack's lowest address plus the reserve; 0 (no bound but the count) when the
+// thread's stack is not known.
 std::uintptr_t FindStackFloor()
 {
     pthread_attr_t attributes;
@@ -39,22 +34,10 @@ std::uintptr_t FindStackFloor()
     return reinterpret_cast<std::uintptr_t>(lowest) + std::min(TScriptCallDepth::StackReserveBytes, size / 4);
 }
 
-std::uintptr_t StackFloor()
-{
-    thread_local const std::uintptr_t floor = FindStackFloor();
-    return floor;
-}
-
-bool IsStackLow()
-{
-    // The stack grows down; this frame sits just below its caller's.
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackFloor();
-}
-
 // Why the level just refused was: the count or the stack.
 TString RefusalText()
 {
-    if (t_depth >= TScriptCallDepth::MaxDepth)
+    if (TScriptCallDepth::Current() >= TScriptCallDepth::MaxDepth)
         return TString::Printf(OverflowText, TScriptCallDepth::MaxDepth);
     return StackLowText;
 }
@@ -146,26 +129,18 @@ void Replace(lua_State* state, int library, const char* name, lua_CFunction func
 
 } // namespace
 
-TScriptCallDepth::TScriptCallDepth(lua_State* state)
-    : m_outer(t_innermost), m_refused(t_depth >= MaxDepth || IsStackLow())
-{
-    if (m_refused)
-        return;
-    ++t_depth;
-    t_innermost = state;
-}
+constinit thread_local TScriptCallDepth::TThreadLevels TScriptCallDepth::t_levels;
 
-TScriptCallDepth::~TScriptCallDepth()
+bool TScriptCallDepth::IsBelowStackFloor(std::uintptr_t frame)
 {
-    if (m_refused)
-        return;
-    --t_depth;
-    t_innermost = m_outer;
+    if (t_levels.stackFloor == NotYetFound)
+        t_levels.stackFloor = FindStackFloor();
+    return frame < t_levels.stackFloor;
 }
 
 int TScriptCallDepth::Current()
 {
-    return t_depth;
+    return t_levels.depth;
 }
 
 void TScriptCallDepth::Raise(lua_State* state)
@@ -179,7 +154,7 @@ void TScriptCallDepth::Raise(lua_State* state)
 
 int TScriptCallDepth::Refuse(lua_State* state, int nargs)
 {
-    const TString message = ScriptPlace(t_innermost) + RefusalText();
+    const TString message = ScriptPlace(t_levels.innermost) + RefusalText();
     Log(TString("TScript: ") + message + "; the call is refused");
     lua_pop(state, nargs + 1);
     lua_pushstring(state, message.c_str());

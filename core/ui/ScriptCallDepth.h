@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct lua_State;
 
@@ -22,7 +23,8 @@ namespace HV50
 // alone does not bound the stack: a level's frames grow with the function (and with a sanitizer),
 // and LuaJIT's natives can nest thousands of frames on one coroutine's Lua stack.
 //
-// Plain data, so that a Lua error may unwind past it.
+// Plain data, so that a Lua error may unwind past it; inline, since every engine function a script
+// calls enters a level.
 class TScriptCallDepth
 {
 public:
@@ -31,8 +33,21 @@ public:
 
     // Enters a level for a call into Lua that `state` makes or is about to run; refused (nothing
     // entered) when MaxDepth levels are in progress on this thread or its stack is low.
-    explicit TScriptCallDepth(lua_State* state);
-    ~TScriptCallDepth();
+    explicit TScriptCallDepth(lua_State* state)
+        : m_outer(t_levels.innermost), m_refused(t_levels.depth >= MaxDepth || IsStackLow())
+    {
+        if (m_refused)
+            return;
+        ++t_levels.depth;
+        t_levels.innermost = state;
+    }
+    ~TScriptCallDepth()
+    {
+        if (m_refused)
+            return;
+        --t_levels.depth;
+        t_levels.innermost = m_outer;
+    }
     TScriptCallDepth(const TScriptCallDepth&) = delete;
     TScriptCallDepth& operator=(const TScriptCallDepth&) = delete;
 
@@ -56,6 +71,27 @@ public:
     static void CountNativeReentries(lua_State* state);
 
 private:
+    // The thread's levels in progress, the state of the innermost (whose script the refusal of a
+    // deeper call names) and the lowest address a caller's frame may sit at for a level to be
+    // entered (the stack's lowest plus the reserve), NotYetFound until the first level looks.
+    static constexpr std::uintptr_t NotYetFound = UINTPTR_MAX;
+    struct TThreadLevels
+    {
+        int depth = 0;
+        lua_State* innermost = nullptr;
+        std::uintptr_t stackFloor = NotYetFound;
+    };
+    static constinit thread_local TThreadLevels t_levels;
+
+    static bool IsStackLow()
+    {
+        // The stack grows down; this frame sits at or just below the caller's.
+        const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        return frame < t_levels.stackFloor && IsBelowStackFloor(frame);
+    }
+    // Finds the floor on the thread's first level.
+    static bool IsBelowStackFloor(std::uintptr_t frame);
+
     lua_State* m_outer;
     bool m_refused;
 };
