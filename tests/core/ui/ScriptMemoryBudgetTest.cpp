@@ -2,10 +2,12 @@
 // that hoards it is stopped at the budget, and what it lets go of comes back.
 
 #include "core/base/ScriptMemoryAccount.h"
+#include "core/ui/TScriptLimits.h"
 #include "core/ui/TText.h"
 #include "tests/core/ui/ScopedScriptBudget.h"
 #include "tests/core/ui/WindowScriptTestSupport.h"
 
+#include <cstdint>
 #include <string>
 
 namespace HV50
@@ -15,6 +17,20 @@ namespace
 
 class ScriptMemoryBudgetTest : public WindowScriptTest
 {
+};
+
+// The clock script calls are timed by stands still for the life of the object: a loop that takes
+// long in a slow build is not stopped for its time.
+class StillScriptClock
+{
+public:
+    StillScriptClock()
+    {
+        TScriptLimits::SetClock([]() -> std::int64_t { return 0; });
+    }
+    ~StillScriptClock() { TScriptLimits::SetClock(nullptr); }
+    StillScriptClock(const StillScriptClock&) = delete;
+    StillScriptClock& operator=(const StillScriptClock&) = delete;
 };
 
 TEST_F(ScriptMemoryBudgetTest, KeptMessagesMeetTheBudgetAndComeBack)
@@ -71,6 +87,7 @@ TEST_F(ScriptMemoryBudgetTest, WindowsAndTheirTextsMeetTheBudgetAndComeBack)
         {"hotkeys", "RegisterHotkey(big .. i, big)", "for i = 1, 200 do RegisterHotkey(big .. i, '') end"},
     };
     ASSERT_TRUE(Run("big = string.rep('x', 60000)"));
+    const StillScriptClock clock;
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
@@ -104,10 +121,12 @@ TEST_F(ScriptMemoryBudgetTest, ATextReplacedInPlaceNeverMeetsTheBudget)
             "SetLabel('edit', big)"));
     const ScopedScriptBudget budget(ScriptMemoryAccount::Used() + (std::size_t{2} << 20));
     const std::size_t usedBefore = ScriptMemoryAccount::Used();
+    const StillScriptClock clock;
 
-    EXPECT_TRUE(Run("for i = 1, 200 do SetLabel('one', big .. i) SetLabel('edit', big .. i) end"));
+    // Each text holds several times the room left, were the old ones kept.
+    EXPECT_TRUE(Run("for i = 1, 50 do SetLabel('one', big .. i) SetLabel('edit', big .. i) end"));
     EXPECT_FALSE(m_script->CallWasStopped());
-    EXPECT_EQ(Peek("GetLabel('one') == big .. 200"), "true");
+    EXPECT_EQ(Peek("GetLabel('one') == big .. 50"), "true");
     EXPECT_LT(ScriptMemoryAccount::Used(), usedBefore + (std::size_t{1} << 20));
 }
 
