@@ -1,14 +1,12 @@
 // A game's start gives its scripts a frame's script time of their own: a game that ended in a
 // frame whose script time was used up, earlier in the same process, does not stop the next game's
 // starting scripts.
-#include "core/ui/TScriptLimits.h"
 #include "core/ui/TWindowManager.h"
 #include "core/ui/TWindowScript.h"
 #include "platform/TPlatform.h"
 #include "tests/game/e2e/GameRun.h"
+#include "tests/game/e2e/ScriptApiWalk.h"
 
-#include <atomic>
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -17,21 +15,8 @@ namespace HV50
 namespace
 {
 
-// Stands still, or jumps past half the time limit at each look of the watcher, so that a loop is
-// stopped after a look or two.
-std::atomic<std::int64_t> g_scriptTime = 0;
-std::atomic<std::int64_t> g_scriptStep = 0;
-
-std::int64_t ScriptClock()
+class GameStartScriptTime : public ScriptWalkTest
 {
-    return g_scriptTime += g_scriptStep;
-}
-
-class GameStartScriptTime : public ::testing::Test
-{
-protected:
-    void SetUp() override { TScriptLimits::SetClock(&ScriptClock); }
-    void TearDown() override { TScriptLimits::SetClock(nullptr); }
 };
 
 TEST_F(GameStartScriptTime, AGameEndedInASpentFrameLeavesTheNextGameItsStart)
@@ -48,13 +33,13 @@ TEST_F(GameStartScriptTime, AGameEndedInASpentFrameLeavesTheNextGameItsStart)
                 run.Do(
                     []
                     {
-                        g_scriptStep = TScriptLimits::DefaultTimeLimitMs / 2 + 1;
+                        WatchCalls(true);
                         TWindowScript* script = TWindowManager::Instance()->GetWindowScript();
                         lua_State* state = script->GetState();
                         const int top = lua_gettop(state);
                         script->DoLuaString("while true do end", -1, 2);
                         lua_settop(state, top);
-                        g_scriptStep = 0;
+                        WatchCalls(false);
                         TPlatform::Exit(0);
                     });
             });

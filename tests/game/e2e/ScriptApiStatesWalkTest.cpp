@@ -13,6 +13,7 @@
 #include "tests/game/e2e/ScriptApiWalk.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <memory>
@@ -27,7 +28,9 @@ class ScriptApiStatesWalk : public ScriptWalkTest
 {
 };
 
-TEST_F(ScriptApiStatesWalk, EveryFunctionOfALevelsStateTakesHostileArgumentsAndTheGameRunsOn)
+// Opens a state with `open`, walks the window script there and ends the game: every listed call
+// is made, the game ends by itself and the account comes back to where it stood.
+void WalkTheStateOpenedBy(const std::function<bool(GameRun::Scenario&)>& open)
 {
     GameRun game;
     WalkCount count;
@@ -36,7 +39,7 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfALevelsStateTakesHostileArgumentsAndT
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            if (!OpenLevel(run, "scripts/levels/harbour.lua"))
+            if (!open(run))
                 return;
             run.Do([&] { before = ScriptMemoryAccount::Used(); });
             if (!WalkTheWindowScript(run, count))
@@ -51,44 +54,28 @@ TEST_F(ScriptApiStatesWalk, EveryFunctionOfALevelsStateTakesHostileArgumentsAndT
         },
         1000000);
     EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
-    // The level binds functions of its own beside the menu's.
-    RecordProperty("calls", count.calls);
+    ::testing::Test::RecordProperty("calls", count.calls);
     EXPECT_GT(count.calls, 5000);
     EXPECT_GE(count.made, count.calls);
     EXPECT_LT(after, before + kWalkAccountSlack);
 }
 
+// The level binds functions of its own beside the menu's.
+TEST_F(ScriptApiStatesWalk, EveryFunctionOfALevelsStateTakesHostileArgumentsAndTheGameRunsOn)
+{
+    WalkTheStateOpenedBy([](GameRun::Scenario& run) { return OpenLevel(run, "scripts/levels/harbour.lua"); });
+}
+
 TEST_F(ScriptApiStatesWalk, EveryFunctionOfADialogsStateTakesHostileArgumentsAndTheGameRunsOn)
 {
-    GameRun game;
-    WalkCount count;
-    std::size_t before = 0;
-    std::size_t after = 0;
-    const int code = game.Run(
-        [&](GameRun::Scenario& run)
+    WalkTheStateOpenedBy(
+        [](GameRun::Scenario& run)
         {
             if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 120, "the main menu"))
-                return;
+                return false;
             run.Do([] { GameRun::ClickOn("options"); });
-            if (!run.WaitUntil([] { return FindOnTop("sfxlevelslider") != nullptr; }, 60, "the options"))
-                return;
-            run.Do([&] { before = ScriptMemoryAccount::Used(); });
-            if (!WalkTheWindowScript(run, count))
-                return;
-            run.Do(
-                [&]
-                {
-                    WindowScriptKilobytes();
-                    after = ScriptMemoryAccount::Used();
-                    TPlatform::Exit(0);
-                });
-        },
-        1000000);
-    EXPECT_EQ(code, 0) << game.Log().substr(0, 20000);
-    RecordProperty("calls", count.calls);
-    EXPECT_GT(count.calls, 5000);
-    EXPECT_GE(count.made, count.calls);
-    EXPECT_LT(after, before + kWalkAccountSlack);
+            return run.WaitUntil([] { return FindOnTop("sfxlevelslider") != nullptr; }, 60, "the options");
+        });
 }
 
 // The effect walks its own state, a few calls each Update. A call the limits stop ends the
