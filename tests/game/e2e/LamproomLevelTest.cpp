@@ -69,6 +69,22 @@ bool LampFound()
     return false;
 }
 
+// From the main menu, a new player carries up what `carry` gives and opens the lamp room; true
+// once its title shows.
+bool OpenTheLampRoomCarrying(GameRun::Scenario& run, void (*carry)())
+{
+    if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
+        return false;
+    run.Do(
+        [carry]
+        {
+            GameRun::RunLua("CreateNewUser('Ada')");
+            carry();
+            GameRun::RunLua("StartGame('scripts/levels/lamproom.lua')");
+        });
+    return run.WaitUntil([] { return Shown("title"); }, 200, "the level's title");
+}
+
 TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewGameOnly)
 {
     const std::vector<ManifestLayer> layers = ReadSceneManifest("find/lamproom");
@@ -84,17 +100,8 @@ TEST(LamproomLevel, TheCarriedLensLightsTheLampAndTheGameEndsAtAMenuOfferingNewG
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
-                return;
-            run.Do(
-                []
-                {
-                    GameRun::RunLua("CreateNewUser('Ada')");
-                    CarryTheFramedLens();
-                    GameRun::RunLua("StartGame('scripts/levels/lamproom.lua')");
-                });
             // The title shows as the level opens.
-            if (!run.WaitUntil([] { return Shown("title"); }, 200, "the level's title"))
+            if (!OpenTheLampRoomCarrying(run, &CarryTheFramedLens))
                 return;
             run.Do([&] { title = TextOnTop("title"); });
             if (!PageIntoTheLevel(run))
@@ -191,17 +198,7 @@ TEST(LamproomLevel, TheLampsTipSpeaksOfTheLensInTwoPieces)
     const int code = game.Run(
         [&](GameRun::Scenario& run)
         {
-            if (!run.WaitUntil([] { return GameRun::TopModalName() == "mainmenu"; }, 30, "the main menu"))
-                return;
-            run.Do(
-                []
-                {
-                    GameRun::RunLua("CreateNewUser('Ada')");
-                    CarryTheLensInTwoPieces();
-                    GameRun::RunLua("StartGame('scripts/levels/lamproom.lua')");
-                });
-            if (!run.WaitUntil([] { return Shown("title"); }, 200, "the level's title") ||
-                !PageIntoTheLevel(run))
+            if (!OpenTheLampRoomCarrying(run, &CarryTheLensInTwoPieces) || !PageIntoTheLevel(run))
                 return;
             run.Do([&] { bar = BarItemNames(); });
             ClickLayer(run, layers, "pre-frame-lamp");
