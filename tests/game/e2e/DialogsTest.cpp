@@ -20,9 +20,14 @@
 #include "tests/game/e2e/LevelScenario.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
 
 namespace HV50
 {
@@ -438,20 +443,61 @@ std::string TypedName()
     return edit && IsOnShow(edit) ? edit->GetText().c_str() : "(not shown)";
 }
 
+// A loopback hiscore service answering every request with `status` and `body`, named in
+// "hiscoreserver.txt" in the working folder, where the game reads it as it starts. The test
+// processes ctest runs side by side share that folder: the file's lock is taken before the server
+// starts and held until the test ends, so each game reads its own server's address.
+class TNamedScoreServer
+{
+public:
+    TNamedScoreServer(int status, std::string body)
+        : m_lock(LockTheEndpoint()),
+          m_server(
+              [status, body](const LoopbackServer::Request&)
+              {
+                  LoopbackServer::Reply reply;
+                  reply.status = status;
+                  reply.body = body;
+                  return reply;
+              })
+    {
+        setenv("no_proxy", "127.0.0.1", 1);
+        std::ofstream(kEndpoint) << m_server.Url("/hiscore") << "\n";
+    }
+    ~TNamedScoreServer()
+    {
+        std::filesystem::remove(kEndpoint);
+        if (m_lock >= 0)
+            close(m_lock);
+    }
+    TNamedScoreServer(const TNamedScoreServer&) = delete;
+    TNamedScoreServer& operator=(const TNamedScoreServer&) = delete;
+
+    bool IsListening() const { return m_lock >= 0 && m_server.IsListening(); }
+    std::vector<LoopbackServer::Request> Requests() const { return m_server.Requests(); }
+
+private:
+    static constexpr char kEndpoint[] = "hiscoreserver.txt";
+
+    static int LockTheEndpoint()
+    {
+        const int lock = open("hiscoreserver.txt.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0 && flock(lock, LOCK_EX) != 0)
+        {
+            close(lock);
+            return -1;
+        }
+        return lock;
+    }
+
+    int m_lock;
+    LoopbackServer m_server;
+};
+
 TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
 {
-    setenv("no_proxy", "127.0.0.1", 1);
-    LoopbackServer server(
-        [](const LoopbackServer::Request&)
-        {
-            LoopbackServer::Reply reply;
-            reply.body = "<hiscore/>";
-            return reply;
-        });
+    const TNamedScoreServer server(200, "<hiscore/>");
     ASSERT_TRUE(server.IsListening());
-    // The game reads the service's address from its working folder when it starts.
-    const std::filesystem::path endpoint = std::filesystem::current_path() / "hiscoreserver.txt";
-    std::ofstream(endpoint) << server.Url("/hiscore") << "\n";
     GameRun game;
     OpenTheDemoLevelFirst(game);
     std::string fromLevel;
@@ -484,7 +530,6 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
                 });
         },
         600);
-    std::filesystem::remove(endpoint);
     EXPECT_EQ(code, 0) << game.Log();
     // Neither play time (the placeholder has no timer) nor hints were spent on the story.
     EXPECT_EQ(scoreShown, std::to_string(StoryScore::kFullScore)) << "the dialog shows the score it sends";
@@ -499,17 +544,8 @@ TEST(Dialogs, AScoreGoesToTheNamedServerAndSuccessClosesTheDialog)
 // typed stays for a try there and then, and for the next time the dialog opens.
 TEST(Dialogs, AFailedSubmissionKeepsTheNameTyped)
 {
-    setenv("no_proxy", "127.0.0.1", 1);
-    LoopbackServer server(
-        [](const LoopbackServer::Request&)
-        {
-            LoopbackServer::Reply reply;
-            reply.status = 500;
-            return reply;
-        });
+    const TNamedScoreServer server(500, "");
     ASSERT_TRUE(server.IsListening());
-    const std::filesystem::path endpoint = std::filesystem::current_path() / "hiscoreserver.txt";
-    std::ofstream(endpoint) << server.Url("/hiscore") << "\n";
     GameRun game;
     OpenTheDemoLevelFirst(game);
     std::string error, afterFailure, reopened;
@@ -553,7 +589,6 @@ TEST(Dialogs, AFailedSubmissionKeepsTheNameTyped)
                 });
         },
         600);
-    std::filesystem::remove(endpoint);
     EXPECT_EQ(code, 0) << game.Log();
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(error.empty());
